@@ -1,0 +1,51 @@
+# Shared build settings and helpers for the library, test and benchmark targets.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # Precompiled headers are only cached with these sloppiness settings.
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+add_compile_options(-Wall -Wextra)
+add_compile_definitions(TARVINDO_VERSION="${PROJECT_VERSION}")
+
+set(TARVINDO_PCH ${CMAKE_CURRENT_LIST_DIR}/../src/pch.h)
+
+# tarvindo_add_library(name SOURCES ... LINKS ...)
+function(tarvindo_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LINKS})
+  if(NOT TARVINDO_FUZZ)
+    target_precompile_headers(${name} PRIVATE ${TARVINDO_PCH})
+  endif()
+endfunction()
+
+# tarvindo_add_test(name SOURCES ... LINKS ... [TIMEOUT s] [LABELS ...])
+# One Qt Test executable registered with CTest on the offscreen platform.
+function(tarvindo_add_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${A_LINKS})
+  target_precompile_headers(${name} PRIVATE ${TARVINDO_PCH})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVINDO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    LABELS "${A_LABELS}")
+endfunction()
+
+# tarvindo_add_bench(name SOURCES ... LINKS ...): a program under bench/ printing its figures.
+function(tarvindo_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(bench_${name} ${A_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${A_LINKS})
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

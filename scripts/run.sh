@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and starts the station on the bundled demo project
+# (simulator mode, SQLite). Extra arguments go to the program.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/install.sh"
+build=${TARVINDO_RUN_DIR:-$here/build-run}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target tarvindo
+
+# The station works on a copy of the demo project, so the repository's copy stays clean.
+station="$build/demo-project"
+if [ ! -d "$station" ]; then
+  mkdir -p "$station"
+  cp -r "$here/demo/." "$station/"
+fi
+ini="$build/bin/tarvindo.ini"
+if [ ! -f "$ini" ]; then
+  sed "s#@DEMO_DIR@#$station#g" "$here/demo/tarvindo.ini.in" >"$ini"
+fi
+exec "$build/bin/tarvindo" SIMULATOR "$@"

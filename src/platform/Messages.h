@@ -1,0 +1,40 @@
+// Posted private messages: the program's window messages carried as Qt events.
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+
+namespace tarvindo {
+
+constexpr int WM_USER = 0x400;
+constexpr int WM_StartScan = WM_USER + 1;
+constexpr int WM_IncomingCall = WM_USER + 2;
+constexpr int WM_SmsRequest = WM_USER + 3;
+constexpr int WM_HideMain = WM_USER + 4;
+constexpr int WM_ChartTabsChanged = WM_USER + 5;
+constexpr int WM_ChartRefresh = WM_USER + 9;
+constexpr int WM_ScanDone = WM_USER + 11;
+constexpr int WM_NextBlock = WM_USER + 15;
+
+// A posted message: number and its two parameters. Receivers dispatch it in customEvent().
+class TMessageEvent : public QEvent {
+public:
+  TMessageEvent(int msg, qintptr wParam, qintptr lParam);
+  static QEvent::Type EventType();
+
+  int Msg;
+  qintptr WParam;
+  qintptr LParam;
+};
+
+// Post 'msg' to 'target' through its thread's event loop; returns at once.
+// False when there is no target (the old "invalid window handle" answer).
+bool postMessage(QObject *target, int msg, qintptr wParam = 0, qintptr lParam = 0);
+
+// The message carried by 'e', or nullptr when 'e' is no posted message.
+const TMessageEvent *AsMessage(const QEvent *e);
+
+// The value a receiver compares with its own identity, like a window handle in lParam.
+qintptr HandleOf(const QObject *o);
+
+} // namespace tarvindo

@@ -1,0 +1,131 @@
+#include <QtTest>
+
+#include "IniFile.h"
+#include "Messages.h"
+#include "ProgramDir.h"
+#include "Wait.h"
+
+using namespace tarvindo;
+
+class Receiver : public QObject {
+public:
+  QList<int> got;
+  QList<qintptr> params;
+
+protected:
+  void customEvent(QEvent *e) override {
+    if (const TMessageEvent *m = AsMessage(e)) {
+      got.append(m->Msg);
+      params.append(m->WParam);
+      params.append(m->LParam);
+    }
+  }
+};
+
+class TestPlatform : public QObject {
+  Q_OBJECT
+
+private slots:
+  void iniReadsWindowsStyleFile();
+  void iniWriteKeepsUnrelatedLines();
+  void iniMissingFileIsCreatedOnWrite();
+  void messagesArriveInOrderThroughTheLoop();
+  void waitUntilReturnsOnConditionOrTimeout();
+  void programDirOverride();
+};
+
+static QString WriteFile(const QTemporaryDir &dir, const QByteArray &data) {
+  const QString p = dir.filePath(QStringLiteral("t.ini"));
+  QFile f(p);
+  f.open(QIODevice::WriteOnly);
+  f.write(data);
+  return p;
+}
+
+void TestPlatform::iniReadsWindowsStyleFile() {
+  QTemporaryDir dir;
+  const QString p = WriteFile(dir, "; comment\r\n[APPLICATION]\r\nTITLE=Gyár 1\r\n\r\n"
+                                   "[Database]\r\nMaximum size = 4GB\r\nName=Tarvindo\r\n"
+                                   "ConnectionStr=host=db port=5432\r\n[Empty]\r\n");
+  TIniFile ini(p);
+  QCOMPARE(ini.ReadString("application", "title", "x"), QString("Gyár 1"));
+  QCOMPARE(ini.ReadString("DATABASE", "maximum SIZE", ""), QString("4GB"));
+  QCOMPARE(ini.ReadString("Database", "ConnectionStr", ""), QString("host=db port=5432"));
+  QCOMPARE(ini.ReadString("Database", "Missing", "def"), QString("def"));
+  QCOMPARE(ini.ReadString("Nope", "Name", "def"), QString("def"));
+  QCOMPARE(ini.ReadSection("Database"), QStringList({"Maximum size", "Name", "ConnectionStr"}));
+  QVERIFY(ini.SectionExists("empty"));
+  QVERIFY(!ini.ValueExists("empty", "x"));
+  QCOMPARE(ini.ReadInteger("Database", "Name", 7), 7);
+  QCOMPARE(ini.ReadSections(), QStringList({"APPLICATION", "Database", "Empty"}));
+}
+
+void TestPlatform::iniWriteKeepsUnrelatedLines() {
+  QTemporaryDir dir;
+  const QString p = WriteFile(dir, "[B]\r\nz=1\r\n; keep me\r\na=2\r\n\r\n[A]\r\nKey With Blank=v\r\n");
+  TIniFile ini(p);
+  QVERIFY(ini.WriteString("b", "A", "3"));
+  QVERIFY(ini.WriteString("B", "new key", "x=y"));
+  QVERIFY(ini.WriteString("C", "k", "v"));
+  QVERIFY(ini.WriteBool("A", "flag", true));
+  QFile f(p);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), QByteArray("[B]\r\nz=1\r\n; keep me\r\na=3\r\nnew key=x=y\r\n\r\n"
+                                   "[A]\r\nKey With Blank=v\r\nflag=1\r\n[C]\r\nk=v\r\n"));
+  TIniFile again(p);
+  QCOMPARE(again.ReadString("b", "NEW KEY", ""), QString("x=y"));
+  QVERIFY(again.ReadBool("a", "Flag", false));
+  QVERIFY(again.DeleteKey("B", "z"));
+  QVERIFY(again.EraseSection("A"));
+  QCOMPARE(TIniFile(p).ReadSections(), QStringList({"B", "C"}));
+}
+
+void TestPlatform::iniMissingFileIsCreatedOnWrite() {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("sub.ini");
+  TIniFile ini(p);
+  QCOMPARE(ini.ReadString("S", "K", "d"), QString("d"));
+  QVERIFY(!QFile::exists(p));
+  QVERIFY(ini.WriteFloat("S", "K", 1.5));
+  QCOMPARE(TIniFile(p).ReadFloat("s", "k", 0), 1.5);
+
+  TIniFile bad(dir.filePath("no/such/folder/x.ini"));
+  QVERIFY(!bad.WriteString("S", "K", "v"));
+  QVERIFY(!bad.ErrorString().isEmpty());
+}
+
+void TestPlatform::messagesArriveInOrderThroughTheLoop() {
+  Receiver r;
+  QVERIFY(postMessage(&r, WM_StartScan, 1, HandleOf(&r)));
+  QVERIFY(postMessage(&r, WM_ScanDone));
+  QVERIFY(!postMessage(nullptr, WM_ScanDone));
+  QVERIFY(r.got.isEmpty()); // posted, not sent
+  QVERIFY(WaitUntil([&] { return r.got.size() == 2; }, 1000));
+  QCOMPARE(r.got, QList<int>({0x401, 0x40B}));
+  QCOMPARE(r.params[1], HandleOf(&r));
+}
+
+void TestPlatform::waitUntilReturnsOnConditionOrTimeout() {
+  bool fired = false;
+  QTimer::singleShot(30, [&] { fired = true; });
+  QElapsedTimer t;
+  t.start();
+  QVERIFY(WaitUntil([&] { return fired; }, 5000));
+  QVERIFY(t.elapsed() < 4000);
+  t.restart();
+  QVERIFY(!WaitUntil([] { return false; }, 50));
+  QVERIFY(t.elapsed() >= 50);
+}
+
+void TestPlatform::programDirOverride() {
+  QTemporaryDir dir;
+  SetProgramDir(dir.path());
+  QCOMPARE(ProgramDir(), QDir::cleanPath(dir.path()));
+  QCOMPARE(ProgramIniPath(), QDir::cleanPath(dir.path()) + "/tarvindo.ini");
+  QCOMPARE(ProgramPath("LOG/LOG2308.TXT"), QDir::cleanPath(dir.path()) + "/LOG/LOG2308.TXT");
+  SetProgramDir(QString());
+  QCOMPARE(ProgramDir(), QCoreApplication::applicationDirPath());
+}
+
+QTEST_MAIN(TestPlatform)
+#include "tst_platform.moc"
