@@ -10,14 +10,18 @@ namespace tarvindo {
 bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  // The deadline timer only wakes the dispatcher when nothing else arrives.
+  // The deadline timer only wakes the dispatcher when nothing else arrives. A timer may
+  // fire a little early, so it is armed again for whatever time is left.
   QTimer deadline;
   deadline.setSingleShot(true);
-  deadline.start(qMax(0, timeoutMs));
+  deadline.setTimerType(Qt::PreciseTimer);
   QEventLoop loop;
   while (!done()) {
-    if (clock.elapsed() >= timeoutMs)
+    const qint64 left = timeoutMs - clock.elapsed();
+    if (left <= 0)
       return done();
+    if (!deadline.isActive())
+      deadline.start(static_cast<int>(left));
     loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   }
   return true;
