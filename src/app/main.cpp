@@ -1,9 +1,16 @@
 // The program block.
-#include <QApplication>
-#include <QLabel>
+#include "Application.h"
+#include "ErrorLog.h"
+#include "MainForm.h"
+#include "StartUp.h"
+
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+using namespace tarvindo;
 
 int main(int argc, char *argv[]) {
   // Without a display the station still runs, on Qt's offscreen platform.
@@ -12,9 +19,27 @@ int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::fprintf(stderr, "Nincs kijelző: a program a Qt offscreen platformján fut.\n");
   }
-  QApplication app(argc, argv);
+  InstallTerminateHandler();
+  // The application object comes first: it knows the program folder and can show the log
+  // file's failure message; no form exists before the single-instance guard has passed.
+  TApplication app(argc, argv);
+  if (!InitSingleInstance(QCoreApplication::arguments().mid(1)))
+    return 0;
   QApplication::setApplicationName(QStringLiteral("Tarvindo"));
-  QLabel w(QStringLiteral("Tarvindo"));
-  w.show();
-  return app.exec();
+  QApplication::setApplicationDisplayName(QStringLiteral("Tarvindo"));
+
+  auto mainForm = std::make_unique<TMainForm>();
+  mainForm->show();
+  QTimer::singleShot(0, mainForm.get(), &TMainForm::CloseLogoBox);
+
+  // Tests of whole processes let the program end by itself after this many milliseconds.
+  bool ok = false;
+  const int quitAfterMs = qEnvironmentVariableIntValue("TARVINDO_TEST_QUIT_AFTER_MS", &ok);
+  if (ok && quitAfterMs > 0)
+    QTimer::singleShot(quitAfterMs, &app, [] { QCoreApplication::exit(0); });
+
+  const int rc = app.exec();
+  DoneSingleInstance();
+  mainForm.reset(); // FormDestroy: starts the new instance when a restart was requested
+  return rc;
 }

@@ -2,25 +2,122 @@
 
 #include "ProgramDir.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QHostInfo>
+#include <QSysInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 
 namespace tarvindo {
 
-void WErrorInfo(const QString &text) { WriteLog(text); }
+QString TErrorChannel::LogFileName(const QDateTime &when) {
+  return ProgramPath(QStringLiteral("LOG/LOG") + when.toString(QStringLiteral("yyMM")) +
+                     QStringLiteral(".TXT"));
+}
 
-void DmErrorInfo(const QString &text) { WErrorInfo(text); }
+QString TErrorChannel::LogLine(const QDateTime &when, const QString &text) {
+  return GetPcName() + when.toString(QStringLiteral(" yyyy.MM.dd. HH:mm:ss ")) + text;
+}
+
+void TErrorChannel::WErrorInfo(const QString &text) {
+  if (errorLine_)
+    errorLine_(text);
+
+  const QDateTime now = Now();
+  // Rows are in time order, so the purge stops at the first one that is young enough.
+  while (!wErrorT_.isEmpty() && wErrorT_.first().Ido.addSecs(RepeatSeconds) < now)
+    wErrorT_.removeFirst();
+
+  const QString key = text.left(ErrorStrSize);
+  for (const TWErrorRow &row : std::as_const(wErrorT_))
+    if (row.ErrorStr == key)
+      return;
+  wErrorT_.append(TWErrorRow{key, now});
+  WriteLog(text);
+}
+
+void TErrorChannel::WriteLog(const QString &text) {
+  const QDateTime now = Now();
+  QFile f(LogFileName(now));
+  // The file is opened and closed for every line, so other programs can read the log meanwhile.
+  const bool existed = f.exists();
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    ShowLogFailure((existed ? QStringLiteral("A log fájlt nem lehet megnyitni!\r\r")
+                            : QStringLiteral("A log fájlt nem lehet létrehozni!\r\r")) +
+                   f.errorString());
+    return;
+  }
+  f.write((LogLine(now, text) + QStringLiteral("\r\n")).toUtf8());
+  f.close();
+}
+
+void TErrorChannel::ShowLogFailure(const QString &message) {
+  // A modal box runs its own event loop, in which timers may report again: one box at a time.
+  if (boxOpen_) {
+    std::fprintf(stderr, "%s\n", qPrintable(QString(message).replace(u'\r', u'\n')));
+    return;
+  }
+  boxOpen_ = true;
+  struct Reset {
+    bool &flag;
+    ~Reset() { flag = false; }
+  } reset{boxOpen_};
+  if (messageBox_)
+    messageBox_(message);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(QString(message).replace(u'\r', u'\n')));
+}
+
+TErrorChannel &ErrorChannel() {
+  static TErrorChannel channel;
+  return channel;
+}
+
+void WErrorInfo(const QString &text) {
+  ErrorChannel().WErrorInfo(text);
+}
+
+void DmErrorInfo(const QString &text) {
+  ErrorChannel().WErrorInfo(text);
+}
 
 void WriteLog(const QString &text) {
-  const QDateTime now = QDateTime::currentDateTime();
-  QFile f(ProgramPath(QStringLiteral("LOG/LOG") + now.toString(QStringLiteral("yyMM")) +
-                      QStringLiteral(".TXT")));
-  if (!f.open(QIODevice::Append))
-    return;
-  f.write((QHostInfo::localHostName() + now.toString(QStringLiteral(" yyyy.MM.dd. HH:mm:ss ")) + text +
-           QStringLiteral("\r\n"))
-              .toUtf8());
+  ErrorChannel().WriteLog(text);
+}
+
+QString GetPcName() {
+  return QSysInfo::machineHostName();
+}
+
+namespace {
+
+void OnTerminate() {
+  QString message = QStringLiteral("ismeretlen kivétel");
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc &) {
+      message = QStringLiteral("Out of memory");
+    } catch (const std::exception &ex) {
+      message = QString::fromLocal8Bit(ex.what());
+    } catch (...) {
+    }
+  }
+  try {
+    // The process is going down: no dialog may wait for a click now.
+    ErrorChannel().SetMessageBoxHook({});
+    WriteLog(QStringLiteral("NEM KEZELT KIVÉTEL!!! ") + message + QStringLiteral("\r\r"));
+  } catch (...) {
+  }
+  std::abort();
+}
+
+} // namespace
+
+void InstallTerminateHandler() {
+  std::set_terminate(OnTerminate);
 }
 
 } // namespace tarvindo

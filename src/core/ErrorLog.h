@@ -1,9 +1,69 @@
 // The error channel of the whole program and its monthly log file.
+//
+// Engine code reports through the free functions below; the main window attaches its error
+// line and its message box through the hooks of TErrorChannel. Call from the UI thread only.
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace tarvindo {
+
+// One row of the memory table of recent texts: the text's key and when it was first reported.
+struct TWErrorRow {
+  QString ErrorStr; // first 254 characters of the text
+  QDateTime Ido;
+};
+
+class TErrorChannel {
+ public:
+  // Texts that agree in this many leading characters count as the same text.
+  static constexpr int ErrorStrSize = 254;
+  // A text is logged again once its first report is this old.
+  static constexpr int RepeatSeconds = 900;
+
+  // Shows 'text' in the error line, and logs it unless the same text was logged within the last
+  // 15 minutes.
+  void WErrorInfo(const QString &text);
+
+  // Appends one line to the current month's log file; a file that cannot be opened or created
+  // is reported through the message box hook and the line is lost.
+  void WriteLog(const QString &text);
+
+  // The memory table of recent texts, oldest first.
+  const QList<TWErrorRow> &WErrorT() const { return wErrorT_; }
+
+  // Full path of the log file for the month of 'when': "LOG/LOGyymm.TXT" in the program folder.
+  static QString LogFileName(const QDateTime &when);
+  // One log line without its line break: computer name, " yyyy.MM.dd. HH:mm:ss ", text.
+  static QString LogLine(const QDateTime &when, const QString &text);
+
+  QDateTime Now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+
+  // Tests set the time; an empty function restores the system clock.
+  void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+  // Where the text of every report is shown (the main window's error line); none at start.
+  void SetErrorLineHook(std::function<void(const QString &)> hook) { errorLine_ = std::move(hook); }
+  // Presents the log file's failure message; the default writes it to the console.
+  void SetMessageBoxHook(std::function<void(const QString &)> hook) { messageBox_ = std::move(hook); }
+  // Empties the memory table (tests).
+  void Clear() { wErrorT_.clear(); }
+
+ private:
+  void ShowLogFailure(const QString &message);
+
+  QList<TWErrorRow> wErrorT_;
+  std::function<QDateTime()> clock_;
+  std::function<void(const QString &)> errorLine_;
+  std::function<void(const QString &)> messageBox_;
+  bool boxOpen_ = false;
+};
+
+// The program's one channel.
+TErrorChannel &ErrorChannel();
 
 // Reports 'text' through the error channel: shown in the main window's error line,
 // logged at most once per 15 minutes for the same text.
@@ -14,5 +74,12 @@ void DmErrorInfo(const QString &text);
 
 // Appends one line to the current month's log file "LOG/LOGyymm.TXT" of the program folder.
 void WriteLog(const QString &text);
+
+// The computer's name as it appears in the log.
+QString GetPcName();
+
+// The figure of an exception that nothing caught: reported through the channel, then the
+// process ends. Installed by the program block for exceptions outside the event dispatch.
+void InstallTerminateHandler();
 
 } // namespace tarvindo

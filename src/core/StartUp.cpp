@@ -1,0 +1,171 @@
+#include "StartUp.h"
+
+#include "ErrorLog.h"
+#include "IniFile.h"
+#include "ProgramDir.h"
+#include "SingleInstance.h"
+#include "Wait.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
+
+namespace tarvindo {
+
+namespace {
+
+struct TProcessState {
+  QString mutexName;
+  std::unique_ptr<TIniFile> ini;
+  std::unique_ptr<TSingleInstanceLock> lock;
+  std::function<void()> raiseHandler;
+  std::function<void(const QString &, int)> logoBoxHook;
+  bool restartRequested = false;
+  bool quitting = false;
+};
+
+TProcessState &State() {
+  static TProcessState state;
+  return state;
+}
+
+constexpr int TitleLength = 255;
+constexpr int RestartWarningAfter = 20;
+
+} // namespace
+
+QString WindowName() {
+  return QStringLiteral("Tarvindo");
+}
+
+QString SingleInstanceMutexName(const QString &title) {
+  return QStringLiteral("KEL SCADA MUTEX ") + WindowName() + title.left(TitleLength);
+}
+
+QString MutexName() {
+  return State().mutexName;
+}
+
+TIniFile &AppIniFile() {
+  if (!State().ini)
+    State().ini = std::make_unique<TIniFile>(ProgramIniPath());
+  return *State().ini;
+}
+
+TSingleInstanceLock *SingleInstanceMutex() {
+  return State().lock.get();
+}
+
+void SetRaiseHandler(std::function<void()> handler) {
+  State().raiseHandler = std::move(handler);
+}
+
+int RestartRetryIntervalMs() {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("TARVINDO_RESTART_RETRY_MS", &ok);
+  return ok && ms > 0 ? ms : 2000;
+}
+
+bool InitSingleInstance(const QStringList &arguments) {
+  TProcessState &st = State();
+  st.ini = std::make_unique<TIniFile>(ProgramIniPath());
+  const QString title = st.ini->ReadString(QStringLiteral("APPLICATION"), QStringLiteral("TITLE"), QString());
+  st.mutexName = SingleInstanceMutexName(title);
+
+  auto lock = std::make_unique<TSingleInstanceLock>(st.mutexName);
+  lock->SetKnockHandler([] {
+    if (State().raiseHandler)
+      State().raiseHandler();
+  });
+  TSingleInstanceLock::TResult got = lock->TryAcquire();
+  WriteLog(QStringLiteral("Start AM:") + QString::number(lock->Handle()));
+
+  if (got != TSingleInstanceLock::TResult::Acquired) {
+    if (arguments.value(0) != QStringLiteral("restart")) {
+      lock->Knock();
+      SleepWithoutEvents(200);
+      WriteLog(QStringLiteral("A program előző példánya még fut. Kilépés."));
+      return false;
+    }
+    // The previous instance is ending: it releases the lock after its message loop.
+    int attempts = 0;
+    const int interval = RestartRetryIntervalMs();
+    while ((got = lock->TryAcquire()) != TSingleInstanceLock::TResult::Acquired) {
+      SleepWithoutEvents(interval);
+      ++attempts;
+      if (attempts > RestartWarningAfter) {
+        WriteLog(
+            QStringLiteral("A program előző példánya még mindig fut a háttérben, és valószínűleg nem fog "
+                           "tudni kilépni. Újraindítás."));
+        RebootComputer();
+      }
+    }
+  }
+  st.lock = std::move(lock);
+  return true;
+}
+
+void DoneSingleInstance() {
+  TProcessState &st = State();
+  WriteLog(QStringLiteral("Close program : ") + QString::number(st.lock ? st.lock->Handle() : 0));
+  st.lock.reset();
+}
+
+bool RestartRequested() {
+  return State().restartRequested;
+}
+
+void QuitForRestart() {
+  State().restartRequested = true;
+  State().quitting = true;
+  if (QCoreApplication *app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(
+        app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void RebootComputer() {}
+
+bool ShellExec(const QString &verb, const QString &file, const QStringList &parameters,
+               const QString &workDir, int showCmd) {
+  Q_UNUSED(showCmd);
+  QFileInfo fi(file);
+  if (fi.isRelative() && !workDir.isEmpty())
+    fi.setFile(workDir + QLatin1Char('/') + file);
+  if (fi.isFile() && fi.isExecutable())
+    return QProcess::startDetached(fi.absoluteFilePath(), parameters, workDir);
+  if (!fi.exists() || !(verb.isEmpty() || verb == QStringLiteral("open")))
+    return false;
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {fi.absoluteFilePath()}, workDir);
+}
+
+bool ShellExecAndWait(const QString &file, const QStringList &parameters) {
+  qint64 pid = 0;
+  // Started detached: the program goes on running when this one quits while waiting.
+  if (!QProcess::startDetached(file, parameters, QString(), &pid) || pid <= 0)
+    return false;
+  QMetaObject::Connection onQuit;
+  if (QCoreApplication *app = QCoreApplication::instance())
+    onQuit = QObject::connect(app, &QCoreApplication::aboutToQuit, [] { State().quitting = true; });
+  while (!State().quitting) {
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      break;
+    WaitProcessingEvents(50);
+  }
+  QObject::disconnect(onQuit);
+  return true;
+}
+
+void LogoBoxSetInf(const QString &text, int steps) {
+  if (State().logoBoxHook)
+    State().logoBoxHook(text, steps);
+}
+
+void SetLogoBoxHook(std::function<void(const QString &, int)> hook) {
+  State().logoBoxHook = std::move(hook);
+}
+
+} // namespace tarvindo

@@ -1,0 +1,81 @@
+// The life of the process around the forms: the single-instance guard, the restart requests,
+// starting other programs, and the progress line of the start-up splash box.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tarvindo {
+
+class TIniFile;
+class TSingleInstanceLock;
+
+// The program's window name; part of the single-instance name.
+QString WindowName();
+
+// "KEL SCADA MUTEX " + WindowName() + the first 255 characters of 'title'.
+QString SingleInstanceMutexName(const QString &title);
+
+// The name built by InitSingleInstance (empty before).
+QString MutexName();
+
+// The program's ini file (the executable's path + ".ini"), opened by InitSingleInstance and
+// kept for the life of the process; opened on first use when InitSingleInstance has not run.
+TIniFile &AppIniFile();
+
+// Runs once before any form exists. True: this process is the only instance with its title
+// and goes on starting. False: another instance runs (it was asked to come to the front) and
+// this process must end at once. 'arguments' are the command-line arguments without the
+// program name; a first argument "restart" (exact) waits until the old instance has gone.
+bool InitSingleInstance(const QStringList &arguments);
+
+// Runs once after the message loop and before the forms are destroyed: logs
+// "Close program : " + the lock's number and releases the lock.
+void DoneSingleInstance();
+
+// The lock taken by InitSingleInstance, or nullptr.
+TSingleInstanceLock *SingleInstanceMutex();
+
+// What the running instance does when a second start knocks (the main form brings itself to
+// the front).
+void SetRaiseHandler(std::function<void()> handler);
+
+// Milliseconds between two attempts of a restarting instance: 2000, or the value of the
+// environment variable TARVINDO_RESTART_RETRY_MS, which exists only so tests need not wait
+// 42 s for the warning of the 21st attempt.
+int RestartRetryIntervalMs();
+
+// Set by QuitForRestart, never cleared; the main form's destruction starts the new instance.
+bool RestartRequested();
+
+// Sets the restart request and posts the end of the message loop.
+void QuitForRestart();
+
+// The request to restart the computer. The station never restarts the computer: it returns at
+// once and changes nothing.
+void RebootComputer();
+
+// Show commands accepted by ShellExec (kept for the callers' sake; windows are the started
+// program's business here).
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+
+// Starts 'file' with 'parameters' in 'workDir' and does not wait; true when it started.
+// A file that is not executable is handed to the desktop's opener with the verb "open" (or
+// an empty verb). Arguments go to the program as they are; no shell reads them.
+bool ShellExec(const QString &verb, const QString &file, const QStringList &parameters,
+               const QString &workDir, int showCmd);
+
+// Starts the program 'file' with 'parameters' and waits, processing events, until it has ended
+// or the application is quitting; false when it could not be started.
+bool ShellExecAndWait(const QString &file, const QStringList &parameters);
+
+// The information line and progress bar of the start-up splash box: the splash box installs
+// the hook while it exists; without one the call does nothing.
+void LogoBoxSetInf(const QString &text, int steps);
+void SetLogoBoxHook(std::function<void(const QString &, int)> hook);
+
+} // namespace tarvindo

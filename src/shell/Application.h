@@ -1,0 +1,37 @@
+// The application object: event dispatch that catches what no handler caught.
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+namespace tarvindo {
+
+class TApplication : public QApplication {
+  Q_OBJECT
+
+ public:
+  // Also presents the log file's failure messages in a message box from now on.
+  TApplication(int &argc, char **argv);
+  ~TApplication() override;
+
+  // Qt has no application-wide exception event: exceptions that leave an event handler are
+  // caught here and handed to the exception hook; the event counts as handled.
+  bool notify(QObject *receiver, QEvent *event) override;
+
+  // Receives the sender, the exception's message and its stack trace text (empty here).
+  using TExceptionHook = std::function<void(QObject *, const QString &, const QString &)>;
+  void SetExceptionHook(TExceptionHook hook) { exceptionHook_ = std::move(hook); }
+
+  static TApplication *Instance();
+
+ private:
+  void Dispatch(QObject *receiver, const QString &message);
+
+  TExceptionHook exceptionHook_;
+};
+
+// Shows 'text' (lines separated by "\r") in a modal warning box.
+void ShowMessageBox(const QString &text);
+
+} // namespace tarvindo
