@@ -15,7 +15,7 @@ PACKAGES=(
   # databases: SQLite tool for repair, PostgreSQL for the data store and its tests
   sqlite3 postgresql
   # independent peers and helpers for tests and benchmarks
-  libmodbus-dev python3-pymodbus libmuparser-dev socat
+  libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio libmuparser-dev socat
 )
 
 missing=()

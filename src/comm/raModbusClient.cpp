@@ -1,0 +1,366 @@
+#include "raModbusClient.h"
+
+#include "ErrorLog.h"
+#include "raModbusConsts.h"
+#include "raModbusUtils.h"
+
+#include <bit>
+
+namespace tarvindo {
+
+namespace {
+
+void PutWord(QByteArray &bytes, quint16 value) {
+  bytes.append(static_cast<char>(value >> 8));
+  bytes.append(static_cast<char>(value & 0xFF));
+}
+
+quint8 ByteAt(QByteArrayView bytes, qsizetype i) {
+  return static_cast<quint8>(bytes[i]);
+}
+
+bool IsBitRead(quint8 functionCode) {
+  return functionCode == mbfReadCoils || functionCode == mbfReadInputBits;
+}
+
+bool IsRegisterRead(quint8 functionCode) {
+  return functionCode == mbfReadHoldingRegs || functionCode == mbfReadInputRegs;
+}
+
+// Restores a flag when the scope ends, also when an event handler throws.
+class TFlagGuard {
+ public:
+  explicit TFlagGuard(bool &flag) : flag_(flag) { flag_ = true; }
+  ~TFlagGuard() { flag_ = false; }
+  TFlagGuard(const TFlagGuard &) = delete;
+  TFlagGuard &operator=(const TFlagGuard &) = delete;
+
+ private:
+  bool &flag_;
+};
+
+} // namespace
+
+TraModBusClient::TraModBusClient(std::unique_ptr<TModbusFraming> framing, QObject *parent)
+    : QObject(parent), framing_(std::move(framing)) {}
+
+TraModBusClient::~TraModBusClient() = default;
+
+bool TraModBusClient::ReadCoils(quint16 regNo, quint16 blocks) {
+  return SendRequest(mbfReadCoils, regNo, blocks, {});
+}
+
+bool TraModBusClient::ReadInputBits(quint16 regNo, quint16 blocks) {
+  return SendRequest(mbfReadInputBits, regNo, blocks, {});
+}
+
+bool TraModBusClient::ReadHoldingRegisters(quint16 regNo, quint16 blocks) {
+  return SendRequest(mbfReadHoldingRegs, regNo, blocks, {});
+}
+
+bool TraModBusClient::ReadInputRegisters(quint16 regNo, quint16 blocks) {
+  return SendRequest(mbfReadInputRegs, regNo, blocks, {});
+}
+
+bool TraModBusClient::WriteCoil(quint16 regNo, bool value) {
+  const quint16 word = value ? 1 : 0;
+  return SendRequest(mbfWriteOneCoil, regNo, 1, std::span(&word, 1));
+}
+
+bool TraModBusClient::WriteRegister(quint16 regNo, quint16 value) {
+  return SendRequest(mbfWriteOneReg, regNo, 1, std::span(&value, 1));
+}
+
+bool TraModBusClient::WriteCoils(quint16 regNo, quint16 blocks, const QList<bool> &registerData) {
+  Q_UNUSED(blocks);
+  QList<quint16> words;
+  words.reserve(registerData.size());
+  for (bool bit : registerData)
+    words.append(bit ? 1 : 0);
+  return SendRequest(mbfWriteCoils, regNo, 0, words);
+}
+
+bool TraModBusClient::WriteRegisters(quint16 regNo, const QList<quint16> &registerData) {
+  return SendRequest(mbfWriteRegs, regNo, 0, registerData);
+}
+
+bool TraModBusClient::ReadString(quint16 regNo, quint16 length) {
+  return ReadHoldingRegisters(regNo, static_cast<quint16>((length + 1) / 2));
+}
+
+bool TraModBusClient::WriteDWord(quint16 regNo, quint32 value) {
+  const QList<quint16> words{static_cast<quint16>(value >> 16), static_cast<quint16>(value & 0xFFFF)};
+  return WriteRegisters(regNo, words);
+}
+
+bool TraModBusClient::WriteSingle(quint16 regNo, float value) {
+  const auto bits = std::bit_cast<quint32>(value);
+  const QList<quint16> words{static_cast<quint16>(bits & 0xFFFF), static_cast<quint16>(bits >> 16)};
+  return WriteRegisters(regNo, words);
+}
+
+bool TraModBusClient::WriteDouble(quint16 regNo, double value) {
+  const auto bits = std::bit_cast<quint64>(value);
+  QList<quint16> words;
+  for (int i = 0; i < 4; ++i)
+    words.append(static_cast<quint16>(bits >> (16 * i)));
+  return WriteRegisters(regNo, words);
+}
+
+bool TraModBusClient::WriteString(quint16 regNo, const QByteArray &text) {
+  if (text.isEmpty())
+    return false;
+  QList<quint16> words((text.size() + 1) / 2, 0);
+  for (qsizetype i = 0; i < text.size(); ++i)
+    words[i / 2] |= static_cast<quint16>(static_cast<quint8>(text[i]) << (i % 2 ? 8 : 0));
+  return WriteRegisters(regNo, words);
+}
+
+// Builds the PDU as Modbus Application Protocol V1.1b3 section 6 lays it out. Bit reads ask for
+// all sixteen bits of each requested word, from bit 16 x A on, at most 2000 of them (6.1).
+bool TraModBusClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 count,
+                                  std::span<const quint16> data) {
+  const auto address = static_cast<quint16>(regNo + BaseRegister);
+  TModbusRequest request;
+  request.FunctionCode = functionCode;
+  QByteArray pdu;
+  pdu.append(static_cast<char>(functionCode));
+  switch (functionCode) {
+  case mbfReadCoils:
+  case mbfReadInputBits:
+    request.Start = static_cast<quint16>(address * 16);
+    request.Quantity = static_cast<quint16>(std::min(count * 16, MaxReadBits));
+    request.ExpectedByteCount = (request.Quantity + 7) / 8;
+    break;
+  case mbfReadHoldingRegs:
+  case mbfReadInputRegs:
+    request.Start = address;
+    request.Quantity = static_cast<quint16>(std::min<int>(count, MaxReadRegisters));
+    request.ExpectedByteCount = 2 * request.Quantity;
+    break;
+  case mbfWriteOneCoil:
+    request.Start = address;
+    request.Quantity = (!data.empty() && data[0] != 0) ? 0xFF00 : 0x0000;
+    break;
+  case mbfWriteOneReg:
+    request.Start = address;
+    request.Quantity = data.empty() ? 0 : data[0];
+    break;
+  case mbfWriteCoils:
+  case mbfWriteRegs: {
+    const bool coils = functionCode == mbfWriteCoils;
+    const int limit = coils ? MaxWriteCoils : MaxWriteRegisters;
+    if (data.size() > static_cast<size_t>(limit)) {
+      // A longer write would be cut or refused by the server; the caller splits it.
+      WErrorInfo(QStringLiteral("Modbus írás elutasítva: %1 %2 egy kérésben (legfeljebb %3)")
+                     .arg(data.size())
+                     .arg(coils ? QStringLiteral("coil") : QStringLiteral("regiszter"))
+                     .arg(limit));
+      return false;
+    }
+    request.Start = address;
+    request.Quantity = static_cast<quint16>(data.size());
+    break;
+  }
+  default:
+    return false;
+  }
+  PutWord(pdu, request.Start);
+  PutWord(pdu, request.Quantity);
+  if (functionCode == mbfWriteCoils) {
+    const int byteCount = (request.Quantity + 7) / 8;
+    pdu.append(static_cast<char>(byteCount));
+    QByteArray bits(byteCount, '\0');
+    PackBits(reinterpret_cast<quint8 *>(bits.data()), request.Quantity, data.data(), request.Quantity - 1);
+    pdu.append(bits);
+  } else if (functionCode == mbfWriteRegs) {
+    pdu.append(static_cast<char>(2 * request.Quantity));
+    for (quint16 word : data)
+      PutWord(pdu, word);
+  }
+
+  bool openedHere = false;
+  if (!PrepareTransport(openedHere))
+    return false;
+
+  request.Frame = framing_->BuildHeader(static_cast<int>(pdu.size())) + pdu;
+  framing_->AppendChecksum(request.Frame);
+  request_ = request;
+  hasRequest_ = true;
+  outstanding_ = true;
+  const bool sentAll = WriteFrame(request_.Frame) == request_.Frame.size();
+  AfterSend(openedHere, sentAll);
+  return sentAll;
+}
+
+void TraModBusClient::ReceiveBytes(QByteArrayView bytes) {
+  received_.append(bytes);
+  if (receiving_)
+    return; // an event handler of the outer call is running; that call goes on with these bytes
+  TFlagGuard guard(receiving_);
+  for (;;) {
+    const int length = framing_->FrameLength(received_, request_);
+    if (length == TModbusFraming::NeedMore)
+      break;
+    if (length <= 0 || length > received_.size()) {
+      // Without a frame boundary nothing after this point can be trusted.
+      const QByteArray junk = received_;
+      received_.clear();
+      if (!outstanding_) {
+        ++droppedReplies_;
+        continue;
+      }
+      FinishRequest();
+      emit OnResponseError(request_.FunctionCode, mbeMalformedReply, Record(junk));
+      continue;
+    }
+    const QByteArray frame = received_.left(length);
+    received_.remove(0, length);
+    JudgeFrame(frame);
+  }
+}
+
+void TraModBusClient::JudgeFrame(const QByteArray &frame) {
+  if (!hasRequest_) {
+    ++droppedReplies_;
+    return;
+  }
+  if (const quint8 integrity = framing_->CheckIntegrity(frame); integrity != 0) {
+    if (!outstanding_) {
+      ++droppedReplies_;
+      return;
+    }
+    FinishRequest();
+    emit OnResponseError(request_.FunctionCode, integrity, Record(frame));
+    return;
+  }
+  const TReplyCheck check = framing_->CheckReply(frame, outstanding_);
+  if (check.Verdict == TReplyCheck::Late || !outstanding_) {
+    // A reply to an earlier request, a second reply, or noise between requests: the request it
+    // answered is gone, and judging it against the present one would fail that one wrongly.
+    ++droppedReplies_;
+    return;
+  }
+  FinishRequest();
+  if (check.Verdict == TReplyCheck::Foreign) {
+    emit OnResponseMismatch(check.RequestCode, check.ReplyCode, Record(frame));
+    return;
+  }
+
+  const int headerLength = framing_->HeaderLength();
+  const QByteArrayView pdu =
+      QByteArrayView(frame).sliced(headerLength, frame.size() - headerLength - framing_->ChecksumLength());
+  const quint8 requestCode = request_.FunctionCode;
+  if (pdu.isEmpty()) {
+    emit OnResponseError(requestCode, mbeMalformedReply, Record(frame));
+    return;
+  }
+  lastFrame_ = frame;
+  const quint8 functionCode = ByteAt(pdu, 0);
+  if (functionCode & mbfExceptionFlag) {
+    emit OnResponseError(requestCode, pdu.size() >= 2 ? ByteAt(pdu, 1) : mbeMalformedReply, Record(frame));
+    return;
+  }
+  if (functionCode != requestCode) {
+    emit OnResponseMismatch(requestCode, functionCode, Record(frame));
+    return;
+  }
+  if (const quint8 fault = CheckReplyPdu(pdu); fault != 0) {
+    emit OnResponseError(requestCode, fault, Record(frame));
+    return;
+  }
+  QList<quint16> block(ResponseBlockWords, 0);
+  int count = 0;
+  if (IsBitRead(functionCode)) {
+    count = std::min(ByteAt(pdu, 1) * 8, MaxReadBits);
+    UnpackBits(pdu.data() + 2, count, block.data(), ResponseBlockWords - 1);
+  } else if (IsRegisterRead(functionCode)) {
+    count = std::min(ByteAt(pdu, 1) / 2, MaxReadRegisters);
+    SwapWords(pdu.data() + 2, count, block.data());
+  }
+  switch (functionCode) {
+  case mbfReadCoils:
+    emit OnReadCoils(this, block, count);
+    break;
+  case mbfReadInputBits:
+    emit OnReadInputBits(this, block, count);
+    break;
+  case mbfReadHoldingRegs:
+    emit OnReadHoldingRegisters(this, block, count);
+    break;
+  case mbfReadInputRegs:
+    emit OnReadInputRegisters(this, block, count);
+    break;
+  default:
+    emit OnWriteResult(this, block, 0);
+    break;
+  }
+}
+
+// A read reply holds its byte count and exactly that many bytes, no more than the request
+// asked for (6.1 to 6.4); a write reply echoes address and quantity or value (6.5, 6.6, 6.11,
+// 6.12). 'pdu' carries the request's function code.
+quint8 TraModBusClient::CheckReplyPdu(QByteArrayView pdu) const {
+  const quint8 functionCode = ByteAt(pdu, 0);
+  if (IsBitRead(functionCode) || IsRegisterRead(functionCode)) {
+    if (pdu.size() < 2)
+      return mbeMalformedReply;
+    const int byteCount = ByteAt(pdu, 1);
+    if (pdu.size() != 2 + byteCount || byteCount > request_.ExpectedByteCount)
+      return mbeMalformedReply;
+    return 0;
+  }
+  return pdu.size() == 5 ? 0 : mbeMalformedReply;
+}
+
+bool TraModBusClient::ReadResponse(std::span<quint16> data) {
+  if (lastFrame_.isEmpty())
+    return false;
+  const int headerLength = framing_->HeaderLength();
+  const QByteArrayView pdu =
+      QByteArrayView(lastFrame_)
+          .sliced(headerLength, lastFrame_.size() - headerLength - framing_->ChecksumLength());
+  const quint8 requestCode = request_.FunctionCode;
+  const quint8 functionCode = ByteAt(pdu, 0);
+  if (functionCode != requestCode) {
+    if (functionCode == (requestCode | mbfExceptionFlag))
+      emit OnResponseError(requestCode, pdu.size() >= 2 ? ByteAt(pdu, 1) : mbeMalformedReply,
+                           Record(lastFrame_));
+    else
+      emit OnResponseMismatch(requestCode, functionCode, Record(lastFrame_));
+    return false;
+  }
+  if (CheckReplyPdu(pdu) != 0)
+    return false;
+  const auto capacity = static_cast<int>(std::min<size_t>(data.size(), ResponseBlockWords));
+  if (IsBitRead(functionCode)) {
+    const int bits = std::min({ByteAt(pdu, 1) * 8, MaxReadBits, capacity * 16});
+    UnpackBits(pdu.data() + 2, bits, data.data(), capacity - 1);
+    return true;
+  }
+  if (IsRegisterRead(functionCode)) {
+    SwapWords(pdu.data() + 2, std::min({ByteAt(pdu, 1) / 2, MaxReadRegisters, capacity}), data.data());
+    return true;
+  }
+  return false;
+}
+
+void TraModBusClient::FinishRequest() {
+  outstanding_ = false;
+  RequestFinished();
+}
+
+void TraModBusClient::ResetStream() {
+  received_.clear();
+  outstanding_ = false;
+  hasRequest_ = false;
+  framing_->Reset();
+}
+
+QByteArray TraModBusClient::Record(const QByteArray &frame) const {
+  QByteArray record = frame.left(framing_->RecordSize());
+  record.append(framing_->RecordSize() - record.size(), '\0');
+  return record;
+}
+
+} // namespace tarvindo

@@ -1,0 +1,61 @@
+// Modbus TCP client over a QTcpSocket.
+#pragma once
+
+#include "raModbusClient.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace tarvindo {
+
+class TModbusTCPFraming;
+
+// Speaks Modbus TCP to one server: MBAP frames, the transaction number low byte first, bit
+// areas addressed in words of 16 bits. Replies are framed by the MBAP length however the
+// bytes arrive.
+class TraModBusTCPClient : public TraModBusClient {
+  Q_OBJECT
+
+ public:
+  explicit TraModBusTCPClient(QObject *parent = nullptr);
+  ~TraModBusTCPClient() override;
+
+  // Server address and port ("502" unless set).
+  QString Addr;
+  QString Port = QStringLiteral("502");
+  // A request on a closed socket first connects and waits up to TimeOut ms.
+  bool AutoConnect = true;
+
+  quint8 UnitID() const;
+  void SetUnitID(quint8 unitId);
+  quint16 LastTransactionID() const;
+
+  // Starts connecting to Addr:Port; the first request afterwards carries transaction number 1.
+  void Connect();
+  void Close();
+  bool Connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+  // The socket, for its state and error signals.
+  QTcpSocket &Socket() { return socket_; }
+
+ public slots:
+  // Reads what the socket holds and judges every whole reply in it.
+  void DataAvailable();
+
+ protected:
+  bool PrepareTransport(bool &openedHere) override;
+  qint64 WriteFrame(const QByteArray &frame) override;
+  void AfterSend(bool openedHere, bool sentAll) override;
+  void RequestFinished() override;
+
+ private:
+  void CloseAutoOpened();
+  TModbusTCPFraming &TcpFraming() const;
+
+  QTcpSocket socket_;
+  // Set while a connection that a request opened waits for that request's reply; it is closed
+  // at the reply or after TimeOut ms.
+  bool autoOpened_ = false;
+  QTimer autoCloseTimer_;
+};
+
+} // namespace tarvindo

@@ -1,0 +1,109 @@
+/* A Modbus TCP server built on libmodbus, the independent peer of the client tests.
+ * Listens on 127.0.0.1 at a port the system picks, prints that port on stdout, serves any
+ * number of connections and ends when its stdin closes (or it is killed).
+ * The register images start with the patterns of tests/comm/PeerPatterns.h. */
+#include <modbus.h>
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+enum { kBits = 8192, kRegisters = 2048 };
+
+static int Listen(int *port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0)
+    return -1;
+  int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  struct sockaddr_in addr;
+  memset(&addr, 0, sizeof addr);
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (bind(fd, (struct sockaddr *)&addr, sizeof addr) < 0 || listen(fd, 8) < 0 ||
+      getsockname(fd, (struct sockaddr *)&addr, &len) < 0) {
+    close(fd);
+    return -1;
+  }
+  *port = ntohs(addr.sin_port);
+  return fd;
+}
+
+int main(void) {
+  int port = 0;
+  const int server = Listen(&port);
+  if (server < 0) {
+    perror("listen");
+    return 1;
+  }
+  modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+  modbus_mapping_t *map = modbus_mapping_new(kBits, kBits, kRegisters, kRegisters);
+  if (ctx == NULL || map == NULL) {
+    fprintf(stderr, "libmodbus: %s\n", modbus_strerror(errno));
+    return 1;
+  }
+  for (int i = 0; i < kBits; ++i) {
+    map->tab_bits[i] = (i % 3 == 0);
+    map->tab_input_bits[i] = (i % 5 == 1);
+  }
+  for (int i = 0; i < kRegisters; ++i) {
+    map->tab_registers[i] = (uint16_t)(i * 7 + 3);
+    map->tab_input_registers[i] = (uint16_t)(0x8000 | i);
+  }
+  printf("%d\n", port);
+  fflush(stdout);
+
+  fd_set all;
+  FD_ZERO(&all);
+  FD_SET(server, &all);
+  FD_SET(STDIN_FILENO, &all);
+  int highest = server > STDIN_FILENO ? server : STDIN_FILENO;
+  uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+  for (;;) {
+    fd_set ready = all;
+    if (select(highest + 1, &ready, NULL, NULL, NULL) < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (FD_ISSET(STDIN_FILENO, &ready)) {
+      char buf[64];
+      if (read(STDIN_FILENO, buf, sizeof buf) <= 0)
+        break;
+    }
+    for (int fd = 0; fd <= highest; ++fd) {
+      if (!FD_ISSET(fd, &ready) || fd == STDIN_FILENO)
+        continue;
+      if (fd == server) {
+        const int client = accept(server, NULL, NULL);
+        if (client >= 0) {
+          FD_SET(client, &all);
+          if (client > highest)
+            highest = client;
+        }
+        continue;
+      }
+      modbus_set_socket(ctx, fd);
+      const int rc = modbus_receive(ctx, query);
+      if (rc > 0) {
+        modbus_reply(ctx, query, rc, map);
+      } else if (rc == -1) {
+        close(fd);
+        FD_CLR(fd, &all);
+      }
+    }
+  }
+  modbus_mapping_free(map);
+  modbus_set_socket(ctx, -1);
+  modbus_free(ctx);
+  close(server);
+  return 0;
+}
