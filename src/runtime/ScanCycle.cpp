@@ -1,0 +1,218 @@
+#include "ScanCycle.h"
+
+#include "ErrorLog.h"
+#include "Messages.h"
+#include "Rounding.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <climits>
+#include <exception>
+
+namespace tarvindo {
+
+namespace {
+
+constexpr int MainTimerIntervalMs = 20;
+constexpr int WatchdogIntervalMs = 10000;
+constexpr int MinScanPeriodMs = 100;
+// The watchdog is armed only once the program has run this long, so that a slow start-up
+// (opening screens, connecting PLCs) does not count as a stalled cycle.
+constexpr qint64 WatchdogGraceMs = 60000;
+
+// The text of the exception being handled; call only inside a catch block.
+QString CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const std::exception &e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("ismeretlen hiba");
+  }
+}
+
+// Clears a flag on every way out of a scope.
+struct TFlagGuard {
+  bool &flag;
+  ~TFlagGuard() { flag = false; }
+};
+
+} // namespace
+
+TScanCycle::TScanCycle(IScanHost &host, QObject *parent)
+    : QObject(parent), host(host), timer1(new QTimer(this)), handleEventTimer(new QTimer(this)),
+      clock([] { return QDateTime::currentDateTime(); }), reporter([](const QString &t) { WErrorInfo(t); }) {
+  timer1->setInterval(MainTimerIntervalMs);
+  timer1->setTimerType(Qt::PreciseTimer);
+  // Queued: Qt never fires a timer again while its own timeout is being delivered, so a direct
+  // connection would stop the ticks during a modal wait inside a tick. Posted, the tick returns
+  // at once to the timer and later ticks run nested in such a wait.
+  connect(timer1, &QTimer::timeout, this, &TScanCycle::Timer1Timer, Qt::QueuedConnection);
+  handleEventTimer->setInterval(WatchdogIntervalMs);
+  connect(handleEventTimer, &QTimer::timeout, this, &TScanCycle::HandleEventTimerTimer);
+}
+
+TScanCycle::~TScanCycle() = default;
+
+int TScanCycle::ScanPeriodFromSeconds(double seconds) {
+  const double ms = RoundHalfEven(seconds * 1000.0);
+  if (!(ms >= MinScanPeriodMs)) // NaN lands here too
+    return MinScanPeriodMs;
+  if (ms > INT_MAX)
+    return INT_MAX;
+  return static_cast<int>(ms);
+}
+
+void TScanCycle::SetScanTimeSec(double seconds) {
+  scanPeriod = ScanPeriodFromSeconds(seconds);
+}
+
+void TScanCycle::SetClock(std::function<QDateTime()> c) {
+  clock = std::move(c);
+}
+
+void TScanCycle::SetErrorReporter(std::function<void(const QString &)> r) {
+  reporter = std::move(r);
+}
+
+QDateTime TScanCycle::Now() const {
+  return clock();
+}
+
+void TScanCycle::Report(const QString &text) const {
+  reporter(text);
+}
+
+void TScanCycle::Timer1Timer() {
+  // A tick that finds the flag set belongs inside a modal window or a message-processing wait of
+  // an earlier tick: it returns and clears the flag, so the tick after it works normally and the
+  // scan cycle goes on while the earlier tick waits.
+  if (timerBusy) {
+    timerBusy = false;
+    return;
+  }
+  timerBusy = true;
+  TFlagGuard busy{timerBusy};
+  try {
+    const QDateTime now = Now();
+    if (lastCycleStart.isValid() && qAbs(lastCycleStart.msecsTo(now)) < scanPeriod)
+      return;
+    if (FInFormClose)
+      return;
+    if (TervezoMod) {
+      RestartWaitMinutes = 0;
+      return;
+    }
+    lastCycleStart = now;
+    postMessage(this, WM_StartScan, 0, 0);
+    host.PeriodicDuties();
+  } catch (...) {
+    Report(QStringLiteral("Error in timer1> ") + CurrentExceptionMessage());
+  }
+}
+
+void TScanCycle::WMStartScan() {
+  if (OffLineBtn || TervezoMod)
+    return;
+  try {
+    if (PlcListBad) {
+      PlcListBad = false;
+      host.CreatePLCList();
+    }
+    bool anyNotDone = false;
+    // Indexed, and the list asked again each round: a port's start may process messages.
+    for (std::size_t i = 0; i < host.PortList().size(); ++i) {
+      TScanPort *port = host.PortList()[i];
+      const TPortState state = port->State();
+      if (state == plc_Done || state == plc_NoConnection || state == plc_WaitForNode) {
+        port->StartScan();
+        if (state == plc_NoConnection)
+          anyNotDone = true;
+      } else {
+        anyNotDone = true;
+      }
+      if (FInFormClose)
+        break;
+    }
+    if (anyNotDone && !forcedScanDonePending) {
+      forcedScanDonePending = true;
+      postMessage(this, WM_ScanDone, 1, 0);
+    }
+  } catch (...) {
+    Report(QStringLiteral("Error in readregs> ") + CurrentExceptionMessage());
+  }
+}
+
+void TScanCycle::WMScanDone(qintptr wParam) {
+  TFlagGuard pending{forcedScanDonePending};
+  if (wParam != 1) {
+    for (TScanPort *port : host.PortList())
+      if (port->State() != plc_Done)
+        return;
+  }
+  RunAfterScanChain();
+}
+
+void TScanCycle::RunAfterScanChain() {
+  // No handler here: each step reports its own failures, and one that escapes ends the chain
+  // of this cycle.
+  host.SetValuesNowT();
+  if (startUpCountdown > 0)
+    --startUpCountdown;
+  if (startUpCountdown == 0)
+    HandleAlarms();
+  if (SkipSave > 0) {
+    --SkipSave;
+  } else {
+    host.AdatMentes();
+    host.SaveStack();
+  }
+  QElapsedTimer mapTime;
+  mapTime.start();
+  host.TerkepFrissites();
+  const qint64 ms = mapTime.elapsed();
+  if (ms > 1)
+    host.ShowMapRefreshTime(QStringLiteral("Térkép  ") + QString::number(ms) + QStringLiteral(" ms"));
+  host.HandlePhone();
+}
+
+void TScanCycle::HandleAlarms() {
+  if (inHandleAlarms) {
+    Report(QStringLiteral("HandleAlarms overrun!"));
+    return;
+  }
+  inHandleAlarms = true;
+  TFlagGuard running{inHandleAlarms};
+  host.HandleAlarms();
+  RestartWaitMinutes = 0;
+  handleEventTimer->stop();
+  if (!TervezoMod && StartUpTime.isValid() && StartUpTime.msecsTo(Now()) > WatchdogGraceMs)
+    handleEventTimer->start();
+}
+
+void TScanCycle::HandleEventTimerTimer() {
+  handleEventTimer->stop();
+  if (TervezoMod)
+    return;
+  Report(QStringLiteral("HandleEventTimer overrun. Reboot program. "));
+  host.QuitForRestart();
+}
+
+void TScanCycle::customEvent(QEvent *e) {
+  const TMessageEvent *m = AsMessage(e);
+  if (!m)
+    return QObject::customEvent(e);
+  // Nothing may leave an event handler by an exception: what a step did not catch is reported
+  // here, as the application's handler would.
+  try {
+    if (m->Msg == WM_StartScan)
+      WMStartScan();
+    else if (m->Msg == WM_ScanDone)
+      WMScanDone(m->WParam);
+  } catch (...) {
+    Report(CurrentExceptionMessage());
+  }
+}
+
+} // namespace tarvindo

@@ -1,0 +1,132 @@
+// The scan-cycle driver: the main timer, the start of a scan on every idle port, and the
+// after-scan chain that runs once the ports are done.
+#pragma once
+
+#include "PortState.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QTimer;
+
+namespace tarvindo {
+
+// A port as the scan driver sees it: its state and the start of one scan. A port reports the end
+// of its scan by posting WM_ScanDone (wParam 0) to the driver.
+class TScanPort {
+ public:
+  virtual ~TScanPort() = default;
+  virtual TPortState State() const = 0;
+  virtual void StartScan() = 0;
+};
+
+// What the driver calls in the rest of the program: the steps of the after-scan chain, the port
+// list and its rebuild, the timer's periodic duties and the restart. The main form implements it.
+class IScanHost {
+ public:
+  virtual ~IScanHost() = default;
+
+  // The ports in list order. The list may change inside CreatePLCList.
+  virtual const std::vector<TScanPort *> &PortList() = 0;
+  // Frees and rebuilds the PLC and port lists.
+  virtual void CreatePLCList() = 0;
+
+  // Decodes the register images into the variables.
+  virtual void SetValuesNowT() = 0;
+  // The body of the alarm and event handling; the driver's HandleAlarms wraps it.
+  virtual void HandleAlarms() = 0;
+  // Saves the history.
+  virtual void AdatMentes() = 0;
+  // Saves the record stacks.
+  virtual void SaveStack() = 0;
+  // Refreshes the visible screens.
+  virtual void TerkepFrissites() = 0;
+  // Works the call and SMS queue.
+  virtual void HandlePhone() = 0;
+  // Shows 'text' in the last panel of the status bar.
+  virtual void ShowMapRefreshTime(const QString &text) = 0;
+
+  // The per-second, per-minute and per-tick housekeeping of a working tick.
+  virtual void PeriodicDuties() = 0;
+  // Asks for a restart of the program and ends the message loop.
+  virtual void QuitForRestart() = 0;
+};
+
+// Drives the scan cycle: Timer1 ticks every 20 ms and starts a cycle once per scan period by
+// posting WM_StartScan to itself; WM_StartScan starts a scan on every idle port; WM_ScanDone runs
+// the after-scan chain when every port is done, or at once (forced) when a port was busy or
+// without connection at the start of the cycle. Everything runs on the thread of the object.
+class TScanCycle : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TScanCycle(IScanHost &host, QObject *parent = nullptr);
+  ~TScanCycle() override;
+
+  // The scan period for a scan time of 'seconds': rounded to whole ms, at least 100 ms.
+  static int ScanPeriodFromSeconds(double seconds);
+  // Sets the scan period from the scan-time setting (seconds).
+  void SetScanTimeSec(double seconds);
+  int ScanPeriod() const { return scanPeriod; }
+
+  // The handlers, callable directly as well as through the timers and posted messages.
+  void Timer1Timer();
+  void WMStartScan();
+  void WMScanDone(qintptr wParam);
+  // The alarm handling of one completed cycle: guarded against re-entry ("HandleAlarms
+  // overrun!"), runs the host's body, then resets the restart-wait minutes and re-arms the
+  // watchdog.
+  void HandleAlarms();
+  void HandleEventTimerTimer();
+
+  // The 20 ms main timer; enabled by the first activation, disabled by the shutdown.
+  QTimer *Timer1() const { return timer1; }
+  // The 10 s watchdog, armed by each run of the alarm handling.
+  QTimer *HandleEventTimer() const { return handleEventTimer; }
+
+  // State read and set by the main form.
+  bool FInFormClose = false; // the main form is closing
+  bool TervezoMod = false;   // the designer-mode menu item is checked
+  bool OffLineBtn = false;   // the off-line button is down
+  bool PlcListBad = false;   // the PLC and port lists must be rebuilt before the next scan
+  int SkipSave = 3;          // completed cycles still to go before history is saved
+  int RestartWaitMinutes = 0;
+  QDateTime StartUpTime; // set at every activation of the main form
+
+  int StartUpCountdown() const { return startUpCountdown; }
+  bool ForcedScanDonePending() const { return forcedScanDonePending; }
+  bool TimerBusy() const { return timerBusy; }
+
+  // The clock of the cycle gate and of the watchdog's start-up check; the system clock unless
+  // replaced (benchmarks step it by hand).
+  void SetClock(std::function<QDateTime()> clock);
+  // Where error texts go; WErrorInfo unless replaced.
+  void SetErrorReporter(std::function<void(const QString &)> reporter);
+
+ protected:
+  void customEvent(QEvent *e) override;
+
+ private:
+  QDateTime Now() const;
+  void Report(const QString &text) const;
+  void RunAfterScanChain();
+
+  IScanHost &host;
+  QTimer *timer1 = nullptr;
+  QTimer *handleEventTimer = nullptr;
+  std::function<QDateTime()> clock;
+  std::function<void(const QString &)> reporter;
+
+  int scanPeriod = 1000;
+  QDateTime lastCycleStart; // invalid until the first cycle: the first tick starts one
+  bool timerBusy = false;
+  bool forcedScanDonePending = false;
+  bool inHandleAlarms = false;
+  int startUpCountdown = 5;
+};
+
+} // namespace tarvindo

@@ -1,0 +1,711 @@
+#include "Vars.h"
+
+#include "ErrorLog.h"
+#include "Rounding.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvindo {
+
+namespace {
+
+enum : int {
+  vtBit = 1,
+  vtWord = 2,
+  vtSWord = 3,
+  vtDWord = 4,
+  vtSDWord = 5,
+  vtQWord = 6,
+  vtSQWord = 7,
+  vtSingle = 8,
+  vtDouble = 9,
+  vtString = 10,
+  vtBit32 = 11
+};
+
+bool IsBitType(int vType) {
+  return vType == vtBit || vType == vtBit32;
+}
+
+// The text of the exception being handled; call only inside a catch block.
+QString CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const std::exception &e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("ismeretlen hiba");
+  }
+}
+
+// Adds 'message' to the "; "-separated list 'list' unless it is empty or already there.
+void AppendMessage(QString &list, const QString &message) {
+  if (message.isEmpty() || list.contains(message))
+    return;
+  if (!list.isEmpty())
+    list += QStringLiteral("; ");
+  list += message;
+}
+
+// The least and greatest raw value of a PLC type; nothing for Single, Double, String and
+// unknown types.
+std::optional<double> TypeMinimum(int vType) {
+  switch (vType) {
+  case vtBit:
+  case vtWord:
+  case vtDWord:
+  case vtQWord:
+  case vtBit32:
+    return 0.0;
+  case vtSWord:
+    return -32768.0;
+  case vtSDWord:
+    return -2147483648.0;
+  case vtSQWord:
+    return -9223372036854775808.0;
+  default:
+    return std::nullopt;
+  }
+}
+
+std::optional<double> TypeMaximum(int vType) {
+  switch (vType) {
+  case vtBit:
+  case vtBit32:
+    return 1.0;
+  case vtWord:
+    return 65535.0;
+  case vtSWord:
+    return 32767.0;
+  case vtDWord:
+    return 4294967295.0;
+  case vtSDWord:
+    return 2147483647.0;
+  case vtQWord:
+    return 18446744073709551615.0;
+  case vtSQWord:
+    return 9223372036854775807.0;
+  default:
+    return std::nullopt;
+  }
+}
+
+bool IsFloatingOrString(int vType) {
+  return vType == vtSingle || vType == vtDouble || vType == vtString;
+}
+
+// Order of the own items: PLC, address space, address, bit, then full name.
+bool AddressLess(const TVar *a, const TVar *b) {
+  if (a->PlcID != b->PlcID)
+    return a->PlcID < b->PlcID;
+  if (a->FCode != b->FCode)
+    return a->FCode < b->FCode;
+  if (a->FWordNo != b->FWordNo)
+    return a->FWordNo < b->FWordNo;
+  if (a->BitNo != b->BitNo)
+    return a->BitNo < b->BitNo;
+  return CompareTextAscii(a->VarName(), b->VarName()) < 0;
+}
+
+bool IdLess(const TVar *a, const TVar *b) {
+  return a->ID < b->ID;
+}
+
+bool NameLess(const TVar *a, const TVar *b) {
+  const int c = CompareTextAscii(a->Block, b->Block);
+  if (c != 0)
+    return c < 0;
+  return CompareTextAscii(a->VarName(), b->VarName()) < 0;
+}
+
+IVarsHost &HostOrThrow(TVars *owner) {
+  if (!owner || !owner->Host())
+    throw std::logic_error("a határérték képlete nem számolható: nincs képletkezelő");
+  return *owner->Host();
+}
+
+} // namespace
+
+QString FloatToStrDot(double value) {
+  if (std::isnan(value))
+    return QStringLiteral("NAN");
+  if (std::isinf(value))
+    return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+  if (value == 0)
+    return QStringLiteral("0"); // also for -0.0
+  QString s = QString::number(value, 'g', 15);
+  const qsizetype e = s.indexOf(QLatin1Char('e'));
+  if (e < 0)
+    return s;
+  // "1e+20" -> "1E20", "1e-05" -> "1E-5"
+  QString mantissa = s.left(e);
+  QString exponent = s.mid(e + 1);
+  QString sign;
+  if (exponent.startsWith(QLatin1Char('+')) || exponent.startsWith(QLatin1Char('-'))) {
+    if (exponent.startsWith(QLatin1Char('-')))
+      sign = QStringLiteral("-");
+    exponent.remove(0, 1);
+  }
+  while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+    exponent.remove(0, 1);
+  return mantissa + QLatin1Char('E') + sign + exponent;
+}
+
+int CompareTextAscii(QStringView a, QStringView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t ca = a[i].unicode();
+    char16_t cb = b[i].unicode();
+    if (ca >= u'a' && ca <= u'z')
+      ca = char16_t(ca - 32);
+    if (cb >= u'a' && cb <= u'z')
+      cb = char16_t(cb - 32);
+    if (ca != cb)
+      return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size())
+    return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+QString TVarValue::ToText() const {
+  switch (kind) {
+  case vkNumber:
+    return FloatToStrDot(number);
+  case vkText:
+    return text;
+  default:
+    return QString();
+  }
+}
+
+bool TVarValue::operator==(const TVarValue &o) const {
+  if (kind != o.kind)
+    return false;
+  if (kind == vkNumber)
+    return number == o.number;
+  if (kind == vkText)
+    return text == o.text;
+  return true;
+}
+
+QDateTime ZeroDateTime() {
+  return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVar
+
+TVar::TVar(const TVarFields &f) {
+  Assign(f);
+  CalcError = false;
+  PlcError = false;
+  LifeSignError = false;
+  LifeSignErrors = 0;
+  LastSavedTime = ZeroDateTime();
+  LastSameValueTime = ZeroDateTime();
+}
+
+void TVar::Assign(const TVarFields &f) {
+  ID = f.ID;
+  PlcID = f.PlcID;
+  Block = f.Block;
+  ValueName = f.ValueName;
+  VType = f.TypeI;
+  FCode = f.FCode;
+  FWordNo = f.WordNo;
+  // A missing or negative write address means "write where it is read".
+  FWrAddr = (!f.WrAddr || *f.WrAddr < 0) ? f.WordNo : *f.WrAddr;
+  BitNo = IsBitType(f.TypeI) ? f.BitNo : -1;
+  Scale = f.Scale;
+  SaveFlag = f.SaveFlag;
+  FLongName = f.LongName;
+  Expression = f.Expression.trimmed();
+  WriteToPlc = f.WriteToPlc;
+  MDHalf = f.MDHalf;
+  LifeSign = f.LifeSign;
+  SaveLinkId1 = f.SaveLinkId1;
+  SaveLinkId2 = f.SaveLinkId2;
+  SaveLinkId3 = f.SaveLinkId3;
+  Minimum = f.Minimum;
+  Maximum = f.Maximum;
+  Prefix = f.Prefix;
+  Suffix = f.Suffix;
+  FVarType = f.VarType;
+  Decimals = f.Decimals;
+  ReadOnly = f.ReadOnly;
+  Rights = f.Rights;
+  VSize = f.VSize;
+  // %MD and %MF sit at twice their address when the PLC counts them in double words.
+  const bool doubled = f.MDHalf && (FCode == 7 || FCode == 11);
+  ModbusWordNo = doubled ? FWordNo * 2 : FWordNo;
+  WrModbusWordNo = doubled ? FWrAddr * 2 : FWrAddr;
+}
+
+QString TVar::VarName() const {
+  if (Block.isEmpty())
+    return ValueName;
+  return Block + QLatin1Char('.') + ValueName;
+}
+
+double TVar::AsDouble() const {
+  switch (Value.Kind()) {
+  case TVarValue::vkNumber:
+    return Value.Number();
+  case TVarValue::vkText: {
+    bool ok = false;
+    const double d = Value.Text().trimmed().toDouble(&ok);
+    if (!ok)
+      throw TVarConvertError(("'" + Value.Text() + "' nem szám (" + VarName() + ")").toStdString());
+    return d;
+  }
+  default:
+    return 0;
+  }
+}
+
+qint64 TVar::AsInteger() const {
+  if (Value.IsNull())
+    return -1;
+  const double r = RoundHalfEven(AsDouble());
+  // 2^63 is exactly representable; anything from there up does not fit.
+  if (!std::isfinite(r) || r >= 9223372036854775808.0 || r < -9223372036854775808.0)
+    throw TVarConvertError(
+        ("'" + Value.ToText() + "' nem alakítható egész számmá (" + VarName() + ")").toStdString());
+  return static_cast<qint64>(r);
+}
+
+QString TVar::Info() const {
+  static const QString crlf = QStringLiteral("\r\n");
+  QString s;
+  switch (FCode) {
+  case 1:
+    s = crlf + QStringLiteral("%M");
+    break;
+  case 2:
+    s = crlf + QStringLiteral("%I");
+    break;
+  case 3:
+    s = crlf + QStringLiteral("%MW");
+    break;
+  case 4:
+    s = crlf + QStringLiteral("%IW");
+    break;
+  case 7:
+    s = crlf + QStringLiteral("%MD");
+    break;
+  case 11:
+    s = crlf + QStringLiteral("%MF");
+    break;
+  default:
+    s = QStringLiteral(" FCODE HIBA!");
+    break;
+  }
+  s += QString::number(FWordNo);
+  if (IsBitType(VType))
+    s += QLatin1Char('.') + QString::number(BitNo);
+  if (Scale != 1)
+    s += crlf + FloatToStrDot(Scale);
+  static const char *const typeNames[] = {"",      "Bit",    "Word",   "SWord",  "DWord",  "SDWord",
+                                          "QWord", "SQWord", "Single", "Double", "String", "Bit32"};
+  s += crlf;
+  if (VType >= 1 && VType <= 11)
+    s += QLatin1String(typeNames[VType]);
+  static const QString saveModes[] = {
+      QStringLiteral("Minden változást"),  QStringLiteral("Percenként"),
+      QStringLiteral("2 Percenként"),      QStringLiteral("5 Percenként"),
+      QStringLiteral("10 Percenként"),     QStringLiteral("15 Percenként"),
+      QStringLiteral("30 Percenként"),     QStringLiteral("Óránként"),
+      QStringLiteral("2 óránként"),        QStringLiteral("3 óránként"),
+      QStringLiteral("6 óránként"),        QStringLiteral("12 óránként"),
+      QStringLiteral("Naponta 6-kor"),     QStringLiteral("Naponta 8-kor"),
+      QStringLiteral("Naponta 12 órakor"), QStringLiteral("Naponta éjfélkor")};
+  s += crlf;
+  if (SaveFlag == -1)
+    s += QStringLiteral("Nincs mentés");
+  else if (SaveFlag >= 0 && SaveFlag <= 15)
+    s += saveModes[SaveFlag];
+  return s;
+}
+
+TVarValue TVar::Min() const {
+  try {
+    if (!Minimum.isEmpty()) {
+      QString unknown;
+      return HostOrThrow(owner).CalcValueOf(Minimum, LongName(), Minimum, unknown);
+    }
+    const int vt = VarType();
+    if (vt >= -5 && vt <= -1) {
+      if (IsFloatingOrString(VType))
+        return TVarValue::Null();
+      const std::optional<double> m = TypeMinimum(VType);
+      return m ? TVarValue(*m * Scale) : TVarValue();
+    }
+    if (vt >= 0 && vt <= 14)
+      return 0.0;
+    return TVarValue();
+  } catch (...) {
+    return TVarValue::Null();
+  }
+}
+
+TVarValue TVar::Max() const {
+  if (!Maximum.isEmpty()) {
+    QString unknown;
+    return HostOrThrow(owner).CalcValueOf(Maximum, LongName(), Maximum, unknown);
+  }
+  const int vt = VarType();
+  if (vt >= -5 && vt <= -1) {
+    if (IsFloatingOrString(VType))
+      return TVarValue::Null();
+    const std::optional<double> m = TypeMaximum(VType);
+    return m ? TVarValue(*m * Scale) : TVarValue();
+  }
+  // Time and date formats: minutes of the day, hour*100+minute, BCD hour and minute.
+  if (vt >= 0 && vt <= 2)
+    return 1439.0;
+  if (vt >= 3 && vt <= 5)
+    return 2359.0;
+  if (vt >= 6 && vt <= 8)
+    return 9049.0;
+  if (vt == 9 || vt == 10)
+    return 255.0;
+  if (vt == 11 || vt == 12)
+    return 65535.0;
+  if (vt == 13 || vt == 14)
+    return 4294967295.0;
+  return TVarValue();
+}
+
+int TVar::Size() const {
+  switch (VType) {
+  case vtDWord:
+  case vtSDWord:
+  case vtSingle:
+    return 2;
+  case vtQWord:
+  case vtSQWord:
+  case vtDouble:
+    return 4;
+  case vtString:
+    return VSize;
+  default:
+    return 1;
+  }
+}
+
+void TVar::WriteVarToPlc(double newValue) {
+  Value = newValue;
+  if (owner && owner->Host())
+    owner->Host()->WriteVarToPlc(*this, newValue);
+}
+
+void TVar::ResetSavedData(QSqlDatabase &db) {
+  if (SaveFlag < 0)
+    return;
+  try {
+    // Only the table name is built, and only from the integer id.
+    const QString table = QStringLiteral("saved") + QString::number(ID);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select idopont, avalue from ") + table +
+                QStringLiteral(" where ID= (Select max(ID) from ") + table + QStringLiteral(")")))
+      return;
+    TVarValue value = TVarValue::Null();
+    QDateTime time = ZeroDateTime();
+    if (q.next()) {
+      const QVariant a = q.value(1);
+      if (!a.isNull()) {
+        bool ok = false;
+        const double d = a.toDouble(&ok);
+        value = ok ? TVarValue(d) : TVarValue(a.toString());
+      }
+      const QVariant t = q.value(0);
+      if (!t.isNull()) {
+        if (t.metaType().id() == QMetaType::QDateTime) {
+          time = t.toDateTime();
+        } else {
+          const QString text = t.toString();
+          time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+          if (!time.isValid())
+            time = QDateTime::fromString(text, Qt::ISODateWithMs);
+          if (!time.isValid())
+            return;
+        }
+      }
+    }
+    LastSavedValue = value;
+    LastSavedTime = time;
+    LastSameValueTime = time;
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVars
+
+TVars::TVars() = default;
+
+TVars::~TVars() = default;
+
+void TVars::Sort() {
+  std::vector<TVar *> order;
+  order.reserve(items.size());
+  for (auto &v : items)
+    order.push_back(v.get());
+  std::stable_sort(order.begin(), order.end(), AddressLess);
+  // Reorder the owners without freeing anything.
+  std::vector<std::unique_ptr<TVar>> sorted;
+  sorted.reserve(items.size());
+  for (auto &v : items)
+    v.release();
+  for (TVar *v : order)
+    sorted.emplace_back(v);
+  items = std::move(sorted);
+  std::stable_sort(byID.begin(), byID.end(), IdLess);
+  SortByName();
+}
+
+void TVars::SortByName() {
+  std::stable_sort(byName.begin(), byName.end(), NameLess);
+}
+
+TVar *TVars::NewFromValuesSets(const TVarFields &row) {
+  auto v = std::make_unique<TVar>(row);
+  v->owner = this;
+  TVar *p = v.get();
+  items.push_back(std::move(v));
+  byID.push_back(p);
+  byName.push_back(p);
+  return p;
+}
+
+void TVars::UpdateFromValuesSets(const TVarFields &row) {
+  // A plain walk: the editor may update before it sorts.
+  auto it = std::find_if(items.begin(), items.end(), [&](const auto &v) { return v->ID == row.ID; });
+  if (it == items.end())
+    return;
+  TVar *v = it->get();
+  const bool renamed = v->Block != row.Block || v->ValueName != row.ValueName;
+  v->Assign(row);
+  if (renamed)
+    SortByName();
+}
+
+bool TVars::DeleteID(int id) {
+  auto it = std::find_if(items.begin(), items.end(), [&](const auto &v) { return v->ID == id; });
+  if (it == items.end())
+    return false;
+  TVar *v = it->get();
+  byID.erase(std::find(byID.begin(), byID.end(), v));
+  byName.erase(std::find(byName.begin(), byName.end(), v));
+  items.erase(it);
+  return true;
+}
+
+TVar *TVars::GetVarByID(int id) const {
+  auto it = std::lower_bound(byID.begin(), byID.end(), id, [](const TVar *v, int i) { return v->ID < i; });
+  if (it == byID.end() || (*it)->ID != id)
+    return nullptr;
+  return *it;
+}
+
+TVar *TVars::FindByName(const QString &valueName) const {
+  const qsizetype dot = valueName.indexOf(QLatin1Char('.'));
+  const QStringView block = dot < 0 ? QStringView() : QStringView(valueName).left(dot);
+  const QStringView name = dot < 0 ? QStringView(valueName) : QStringView(valueName).mid(dot + 1);
+  qsizetype lo = 0;
+  qsizetype hi = qsizetype(byName.size()) - 1;
+  while (lo <= hi) {
+    const qsizetype mid = (lo + hi) / 2;
+    TVar *e = byName[std::size_t(mid)];
+    const int cb = CompareTextAscii(e->Block, block);
+    const int cn = CompareTextAscii(e->ValueName, name);
+    if (cb == 0 && cn == 0)
+      return e;
+    if (cb > 0 || (cb == 0 && cn > 0))
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  if (dot < 0) {
+    for (TVar *e : byName)
+      if (CompareTextAscii(e->ValueName, name) == 0)
+        return e;
+  }
+  return nullptr;
+}
+
+TVar *TVars::GetVarByName(const QString &valueName) const {
+  try {
+    return FindByName(valueName);
+  } catch (...) {
+    WErrorInfo(CurrentExceptionMessage());
+    return nullptr;
+  }
+}
+
+TVar *TVars::GetVarByExp(const QString &valueName) const {
+  if (!host)
+    return nullptr;
+  for (const QString &name : host->GetVarListFromExp(valueName))
+    if (TVar *v = GetVarByName(name))
+      return v;
+  return nullptr;
+}
+
+int TVars::GETID(const QString &valueName) const {
+  const TVar *v = GetVarByName(valueName);
+  return v ? v->ID : -1;
+}
+
+QString TVars::GetValueByName(const QString &valueName, bool &lookOk, QString &plcError) const {
+  lookOk = false;
+  TVarValue value;
+  try {
+    QString message;
+    if (const TVar *v = GetVarByName(valueName)) {
+      lookOk = true;
+      value = v->Value;
+      const bool noValue = value.IsNull() || value.IsUnassigned();
+      if (v->PlcError || noValue) {
+        const IVarsHost::TPlcRow row = host ? host->PlcRow(v->PlcID) : IVarsHost::TPlcRow();
+        if (v->PlcError)
+          message = (row.Found && !row.NameNull ? row.Name + QLatin1Char(' ') : QString()) +
+                    QStringLiteral("plc hiba");
+        // A simulator PLC that has not been decoded yet counts as 0, without a message.
+        if (noValue && row.Found && row.CommTypeI == 0)
+          value = TVarValue(QStringLiteral("0"));
+      }
+    } else {
+      if (host) {
+        for (const IVarsHost::TPlcObject &plc : host->PlcObjects()) {
+          if (CompareTextAscii(valueName, plc.Name + QStringLiteral(".error")) == 0) {
+            value = TVarValue(plc.PlcError ? QStringLiteral("1") : QStringLiteral("0"));
+            lookOk = true;
+            break;
+          }
+        }
+      }
+      // "eletjel", one separator, then a variable's full name: its life-sign error state.
+      if (valueName.startsWith(QStringLiteral("eletjel"))) {
+        if (const TVar *lv = GetVarByName(valueName.mid(8))) {
+          value = TVarValue(lv->LifeSignError ? QStringLiteral("1") : QStringLiteral("0"));
+          lookOk = true;
+        }
+      }
+    }
+    AppendMessage(plcError, message);
+    if (!value.IsNull() && !value.IsUnassigned())
+      value = TVarValue(value.ToText().replace(QLatin1Char(','), QLatin1Char('.')));
+  } catch (...) {
+    value = TVarValue::Null();
+  }
+  if (value.IsNull()) {
+    AppendMessage(plcError, valueName + QStringLiteral(" nincs értéke."));
+    return QStringLiteral("0");
+  }
+  if (value.IsUnassigned()) {
+    AppendMessage(plcError, valueName + QStringLiteral(" nincs inicializálva."));
+    return QStringLiteral("0");
+  }
+  return value.Text();
+}
+
+double TVars::GetValueByID(int id) const {
+  const TVar *v = GetVarByID(id);
+  return v ? v->AsDouble() : 4294967295.0;
+}
+
+TVar *TVars::SetValue(int id, const TVarValue &value) {
+  TVar *v = GetVarByID(id);
+  if (v)
+    v->Value = value;
+  return v;
+}
+
+void TVars::SetMdHalf(int plcId, bool mdHalf) {
+  for (auto &v : items) {
+    if (v->PlcID != plcId)
+      continue;
+    const bool doubled = mdHalf && (v->FCode == 7 || v->FCode == 11);
+    v->ModbusWordNo = doubled ? v->FWordNo * 2 : v->FWordNo;
+    v->WrModbusWordNo = doubled ? v->FWrAddr * 2 : v->FWrAddr;
+  }
+}
+
+int TVars::IndexOf(const TVar *v) const {
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].get() == v)
+      return int(i);
+  return -1;
+}
+
+TVar *TVars::Next(const TVar *v, bool inBlock) const {
+  const int start = v ? IndexOf(v) : -1;
+  if (start < 0)
+    return nullptr;
+  for (std::size_t i = std::size_t(start) + 1; i < items.size(); ++i) {
+    TVar *c = items[i].get();
+    if (c->FWrAddr == v->FWrAddr && c->BitNo == v->BitNo)
+      continue;
+    if (inBlock && c->Block != v->Block)
+      continue;
+    return c;
+  }
+  return nullptr;
+}
+
+TVar *TVars::Prior(const TVar *v, bool inBlock) const {
+  const int start = v ? IndexOf(v) : -1;
+  if (start <= 0)
+    return nullptr;
+  for (int i = start - 1; i >= 0; --i) {
+    TVar *c = items[std::size_t(i)].get();
+    if (inBlock && c->Block != v->Block)
+      continue;
+    return c;
+  }
+  return nullptr;
+}
+
+bool TVars::GetPLCInfo(int id, int &plcId, int &wordNo, int &bitNo, int &fCode, int &vType) const {
+  const TVar *v = GetVarByID(id);
+  if (!v)
+    return false;
+  plcId = v->PlcID;
+  wordNo = v->ModbusWordNo;
+  bitNo = v->BitNo;
+  fCode = v->FCode;
+  vType = v->VType;
+  return true;
+}
+
+bool TVars::GetPLCInfo2(const QString &valueName, int &plcId, int &wordNo, int &bitNo, int &fCode,
+                        int &vType) const {
+  const TVar *v = GetVarByName(valueName);
+  if (!v)
+    return false;
+  plcId = v->PlcID;
+  wordNo = v->ModbusWordNo;
+  bitNo = v->BitNo;
+  fCode = v->FCode;
+  vType = v->VType;
+  return true;
+}
+
+QString TVars::GetWordNo(const QString &valueName, bool modbus) const {
+  const TVar *v = GetVarByName(valueName);
+  if (!v)
+    return QString();
+  QString s = QString::number(modbus ? v->ModbusWordNo : v->FWordNo);
+  if (IsBitType(v->VType))
+    s += QLatin1Char(':') + QString::number(v->BitNo);
+  return s;
+}
+
+} // namespace tarvindo
