@@ -8,10 +8,11 @@ namespace tarvindo {
 
 qint64 MemoryInUse() {
   QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+  // A /proc file reports size 0: read it whole instead of testing for its end.
+  if (!f.open(QIODevice::ReadOnly))
     return 0;
-  while (!f.atEnd()) {
-    const QByteArray line = f.readLine();
+  const QList<QByteArray> lines = f.readAll().split('\n');
+  for (const QByteArray &line : lines) {
     if (!line.startsWith("VmRSS:"))
       continue;
     // "VmRSS:     12345 kB"

@@ -1,0 +1,288 @@
+#include <QtTest>
+
+#include "ErrorLog.h"
+#include "IniFile.h"
+#include "ProgramDir.h"
+#include "SingleInstance.h"
+#include "StartUp.h"
+
+#include <thread>
+
+using namespace tarvindo;
+
+namespace {
+
+const QString StillRuns = QStringLiteral("A program előző példánya még fut. Kilépés.");
+const QString StillInBackground = QStringLiteral("A program előző példánya még mindig fut a háttérben");
+
+QString UniqueTitle(const QString &what) {
+  return what + QStringLiteral("-%1-%2")
+                    .arg(QCoreApplication::applicationPid())
+                    .arg(QRandomGenerator::global()->generate());
+}
+
+// A program folder of its own: a copy of the built program, its ini file and the log folder.
+class TStation {
+ public:
+  explicit TStation(const QString &title) {
+    QVERIFY(dir_.isValid());
+    QVERIFY(QFile::copy(QStringLiteral(TARVINDO_EXE), Exe()));
+    TIniFile ini(Exe() + QStringLiteral(".ini"));
+    QVERIFY(ini.WriteString(QStringLiteral("APPLICATION"), QStringLiteral("TITLE"), title));
+    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("LOG")));
+  }
+
+  ~TStation() {
+    for (auto &p : processes_)
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+  }
+
+  QString Exe() const { return dir_.filePath(QStringLiteral("tarvindo")); }
+
+  // Every log line written so far, all months together.
+  QString Log() const {
+    QString all;
+    const QDir logDir(dir_.filePath(QStringLiteral("LOG")));
+    for (const QString &name : logDir.entryList({QStringLiteral("LOG*.TXT")}, QDir::Files, QDir::Name)) {
+      QFile f(logDir.filePath(name));
+      if (f.open(QIODevice::ReadOnly))
+        all += QString::fromUtf8(f.readAll());
+    }
+    return all;
+  }
+  int Count(const QString &text) const { return int(Log().count(text)); }
+
+  // Starts the program; 'quitAfterMs' > 0 makes it end by itself, 'retryMs' shortens the
+  // restart wait. Processes still running are killed when the test ends.
+  QProcess *Start(const QString &runtimeDir, const QStringList &args = {}, int quitAfterMs = 0,
+                  int retryMs = 0) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.remove(QStringLiteral("TARVINDO_TEST_QUIT_AFTER_MS"));
+    env.remove(QStringLiteral("TARVINDO_RESTART_RETRY_MS"));
+    if (quitAfterMs > 0)
+      env.insert(QStringLiteral("TARVINDO_TEST_QUIT_AFTER_MS"), QString::number(quitAfterMs));
+    if (retryMs > 0)
+      env.insert(QStringLiteral("TARVINDO_RESTART_RETRY_MS"), QString::number(retryMs));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->start(Exe(), args);
+    processes_.push_back(std::move(p));
+    return processes_.back().get();
+  }
+
+ private:
+  QTemporaryDir dir_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+// The number logged after "Start AM:" / "Close program : " on the first such line.
+qint64 LoggedNumber(const QString &log, const QString &prefix) {
+  const QRegularExpressionMatch m =
+      QRegularExpression(QRegularExpression::escape(prefix) + QStringLiteral("(-?\\d+)")).match(log);
+  return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void mutexNameUsesFirst255TitleCharacters();
+  void lockIsExclusiveAndAnswersKnocks();
+  void secondStartEnds_data();
+  void secondStartEnds();
+  void titlesDecideSideBySide_data();
+  void titlesDecideSideBySide();
+  void deadOwnerLeavesLockFree();
+  void restartWaitsForOldInstance();
+  void restartWarnsFrom21stAttempt();
+
+ private:
+  std::unique_ptr<QTemporaryDir> runtime_;
+};
+
+void TestSingleInstance::init() {
+  // Locks and sockets of this test live in a folder of its own.
+  runtime_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(runtime_->isValid());
+  qputenv("XDG_RUNTIME_DIR", runtime_->path().toUtf8());
+}
+
+void TestSingleInstance::cleanup() {
+  SetProgramDir(QString());
+  ErrorChannel().SetMessageBoxHook({});
+}
+
+void TestSingleInstance::mutexNameUsesFirst255TitleCharacters() {
+  QTemporaryDir dir;
+  SetProgramDir(dir.path());
+  QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("LOG")));
+  const QString title = UniqueTitle(QStringLiteral("hosszú")).leftJustified(300, u'é');
+  QVERIFY(
+      TIniFile(ProgramIniPath()).WriteString(QStringLiteral("APPLICATION"), QStringLiteral("TITLE"), title));
+
+  QVERIFY(InitSingleInstance({}));
+  QCOMPARE(MutexName(), QStringLiteral("KEL SCADA MUTEX Tarvindo") + title.left(255));
+  // A title that differs only after its 255th character names the same lock.
+  TSingleInstanceLock other(SingleInstanceMutexName(title.left(255) + QStringLiteral("más vég")));
+  QCOMPARE(other.TryAcquire(), TSingleInstanceLock::TResult::HeldElsewhere);
+  QVERIFY(other.Handle() > 0);
+  QCOMPARE(other.Handle(), SingleInstanceMutex()->Handle());
+
+  DoneSingleInstance();
+  QVERIFY(!SingleInstanceMutex());
+  QFile log(TErrorChannel::LogFileName(QDateTime::currentDateTime()));
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  QCOMPARE(LoggedNumber(text, QStringLiteral("Start AM:")), other.Handle());
+  QCOMPARE(LoggedNumber(text, QStringLiteral("Close program : ")), other.Handle());
+  QCOMPARE(other.TryAcquire(), TSingleInstanceLock::TResult::Acquired);
+}
+
+void TestSingleInstance::lockIsExclusiveAndAnswersKnocks() {
+  const QString name = QStringLiteral("KEL SCADA MUTEX Tarvindo") + UniqueTitle(QStringLiteral("a/b\\c"));
+  TSingleInstanceLock owner(name);
+  int knocks = 0;
+  owner.SetKnockHandler([&] { ++knocks; });
+  QCOMPARE(owner.TryAcquire(), TSingleInstanceLock::TResult::Acquired);
+
+  TSingleInstanceLock second(name);
+  QCOMPARE(second.TryAcquire(), TSingleInstanceLock::TResult::HeldElsewhere);
+  QVERIFY(!second.IsOwned());
+  // The owner answers from its event loop, so the knock comes from another thread here.
+  bool answered = false;
+  std::thread knocker([&] { answered = second.Knock(5000); });
+  QTRY_COMPARE_WITH_TIMEOUT(knocks, 1, 5000);
+  knocker.join();
+  QVERIFY(answered);
+
+  owner.Release();
+  QVERIFY(!second.Knock(200));
+  QCOMPARE(second.TryAcquire(), TSingleInstanceLock::TResult::Acquired);
+}
+
+void TestSingleInstance::secondStartEnds_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::newRow("no arguments") << QStringList();
+  QTest::newRow("Restart with capital R") << QStringList{QStringLiteral("Restart")};
+  QTest::newRow("restart as second argument")
+      << QStringList{QStringLiteral("SIMULATOR"), QStringLiteral("restart")};
+}
+
+void TestSingleInstance::secondStartEnds() {
+  QFETCH(QStringList, args);
+  TStation st(UniqueTitle(QStringLiteral("második")));
+  QProcess *first = st.Start(runtime_->path());
+  QTRY_COMPARE_WITH_TIMEOUT(st.Count(QStringLiteral("Start AM:")), 1, 10000);
+
+  QProcess *second = st.Start(runtime_->path(), args, 0, 50);
+  QVERIFY(second->waitForFinished(10000));
+  QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(second->exitCode(), 0);
+  QCOMPARE(st.Count(QStringLiteral("Start AM:")), 2);
+  QCOMPARE(st.Count(StillRuns), 1);
+  QCOMPARE(st.Count(QStringLiteral("Close program : ")), 0);
+  QCOMPARE(first->state(), QProcess::Running);
+  const QString log = st.Log();
+  QVERIFY(log.indexOf(StillRuns) > log.lastIndexOf(QStringLiteral("Start AM:")));
+}
+
+void TestSingleInstance::titlesDecideSideBySide_data() {
+  QTest::addColumn<bool>("sameTitle");
+  QTest::newRow("different titles run side by side") << false;
+  QTest::newRow("equal titles in two folders do not") << true;
+}
+
+void TestSingleInstance::titlesDecideSideBySide() {
+  QFETCH(bool, sameTitle);
+  const QString titleA = UniqueTitle(QStringLiteral("A"));
+  TStation a(titleA);
+  TStation b(sameTitle ? titleA : UniqueTitle(QStringLiteral("B")));
+  a.Start(runtime_->path());
+  QTRY_COMPARE_WITH_TIMEOUT(a.Count(QStringLiteral("Start AM:")), 1, 10000);
+
+  QProcess *pb = b.Start(runtime_->path(), {}, 300);
+  QVERIFY(pb->waitForFinished(15000));
+  QCOMPARE(pb->exitCode(), 0);
+  if (sameTitle) {
+    QCOMPARE(b.Count(StillRuns), 1);
+    QCOMPARE(b.Count(QStringLiteral("Close program : ")), 0);
+  } else {
+    QCOMPARE(b.Count(StillRuns), 0);
+    QCOMPARE(b.Count(QStringLiteral("Close program : ")), 1);
+  }
+  QCOMPARE(a.Count(StillRuns), 0);
+}
+
+void TestSingleInstance::deadOwnerLeavesLockFree() {
+  TStation st(UniqueTitle(QStringLiteral("összeomlott")));
+  QProcess *first = st.Start(runtime_->path());
+  QTRY_COMPARE_WITH_TIMEOUT(st.Count(QStringLiteral("Start AM:")), 1, 10000);
+  first->kill();
+  QVERIFY(first->waitForFinished(5000));
+
+  QProcess *second = st.Start(runtime_->path(), {}, 300);
+  QVERIFY(second->waitForFinished(15000));
+  QCOMPARE(second->exitCode(), 0);
+  QCOMPARE(st.Count(StillRuns), 0);
+  QCOMPARE(st.Count(QStringLiteral("Close program : ")), 1);
+}
+
+void TestSingleInstance::restartWaitsForOldInstance() {
+  TStation st(UniqueTitle(QStringLiteral("újraindítás")));
+  QProcess *old = st.Start(runtime_->path(), {}, 1500);
+  QTRY_COMPARE_WITH_TIMEOUT(st.Count(QStringLiteral("Start AM:")), 1, 10000);
+
+  QProcess *fresh = st.Start(runtime_->path(), {QStringLiteral("restart")}, 300, 100);
+  QVERIFY(old->waitForFinished(15000));
+  QVERIFY(fresh->waitForFinished(15000));
+  QCOMPARE(fresh->exitCode(), 0);
+
+  const QStringList lines = st.Log().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  QStringList events;
+  for (const QString &l : lines)
+    events.append(l.contains(QStringLiteral("Start AM:")) ? QStringLiteral("start")
+                                                          : QStringLiteral("close"));
+  QCOMPARE(events, QStringList({"start", "start", "close", "close"}));
+  QCOMPARE(st.Count(StillRuns), 0);
+  QCOMPARE(st.Count(StillInBackground), 0);
+}
+
+void TestSingleInstance::restartWarnsFrom21stAttempt() {
+  TStation st(UniqueTitle(QStringLiteral("beragadt")));
+  QProcess *old = st.Start(runtime_->path());
+  QTRY_COMPARE_WITH_TIMEOUT(st.Count(QStringLiteral("Start AM:")), 1, 10000);
+
+  const int retryMs = 50;
+  QElapsedTimer clock;
+  clock.start();
+  QProcess *fresh = st.Start(runtime_->path(), {QStringLiteral("restart")}, 300, retryMs);
+  QTRY_VERIFY_WITH_TIMEOUT(st.Count(StillInBackground) >= 1, 15000);
+  // Twenty waits pass before the first warning.
+  QVERIFY2(clock.elapsed() >= 20 * retryMs, qPrintable(QString::number(clock.elapsed())));
+  // Every further failed attempt writes it again; the new instance keeps waiting.
+  QTRY_VERIFY_WITH_TIMEOUT(st.Count(StillInBackground) >= 3, 15000);
+  QCOMPARE(fresh->state(), QProcess::Running);
+  QCOMPARE(st.Count(QStringLiteral("Start AM:")), 2);
+
+  // Once the old instance is gone the new one starts.
+  old->kill();
+  QVERIFY(old->waitForFinished(5000));
+  QVERIFY(fresh->waitForFinished(15000));
+  QCOMPARE(fresh->exitCode(), 0);
+  QCOMPARE(st.Count(QStringLiteral("Close program : ")), 1);
+  QCOMPARE(st.Count(StillRuns), 0);
+}
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"

@@ -1,0 +1,282 @@
+#include <QtTest>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "Application.h"
+#include "ErrorLog.h"
+#include "IniFile.h"
+#include "LogoBox.h"
+#include "MainForm.h"
+#include "MemMon.h"
+#include "ProgramDir.h"
+#include "RebootWindow.h"
+#include "SingleInstance.h"
+#include "StartUp.h"
+
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+using namespace tarvindo;
+
+namespace {
+
+// Throws from its event handler, as a failing step of the program would.
+class TThrower : public QObject {
+ public:
+  enum class TKind { Runtime, BadAlloc };
+  TKind kind = TKind::Runtime;
+  QString message;
+  int handled = 0;
+
+ protected:
+  void customEvent(QEvent *) override {
+    ++handled;
+    if (kind == TKind::BadAlloc)
+      throw std::bad_alloc();
+    throw std::runtime_error(message.toStdString());
+  }
+};
+
+QList<QMessageBox *> OpenBoxes() {
+  QList<QMessageBox *> out;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+      out.append(box);
+  return out;
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void errorLineShowsForSevenSeconds();
+  void unhandledExceptionThroughDispatch_data();
+  void unhandledExceptionThroughDispatch();
+  void logFailureBoxOnlyOnceWhileOpen();
+  void exceptionLogWindow();
+  void logoBoxProgress();
+  void rebootWindowCountsOnBelowZero();
+  void knockBringsMainFormBack();
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestMainForm::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  SetProgramDir(dir_->path());
+  ErrorChannel().Clear();
+}
+
+void TestMainForm::cleanup() {
+  ErrorChannel().Clear();
+  SetProgramDir(QString());
+}
+
+void TestMainForm::errorLineShowsForSevenSeconds() {
+  TMainForm form;
+  form.show();
+  // The construction makes the log folder the writer relies on.
+  QVERIFY(QFileInfo(ProgramPath(QStringLiteral("LOG"))).isDir());
+  QVERIFY(!form.InfoTimer->isActive());
+  QCOMPARE(form.InfoTimer->interval(), 7000);
+
+  form.WErrorInfo(QStringLiteral("Hiba PortForm read: időtúllépés"));
+  QCOMPARE(form.ErrorInfo->text(), QStringLiteral("Hiba PortForm read: időtúllépés"));
+  QVERIFY(form.InfoTimer->isActive());
+  QVERIFY(form.ErrorPanel->isVisible());
+  QVERIFY(form.ErrorInfo->font().bold());
+  QCOMPARE(form.ErrorInfo->palette().color(QPalette::WindowText), QColor(Qt::red));
+  // Engine code reaches the same line through the free function.
+  WErrorInfo(QStringLiteral("második"));
+  QCOMPARE(form.ErrorInfo->text(), QStringLiteral("második"));
+
+  form.InfoTimerTimer();
+  QVERIFY(!form.InfoTimer->isActive());
+  QVERIFY(form.ErrorInfo->text().isEmpty());
+  QVERIFY(form.ErrorPanel->isVisible());
+
+  form.DesignerMode = true;
+  form.WErrorInfo(QStringLiteral("harmadik"));
+  form.InfoTimerTimer();
+  QVERIFY(!form.ErrorPanel->isVisible());
+  QCOMPARE(ErrorChannel().WErrorT().size(), 3);
+}
+
+void TestMainForm::unhandledExceptionThroughDispatch_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("restartText");
+  QTest::newRow("out of memory") << int(TThrower::TKind::Runtime) << QStringLiteral("Out of memory") << true;
+  QTest::newRow("bad_alloc") << int(TThrower::TKind::BadAlloc) << QStringLiteral("Out of memory") << true;
+  QTest::newRow("Hungarian") << int(TThrower::TKind::Runtime) << QStringLiteral("Elfogyott a memória!")
+                             << true;
+  QTest::newRow("ordinary") << int(TThrower::TKind::Runtime) << QStringLiteral("Division by zero") << false;
+  QTest::newRow("case matters") << int(TThrower::TKind::Runtime) << QStringLiteral("OUT OF MEMORY") << false;
+}
+
+void TestMainForm::unhandledExceptionThroughDispatch() {
+  QFETCH(int, kind);
+  QFETCH(QString, message);
+  QFETCH(bool, restartText);
+  TMainForm form;
+  form.MemLabel->setText(QStringLiteral("MU: 123"));
+  TThrower thrower;
+  thrower.kind = TThrower::TKind(kind);
+  thrower.message = message;
+
+  QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+  QTRY_COMPARE(thrower.handled, 1);
+  const QList<TWErrorRow> &rows = ErrorChannel().WErrorT();
+  QCOMPARE(rows.size(), restartText ? 2 : 1);
+  QCOMPARE(rows[0].ErrorStr, QStringLiteral("NEM KEZELT KIVÉTEL!!! ") + message + QStringLiteral("\r\r"));
+  if (restartText)
+    QCOMPARE(rows[1].ErrorStr,
+             QStringLiteral("Program újra indítás...\r") + message + QStringLiteral("\rMU: 123"));
+  QCOMPARE(form.ErrorInfo->text(), rows.last().ErrorStr);
+  QVERIFY2(form.frmMemMon->lbExceptions->currentItem()->text().contains(QStringLiteral(" | ") + message +
+                                                                        QStringLiteral(" [MU: ")),
+           qPrintable(form.frmMemMon->lbExceptions->currentItem()->text()));
+
+  // The program keeps running: the next event is delivered as usual.
+  QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+  QTRY_COMPARE(thrower.handled, 2);
+  QCOMPARE(form.frmMemMon->lbExceptions->count(), 2);
+}
+
+void TestMainForm::logFailureBoxOnlyOnceWhileOpen() {
+  TMainForm form;
+  QVERIFY(QDir(ProgramPath(QStringLiteral("LOG"))).removeRecursively());
+  QStringList seen;
+  int ticks = 0;
+  // Reports keep coming from a timer while the box waits for its click.
+  QTimer reporter;
+  reporter.setInterval(20);
+  connect(&reporter, &QTimer::timeout, this, [&] {
+    ++ticks;
+    WErrorInfo(QStringLiteral("időzítő jelentés %1").arg(ticks));
+    const QList<QMessageBox *> boxes = OpenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    if (!seen.contains(boxes.first()->text()))
+      seen.append(boxes.first()->text());
+    if (ticks == 5)
+      boxes.first()->accept();
+  });
+  reporter.start();
+  WErrorInfo(QStringLiteral("napló nélkül"));
+  reporter.stop();
+  QCOMPARE(ticks, 5);
+  QCOMPARE(seen.size(), 1);
+  QVERIFY2(seen.first().startsWith(QStringLiteral("A log fájlt nem lehet létrehozni!\n\n")),
+           qPrintable(seen.first()));
+  QVERIFY(OpenBoxes().isEmpty());
+}
+
+void TestMainForm::exceptionLogWindow() {
+  TMainForm form;
+  TfrmMemMon *mon = form.frmMemMon;
+  QVERIFY(mon->isVisible());
+  QCOMPARE(mon->windowTitle(), QStringLiteral("ExceptionLog"));
+  QVERIFY(mon->windowFlags() & Qt::WindowStaysOnTopHint);
+  QCOMPARE(mon->parent(), &form);
+  QCOMPARE(mon->pos(), QPoint(form.width() - mon->width() - 20, form.height() - mon->height() - 20));
+
+  QCOMPARE(mon->Button1->text(), QStringLiteral("Get Memory Status"));
+  QTest::mouseClick(mon->Button1, Qt::LeftButton);
+  QCOMPARE(mon->lbExceptions->count(), 1);
+  const QString line = mon->lbExceptions->currentItem()->text();
+  // The figure uses thousands separators and no decimals.
+  QVERIFY2(
+      QRegularExpression(
+          QStringLiteral(
+              "^\\d\\d:\\d\\d:\\d\\d  \\| GetMemStatus \\[MU: \\d{1,3}([\\s\\x{00A0}\\x{202F}]\\d{3})+\\]$"))
+          .match(line)
+          .hasMatch(),
+      qPrintable(line));
+}
+
+void TestMainForm::logoBoxProgress() {
+  QVERIFY(!LogoBox);
+  {
+    TMainForm form;
+    QVERIFY(LogoBox);
+    QCOMPARE(LogoBox->windowTitle(), QStringLiteral("Névjegy"));
+    QCOMPARE(LogoBox->ProductName->text(), QStringLiteral("Tarvindo"));
+    QCOMPARE(LogoBox->Version->text(), QStringLiteral(TARVINDO_VERSION));
+    QCOMPARE(LogoBox->PBar->value(), 0);
+    // Engine code reports its progress without knowing the box.
+    LogoBoxSetInf(QStringLiteral("Táblák megnyitása"), 60);
+    QCOMPARE(LogoBox->Info->text(), QStringLiteral("Táblák megnyitása"));
+    QCOMPARE(LogoBox->PBar->value(), 60);
+    LogoBoxSetInf(QStringLiteral("Változók"), 60);
+    QCOMPARE(LogoBox->PBar->value(), 100);
+    form.CloseLogoBox();
+    QTRY_VERIFY(!LogoBox);
+    LogoBoxSetInf(QStringLiteral("nincs kinek"), 1);
+  }
+  QVERIFY(!LogoBox);
+}
+
+void TestMainForm::rebootWindowCountsOnBelowZero() {
+  TRebootWindow w;
+  QCOMPARE(w.RebootTime, 60);
+  QCOMPARE(w.Timer1->interval(), 1000);
+  QVERIFY(w.Timer1->isActive());
+  QCOMPARE(w.ProgressBar1->maximum(), 60);
+  QCOMPARE(w.ProgressBar1->value(), 60);
+  QCOMPARE(w.cxLabel1->text(), QStringLiteral("A számítógép újraindítása "));
+  QCOMPARE(w.cxLabel2->text(), QStringLiteral("másodperc múlva..."));
+  for (int i = 0; i < 62; ++i)
+    w.Timer1Timer();
+  QCOMPARE(w.RebootTime, -2);
+  QCOMPARE(w.cxLabel3->text(), QStringLiteral("-2"));
+  QCOMPARE(w.ProgressBar1->value(), 0);
+
+  QCOMPARE(w.BitBtn1->text(), QStringLiteral("Mégse"));
+  QTimer::singleShot(0, w.BitBtn1, [&] { QTest::mouseClick(w.BitBtn1, Qt::LeftButton); });
+  QCOMPARE(w.exec(), int(QDialog::Rejected));
+}
+
+void TestMainForm::knockBringsMainFormBack() {
+  QTemporaryDir runtime;
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("LOG")));
+  const QString title = QStringLiteral("kopogás-%1").arg(QCoreApplication::applicationPid());
+  QVERIFY(
+      TIniFile(ProgramIniPath()).WriteString(QStringLiteral("APPLICATION"), QStringLiteral("TITLE"), title));
+  QVERIFY(InitSingleInstance({}));
+  {
+    TMainForm form;
+    form.showMinimized();
+    QTRY_VERIFY(form.isMinimized());
+
+    TSingleInstanceLock second(MutexName());
+    QCOMPARE(second.TryAcquire(), TSingleInstanceLock::TResult::HeldElsewhere);
+    bool answered = false;
+    std::thread knocker([&] { answered = second.Knock(5000); });
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isMinimized(), 5000);
+    knocker.join();
+    QVERIFY(answered);
+    QVERIFY(form.isVisible());
+  }
+  DoneSingleInstance();
+}
+
+int main(int argc, char *argv[]) {
+  // The program's own application object, so exceptions take the program's road.
+  TApplication app(argc, argv);
+  TestMainForm test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainform.moc"
