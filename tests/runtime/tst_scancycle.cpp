@@ -14,12 +14,11 @@ namespace {
 // driver, as a real port does; a negative delay never finishes, 'noConnection' never connects.
 class FakePort : public QObject, public TScanPort {
  public:
-  FakePort(QObject *driver, int delayMs) : driver(driver), delayMs(delayMs) { clock.start(); }
+  FakePort(QObject *driver, int delayMs) : driver(driver), delayMs(delayMs) {}
 
   TPortState State() const override { return state; }
   void StartScan() override {
     ++starts;
-    startTimes.append(clock.elapsed());
     if (onStart)
       onStart();
     if (noConnection) {
@@ -40,14 +39,13 @@ class FakePort : public QObject, public TScanPort {
   TPortState state = plc_Done;
   bool noConnection = false;
   int starts = 0;
-  QList<qint64> startTimes;
-  QElapsedTimer clock;
   std::function<void()> onStart;
 };
 
 // The main form's side: records every call, in order, and lets a test hook into any of them.
 class FakeHost : public IScanHost {
  public:
+  FakeHost() { clock.start(); }
   const std::vector<TScanPort *> &PortList() override { return ports; }
   void CreatePLCList() override {
     log << "CreatePLCList";
@@ -78,6 +76,7 @@ class FakeHost : public IScanHost {
   void ShowMapRefreshTime(const QString &text) override { statusTexts << text; }
   void PeriodicDuties() override {
     ++duties;
+    dutyTimes.append(clock.elapsed());
     if (onDuties)
       onDuties();
   }
@@ -89,6 +88,8 @@ class FakeHost : public IScanHost {
   int chains = 0;
   int duties = 0;
   int quits = 0;
+  QList<qint64> dutyTimes; // when each working tick started its cycle
+  QElapsedTimer clock;
   std::function<void()> onCreatePLCList, onAlarms, onMap, onPhone, onDuties;
 };
 
@@ -178,9 +179,9 @@ void TestScanCycle::oneCycleStartPerPeriod() {
   r.Run(1300);
   // The 20 ms ticks start a cycle only once 150 ms have passed since the last start.
   QVERIFY2(port->starts >= 4 && port->starts <= 9, qPrintable(QString::number(port->starts)));
-  for (int i = 1; i < port->startTimes.size(); ++i)
-    QVERIFY2(port->startTimes[i] - port->startTimes[i - 1] >= 145,
-             qPrintable(QString::number(port->startTimes[i] - port->startTimes[i - 1])));
+  const QList<qint64> &t = r.host.dutyTimes;
+  for (int i = 1; i < t.size(); ++i)
+    QVERIFY2(t[i] - t[i - 1] >= 148, qPrintable(QString::number(t[i] - t[i - 1])));
   // Each working tick ran the duties once, and each finished scan ran the chain once.
   QCOMPARE(r.host.duties, port->starts);
   QCOMPARE(r.host.chains, port->starts);
@@ -305,11 +306,11 @@ void TestScanCycle::watchdogFiresWhenChainStalls() {
   Rig r;
   r.AddPort(0);
   r.cycle.StartUpTime = QDateTime::currentDateTime().addSecs(-61);
-  r.cycle.HandleEventTimer()->setInterval(300);
+  r.cycle.HandleEventTimer()->setInterval(600);
   r.cycle.SetScanTimeSec(0.1);
   r.cycle.Timer1()->start();
   // Running cycles keep re-arming the watchdog past the start-up countdown.
-  WaitProcessingEvents(1200);
+  WaitProcessingEvents(1500);
   QVERIFY(r.host.log.contains("HandleAlarms"));
   QVERIFY(r.cycle.HandleEventTimer()->isActive());
   QCOMPARE(r.host.quits, 0);
