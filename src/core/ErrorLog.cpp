@@ -18,7 +18,7 @@ QString TErrorChannel::LogFileName(const QDateTime &when) {
 }
 
 QString TErrorChannel::LogLine(const QDateTime &when, const QString &text) {
-  return GetPcName() + when.toString(QStringLiteral(" yyyy.MM.dd. HH:mm:ss ")) + text;
+  return QSysInfo::machineHostName() + when.toString(QStringLiteral(" yyyy.MM.dd. HH:mm:ss ")) + text;
 }
 
 void TErrorChannel::WErrorInfo(const QString &text) {
@@ -85,10 +85,6 @@ void DmErrorInfo(const QString &text) {
 
 void WriteLog(const QString &text) {
   ErrorChannel().WriteLog(text);
-}
-
-QString GetPcName() {
-  return QSysInfo::machineHostName();
 }
 
 namespace {

@@ -75,9 +75,6 @@ void DmErrorInfo(const QString &text);
 // Appends one line to the current month's log file "LOG/LOGyymm.TXT" of the program folder.
 void WriteLog(const QString &text);
 
-// The computer's name as it appears in the log.
-QString GetPcName();
-
 // The figure of an exception that nothing caught: reported through the channel, then the
 // process ends. Installed by the program block for exceptions outside the event dispatch.
 void InstallTerminateHandler();

@@ -7,8 +7,10 @@
 #include "Wait.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -34,6 +36,19 @@ TProcessState &State() {
 }
 
 constexpr int TitleLength = 255;
+
+// True while 'pid' runs; an ended process that nobody has reaped yet counts as ended.
+bool IsProcessAlive(qint64 pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+    return false;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return true;
+  // "pid (name) S ...": the state follows the last ')', the name may hold anything.
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close < 0 || line.mid(close + 2, 1) != "Z";
+}
 constexpr int RestartWarningAfter = 20;
 
 } // namespace
@@ -135,6 +150,12 @@ bool ShellExec(const QString &verb, const QString &file, const QStringList &para
   QFileInfo fi(file);
   if (fi.isRelative() && !workDir.isEmpty())
     fi.setFile(workDir + QLatin1Char('/') + file);
+  // A bare program name is looked up on the search path, as the desktop shell does.
+  if (!fi.exists() && !file.contains(u'/')) {
+    const QString found = QStandardPaths::findExecutable(file);
+    if (!found.isEmpty())
+      fi.setFile(found);
+  }
   if (fi.isFile() && fi.isExecutable())
     return QProcess::startDetached(fi.absoluteFilePath(), parameters, workDir);
   if (!fi.exists() || !(verb.isEmpty() || verb == QStringLiteral("open")))
@@ -150,11 +171,8 @@ bool ShellExecAndWait(const QString &file, const QStringList &parameters) {
   QMetaObject::Connection onQuit;
   if (QCoreApplication *app = QCoreApplication::instance())
     onQuit = QObject::connect(app, &QCoreApplication::aboutToQuit, [] { State().quitting = true; });
-  while (!State().quitting) {
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-      break;
+  while (!State().quitting && IsProcessAlive(pid))
     WaitProcessingEvents(50);
-  }
   QObject::disconnect(onQuit);
   return true;
 }

@@ -71,9 +71,10 @@ void TestErrorLog::logLineFormatAndMonthFile() {
   WriteLog(QStringLiteral("első sor"));
   now_ = now_.addSecs(3600 * 5 + 1);
   WriteLog(QStringLiteral("két\rsoros"));
-  const QByteArray expected = (GetPcName() + QStringLiteral(" 2023.08.05. 07:08:09 első sor\r\n") +
-                               GetPcName() + QStringLiteral(" 2023.08.05. 12:08:10 két\rsoros\r\n"))
-                                  .toUtf8();
+  const QByteArray expected =
+      (QSysInfo::machineHostName() + QStringLiteral(" 2023.08.05. 07:08:09 első sor\r\n") +
+       QSysInfo::machineHostName() + QStringLiteral(" 2023.08.05. 12:08:10 két\rsoros\r\n"))
+          .toUtf8();
   QCOMPARE(LogBytes(now_), expected);
   QVERIFY(boxes_.isEmpty());
 }

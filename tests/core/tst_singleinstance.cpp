@@ -106,6 +106,8 @@ class TestSingleInstance : public QObject {
   void deadOwnerLeavesLockFree();
   void restartWaitsForOldInstance();
   void restartWarnsFrom21stAttempt();
+  void shellExecAndWaitKeepsEventsRunning();
+  void shellExecStartsWithoutWaiting();
 
  private:
   std::unique_ptr<QTemporaryDir> runtime_;
@@ -282,6 +284,39 @@ void TestSingleInstance::restartWarnsFrom21stAttempt() {
   QCOMPARE(fresh->exitCode(), 0);
   QCOMPARE(st.Count(QStringLiteral("Close program : ")), 1);
   QCOMPARE(st.Count(StillRuns), 0);
+}
+
+void TestSingleInstance::shellExecAndWaitKeepsEventsRunning() {
+  QTemporaryDir dir;
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(20);
+  connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+  timer.start();
+  QElapsedTimer clock;
+  clock.start();
+  QVERIFY(ShellExecAndWait(QStringLiteral("sleep"), {QStringLiteral("0.3")}));
+  QVERIFY(clock.elapsed() >= 300);
+  QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+
+  // Each parameter reaches the program as it is; nothing reads it as a command line.
+  const QString odd = dir.filePath(QStringLiteral("a b;$(echo x)&c"));
+  QVERIFY(ShellExecAndWait(QStringLiteral("touch"), {odd}));
+  QVERIFY(QFileInfo::exists(odd));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+  QVERIFY(!ShellExecAndWait(dir.filePath(QStringLiteral("nincs-ilyen")), {}));
+}
+
+void TestSingleInstance::shellExecStartsWithoutWaiting() {
+  QTemporaryDir dir;
+  const QString made = dir.filePath(QStringLiteral("kész fájl"));
+  QVERIFY(ShellExec(QStringLiteral("open"), QStringLiteral("touch"), {made}, dir.path(), SW_SHOWNORMAL));
+  QTRY_VERIFY(QFileInfo::exists(made));
+  QVERIFY(!ShellExec(QStringLiteral("open"), dir.filePath(QStringLiteral("nincs")), {}, dir.path(), SW_SHOW));
+  // Only opening is known for a document.
+  QVERIFY(!ShellExec(QStringLiteral("print"), made, {}, dir.path(), SW_SHOW));
+  QCOMPARE(RestartRetryIntervalMs(), 2000);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
