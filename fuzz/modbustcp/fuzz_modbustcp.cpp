@@ -1,0 +1,114 @@
+// Feeds arbitrary byte streams to the Modbus TCP reply parser after an arbitrary request.
+// Input: byte 0 picks the function, bytes 1-4 the register and count, byte 5 how the rest is
+// cut into reads; the rest is what the "server" sends. Checks that no event delivers more
+// data than arrived and that the client never reads outside what it received.
+#include "raModbusConsts.h"
+#include "raModbusTCPClient.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace tarvindo;
+
+namespace {
+
+// The TCP client with its transport cut off: frames go nowhere, replies come from the input.
+class TOfflineClient : public TraModBusTCPClient {
+ public:
+  TOfflineClient() { AutoConnect = false; }
+
+ protected:
+  bool PrepareTransport(bool &openedHere) override {
+    openedHere = false;
+    return true;
+  }
+  qint64 WriteFrame(const QByteArray &frame) override { return frame.size(); }
+};
+
+qsizetype received = 0;
+
+void Check(bool condition) {
+  if (!condition)
+    std::abort();
+}
+
+void CheckData(const QList<quint16> &buffer, int count, bool bits) {
+  Check(buffer.size() == ResponseBlockWords);
+  Check(count >= 0);
+  if (bits)
+    Check(count <= MaxReadBits && count <= received * 8);
+  else
+    Check(count <= MaxReadRegisters && count * 2 <= received);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+  static QCoreApplication app(*argc, *argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 6)
+    return 0;
+  TOfflineClient client;
+  received = 0;
+  QObject::connect(&client, &TraModBusClient::OnReadCoils,
+                   [](QObject *, const QList<quint16> &b, int n) { CheckData(b, n, true); });
+  QObject::connect(&client, &TraModBusClient::OnReadInputBits,
+                   [](QObject *, const QList<quint16> &b, int n) { CheckData(b, n, true); });
+  QObject::connect(&client, &TraModBusClient::OnReadHoldingRegisters,
+                   [](QObject *, const QList<quint16> &b, int n) { CheckData(b, n, false); });
+  QObject::connect(&client, &TraModBusClient::OnReadInputRegisters,
+                   [](QObject *, const QList<quint16> &b, int n) { CheckData(b, n, false); });
+  QObject::connect(&client, &TraModBusClient::OnWriteResult,
+                   [](QObject *, const QList<quint16> &b, int n) { CheckData(b, n, false), Check(n == 0); });
+  QObject::connect(&client, &TraModBusClient::OnResponseError,
+                   [](quint8, quint8, const QByteArray &r) { Check(r.size() == 269); });
+  QObject::connect(&client, &TraModBusClient::OnResponseMismatch,
+                   [](quint8, quint8, const QByteArray &r) { Check(r.size() == 269); });
+
+  const quint16 regNo = static_cast<quint16>(data[1] | (data[2] << 8));
+  const quint16 count = static_cast<quint16>(data[3] | (data[4] << 8));
+  switch (data[0] % 8) {
+  case 0:
+    client.ReadCoils(regNo, count);
+    break;
+  case 1:
+    client.ReadInputBits(regNo, count);
+    break;
+  case 2:
+    client.ReadHoldingRegisters(regNo, count);
+    break;
+  case 3:
+    client.ReadInputRegisters(regNo, count);
+    break;
+  case 4:
+    client.WriteCoil(regNo, count & 1);
+    break;
+  case 5:
+    client.WriteRegister(regNo, count);
+    break;
+  case 6:
+    client.WriteCoils(regNo, 0, QList<bool>(count % 300, true));
+    break;
+  default:
+    client.WriteRegisters(regNo, QList<quint16>(count % 130, 0x5555));
+    break;
+  }
+  // Stream in reads of 1 to 16 bytes, or all at once; each read is a heap copy of its own so
+  // the sanitizer sees any read past it.
+  const size_t step = data[5] % 17;
+  for (size_t at = 6; at < size;) {
+    const size_t n = step == 0 ? size - at : std::min(step, size - at);
+    const QByteArray piece(reinterpret_cast<const char *>(data + at), static_cast<qsizetype>(n));
+    received += piece.size();
+    client.ReceiveBytes(piece);
+    at += n;
+  }
+  QList<quint16> small(3, 0);
+  client.ReadResponse(small);
+  return 0;
+}
