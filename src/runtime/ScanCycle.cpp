@@ -48,7 +48,7 @@ TScanCycle::TScanCycle(IScanHost &host, QObject *parent)
   // Queued: Qt never fires a timer again while its own timeout is being delivered, so a direct
   // connection would stop the ticks during a modal wait inside a tick. Posted, the tick returns
   // at once to the timer and later ticks run nested in such a wait.
-  connect(timer1, &QTimer::timeout, this, &TScanCycle::Timer1Timer, Qt::QueuedConnection);
+  connect(timer1, &QTimer::timeout, this, &TScanCycle::OnTimer1, Qt::QueuedConnection);
   handleEventTimer->setInterval(WatchdogIntervalMs);
   connect(handleEventTimer, &QTimer::timeout, this, &TScanCycle::HandleEventTimerTimer);
 }
@@ -76,12 +76,22 @@ void TScanCycle::SetErrorReporter(std::function<void(const QString &)> r) {
   reporter = std::move(r);
 }
 
+void TScanCycle::SetExceptionHandler(std::function<void(const QString &)> h) {
+  exceptionHandler = std::move(h);
+}
+
 QDateTime TScanCycle::Now() const {
   return clock();
 }
 
 void TScanCycle::Report(const QString &text) const {
   reporter(text);
+}
+
+void TScanCycle::OnTimer1() {
+  // A tick posted just before the timer was disabled is not run.
+  if (timer1->isActive())
+    Timer1Timer();
 }
 
 void TScanCycle::Timer1Timer() {
@@ -211,7 +221,11 @@ void TScanCycle::customEvent(QEvent *e) {
     else if (m->Msg == WM_ScanDone)
       WMScanDone(m->WParam);
   } catch (...) {
-    Report(CurrentExceptionMessage());
+    const QString message = CurrentExceptionMessage();
+    if (exceptionHandler)
+      exceptionHandler(message);
+    else
+      Report(message);
   }
 }
 

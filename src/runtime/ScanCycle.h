@@ -106,6 +106,10 @@ class TScanCycle : public QObject {
   void SetClock(std::function<QDateTime()> clock);
   // Where error texts go; WErrorInfo unless replaced.
   void SetErrorReporter(std::function<void(const QString &)> reporter);
+  // Receives the message of an exception that a step of the after-scan chain did not catch, in
+  // place of the application's exception handler (an exception must not leave an event handler);
+  // the error reporter unless replaced.
+  void SetExceptionHandler(std::function<void(const QString &)> handler);
 
  protected:
   void customEvent(QEvent *e) override;
@@ -114,12 +118,14 @@ class TScanCycle : public QObject {
   QDateTime Now() const;
   void Report(const QString &text) const;
   void RunAfterScanChain();
+  void OnTimer1();
 
   IScanHost &host;
   QTimer *timer1 = nullptr;
   QTimer *handleEventTimer = nullptr;
   std::function<QDateTime()> clock;
   std::function<void(const QString &)> reporter;
+  std::function<void(const QString &)> exceptionHandler;
 
   int scanPeriod = 1000;
   QDateTime lastCycleStart; // invalid until the first cycle: the first tick starts one

@@ -468,6 +468,14 @@ void TestScanCycle::errorsReportedWithPrefixes() {
   postMessage(&r.cycle, WM_StartScan);
   WaitProcessingEvents(30);
   QCOMPARE(r.errors, QStringList{"térkép"});
+  QStringList unhandled;
+  r.cycle.SetExceptionHandler([&](const QString &m) { unhandled << m; });
+  r.errors.clear();
+  r.host.log.clear();
+  postMessage(&r.cycle, WM_ScanDone, 1);
+  WaitProcessingEvents(30);
+  QCOMPARE(unhandled, QStringList{"térkép"});
+  QVERIFY(r.errors.isEmpty());
   QVERIFY(r.host.log.contains("TerkepFrissites"));
   QVERIFY(!r.host.log.contains("HandlePhone"));
   QVERIFY(!r.cycle.ForcedScanDonePending());
