@@ -4,6 +4,8 @@
 #include "MemStatus.h"
 #include "ProgramDir.h"
 
+#include <stdexcept>
+
 using namespace tarvindo;
 
 class TestErrorLog : public QObject {
@@ -24,6 +26,7 @@ class TestErrorLog : public QObject {
   void unopenableLogFileShowsOpenMessage();
   void fileSizeOf();
   void memoryInUseFollowsAllocation();
+  void exceptionOutsideDispatchIsLoggedBeforeTheEnd();
 
  private:
   QByteArray LogBytes(const QDateTime &when) const;
@@ -221,5 +224,27 @@ void TestErrorLog::memoryInUseFollowsAllocation() {
            qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
 }
 
-QTEST_GUILESS_MAIN(TestErrorLog)
+void TestErrorLog::exceptionOutsideDispatchIsLoggedBeforeTheEnd() {
+  // This test program run again, throwing where nothing catches (see main below).
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TST_ERRORLOG_THROW_IN"), dir_->path());
+  p.setProcessEnvironment(env);
+  p.start(QCoreApplication::applicationFilePath(), {});
+  QVERIFY(p.waitForFinished(10000));
+  QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+  const QByteArray log = LogBytes(QDateTime::currentDateTime());
+  QVERIFY2(log.contains(" NEM KEZELT KIVÉTEL!!! elszállt\r\r\r\n"), log.constData());
+}
+
+int main(int argc, char *argv[]) {
+  QCoreApplication app(argc, argv);
+  if (const QString dir = qEnvironmentVariable("TST_ERRORLOG_THROW_IN"); !dir.isEmpty()) {
+    SetProgramDir(dir);
+    InstallTerminateHandler();
+    throw std::runtime_error("elszállt");
+  }
+  TestErrorLog test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_errorlog.moc"
