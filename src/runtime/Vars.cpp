@@ -472,6 +472,10 @@ void TVars::Sort() {
 
 void TVars::SortByName() {
   std::stable_sort(byName.begin(), byName.end(), NameLess);
+  byValueName = byName;
+  std::stable_sort(byValueName.begin(), byValueName.end(), [](const TVar *a, const TVar *b) {
+    return CompareTextAscii(a->ValueName, b->ValueName) < 0;
+  });
 }
 
 TVar *TVars::NewFromValuesSets(const TVarFields &row) {
@@ -481,6 +485,7 @@ TVar *TVars::NewFromValuesSets(const TVarFields &row) {
   items.push_back(std::move(v));
   byID.push_back(p);
   byName.push_back(p);
+  byValueName.push_back(p);
   return p;
 }
 
@@ -503,6 +508,7 @@ bool TVars::DeleteID(int id) {
   TVar *v = it->get();
   byID.erase(std::find(byID.begin(), byID.end(), v));
   byName.erase(std::find(byName.begin(), byName.end(), v));
+  byValueName.erase(std::find(byValueName.begin(), byValueName.end(), v));
   items.erase(it);
   return true;
 }
@@ -533,9 +539,11 @@ TVar *TVars::FindByName(const QString &valueName) const {
       lo = mid + 1;
   }
   if (dot < 0) {
-    for (TVar *e : byName)
-      if (CompareTextAscii(e->ValueName, name) == 0)
-        return e;
+    auto it =
+        std::lower_bound(byValueName.begin(), byValueName.end(), name,
+                         [](const TVar *e, QStringView n) { return CompareTextAscii(e->ValueName, n) < 0; });
+    if (it != byValueName.end() && CompareTextAscii((*it)->ValueName, name) == 0)
+      return *it;
   }
   return nullptr;
 }

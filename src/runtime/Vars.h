@@ -274,6 +274,9 @@ class TVars {
   std::vector<std::unique_ptr<TVar>> items;
   std::vector<TVar *> byID;
   std::vector<TVar *> byName;
+  // VarsByName again, ordered by ValueName alone (ties keep the VarsByName order): finds a name
+  // without a block in any block without walking the whole list.
+  std::vector<TVar *> byValueName;
   IVarsHost *host = nullptr;
 };
 

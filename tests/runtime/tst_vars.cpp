@@ -231,6 +231,15 @@ void TestVars::binarySearchAgreesWithSortOrder() {
       QCOMPARE(vars.GetVarByName(query), v);
     else
       QCOMPARE(vars.GetVarByName(query)->ValueName.toUpper(), v->ValueName.toUpper());
+    // The name alone: the empty block's variable, else the first in name order of any block.
+    const TVar *expected = nullptr;
+    for (const TVar *e : vars.VarsByName())
+      if (e->Block.isEmpty() && CompareTextAscii(e->ValueName, v->ValueName) == 0)
+        expected = e;
+    for (const TVar *e : vars.VarsByName())
+      if (!expected && CompareTextAscii(e->ValueName, v->ValueName) == 0)
+        expected = e;
+    QCOMPARE(vars.GetVarByName(v->ValueName), expected);
   }
 }
 
