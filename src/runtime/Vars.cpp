@@ -393,7 +393,8 @@ int TVar::Size() const {
   case vtDouble:
     return 4;
   case vtString:
-    return VSize;
+    // VSize counts characters, two to a register, as the read blocks and the decoding take it.
+    return (VSize + 1) / 2;
   default:
     return 1;
   }

@@ -178,7 +178,7 @@ class TVar {
   int Decimals = 0;
   bool ReadOnly = false;
   int Rights = 0;
-  int VSize = 0; // the row's string size, for Size() of a String
+  int VSize = 0; // characters of a String
 
   // The display format code, -1 when there is none.
   int VarType() const { return FVarType.value_or(-1); }

@@ -91,6 +91,8 @@ class TestVars : public QObject {
   void limitExpressions();
   void nextAndPrior();
   void plcInfoAndWordNo();
+  void sizeInRegisters_data();
+  void sizeInRegisters();
   void writeVarToPlcGoesThroughHost();
   void resetSavedDataFromHistoryTable();
 };
@@ -530,6 +532,30 @@ void TestVars::plcInfoAndWordNo() {
   QCOMPARE(vars.GetWordNo("K.dw", false), QString("30"));
   QCOMPARE(vars.GetWordNo("K.none", false), QString());
   QCOMPARE(vars.GetVarByID(9)->Size(), 2);
+}
+
+void TestVars::sizeInRegisters_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<int>("vSize");
+  QTest::addColumn<int>("registers");
+  QTest::newRow("Bit") << 1 << 0 << 1;
+  QTest::newRow("signed Word") << 3 << 0 << 1;
+  QTest::newRow("DWord") << 4 << 0 << 2;
+  QTest::newRow("Single") << 8 << 0 << 2;
+  QTest::newRow("signed QWord") << 7 << 0 << 4;
+  QTest::newRow("Double") << 9 << 0 << 4;
+  QTest::newRow("String of 3 characters") << 10 << 3 << 2;
+  QTest::newRow("String of 4 characters") << 10 << 4 << 2;
+  QTest::newRow("Bit32") << 11 << 0 << 1;
+}
+
+void TestVars::sizeInRegisters() {
+  QFETCH(int, type);
+  QFETCH(int, vSize);
+  QFETCH(int, registers);
+  TVarFields f = F(1, "", "a", 1, 3, 0, 0, type);
+  f.VSize = vSize;
+  QCOMPARE(TVar(f).Size(), registers);
 }
 
 void TestVars::writeVarToPlcGoesThroughHost() {
