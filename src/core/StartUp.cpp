@@ -7,10 +7,12 @@
 #include "Wait.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -27,7 +29,6 @@ struct TProcessState {
   std::function<void()> raiseHandler;
   std::function<void(const QString &, int)> logoBoxHook;
   bool restartRequested = false;
-  bool quitting = false;
 };
 
 TProcessState &State() {
@@ -136,7 +137,6 @@ bool RestartRequested() {
 
 void QuitForRestart() {
   State().restartRequested = true;
-  State().quitting = true;
   if (QCoreApplication *app = QCoreApplication::instance())
     QMetaObject::invokeMethod(
         app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
@@ -168,12 +168,18 @@ bool ShellExecAndWait(const QString &file, const QStringList &parameters) {
   // Started detached: the program goes on running when this one quits while waiting.
   if (!QProcess::startDetached(file, parameters, QString(), &pid) || pid <= 0)
     return false;
-  QMetaObject::Connection onQuit;
-  if (QCoreApplication *app = QCoreApplication::instance())
-    onQuit = QObject::connect(app, &QCoreApplication::aboutToQuit, [] { State().quitting = true; });
-  while (!State().quitting && IsProcessAlive(pid))
-    WaitProcessingEvents(50);
-  QObject::disconnect(onQuit);
+  // A loop of its own: QCoreApplication::exit() ends it too, so a program that is quitting
+  // does not wait for the other one (nor does it enter the wait when the quit came first).
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, pid] {
+    if (!IsProcessAlive(pid))
+      loop.quit();
+  });
+  poll.start();
+  if (IsProcessAlive(pid))
+    loop.exec();
   return true;
 }
 

@@ -107,6 +107,7 @@ class TestSingleInstance : public QObject {
   void restartWaitsForOldInstance();
   void restartWarnsFrom21stAttempt();
   void shellExecAndWaitKeepsEventsRunning();
+  void shellExecAndWaitEndsWhenProgramQuits();
   void shellExecStartsWithoutWaiting();
 
  private:
@@ -306,6 +307,20 @@ void TestSingleInstance::shellExecAndWaitKeepsEventsRunning() {
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 
   QVERIFY(!ShellExecAndWait(dir.filePath(QStringLiteral("nincs-ilyen")), {}));
+}
+
+void TestSingleInstance::shellExecAndWaitEndsWhenProgramQuits() {
+  // Inside the main loop, as in the program: a quit during the wait ends the wait.
+  bool returned = false;
+  QElapsedTimer clock;
+  QTimer::singleShot(0, this, [&] {
+    QTimer::singleShot(200, this, [] { QCoreApplication::exit(0); });
+    clock.start();
+    returned = ShellExecAndWait(QStringLiteral("sleep"), {QStringLiteral("10")});
+  });
+  QCoreApplication::exec();
+  QVERIFY(returned);
+  QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestSingleInstance::shellExecStartsWithoutWaiting() {
