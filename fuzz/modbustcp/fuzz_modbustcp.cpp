@@ -1,6 +1,7 @@
 // Feeds arbitrary byte streams to the Modbus TCP reply parser after an arbitrary request.
 // Input: byte 0 picks the function, bytes 1-4 the register and count, byte 5 how the rest is
-// cut into reads; the rest is what the "server" sends. Checks that no event delivers more
+// cut into reads; the rest is what the "server" sends. Writes stay within one frame (longer
+// ones are refused before anything is built, through the error channel). Checks that no event delivers more
 // data than arrived and that the client never reads outside what it received.
 #include "raModbusConsts.h"
 #include "raModbusTCPClient.h"
@@ -92,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     client.WriteRegister(regNo, count);
     break;
   case 6:
-    client.WriteCoils(regNo, 0, QList<bool>(count % 300, true));
+    client.WriteCoils(regNo, 0, QList<bool>(count % (MaxWriteCoils + 1), true));
     break;
   default:
-    client.WriteRegisters(regNo, QList<quint16>(count % 130, 0x5555));
+    client.WriteRegisters(regNo, QList<quint16>(count % (MaxWriteRegisters + 1), 0x5555));
     break;
   }
   // Stream in reads of 1 to 16 bytes, or all at once; each read is a heap copy of its own so

@@ -74,6 +74,7 @@ class TestModbusTcp : public QObject {
   void joinedReplies();
   void lateAndRepeatedReplies();
   void unframeableStreamFailsTheRequestOnce();
+  void readResponseDecodesTheLastReplyAgain();
   void longWritesAreRefused_data();
   void longWritesAreRefused();
 
@@ -464,6 +465,45 @@ void TestModbusTcp::unframeableStreamFailsTheRequestOnce() {
   QVERIFY(log.WaitFor(3));
   QCOMPARE(log.Items[2].Name, QStringLiteral("OnReadHoldingRegisters"));
   QCOMPARE(log.Items[2].Words, Words({0x1234}));
+}
+
+void TestModbusTcp::readResponseDecodesTheLastReplyAgain() {
+  TRawServer server;
+  TraModBusTCPClient client;
+  TEventLog log(client);
+  QVERIFY(ConnectTo(client, server));
+  quint16 none[2] = {};
+  QVERIFY(!client.ReadResponse(none)); // nothing received yet
+
+  QVERIFY(!Exchange(
+               client, server, [](auto &c) { return c.ReadHoldingRegisters(0, 3); },
+               Hex("03 06 00 01 00 02 00 03"))
+               .isEmpty());
+  QVERIFY(log.WaitFor(1));
+  quint16 two[3] = {0, 0, 0xEEEE};
+  QVERIFY(client.ReadResponse(std::span(two, 2))); // never written past the caller's words
+  QCOMPARE(two[0], quint16(1));
+  QCOMPARE(two[1], quint16(2));
+  QCOMPARE(two[2], quint16(0xEEEE));
+  QCOMPARE(log.Items.size(), 1); // no second data event
+
+  QVERIFY(!Exchange(
+               client, server, [](auto &c) { return c.ReadCoils(0, 1); }, Hex("01 02 0F 80"))
+               .isEmpty());
+  QVERIFY(log.WaitFor(2));
+  quint16 bits[1] = {};
+  QVERIFY(client.ReadResponse(bits));
+  QCOMPARE(bits[0], quint16(0x800F));
+
+  QVERIFY(!Exchange(
+               client, server, [](auto &c) { return c.ReadInputRegisters(0, 1); }, Hex("84 03"))
+               .isEmpty());
+  QVERIFY(log.WaitFor(3));
+  QVERIFY(!client.ReadResponse(bits));
+  QCOMPARE(log.Items.size(), 4);
+  QCOMPARE(log.Items[3].Name, QStringLiteral("OnResponseError"));
+  QCOMPARE(int(log.Items[3].Code1), 4);
+  QCOMPARE(int(log.Items[3].Code2), 3);
 }
 
 void TestModbusTcp::longWritesAreRefused_data() {
