@@ -126,6 +126,8 @@ class TestScanCycle : public QObject {
   void scanPeriodFromSetting_data();
   void scanPeriodFromSetting();
   void oneCycleStartPerPeriod();
+  void portStatesAtCycleStart_data();
+  void portStatesAtCycleStart();
   void busyPortGivesOneForcedScanDone();
   void hungPortKeepsChainRunningEveryPeriod();
   void healthyPortIgnoredWhileOtherHasNoConnection();
@@ -186,6 +188,35 @@ void TestScanCycle::oneCycleStartPerPeriod() {
   QCOMPARE(r.host.duties, port->starts);
   QCOMPARE(r.host.chains, port->starts);
   QVERIFY(r.errors.isEmpty());
+}
+
+void TestScanCycle::portStatesAtCycleStart_data() {
+  QTest::addColumn<int>("state");
+  QTest::addColumn<bool>("started");
+  QTest::addColumn<bool>("forced");
+  QTest::newRow("plc_Done") << int(plc_Done) << true << false;
+  QTest::newRow("plc_Scan") << int(plc_Scan) << false << true;
+  QTest::newRow("plc_ClockUpload") << int(plc_ClockUpload) << false << true;
+  QTest::newRow("plc_BellUpload") << int(plc_BellUpload) << false << true;
+  QTest::newRow("plc_WriteReg") << int(plc_WriteReg) << false << true;
+  QTest::newRow("plc_Quit") << int(plc_Quit) << false << true;
+  QTest::newRow("plc_NoConnection") << int(plc_NoConnection) << true << true;
+  QTest::newRow("plc_Connecting") << int(plc_Connecting) << false << true;
+  QTest::newRow("plc_WaitForNode") << int(plc_WaitForNode) << true << false;
+}
+
+void TestScanCycle::portStatesAtCycleStart() {
+  QFETCH(int, state);
+  QFETCH(bool, started);
+  QFETCH(bool, forced);
+  Rig r;
+  FakePort *port = r.AddPort(-1); // stays busy once started
+  port->state = TPortState(state);
+  r.cycle.WMStartScan();
+  QCOMPARE(port->starts, started ? 1 : 0);
+  QCOMPARE(r.cycle.ForcedScanDonePending(), forced);
+  WaitProcessingEvents(20);
+  QCOMPARE(r.host.chains, forced ? 1 : 0);
 }
 
 void TestScanCycle::busyPortGivesOneForcedScanDone() {

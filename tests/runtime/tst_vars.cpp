@@ -89,6 +89,7 @@ class TestVars : public QObject {
   void limits_data();
   void limits();
   void limitExpressions();
+  void varByExpression();
   void nextAndPrior();
   void plcInfoAndWordNo();
   void sizeInRegisters_data();
@@ -485,6 +486,18 @@ void TestVars::limitExpressions() {
   v->Minimum = "hiba";
   QCOMPARE(v->Min(), TVarValue::Null()); // Min turns it into Null
   QCOMPARE(v->Size(), 1);
+}
+
+void TestVars::varByExpression() {
+  FakeVarsHost host;
+  TVars vars;
+  vars.NewFromValuesSets(F(1, "K", "a"));
+  vars.NewFromValuesSets(F(2, "K", "b"));
+  vars.Sort();
+  QCOMPARE(vars.GetVarByExp("Nincs + k.B * 2 - K.a"), nullptr); // no formula engine attached
+  vars.SetHost(&host);
+  QCOMPARE(vars.GetVarByExp("Nincs + k.B * 2 - K.a")->ID, 2);
+  QCOMPARE(vars.GetVarByExp("3 * 4"), nullptr);
 }
 
 void TestVars::nextAndPrior() {
