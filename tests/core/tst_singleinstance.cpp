@@ -316,11 +316,11 @@ void TestSingleInstance::shellExecAndWaitEndsWhenProgramQuits() {
   QTimer::singleShot(0, this, [&] {
     QTimer::singleShot(200, this, [] { QCoreApplication::exit(0); });
     clock.start();
-    returned = ShellExecAndWait(QStringLiteral("sleep"), {QStringLiteral("10")});
+    returned = ShellExecAndWait(QStringLiteral("sleep"), {QStringLiteral("3")});
   });
   QCoreApplication::exec();
   QVERIFY(returned);
-  QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+  QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestSingleInstance::shellExecStartsWithoutWaiting() {
