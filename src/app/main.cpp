@@ -14,8 +14,10 @@ using namespace tarvindo;
 
 int main(int argc, char *argv[]) {
   // Without a display the station still runs, on Qt's offscreen platform.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+  const bool noDisplay = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+                         qEnvironmentVariableIsEmpty("DISPLAY") &&
+                         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (noDisplay) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::fprintf(stderr, "Nincs kijelző: a program a Qt offscreen platformján fut.\n");
   }
@@ -23,6 +25,9 @@ int main(int argc, char *argv[]) {
   // The application object comes first: it knows the program folder and can show the log
   // file's failure message; no form exists before the single-instance guard has passed.
   TApplication app(argc, argv);
+  // Nobody could click a message box there: the log's failure messages go to the console.
+  if (noDisplay)
+    ErrorChannel().SetMessageBoxHook({});
   if (!InitSingleInstance(QCoreApplication::arguments().mid(1)))
     return 0;
   QApplication::setApplicationName(QStringLiteral("Tarvindo"));
