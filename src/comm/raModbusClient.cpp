@@ -225,7 +225,10 @@ void TraModBusClient::JudgeFrame(const QByteArray &frame) {
     ++droppedReplies_;
     return;
   }
-  if (const quint8 integrity = framing_->CheckIntegrity(frame); integrity != 0) {
+  // A framing hands on no frame without a function code; should one do so, it is no reply.
+  const bool tooShort = frame.size() < framing_->HeaderLength() + 1 + framing_->ChecksumLength();
+  if (const quint8 integrity = tooShort ? mbeMalformedReply : framing_->CheckIntegrity(frame);
+      integrity != 0) {
     if (!outstanding_) {
       ++droppedReplies_;
       return;
@@ -251,10 +254,6 @@ void TraModBusClient::JudgeFrame(const QByteArray &frame) {
   const QByteArrayView pdu =
       QByteArrayView(frame).sliced(headerLength, frame.size() - headerLength - framing_->ChecksumLength());
   const quint8 requestCode = request_.FunctionCode;
-  if (pdu.isEmpty()) {
-    emit OnResponseError(requestCode, mbeMalformedReply, Record(frame));
-    return;
-  }
   lastFrame_ = frame;
   const quint8 functionCode = ByteAt(pdu, 0);
   if (functionCode & mbfExceptionFlag) {
