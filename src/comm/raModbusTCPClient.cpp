@@ -13,7 +13,11 @@ TraModBusTCPClient::TraModBusTCPClient(QObject *parent)
   connect(&autoCloseTimer_, &QTimer::timeout, this, &TraModBusTCPClient::CloseAutoOpened);
 }
 
-TraModBusTCPClient::~TraModBusTCPClient() = default;
+TraModBusTCPClient::~TraModBusTCPClient() {
+  // The socket's own destructor may report a disconnect; this object is half gone by then.
+  socket_.disconnect(this);
+  socket_.abort();
+}
 
 TModbusTCPFraming &TraModBusTCPClient::TcpFraming() const {
   return static_cast<TModbusTCPFraming &>(const_cast<TraModBusTCPClient *>(this)->Framing());
