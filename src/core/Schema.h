@@ -1,0 +1,72 @@
+// The schema machinery: turns a dataset's field list into a table and keeps an existing table in
+// step with it, in the SQLite and the PostgreSQL dialect; and the small data utilities every
+// subsystem uses.
+#pragma once
+
+#include "SqlDataSet.h"
+
+#include <QDateTime>
+
+namespace tarvindo {
+
+// Repairs a database file that will not open or read. Built by the backup and repair
+// features; until then a stand-in reports the request and does nothing.
+class IDatabaseRepair {
+ public:
+  virtual ~IDatabaseRepair() = default;
+  // True when the database was repaired.
+  virtual bool RepairDatabase(TConnection &connection) = 0;
+};
+// Installs the repair implementation (nullptr: the stand-in).
+void SetDatabaseRepair(IDatabaseRepair *repair);
+IDatabaseRepair &DatabaseRepair();
+
+// Shows "Tábla megnyitása : <table>" on the start-up splash box while it exists.
+void SetOpenTableProgress(std::function<void(const QString &)> progress);
+
+// The column type of a field, with one blank before and after.
+QString SqlColumnType(const TFieldDef &field, TSqlDialect dialect);
+// The CREATE TABLE statement of a field list, for the table 'tableName' (default: the list's own).
+QString CreateTableSql(const TTableDef &def, TSqlDialect dialect, const QString &tableName = QString());
+
+// Creates the table of 'table' from its data fields (and its declared indexes); false when the
+// connection is closed or the statement failed (reported).
+bool CreateTableFromFields(TSqlTable &table);
+// Makes the database table match the data fields of 'table': creates it, adds missing columns,
+// changes types and sizes (SQLite: by rebuilding the table in one transaction, keeping every ID),
+// rebuilds a table without its key through "tmp_table". False when the connection is closed or a
+// step failed (each failure reported).
+bool SyncTableStructure(TSqlTable &table);
+// The table names of the connection, system tables excluded. Throws EDatabaseError.
+void GetDataTableNames(TConnection &connection, QStringList &names);
+// SyncTableStructure, then open; whether the table is open (failures reported).
+bool OpenTable(TSqlTable &table);
+
+// Copies the current record of 'source' into the same-named fields of the record 'dest' is
+// editing or inserting; skips missing, calculated, lookup and auto-increment fields and ignores a
+// failure on any one field. Neither posts nor cancels.
+void CopyRecordFields(TDataSet &dest, TDataSet &source);
+
+// A date-time literal of the data store's dialect.
+QString SqlDateLiteral(const QDateTime &dt);
+
+// Closes 'connection' and replaces the value of parameter 'name' (first occurrence, case-sensitive)
+// in its connection string; nothing else happens when the parameter is absent.
+void SetConnectionParam(const QString &name, TConnection &connection, const QString &value);
+QString ReplaceConnectionParam(const QString &connectionString, const QString &name, const QString &value);
+
+// Upper case, every character other than 0-9 and A-Z replaced by '_'.
+QString SanitizeIdentifier(const QString &text);
+
+// The computer name; also kept in PcName().
+QString GetPcName();
+const QString &PcName();
+
+// "v%d.%d.%d build %d" of the program's version; empty without version information.
+QString GetVersionText();
+// Last-write time of a file in UTC, not converted; invalid when the file is missing.
+QDateTime GetFileDate(const QString &fileName);
+// GetFileDate of the executable, "yyyy.MM.dd HH:mm".
+QString GetExeDateText();
+
+} // namespace tarvindo

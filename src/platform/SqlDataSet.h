@@ -1,0 +1,164 @@
+// Datasets over Qt SQL: TConnection (a named database connection with an ADO-style connection
+// string), TSqlTable (one table; rows fetched in windows as they are visited, sort in the ORDER BY)
+// and TSqlQuery (hand-written SQL, values bound). Two dialects: SQLite files and PostgreSQL.
+#pragma once
+
+#include "DataSet.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace tarvindo {
+
+enum class TSqlDialect { SQLite, PostgreSQL };
+
+// A database connection. The connection string is a list of "Name=Value" pairs separated by ';':
+//   Driver=QSQLITE;Data Source=<file>
+//   Driver=QPSQL;Data Source=<host>;Port=<port>;Initial Catalog=<database>;User ID=<role>;
+//     Password=<secret>;Connect Timeout=<s>;Options=<further libpq settings, blank separated>
+class TConnection {
+ public:
+  explicit TConnection(QString componentName);
+  ~TConnection();
+  TConnection(const TConnection &) = delete;
+  TConnection &operator=(const TConnection &) = delete;
+
+  QString Name() const { return name_; }
+  QString ConnectionString() const { return connectionString_; }
+  void SetConnectionString(const QString &cs); // closes the connection first
+  // The connection string with the password left out, for messages and logs.
+  QString ReportText() const;
+
+  void Open(); // throws EDatabaseError; SQLite files are created when missing
+  void Close();
+  bool Connected() const;
+  QSqlDatabase Database() const;
+  TSqlDialect Dialect() const;
+  QString DriverName() const;
+
+  // Runs one statement with bound values; throws EDatabaseError with the database's message.
+  QSqlQuery Exec(const QString &sql, const QVariantList &params = {}) const;
+  // Transactions: false when the database refused.
+  bool BeginTrans();
+  bool CommitTrans();
+  bool RollbackTrans();
+
+  static QString Param(const QString &cs, const QString &name); // value of one parameter, "" when absent
+  static QString StripPassword(const QString &cs);
+
+ private:
+  QString name_;
+  QString qtName_;
+  QString connectionString_;
+};
+
+// A quoted identifier: PostgreSQL names are lower case.
+QString QuoteIdent(const QString &name, TSqlDialect dialect);
+// Table names the program builds at run time ("Saved" + id) must pass this check before use.
+bool IsSafeTableName(const QString &name);
+// A field value in the form it is stored: date-times as "yyyy-MM-dd HH:mm:ss.zzz", booleans as 0/1
+// in SQLite.
+QVariant StorageValue(TFieldType type, const QVariant &value, TSqlDialect dialect);
+// The stored text of a date-time, "yyyy-MM-dd HH:mm:ss.zzz" in local time.
+QString DateTimeStorageText(const QDateTime &dt);
+
+class TSqlTable : public TDataSet {
+  Q_OBJECT
+
+ public:
+  explicit TSqlTable(TTableDef def, TConnection *connection = nullptr, QObject *parent = nullptr);
+  ~TSqlTable() override;
+
+  TConnection *Connection() const { return connection_; }
+  void SetConnection(TConnection *c);
+  QString TableName() const { return TableDef().name; }
+  // Renames the table the dataset works on (history and stack tables "Saved" + id); closed only.
+  void SetTableName(const QString &name);
+
+ protected:
+  void DoOpen() override;
+  void DoClose() override;
+  void DoRefresh() override;
+  const TRecord *RowAt(int pos) override;
+  int SourceRowCount() override;
+  bool FiltersAtSource() const override { return true; }
+  int DoInsertRecord(TRecord &rec) override;
+  int DoUpdateRecord(int pos, const TRecord &old, TRecord &rec) override;
+  void DoDeleteRecord(int pos, const TRecord &rec) override;
+  int DoLocate(const QVector<int> &fields, const QVariantList &values, int options, int from) override;
+  void SourceChanged() override;
+
+ private:
+  TSqlDialect Dialect() const;
+  QString Col(int field) const;
+  void BuildStatementParts();
+  QString FilterSql(const TFilterNode &n, QVariantList &params) const;
+  // Rows strictly before ('before') or after the row 'r' in the dataset's order.
+  QString KeysetSql(const TRecord &r, bool after, QVariantList &params) const;
+  // The same as disjoint conjunctions, each one an index can serve.
+  QVector<QPair<QString, QVariantList>> KeysetTerms(const TRecord &r, bool after) const;
+  QString WhereWith(const QString &extra) const;
+  void FetchWindow(int pos);
+  void ReadRows(QSqlQuery &q, std::vector<TRecord> &out) const;
+  int PositionOf(const TRecord &r);
+  void ResetCache();
+
+  TConnection *connection_ = nullptr;
+  QVector<int> dataFields_;
+  QString selectList_;
+  QString where_;
+  QVariantList whereParams_;
+  QString orderBy_;
+  QString reverseOrderBy_;
+  QVector<TSortKey> order_; // the sort with the key appended
+  std::vector<TRecord> win_;
+  std::vector<TRecord> spare_; // the previous window's records, reused by the next fetch
+  int winStart_ = 0;
+  int count_ = -1;
+  int windowSize_ = 64;
+};
+
+// Hand-written SQL. Parameters are written ":name" and set with SetParam before Open or ExecSql.
+// Rows are fetched as they are visited and kept; the result is read-only.
+class TSqlQuery : public TDataSet {
+  Q_OBJECT
+
+ public:
+  explicit TSqlQuery(TConnection *connection = nullptr, QObject *parent = nullptr);
+  ~TSqlQuery() override;
+
+  void SetConnection(TConnection *c) { connection_ = c; }
+  TConnection *Connection() const { return connection_; }
+  void SetSql(const QString &sql);
+  QString Sql() const { return sql_; }
+  void SetParam(const QString &name, const QVariant &value);
+  void ClearParams() { params_.clear(); }
+  // Runs a statement that returns no rows; the number of rows it changed.
+  int ExecSql();
+
+ protected:
+  void DoOpen() override;
+  void DoClose() override;
+  const TRecord *RowAt(int pos) override;
+  int SourceRowCount() override;
+  int DoInsertRecord(TRecord &rec) override;
+  int DoUpdateRecord(int pos, const TRecord &old, TRecord &rec) override;
+  void DoDeleteRecord(int pos, const TRecord &rec) override;
+  void SourceChanged() override;
+
+ private:
+  QSqlQuery Prepare();
+  bool FetchMore();
+  void Resort();
+
+  TConnection *connection_ = nullptr;
+  QString sql_;
+  QList<QPair<QString, QVariant>> params_;
+  std::unique_ptr<QSqlQuery> query_;
+  bool atEnd_ = true;
+  std::vector<TRecord> rows_;
+  int columnCount_ = 0;
+  QVector<int> colMap_; // result column -> field
+};
+
+} // namespace tarvindo
