@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
