@@ -1,0 +1,99 @@
+// Evaluations per second of the formula engine on a fixed set of expressions with six
+// variables: compiled byte code, ComputeStr on a cache hit, and muparser on the same
+// arithmetic compiled once.
+#include "ArtFormula.h"
+
+#include <muParser.h>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace tarvindo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Case {
+  const char *ours;
+  const char *mu;
+};
+
+// Arithmetic, comparisons and logic, nested parentheses, a function call.
+const Case kCases[] = {
+    {"a + b * c - d / e + f", "a + b * c - d / e + f"},
+    {"(a > b) AND (c <= d) OR (e <> f)", "(a > b) && (c <= d) || (e != f)"},
+    {"((a + b) * (c - d)) / ((e + f) * 2)", "((a + b) * (c - d)) / ((e + f) * 2)"},
+    {"SQRT(a * a + b * b) + ABS(c - d)", "sqrt(a * a + b * b) + abs(c - d)"},
+};
+constexpr int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
+const QStringList kNames = {"a", "b", "c", "d", "e", "f"};
+
+double Seconds(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+} // namespace
+
+int main() {
+  constexpr int kRounds = 400000;
+  double sink = 0;
+
+  // Our interpreter on byte code compiled once per expression.
+  std::vector<std::unique_ptr<TArtFormula>> engines;
+  for (const Case &c : kCases) {
+    engines.push_back(std::make_unique<TArtFormula>());
+    engines.back()->Compile(QString::fromLatin1(c.ours), 6, kNames);
+  }
+  TCalcItem vals[6];
+  auto t0 = Clock::now();
+  for (int r = 0; r < kRounds; ++r) {
+    for (int i = 0; i < 6; ++i)
+      vals[i].SetN(1.5 + i + (r & 7));
+    for (int k = 0; k < kCaseCount; ++k)
+      sink += engines[size_t(k)]->ComputeN(6, vals);
+  }
+  const double ours = double(kRounds) * kCaseCount / Seconds(t0);
+
+  // ComputeStr with the text every time: the cache hands back the byte code.
+  TArtFormula f;
+  QStringList texts;
+  for (const Case &c : kCases)
+    texts << QString::fromLatin1(c.ours);
+  constexpr int kStrRounds = kRounds / 4;
+  t0 = Clock::now();
+  for (int r = 0; r < kStrRounds; ++r) {
+    for (int i = 0; i < 6; ++i)
+      vals[i].SetN(1.5 + i + (r & 7));
+    for (int k = 0; k < kCaseCount; ++k)
+      sink += f.ComputeStr(texts.at(k), 6, kNames, vals).size();
+  }
+  const double cached = double(kStrRounds) * kCaseCount / Seconds(t0);
+
+  // muparser, each expression parsed once.
+  double mv[6];
+  std::vector<mu::Parser> parsers(kCaseCount);
+  for (int k = 0; k < kCaseCount; ++k) {
+    for (int i = 0; i < 6; ++i)
+      parsers[size_t(k)].DefineVar(std::string(1, char('a' + i)), &mv[i]);
+    parsers[size_t(k)].SetExpr(kCases[k].mu);
+    parsers[size_t(k)].Eval();
+  }
+  t0 = Clock::now();
+  for (int r = 0; r < kRounds; ++r) {
+    for (int i = 0; i < 6; ++i)
+      mv[i] = 1.5 + i + (r & 7);
+    for (int k = 0; k < kCaseCount; ++k)
+      sink += parsers[size_t(k)].Eval();
+  }
+  const double mu = double(kRounds) * kCaseCount / Seconds(t0);
+
+  std::fflush(stderr);
+  std::printf("compiled evaluation: %.0f evals/s\n", ours);
+  std::printf("ComputeStr cache hit: %.0f evals/s\n", cached);
+  std::printf("muparser evaluation: %.0f evals/s\n", mu);
+  std::printf("ratio compiled evaluation/muparser: %.2f\n", mu / ours);
+  std::printf("ratio ComputeStr cache hit/muparser: %.2f\n", mu / cached);
+  std::fprintf(stderr, "(checksum %g)\n", sink);
+  std::fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,1037 @@
+// The engine's state, the interpreter of the byte code, variables, user functions,
+// constants, messages and the cache of compiled texts.
+#include "ArtFormula.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <atomic>
+#include <cstring>
+
+namespace tarvindo {
+
+namespace {
+
+// Bumped whenever a shared built-in row is replaced: every instance's cache is then stale.
+std::atomic<quint64> gBuiltinGeneration{1};
+
+struct MsgDef {
+  const char *key;
+  const char *text;
+};
+
+// The engine's messages with their English defaults, in the order a language file sets them.
+const MsgDef kMsgDefs[] = {
+    {"cGetVarValueNotSet", "GetVarValue not set!"},
+    {"cGetVarsCountorGetVarValuenotset", "GetVarsCount or GetVarValue not set!"},
+    {"cReturnsZeroVars", "returns zero vars!"},
+    {"cDoesNotExists", "does not exists"},
+    {"cVariable", "Variable"},
+    {"cAlreadyExists", "already exists"},
+    {"cFunction", "Function"},
+    {"cAlreadyDefined", "already defined"},
+    {"cUserFunction", "User Function"},
+    {"cConstant", "Constant"},
+    {"cWrongbytecode", "Wrong bytecode!"},
+    {"cIllegalCharacter", "Illegal character"},
+    {"cUnknownIdentifier", "Unknown identifier"},
+    {"cExpected", "expected"},
+    {"cSyntaxError", "Syntax error"},
+    {"cVariableNotUsed", "Variable not used"},
+    {"cNotEnoughParameters", "Not enough parameters"},
+    {"cIdentifierAlreadyDefined", "Identifier already defined"},
+};
+
+QHash<QString, QString> &Texts() {
+  static QHash<QString, QString> texts = [] {
+    QHash<QString, QString> h;
+    for (const MsgDef &d : kMsgDefs)
+      h.insert(QString::fromLatin1(d.key), QString::fromLatin1(d.text));
+    return h;
+  }();
+  return texts;
+}
+
+// The word constants every instance starts with.
+const char *const kWordConstants[][2] = {
+    {"FALSE", "0"},       {"TRUE", "1"},
+    {"DIV", "\\"},        {"MOD", "%"},
+    {"AND", "&"},         {"OR", "|"},
+    {"NOT", "!"},         {"BAND", "&&"},
+    {"BOR", "||"},        {"BNOT", "!!"},
+    {"SHL", "<<"},        {"SHR", ">>"},
+    {"BEGIN", "BLOCK("},  {"END", ")"},
+    {"ENDD", "))"},       {"VAR", "DEFINES("},
+    {"IF", "CONDITION("}, {"THEN", ",BLOCK("},
+    {"ELSE", "),BLOCK("}, {"ENDIF", "),0)"},
+    {"WHILE", "LOOP("},   {"DO", ",BLOCK("},
+    {"WEND", "))"},       {"FOR", "SERIES("},
+    {"NEXT", "))"},       {"REPEAT", "TILL(BLOCK("},
+    {"UNTIL", "),"},      {"LN", "LOG"},
+    {"PROCEDURE", "SUB"}, {"FUNCTION", "SUB"},
+};
+
+} // namespace
+
+struct TArtFormula::CacheEntry {
+  TByteCode code;
+  int num = 0;
+  QStringList vars;
+  TFormulaError error = ER_Ok;
+  int errPos = 0, errLine = 0, errStrPos = 0;
+  QString errText;
+};
+
+TArtFormula::TArtFormula() : C(this, 200), pformula(&formula) {
+  SetVarNameLiterals(QStringLiteral("_ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  for (const auto &wc : kWordConstants) {
+    const QString name = QString::fromLatin1(wc[0]);
+    constIndex.insert(name, int(ConstTable.size()));
+    ConstTable.push_back({name, QString::fromLatin1(wc[1])});
+  }
+  BuiltinTable();
+}
+
+TArtFormula::~TArtFormula() = default;
+
+void TArtFormula::SetUnQuotedString(bool v) {
+  funquotedstring = v;
+  ClearCache();
+}
+void TArtFormula::SetTestUsedVars(bool v) {
+  ftestused = v;
+  ClearCache();
+}
+void TArtFormula::SetCaseSensitive(bool v) {
+  fcasesensitive = v;
+  ClearCache();
+}
+void TArtFormula::SetStoreLines(bool v) {
+  flines = v;
+  ClearCache();
+}
+void TArtFormula::SetExternGetVar(bool v) {
+  fexgetvar = v;
+  ClearCache();
+}
+void TArtFormula::SetNoLeadingZero(bool v) {
+  fnozero = v;
+  ClearCache();
+}
+void TArtFormula::SetVarNameLiterals(const QString &v) {
+  fvarnameliterals = v;
+  std::fill(std::begin(identAscii), std::end(identAscii), false);
+  for (QChar c : v)
+    if (c.unicode() < 128)
+      identAscii[c.unicode()] = true;
+  ClearCache();
+}
+
+void TArtFormula::ClearCache() {
+  cache.clear();
+}
+
+void TArtFormula::SetRunLimits(qint64 steps, qint64 maxStringLength) {
+  fstepbudget = steps;
+  fmaxstrlen = maxStringLength > 0 ? maxStringLength : 256 * 1024 * 1024;
+}
+
+void TArtFormula::CheckStringLength(qint64 len) const {
+  if (len > fmaxstrlen)
+    throw FormulaException(QStringLiteral("String too long (limit is %1 characters)").arg(fmaxstrlen));
+}
+
+void TArtFormula::StepBudget() {
+  if (fstepbudget > 0 && --fstepsleft < 0)
+    throw FormulaException(QStringLiteral("Evaluation stopped (limit is %1 steps)").arg(fstepbudget));
+}
+
+void TArtFormula::WrongBytecode() {
+  throw FormulaException(Msg("cWrongbytecode"));
+}
+
+QString TArtFormula::Msg(const char *key) {
+  return Texts().value(QLatin1String(key));
+}
+
+QString TArtFormula::ErrorText(TFormulaError e) {
+  switch (e) {
+  case ER_Ok:
+    return QStringLiteral("Ok");
+  case ER_ILLEGAL:
+    return Msg("cIllegalCharacter");
+  case ER_UNKNOWN:
+    return Msg("cUnknownIdentifier");
+  case ER_RIGHT:
+    return QStringLiteral("\")\" ") + Msg("cExpected");
+  case ER_LEFT:
+    return QStringLiteral("\"(\" ") + Msg("cExpected");
+  case ER_SYNTAX:
+    return Msg("cSyntaxError");
+  case ER_VARS:
+    return Msg("cVariableNotUsed");
+  case ER_NOTENOUGH:
+    return Msg("cNotEnoughParameters");
+  case ER_IDENT:
+    return Msg("cIdentifierAlreadyDefined");
+  }
+  return {};
+}
+
+QString TArtFormula::GetLocalString(const QString &name, const QString &defvalue) const {
+  for (const QString &line : flocalstrings) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      continue;
+    if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+      const QString v = line.mid(eq + 1);
+      return v.isEmpty() ? defvalue : v;
+    }
+  }
+  return defvalue;
+}
+
+void TArtFormula::SetLocalString(const QString &name, const QString &value) {
+  for (const MsgDef &d : kMsgDefs)
+    if (name.compare(QLatin1String(d.key), Qt::CaseInsensitive) == 0) {
+      Texts()[QString::fromLatin1(d.key)] = value;
+      return;
+    }
+}
+
+// The "key=value" lines of one section of an ini file (section name without regard to case);
+// empty when the file or the section is missing.
+static QStringList ReadIniSection(const QString &fileName, const QString &section) {
+  QStringList out;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return out;
+  const QString text = QString::fromUtf8(file.readAll());
+  bool inSection = false;
+  for (QString line : text.split(QLatin1Char('\n'))) {
+    if (line.endsWith(QLatin1Char('\r')))
+      line.chop(1);
+    const QString t = line.trimmed();
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+      inSection = t.mid(1, t.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    if (inSection && !t.isEmpty() && !t.startsWith(QLatin1Char(';')) && t.contains(QLatin1Char('=')))
+      out.append(line);
+  }
+  return out;
+}
+
+void TArtFormula::LoadLang(const QString &lngfile) {
+  flocalstrings = ReadIniSection(lngfile, QStringLiteral("ArtFormula"));
+  for (const MsgDef &d : kMsgDefs)
+    Texts()[QString::fromLatin1(d.key)] =
+        GetLocalString(QString::fromLatin1(d.key), QString::fromLatin1(d.text));
+  if (OnLoadLang)
+    OnLoadLang();
+}
+
+// ---------------------------------------------------------------------------------------
+// Running
+
+const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, int num,
+                                                          const QStringList &vars) {
+  S.clear();
+  C.Clear();
+  if (pformula != &formula) {
+    Compile(instr, num, vars);
+    return nullptr;
+  }
+  const quint64 gen = gBuiltinGeneration.load(std::memory_order_relaxed);
+  if (cacheGeneration != gen) {
+    cache.clear();
+    cacheGeneration = gen;
+  }
+  auto sameVars = [&](const CacheEntry &e) {
+    if (e.num != num)
+      return false;
+    if (num == 0 || e.vars.isSharedWith(vars))
+      return true;
+    for (int i = 0; i < num; ++i) {
+      const bool inE = i < e.vars.size(), inV = i < vars.size();
+      if (inE != inV || (inE && e.vars.at(i) != vars.at(i)))
+        return false;
+    }
+    return true;
+  };
+  auto it = cache.constFind(instr);
+  if (it != cache.constEnd() && sameVars(**it)) {
+    const CacheEntry &e = **it;
+    if (e.error != ER_Ok) {
+      ferror = e.error;
+      errPos = e.errPos;
+      errLine = e.errLine;
+      errStrPos = e.errStrPos;
+      errText = e.errText;
+      formula.fcompiled.clear();
+      RaiseError();
+    }
+    if (!formula.fcompiled.isSharedWith(e.code))
+      formula.fcompiled = e.code;
+    formula.paramcount = num;
+    if (num > 0) {
+      if (!formula.varnames.isSharedWith(e.vars))
+        formula.varnames = e.vars;
+      formula.values.resize(size_t(num));
+    }
+    ferror = ER_Ok;
+    return &e;
+  }
+  const bool ok = Test(instr, num, vars);
+  auto e = std::make_shared<CacheEntry>();
+  e->num = num;
+  if (num > 0)
+    e->vars = formula.varnames;
+  if (ok) {
+    e->code = formula.fcompiled;
+  } else {
+    e->error = ferror;
+    e->errPos = errPos;
+    e->errLine = errLine;
+    e->errStrPos = errStrPos;
+    e->errText = errText;
+  }
+  if (cache.size() >= kCacheSize)
+    cache.clear();
+  cache.insert(instr, e);
+  if (!ok)
+    RaiseError();
+  return e.get();
+}
+
+QString TArtFormula::ComputeStr(const QString &instr, int num, const QStringList &vars, TCalcItem *vals) {
+  CompileCached(instr, num, vars);
+  return Compute(num, vals);
+}
+
+double TArtFormula::ComputeStrN(const QString &instr, int num, const QStringList &vars, TCalcItem *vals) {
+  CompileCached(instr, num, vars);
+  return ComputeN(num, vals);
+}
+
+QString TArtFormula::Compute(int num, TCalcItem *vals) {
+  C.Clear();
+  callDepth = 0;
+  fstepsleft = fstepbudget;
+  stopped = false;
+  ExecuteCode(pformula->fcompiled, num, vals);
+  fstop = false;
+  if (stopped)
+    return {};
+  if (C.pos < 1)
+    WrongBytecode();
+  return C.PopS();
+}
+
+double TArtFormula::ComputeN(int num, TCalcItem *vals) {
+  C.Clear();
+  callDepth = 0;
+  fstepsleft = fstepbudget;
+  stopped = false;
+  ExecuteCode(pformula->fcompiled, num, vals);
+  fstop = false;
+  if (stopped)
+    return 0;
+  if (C.pos < 1)
+    WrongBytecode();
+  return C.PopN();
+}
+
+void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals) {
+  runLine = 1;
+  fmodulename.clear();
+  memberList = nullptr;
+  TArtSubFormula &f = *pformula;
+  const int pc = std::max(0, f.paramcount);
+  if (f.varnames.size() != pc) {
+    if (f.varnames.size() > pc)
+      f.varnames.erase(f.varnames.begin() + pc, f.varnames.end());
+    while (f.varnames.size() < pc)
+      f.varnames.append(QString());
+  }
+  if (f.values.size() != size_t(pc))
+    f.values.resize(size_t(pc));
+  const int m = vals ? std::min(num, pc) : 0;
+  for (int i = 0; i < m; ++i) {
+    if (vals[i].typ == fdtnumber)
+      f.values[size_t(i)].SetN(vals[i].data);
+    else
+      f.values[size_t(i)] = vals[i];
+  }
+  ferror = ER_Ok;
+  if (fstep)
+    Run<true>(code);
+  else
+    Run<false>(code);
+  for (int i = 0; i < m && size_t(i) < f.values.size(); ++i) {
+    const TCalcItem &v = f.values[size_t(i)];
+    if (v.typ == fdtnumber)
+      vals[i].SetN(v.data);
+    else
+      vals[i] = v;
+  }
+}
+
+template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
+  const char16_t *c = reinterpret_cast<const char16_t *>(code.constData());
+  const int n = int(code.size());
+  TFormulaCalc &k = C;
+  int pc = 0;
+  auto need = [&](int units) {
+    if (pc + units > n) [[unlikely]]
+      WrongBytecode();
+  };
+  auto read32 = [&]() -> qint32 {
+    quint32 v = quint32(c[pc]) | (quint32(c[pc + 1]) << 16);
+    pc += 2;
+    return qint32(v);
+  };
+  auto operands = [&](int count) {
+    if (k.pos < count) [[unlikely]]
+      WrongBytecode();
+  };
+  for (;;) {
+    if constexpr (StepMode) {
+      if (fstop) {
+        stopped = true;
+        return;
+      }
+      if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    }
+    if (pc >= n) [[unlikely]]
+      WrongBytecode();
+    const char16_t op = c[pc++];
+    switch (op) {
+    case 254: {
+      need(4);
+      double v;
+      std::memcpy(&v, c + pc, 8);
+      pc += 4;
+      k.PushN(v);
+      break;
+    }
+    case 246:
+    case 231: {
+      need(2);
+      const qint32 len = read32();
+      if (len < 0 || len > n - pc)
+        WrongBytecode();
+      k.PushS(QString(reinterpret_cast<const QChar *>(c + pc), len));
+      pc += len;
+      if (op == 231)
+        k.data[k.pos - 1].typ = fdtgetvar;
+      break;
+    }
+    case 253: {
+      need(1);
+      const size_t idx = c[pc++];
+      TArtSubFormula &f = *pformula;
+      if (idx >= f.values.size())
+        WrongBytecode();
+      const TCalcItem &v = f.values[idx];
+      if (v.typ == fdtnumber)
+        k.PushN(v.data);
+      else
+        k.Push(v);
+      break;
+    }
+    case 222: {
+      need(1);
+      const size_t idx = c[pc++];
+      if (idx >= formula.values.size())
+        WrongBytecode();
+      k.Push(formula.values[idx]);
+      break;
+    }
+    case 219:
+      need(2);
+      runLine = read32();
+      errLine = runLine;
+      break;
+    case 241:
+      operands(1);
+      --k.pos;
+      break;
+    case 242: {
+      need(2);
+      const qint32 t = read32();
+      if (t < 0 || t >= n)
+        WrongBytecode();
+      if (t < pc)
+        StepBudget();
+      pc = t;
+      break;
+    }
+    case 244: {
+      need(2);
+      const qint32 t = read32();
+      if (t < 0 || t >= n)
+        WrongBytecode();
+      operands(1);
+      const TCalcItem &top = k.data[k.pos - 1];
+      const double v = top.typ == fdtnumber ? top.data : k.CalcItemN(top);
+      --k.pos;
+      if (v == 0) {
+        if (t < pc)
+          StepBudget();
+        pc = t;
+      }
+      break;
+    }
+    case 224:
+      return;
+    case 245: {
+      need(2);
+      const size_t fi = c[pc];
+      const int cnt = c[pc + 1];
+      pc += 2;
+      const auto &table = BuiltinTable();
+      if (fi >= table.size())
+        WrongBytecode();
+      fmodulename.clear();
+      k.DoFunction(*table[fi], cnt, false, 0);
+      break;
+    }
+    case 248: {
+      need(2);
+      const size_t fi = c[pc];
+      const int cnt = c[pc + 1];
+      pc += 2;
+      if (fi >= userfunc.size())
+        WrongBytecode();
+      fmodulename.clear();
+      k.DoFunction(*userfunc[fi], cnt, false, 0);
+      break;
+    }
+    case 220: {
+      need(2);
+      const int si = c[pc], cnt = c[pc + 1];
+      pc += 2;
+      CallSub(si, cnt);
+      if (stopped)
+        return;
+      break;
+    }
+    case 233: {
+      need(1);
+      const size_t fi = c[pc++];
+      if (fi >= userfunc.size())
+        WrongBytecode();
+      fmodulename = userfunc[fi]->name;
+      memberList = &userfunc[fi]->funs;
+      break;
+    }
+    case 232: {
+      need(1);
+      const size_t mi = c[pc++];
+      if (!memberList || mi >= memberList->size())
+        WrongBytecode();
+      const FTableItem &m = *(*memberList)[mi];
+      fmodulename = fmodulename.isEmpty() ? m.name : fmodulename + QLatin1Char('.') + m.name;
+      memberList = &m.funs;
+      break;
+    }
+    case 234: {
+      need(3);
+      const size_t mi = c[pc];
+      const int addcnt = c[pc + 1], cnt = c[pc + 2];
+      pc += 3;
+      if (!memberList || mi >= memberList->size())
+        WrongBytecode();
+      const FTableItem &m = *(*memberList)[mi];
+      memberList = nullptr;
+      k.DoFunction(m, cnt, true, addcnt);
+      break;
+    }
+    case '+': {
+      operands(2);
+      TCalcItem &a = k.data[k.pos - 2];
+      const TCalcItem &b = k.data[k.pos - 1];
+      if (a.typ == fdtnumber && b.typ == fdtnumber) {
+        const double r = a.data + b.data;
+        CheckFloat(r, a.data, b.data);
+        a.data = r;
+        --k.pos;
+      } else {
+        k.Plus();
+      }
+      break;
+    }
+    case '-': {
+      operands(2);
+      TCalcItem &a = k.data[k.pos - 2];
+      const TCalcItem &b = k.data[k.pos - 1];
+      if (a.typ == fdtnumber && b.typ == fdtnumber) {
+        const double r = a.data - b.data;
+        CheckFloat(r, a.data, b.data);
+        a.data = r;
+        --k.pos;
+      } else {
+        k.Minus();
+      }
+      break;
+    }
+    case '*': {
+      operands(2);
+      TCalcItem &a = k.data[k.pos - 2];
+      const TCalcItem &b = k.data[k.pos - 1];
+      if (a.typ == fdtnumber && b.typ == fdtnumber) {
+        const double r = a.data * b.data;
+        CheckFloat(r, a.data, b.data);
+        a.data = r;
+        --k.pos;
+      } else {
+        k.Mult();
+      }
+      break;
+    }
+    case '/':
+      operands(2);
+      k.Division();
+      break;
+    case '<':
+    case '=':
+    case '>':
+    case 249:
+    case 250:
+    case 252: {
+      operands(2);
+      TCalcItem &a = k.data[k.pos - 2];
+      const TCalcItem &b = k.data[k.pos - 1];
+      if (a.typ == fdtnumber && b.typ == fdtnumber) {
+        const double x = a.data, y = b.data;
+        bool r;
+        switch (op) {
+        case '<':
+          r = x < y;
+          break;
+        case '=':
+          r = x == y;
+          break;
+        case '>':
+          r = x > y;
+          break;
+        case 249:
+          r = x <= y;
+          break;
+        case 250:
+          r = x >= y;
+          break;
+        default:
+          r = x != y;
+          break;
+        }
+        a.data = r ? 1 : 0;
+        --k.pos;
+      } else {
+        k.Compare(op);
+      }
+      break;
+    }
+    case '&': {
+      operands(2);
+      TCalcItem &a = k.data[k.pos - 2];
+      const TCalcItem &b = k.data[k.pos - 1];
+      if (a.typ == fdtnumber && b.typ == fdtnumber) {
+        a.data = (a.data != 0 && b.data != 0) ? 1 : 0;
+        --k.pos;
+      } else {
+        k.cAND();
+      }
+      break;
+    }
+    case '|': {
+      operands(2);
+      TCalcItem &a = k.data[k.pos - 2];
+      const TCalcItem &b = k.data[k.pos - 1];
+      if (a.typ == fdtnumber && b.typ == fdtnumber) {
+        a.data = (a.data != 0 || b.data != 0) ? 1 : 0;
+        --k.pos;
+      } else {
+        k.cOR();
+      }
+      break;
+    }
+    case 251: {
+      operands(1);
+      TCalcItem &a = k.data[k.pos - 1];
+      if (a.typ == fdtnumber)
+        a.data = -a.data;
+      else
+        k.Uminus();
+      break;
+    }
+    case 33:
+      operands(1);
+      k.cNOT();
+      break;
+    case 225:
+      operands(1);
+      k.bNOT();
+      break;
+    case '%':
+      operands(2);
+      k.cMod();
+      break;
+    case '\\':
+      operands(2);
+      k.cDiv();
+      break;
+    case '^':
+      operands(2);
+      k.Pow();
+      break;
+    case '@':
+      operands(2);
+      k.PlusS();
+      break;
+    case 223:
+      operands(2);
+      k.Like();
+      break;
+    case 226:
+      operands(2);
+      k.bAND();
+      break;
+    case 227:
+      operands(2);
+      k.bOR();
+      break;
+    case 228:
+      operands(2);
+      k.bXOR();
+      break;
+    case 229:
+      operands(2);
+      k.bSHR();
+      break;
+    case 230:
+      operands(2);
+      k.bSHL();
+      break;
+    case 247:
+      operands(2);
+      k.cXOR();
+      break;
+    default:
+      WrongBytecode();
+    }
+    if constexpr (StepMode) {
+      if (OnStep)
+        OnStep(*this);
+    }
+  }
+}
+
+// Code 220: calls subroutine 'idx' with the 'cnt' items on the top as its arguments; the
+// subroutine's result replaces them.
+void TArtFormula::CallSub(int idx, int cnt) {
+  if (idx < 0 || size_t(idx) >= fsubformula.size() || cnt > C.pos)
+    WrongBytecode();
+  if (callDepth >= kMaxCallDepth)
+    throw FormulaException(QStringLiteral("Too many nested calls (limit is %1)").arg(kMaxCallDepth));
+  StepBudget();
+  std::vector<TCalcItem> args(static_cast<size_t>(cnt));
+  for (int i = 0; i < cnt; ++i)
+    args[size_t(i)] = C.Item(cnt - 1 - i);
+  C.pos -= cnt;
+  const int base = C.pos;
+  TArtSubFormula *saved = pformula;
+  const auto *savedMembers = memberList;
+  const QString savedModule = fmodulename;
+  pformula = fsubformula[size_t(idx)].get();
+  ++callDepth;
+  try {
+    ExecuteCode(pformula->fcompiled, cnt, args.data());
+  } catch (...) {
+    --callDepth;
+    pformula = saved;
+    throw;
+  }
+  --callDepth;
+  pformula = saved;
+  memberList = savedMembers;
+  fmodulename = savedModule;
+  if (stopped)
+    return;
+  if (C.pos <= base)
+    WrongBytecode();
+  // A RETURN inside an expression leaves its pending operands below the result: only the
+  // result stays, so that the caller's operators find their own operands.
+  if (C.pos > base + 1) {
+    C.data[base] = std::move(C.data[C.pos - 1]);
+    C.pos = base + 1;
+  }
+}
+
+QString TArtFormula::RunSub(const QString &name, std::vector<TCalcItem> &vals) {
+  for (size_t i = 0; i < fsubformula.size(); ++i)
+    if (NamesEqual(fsubformula[i]->name, name))
+      return RunSub(int(i), vals);
+  ferror = ER_UNKNOWN;
+  errText = name;
+  RaiseError();
+}
+
+QString TArtFormula::RunSub(int idx, std::vector<TCalcItem> &vals) {
+  if (idx < 0 || size_t(idx) >= fsubformula.size()) {
+    ferror = ER_UNKNOWN;
+    errText = QString::number(idx);
+    RaiseError();
+  }
+  const int savedS = int(S.size()), savedC = C.pos;
+  TArtSubFormula *sub = fsubformula[size_t(idx)].get();
+  const bool argsOk = sub->paramcount > 0 ? int(vals.size()) == sub->paramcount : vals.empty();
+  if (!argsOk) {
+    ferror = ER_NOTENOUGH;
+    throw FormulaException(ErrorText(ER_NOTENOUGH));
+  }
+  pformula = sub;
+  callDepth = 0;
+  fstepsleft = fstepbudget;
+  stopped = false;
+  QString result;
+  try {
+    ExecuteCode(sub->fcompiled, int(vals.size()), vals.data());
+    fstop = false;
+    if (!stopped) {
+      if (C.pos < 1)
+        WrongBytecode();
+      result = C.TopS();
+    }
+  } catch (...) {
+    pformula = &formula;
+    throw;
+  }
+  pformula = &formula;
+  S.resize(size_t(savedS));
+  C.pos = std::min(C.pos, savedC);
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Variables
+
+bool TArtFormula::NamesEqual(const QString &a, const QString &b) const {
+  return fcasesensitive ? a == b : a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+int TArtFormula::FindVarIn(const TArtSubFormula &f, const QString &name) const {
+  const int n = int(std::min<size_t>(size_t(f.varnames.size()), f.values.size()));
+  for (int i = 0; i < n; ++i)
+    if (NamesEqual(f.varnames[i], name))
+      return i;
+  return -1;
+}
+
+int TArtFormula::FindVar(const QString &name) const {
+  int i = FindVarIn(*pformula, name);
+  if (i < 0 && pformula != &formula)
+    i = FindVarIn(formula, name);
+  return i;
+}
+
+static QString VarMessage(const QString &name, const char *key) {
+  return TArtFormula::Msg("cVariable") + QLatin1Char(' ') + name + QLatin1Char(' ') + TArtFormula::Msg(key);
+}
+
+TCalcItem &TArtFormula::VarRef(const QString &name) {
+  int i = FindVarIn(*pformula, name);
+  if (i >= 0)
+    return pformula->values[size_t(i)];
+  if (pformula != &formula) {
+    i = FindVarIn(formula, name);
+    if (i >= 0)
+      return formula.values[size_t(i)];
+  }
+  throw FormulaException(VarMessage(name, "cDoesNotExists"));
+}
+
+TCalcItem &TArtFormula::GetVar(const QString &name) {
+  return VarRef(name);
+}
+
+void TArtFormula::SetVar(const QString &name, const TCalcItem &value) {
+  if (FindVar(name) < 0 && fautovar) {
+    AddVar(name, value);
+    return;
+  }
+  TCalcItem copy = value;
+  VarRef(name) = std::move(copy);
+}
+
+void TArtFormula::AddVar(const QString &name, const TCalcItem &value) {
+  TArtSubFormula &f = *pformula;
+  if (FindVarIn(f, name) >= 0)
+    throw FormulaException(VarMessage(name, "cAlreadyExists"));
+  if (f.values.size() >= 65535)
+    throw FormulaException(QStringLiteral("Too many variables (limit is 65535)"));
+  const int n = int(f.values.size());
+  while (f.varnames.size() > n)
+    f.varnames.removeLast();
+  while (f.varnames.size() < n)
+    f.varnames.append(QString());
+  f.varnames.append(name);
+  f.values.push_back(value);
+}
+
+TCalcItem &TArtFormula::IncVar(const QString &name) {
+  TCalcItem &v = VarRef(name);
+  const double x = C.CalcItemN(v);
+  const double r = x + 1;
+  CheckFloat(r, x, 1);
+  v.SetN(r);
+  return v;
+}
+
+TCalcItem &TArtFormula::DecVar(const QString &name) {
+  TCalcItem &v = VarRef(name);
+  const double x = C.CalcItemN(v);
+  const double r = x - 1;
+  CheckFloat(r, x, 1);
+  v.SetN(r);
+  return v;
+}
+
+void TArtFormula::StartGetVars(int n) {
+  npos = 1;
+  ncnt = n;
+  gvpos = gvcnt = 0;
+}
+
+bool TArtFormula::GetNextVar(TCalcItem &x, bool wantnumber) {
+  if (gvcnt > 0) {
+    x = TCalcItem::String(vals.value(gvpos));
+    ++gvpos;
+    if (gvpos >= gvcnt)
+      gvcnt = 0;
+  } else {
+    if (npos > ncnt || npos >= C.pos)
+      throw FormulaException(ErrorText(ER_NOTENOUGH)); // read past the arguments
+    const TCalcItem &it = C.Item(npos);
+    if (it.typ != fdtgetvar) {
+      x = it;
+      ++npos;
+    } else {
+      if (!GetVarsCount || !GetVarValue)
+        throw FormulaException(Msg("cGetVarsCountorGetVarValuenotset"));
+      const QString name = it.str;
+      int count = 0;
+      GetVarsCount(name, count, wantnumber);
+      if (count <= 0)
+        throw FormulaException(QLatin1Char('"') + name + QStringLiteral("\" ") + Msg("cReturnsZeroVars"));
+      vals.clear();
+      for (int k = 0; k < count; ++k) {
+        QString v;
+        GetVarValue(name, count - 1 - k, v, wantnumber);
+        vals.append(v);
+      }
+      ++npos;
+      gvpos = 1;
+      x = TCalcItem::String(vals.first());
+      gvcnt = count == 1 ? 0 : count;
+    }
+  }
+  return ncnt >= npos || gvcnt > 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// User functions and constants
+
+static std::shared_ptr<TDefArray> MakeDefaults(const TDefArray *defval) {
+  if (!defval)
+    return nullptr;
+  auto d = std::make_shared<TDefArray>(*defval);
+  if (d->size() > 256)
+    d->resize(256);
+  return d;
+}
+
+FTableItem *TArtFormula::AddUserFunction(const QString &name, int paramcount, TFormulaFunction fun,
+                                         const TDefArray *defval, bool ismodule, bool replace) {
+  AddUserConstant(name, QString(), true);
+  if (paramcount < -1 || paramcount > 256)
+    throw FormulaException(QStringLiteral("Too many parameters (limit is 256)"));
+  const QString up = name.toUpper();
+  auto fill = [&](FTableItem &row) {
+    row.name = up;
+    row.paramcount = paramcount;
+    row.fun = std::move(fun);
+    row.defvalues = MakeDefaults(defval);
+    row.module = ismodule;
+  };
+  for (auto &row : BuiltinTable())
+    if (row->name == up) {
+      if (!replace)
+        throw FormulaException(Msg("cFunction") + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
+                               Msg("cAlreadyDefined"));
+      fill(*row);
+      ++gBuiltinGeneration;
+      ClearCache();
+      return row.get();
+    }
+  for (auto &row : userfunc)
+    if (row->name == up) {
+      if (!replace)
+        throw FormulaException(Msg("cUserFunction") + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
+                               Msg("cAlreadyDefined"));
+      fill(*row);
+      ClearCache();
+      return row.get();
+    }
+  if (userfunc.size() >= 65535)
+    throw FormulaException(QStringLiteral("Too many user functions (limit is 65535)"));
+  userfunc.push_back(std::make_unique<FTableItem>());
+  fill(*userfunc.back());
+  ClearCache();
+  return userfunc.back().get();
+}
+
+FTableItem *TArtFormula::AddModuleFunction(FTableItem *module, const QString &name, int paramcount,
+                                           TFormulaFunction fun, bool ismodule, bool replace) {
+  if (paramcount < -1 || paramcount > 256)
+    throw FormulaException(QStringLiteral("Too many parameters (limit is 256)"));
+  const QString up = name.toUpper();
+  FTableItem *row = nullptr;
+  for (auto &m : module->funs)
+    if (m->name == up) {
+      if (!replace)
+        throw FormulaException(Msg("cFunction") + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
+                               Msg("cAlreadyDefined"));
+      row = m.get();
+    }
+  if (!row) {
+    module->funs.push_back(std::make_unique<FTableItem>());
+    row = module->funs.back().get();
+  }
+  row->name = up;
+  row->paramcount = paramcount;
+  row->fun = std::move(fun);
+  row->module = ismodule;
+  ClearCache();
+  return row;
+}
+
+void TArtFormula::AddUserConstant(const QString &name, const QString &value, bool test) {
+  const QString up = name.toUpper();
+  auto it = constIndex.constFind(up);
+  if (it != constIndex.constEnd()) {
+    if (test || !fexsyntax)
+      throw FormulaException(Msg("cConstant") + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
+                             Msg("cAlreadyDefined"));
+    ConstTable[size_t(*it)].value = value;
+  } else {
+    if (test)
+      return;
+    constIndex.insert(up, int(ConstTable.size()));
+    ConstTable.push_back({up, value});
+  }
+  ClearCache();
+}
+
+} // namespace tarvindo
