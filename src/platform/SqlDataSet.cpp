@@ -148,51 +148,58 @@ void TConnection::Open() {
     return;
   if (QSqlDatabase::contains(qtName_))
     QSqlDatabase::removeDatabase(qtName_);
-  const QString driver = DriverName();
-  QSqlDatabase db = QSqlDatabase::addDatabase(driver, qtName_);
-  if (!db.isValid())
-    throw EDatabaseError(QStringLiteral("Nincs ilyen adatbázis meghajtó: ") + driver);
-  const QString source = Param(connectionString_, QStringLiteral("Data Source"));
-  if (Dialect() == TSqlDialect::SQLite) {
-    db.setDatabaseName(source);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-  } else {
-    QString host = source.trimmed();
-    QString port = Param(connectionString_, QStringLiteral("Port")).trimmed();
-    const int colon = host.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && !host.contains(QLatin1Char(']'), Qt::CaseSensitive)) {
-      port = host.mid(colon + 1);
-      host = host.left(colon);
+  {
+    const QString driver = DriverName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, qtName_);
+    if (!db.isValid())
+      throw EDatabaseError(QStringLiteral("Nincs ilyen adatbázis meghajtó: ") + driver);
+    const QString source = Param(connectionString_, QStringLiteral("Data Source"));
+    if (Dialect() == TSqlDialect::SQLite) {
+      db.setDatabaseName(source);
+      db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+      QString host = source.trimmed();
+      QString port = Param(connectionString_, QStringLiteral("Port")).trimmed();
+      const int colon = host.lastIndexOf(QLatin1Char(':'));
+      if (colon > 0 && !host.contains(QLatin1Char(']'), Qt::CaseSensitive)) {
+        port = host.mid(colon + 1);
+        host = host.left(colon);
+      }
+      db.setHostName(host.isEmpty() ? QStringLiteral("localhost") : host);
+      if (!port.isEmpty())
+        db.setPort(port.toInt());
+      db.setDatabaseName(Param(connectionString_, QStringLiteral("Initial Catalog")));
+      db.setUserName(Param(connectionString_, QStringLiteral("User ID")));
+      db.setPassword(Param(connectionString_, QStringLiteral("Password")));
+      QStringList options;
+      const QString timeout = Param(connectionString_, QStringLiteral("Connect Timeout")).trimmed();
+      if (!timeout.isEmpty())
+        options << QStringLiteral("connect_timeout=") + timeout;
+      const QString more = Param(connectionString_, QStringLiteral("Options")).trimmed();
+      for (const QString &o : more.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        options << o;
+      db.setConnectOptions(options.join(QLatin1Char(';')));
     }
-    db.setHostName(host.isEmpty() ? QStringLiteral("localhost") : host);
-    if (!port.isEmpty())
-      db.setPort(port.toInt());
-    db.setDatabaseName(Param(connectionString_, QStringLiteral("Initial Catalog")));
-    db.setUserName(Param(connectionString_, QStringLiteral("User ID")));
-    db.setPassword(Param(connectionString_, QStringLiteral("Password")));
-    QStringList options;
-    const QString timeout = Param(connectionString_, QStringLiteral("Connect Timeout")).trimmed();
-    if (!timeout.isEmpty())
-      options << QStringLiteral("connect_timeout=") + timeout;
-    const QString more = Param(connectionString_, QStringLiteral("Options")).trimmed();
-    for (const QString &o : more.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-      options << o;
-    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open()) {
+      const QString msg = db.lastError().text();
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase(qtName_);
+      throw EDatabaseError(msg.isEmpty() ? QStringLiteral("Az adatbázis nem nyitható meg") : msg);
+    }
   }
-  if (!db.open()) {
-    const QString msg = db.lastError().text();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(qtName_);
-    throw EDatabaseError(msg.isEmpty() ? QStringLiteral("Az adatbázis nem nyitható meg") : msg);
-  }
-  if (Dialect() == TSqlDialect::SQLite) {
-    // The files may sit in a folder several computers share: rollback journal, not WAL.
-    Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    // A file that is no SQLite database opens fine and fails at the first read.
-    Exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-  } else {
-    Exec(QStringLiteral("SET client_min_messages TO warning"));
+  try {
+    if (Dialect() == TSqlDialect::SQLite) {
+      // The files may sit in a folder several computers share: rollback journal, not WAL.
+      Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+      Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+      // A file that is no SQLite database opens fine and fails at the first read.
+      Exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } else {
+      Exec(QStringLiteral("SET client_min_messages TO warning"));
+    }
+  } catch (const EDatabaseError &) {
+    Close();
+    throw;
   }
 }
 

@@ -42,28 +42,60 @@ inline QString UniquePgName(const char *what) {
       .arg(serial.fetchAndAddRelaxed(1));
 }
 
-// One database for one test: kind "sqlite" or "pg".
+// The PostgreSQL database of this test program: created at first use; the test case's
+// cleanupTestCase drops it with Drop().
+class TPgTestDatabase {
+ public:
+  static QString Name() {
+    if (Slot().isEmpty()) {
+      const QString name = UniquePgName("data");
+      PgAdmin(QStringLiteral("CREATE DATABASE ") + name);
+      Slot() = name;
+    }
+    return Slot();
+  }
+  static void Drop() {
+    if (Slot().isEmpty())
+      return;
+    try {
+      PgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + Slot() + QStringLiteral(" WITH (FORCE)"));
+    } catch (const std::exception &e) {
+      qWarning("test database %s not dropped: %s", qPrintable(Slot()), e.what());
+    }
+    Slot().clear();
+  }
+
+ private:
+  static QString &Slot() {
+    static QString name;
+    return name;
+  }
+};
+
+// One database for one test: kind "sqlite" (a file) or "pg" (a schema of its own in the test
+// program's database, dropped at the end).
 class TTestDb {
  public:
   explicit TTestDb(const QString &kind)
       : kind_(kind), conn_(std::make_unique<TConnection>(QStringLiteral("Test"))) {
     if (kind == QLatin1String("pg")) {
-      pgName_ = UniquePgName("data");
-      PgAdmin(QStringLiteral("CREATE DATABASE ") + pgName_);
+      schema_ = UniquePgName("s");
       conn_->SetConnectionString(QStringLiteral("Driver=QPSQL;") + PgServerParams() +
-                                 QStringLiteral(";Initial Catalog=") + pgName_ +
+                                 QStringLiteral(";Initial Catalog=") + TPgTestDatabase::Name() +
                                  QStringLiteral(";Connect Timeout=3"));
+      conn_->Open();
+      conn_->Exec(QStringLiteral("CREATE SCHEMA ") + schema_);
+      conn_->Exec(QStringLiteral("SET search_path TO ") + schema_);
     } else {
       conn_->SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") +
                                  dir_.filePath(QStringLiteral("t.db")));
+      conn_->Open();
     }
-    conn_->Open();
   }
   ~TTestDb() {
-    conn_.reset();
-    if (!pgName_.isEmpty()) {
+    if (!schema_.isEmpty()) {
       try {
-        PgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName_ + QStringLiteral(" WITH (FORCE)"));
+        conn_->Exec(QStringLiteral("DROP SCHEMA ") + schema_ + QStringLiteral(" CASCADE"));
       } catch (...) {
       }
     }
@@ -76,7 +108,7 @@ class TTestDb {
  private:
   QString kind_;
   QTemporaryDir dir_;
-  QString pgName_;
+  QString schema_;
   std::unique_ptr<TConnection> conn_;
 };
 

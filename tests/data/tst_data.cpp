@@ -245,6 +245,7 @@ void TestData::initTestCase() {
 }
 
 void TestData::cleanupTestCase() {
+  TPgTestDatabase::Drop();
   SetProgramDir(QString());
 }
 
