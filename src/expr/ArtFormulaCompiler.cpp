@@ -1282,6 +1282,10 @@ int TArtFormula::ParseSubSection() {
     SetErrorAt(ER_IDENT, p - 1);
     return TK_FAIL;
   }
+  if (fsubformula.size() >= 65535) {
+    SetError(ER_SYNTAX); // subroutine numbers are 16-bit in the byte code
+    return TK_FAIL;
+  }
   auto sub = std::make_unique<TArtSubFormula>();
   sub->name = tmp;
   fsubformula.push_back(std::move(sub));
@@ -1392,6 +1396,10 @@ int TArtFormula::ParseGlobalSection() {
     if (NameKnown(name)) {
       errText = name;
       SetErrorAt(ER_IDENT, p - 1);
+      return TK_FAIL;
+    }
+    if (formula.varnames.size() >= 65535) {
+      SetError(ER_SYNTAX); // variable numbers are 16-bit in the byte code
       return TK_FAIL;
     }
     TCalcItem value = TCalcItem::Number(0);

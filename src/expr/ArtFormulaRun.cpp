@@ -343,24 +343,27 @@ double TArtFormula::ComputeN(int num, TCalcItem *vals) {
 
 void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals) {
   runLine = 1;
-  fmodulename.clear();
+  if (!fmodulename.isNull())
+    fmodulename.clear();
   memberList = nullptr;
   TArtSubFormula &f = *pformula;
   const int pc = std::max(0, f.paramcount);
-  if (f.varnames.size() != pc) {
+  // Variables created by the last run are dropped.
+  if (f.varnames.size() != pc) [[unlikely]] {
     if (f.varnames.size() > pc)
       f.varnames.erase(f.varnames.begin() + pc, f.varnames.end());
     while (f.varnames.size() < pc)
       f.varnames.append(QString());
   }
-  if (f.values.size() != size_t(pc))
+  if (f.values.size() != size_t(pc)) [[unlikely]]
     f.values.resize(size_t(pc));
   const int m = vals ? std::min(num, pc) : 0;
+  TCalcItem *values = f.values.data();
   for (int i = 0; i < m; ++i) {
     if (vals[i].typ == fdtnumber)
-      f.values[size_t(i)].SetN(vals[i].data);
+      values[i].SetN(vals[i].data);
     else
-      f.values[size_t(i)] = vals[i];
+      values[i] = vals[i];
   }
   ferror = ER_Ok;
   if (fstep)
@@ -376,13 +379,29 @@ void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals) {
   }
 }
 
+// Runs 'code' until its end instruction. The top of the value stack lives in locals ('sp'
+// items in 'base') and is written back to the stack object around every out-of-line call.
 template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
   const char16_t *c = reinterpret_cast<const char16_t *>(code.constData());
   const int n = int(code.size());
   TFormulaCalc &k = C;
+  TCalcItem *base = k.data;
+  int sp = k.pos;
   int pc = 0;
+#define TV_SYNC() (k.pos = sp)
+#define TV_RELOAD() (sp = k.pos, base = k.data)
+#define TV_CALL(expr)                                                                                        \
+  do {                                                                                                       \
+    TV_SYNC();                                                                                               \
+    expr;                                                                                                    \
+    TV_RELOAD();                                                                                             \
+  } while (0)
   auto need = [&](int units) {
     if (pc + units > n) [[unlikely]]
+      WrongBytecode();
+  };
+  auto operands = [&](int count) {
+    if (sp < count) [[unlikely]]
       WrongBytecode();
   };
   auto read32 = [&]() -> qint32 {
@@ -390,18 +409,23 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
     pc += 2;
     return qint32(v);
   };
-  auto operands = [&](int count) {
-    if (k.pos < count) [[unlikely]]
-      WrongBytecode();
+  auto pushN = [&](double v) {
+    if (sp == k.max) [[unlikely]] {
+      TV_SYNC();
+      k.Grow();
+      base = k.data;
+    }
+    base[sp++].SetN(v);
   };
   for (;;) {
     if constexpr (StepMode) {
       if (fstop) {
+        TV_SYNC();
         stopped = true;
         return;
       }
       if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        TV_CALL(QCoreApplication::processEvents());
     }
     if (pc >= n) [[unlikely]]
       WrongBytecode();
@@ -412,7 +436,7 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
       double v;
       std::memcpy(&v, c + pc, 8);
       pc += 4;
-      k.PushN(v);
+      pushN(v);
       break;
     }
     case 246:
@@ -421,31 +445,24 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
       const qint32 len = read32();
       if (len < 0 || len > n - pc)
         WrongBytecode();
-      k.PushS(QString(reinterpret_cast<const QChar *>(c + pc), len));
+      TV_CALL(k.PushS(QString(reinterpret_cast<const QChar *>(c + pc), len)));
       pc += len;
       if (op == 231)
-        k.data[k.pos - 1].typ = fdtgetvar;
+        base[sp - 1].typ = fdtgetvar;
       break;
     }
-    case 253: {
+    case 253:
+    case 222: {
       need(1);
       const size_t idx = c[pc++];
-      TArtSubFormula &f = *pformula;
+      TArtSubFormula &f = op == 253 ? *pformula : formula;
       if (idx >= f.values.size())
         WrongBytecode();
       const TCalcItem &v = f.values[idx];
       if (v.typ == fdtnumber)
-        k.PushN(v.data);
+        pushN(v.data);
       else
-        k.Push(v);
-      break;
-    }
-    case 222: {
-      need(1);
-      const size_t idx = c[pc++];
-      if (idx >= formula.values.size())
-        WrongBytecode();
-      k.Push(formula.values[idx]);
+        TV_CALL(k.Push(v));
       break;
     }
     case 219:
@@ -455,7 +472,7 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
       break;
     case 241:
       operands(1);
-      --k.pos;
+      --sp;
       break;
     case 242: {
       need(2);
@@ -473,9 +490,13 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
       if (t < 0 || t >= n)
         WrongBytecode();
       operands(1);
-      const TCalcItem &top = k.data[k.pos - 1];
-      const double v = top.typ == fdtnumber ? top.data : k.CalcItemN(top);
-      --k.pos;
+      const TCalcItem &top = base[sp - 1];
+      double v;
+      if (top.typ == fdtnumber)
+        v = top.data;
+      else
+        TV_CALL(v = k.CalcItemN(top));
+      --sp;
       if (v == 0) {
         if (t < pc)
           StepBudget();
@@ -484,35 +505,27 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
       break;
     }
     case 224:
+      TV_SYNC();
       return;
-    case 245: {
-      need(2);
-      const size_t fi = c[pc];
-      const int cnt = c[pc + 1];
-      pc += 2;
-      const auto &table = BuiltinTable();
-      if (fi >= table.size())
-        WrongBytecode();
-      fmodulename.clear();
-      k.DoFunction(*table[fi], cnt, false, 0);
-      break;
-    }
+    case 245:
     case 248: {
       need(2);
       const size_t fi = c[pc];
       const int cnt = c[pc + 1];
       pc += 2;
-      if (fi >= userfunc.size())
+      const auto &table = op == 245 ? BuiltinTable() : userfunc;
+      if (fi >= table.size())
         WrongBytecode();
-      fmodulename.clear();
-      k.DoFunction(*userfunc[fi], cnt, false, 0);
+      if (!fmodulename.isNull())
+        fmodulename.clear();
+      TV_CALL(k.DoFunction(*table[fi], cnt, false, 0));
       break;
     }
     case 220: {
       need(2);
       const int si = c[pc], cnt = c[pc + 1];
       pc += 2;
-      CallSub(si, cnt);
+      TV_CALL(CallSub(si, cnt));
       if (stopped)
         return;
       break;
@@ -545,55 +558,44 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
         WrongBytecode();
       const FTableItem &m = *(*memberList)[mi];
       memberList = nullptr;
-      k.DoFunction(m, cnt, true, addcnt);
+      TV_CALL(k.DoFunction(m, cnt, true, addcnt));
       break;
     }
-    case '+': {
-      operands(2);
-      TCalcItem &a = k.data[k.pos - 2];
-      const TCalcItem &b = k.data[k.pos - 1];
-      if (a.typ == fdtnumber && b.typ == fdtnumber) {
-        const double r = a.data + b.data;
-        CheckFloat(r, a.data, b.data);
-        a.data = r;
-        --k.pos;
-      } else {
-        k.Plus();
-      }
-      break;
-    }
-    case '-': {
-      operands(2);
-      TCalcItem &a = k.data[k.pos - 2];
-      const TCalcItem &b = k.data[k.pos - 1];
-      if (a.typ == fdtnumber && b.typ == fdtnumber) {
-        const double r = a.data - b.data;
-        CheckFloat(r, a.data, b.data);
-        a.data = r;
-        --k.pos;
-      } else {
-        k.Minus();
-      }
-      break;
-    }
+    case '+':
+    case '-':
     case '*': {
       operands(2);
-      TCalcItem &a = k.data[k.pos - 2];
-      const TCalcItem &b = k.data[k.pos - 1];
-      if (a.typ == fdtnumber && b.typ == fdtnumber) {
-        const double r = a.data * b.data;
-        CheckFloat(r, a.data, b.data);
+      TCalcItem &a = base[sp - 2];
+      const TCalcItem &b = base[sp - 1];
+      if (a.typ == fdtnumber && b.typ == fdtnumber) [[likely]] {
+        const double x = a.data, y = b.data;
+        const double r = op == '+' ? x + y : op == '-' ? x - y : x * y;
+        CheckFloat(r, x, y);
         a.data = r;
-        --k.pos;
+        --sp;
+      } else if (op == '+') {
+        TV_CALL(k.Plus());
+      } else if (op == '-') {
+        TV_CALL(k.Minus());
       } else {
-        k.Mult();
+        TV_CALL(k.Mult());
       }
       break;
     }
-    case '/':
+    case '/': {
       operands(2);
-      k.Division();
+      TCalcItem &a = base[sp - 2];
+      const TCalcItem &b = base[sp - 1];
+      if (a.typ == fdtnumber && b.typ == fdtnumber && b.data != 0) [[likely]] {
+        const double r = a.data / b.data;
+        CheckFloat(r, a.data, b.data);
+        a.data = r;
+        --sp;
+      } else {
+        TV_CALL(k.Division());
+      }
       break;
+    }
     case '<':
     case '=':
     case '>':
@@ -601,9 +603,9 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
     case 250:
     case 252: {
       operands(2);
-      TCalcItem &a = k.data[k.pos - 2];
-      const TCalcItem &b = k.data[k.pos - 1];
-      if (a.typ == fdtnumber && b.typ == fdtnumber) {
+      TCalcItem &a = base[sp - 2];
+      const TCalcItem &b = base[sp - 1];
+      if (a.typ == fdtnumber && b.typ == fdtnumber) [[likely]] {
         const double x = a.data, y = b.data;
         bool r;
         switch (op) {
@@ -627,105 +629,100 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
           break;
         }
         a.data = r ? 1 : 0;
-        --k.pos;
+        --sp;
       } else {
-        k.Compare(op);
+        TV_CALL(k.Compare(op));
       }
       break;
     }
-    case '&': {
-      operands(2);
-      TCalcItem &a = k.data[k.pos - 2];
-      const TCalcItem &b = k.data[k.pos - 1];
-      if (a.typ == fdtnumber && b.typ == fdtnumber) {
-        a.data = (a.data != 0 && b.data != 0) ? 1 : 0;
-        --k.pos;
-      } else {
-        k.cAND();
-      }
-      break;
-    }
+    case '&':
     case '|': {
       operands(2);
-      TCalcItem &a = k.data[k.pos - 2];
-      const TCalcItem &b = k.data[k.pos - 1];
-      if (a.typ == fdtnumber && b.typ == fdtnumber) {
-        a.data = (a.data != 0 || b.data != 0) ? 1 : 0;
-        --k.pos;
+      TCalcItem &a = base[sp - 2];
+      const TCalcItem &b = base[sp - 1];
+      if (a.typ == fdtnumber && b.typ == fdtnumber) [[likely]] {
+        const bool r = op == '&' ? (a.data != 0 && b.data != 0) : (a.data != 0 || b.data != 0);
+        a.data = r ? 1 : 0;
+        --sp;
+      } else if (op == '&') {
+        TV_CALL(k.cAND());
       } else {
-        k.cOR();
+        TV_CALL(k.cOR());
       }
       break;
     }
     case 251: {
       operands(1);
-      TCalcItem &a = k.data[k.pos - 1];
+      TCalcItem &a = base[sp - 1];
       if (a.typ == fdtnumber)
         a.data = -a.data;
       else
-        k.Uminus();
+        TV_CALL(k.Uminus());
       break;
     }
     case 33:
       operands(1);
-      k.cNOT();
+      TV_CALL(k.cNOT());
       break;
     case 225:
       operands(1);
-      k.bNOT();
+      TV_CALL(k.bNOT());
       break;
     case '%':
       operands(2);
-      k.cMod();
+      TV_CALL(k.cMod());
       break;
     case '\\':
       operands(2);
-      k.cDiv();
+      TV_CALL(k.cDiv());
       break;
     case '^':
       operands(2);
-      k.Pow();
+      TV_CALL(k.Pow());
       break;
     case '@':
       operands(2);
-      k.PlusS();
+      TV_CALL(k.PlusS());
       break;
     case 223:
       operands(2);
-      k.Like();
+      TV_CALL(k.Like());
       break;
     case 226:
       operands(2);
-      k.bAND();
+      TV_CALL(k.bAND());
       break;
     case 227:
       operands(2);
-      k.bOR();
+      TV_CALL(k.bOR());
       break;
     case 228:
       operands(2);
-      k.bXOR();
+      TV_CALL(k.bXOR());
       break;
     case 229:
       operands(2);
-      k.bSHR();
+      TV_CALL(k.bSHR());
       break;
     case 230:
       operands(2);
-      k.bSHL();
+      TV_CALL(k.bSHL());
       break;
     case 247:
       operands(2);
-      k.cXOR();
+      TV_CALL(k.cXOR());
       break;
     default:
       WrongBytecode();
     }
     if constexpr (StepMode) {
       if (OnStep)
-        OnStep(*this);
+        TV_CALL(OnStep(*this));
     }
   }
+#undef TV_CALL
+#undef TV_RELOAD
+#undef TV_SYNC
 }
 
 // Code 220: calls subroutine 'idx' with the 'cnt' items on the top as its arguments; the
