@@ -472,6 +472,7 @@ void TVars::Sort() {
 }
 
 void TVars::SortByName() {
+  ++generation;
   std::stable_sort(byName.begin(), byName.end(), NameLess);
   byValueName = byName;
   std::stable_sort(byValueName.begin(), byValueName.end(), [](const TVar *a, const TVar *b) {
@@ -487,6 +488,7 @@ TVar *TVars::NewFromValuesSets(const TVarFields &row) {
   byID.push_back(p);
   byName.push_back(p);
   byValueName.push_back(p);
+  ++generation;
   return p;
 }
 
@@ -511,6 +513,7 @@ bool TVars::DeleteID(int id) {
   byName.erase(std::find(byName.begin(), byName.end(), v));
   byValueName.erase(std::find(byValueName.begin(), byValueName.end(), v));
   items.erase(it);
+  ++generation;
   return true;
 }
 
@@ -572,45 +575,60 @@ int TVars::GETID(const QString &valueName) const {
   return v ? v->ID : -1;
 }
 
-QString TVars::GetValueByName(const QString &valueName, bool &lookOk, QString &plcError) const {
-  lookOk = false;
+TVarValue TVars::ExpressionValueOf(const TVar &v, const QString &valueName, QString &plcError) const {
   TVarValue value;
   try {
-    QString message;
-    if (const TVar *v = GetVarByName(valueName)) {
-      lookOk = true;
-      value = v->Value;
-      const bool noValue = value.IsNull() || value.IsUnassigned();
-      if (v->PlcError || noValue) {
-        const IVarsHost::TPlcRow row = host ? host->PlcRow(v->PlcID) : IVarsHost::TPlcRow();
-        if (v->PlcError)
-          message = (row.Found && !row.NameNull ? row.Name + QLatin1Char(' ') : QString()) +
-                    QStringLiteral("plc hiba");
-        // A simulator PLC that has not been decoded yet counts as 0, without a message.
-        if (noValue && row.Found && row.CommTypeI == 0)
-          value = TVarValue(QStringLiteral("0"));
-      }
-    } else {
-      if (host) {
-        for (const IVarsHost::TPlcObject &plc : host->PlcObjects()) {
-          if (CompareTextAscii(valueName, plc.Name + QStringLiteral(".error")) == 0) {
-            value = TVarValue(plc.PlcError ? QStringLiteral("1") : QStringLiteral("0"));
-            lookOk = true;
-            break;
-          }
-        }
-      }
-      // "eletjel", one separator, then a variable's full name: its life-sign error state.
-      if (valueName.startsWith(QStringLiteral("eletjel"))) {
-        if (const TVar *lv = GetVarByName(valueName.mid(8))) {
-          value = TVarValue(lv->LifeSignError ? QStringLiteral("1") : QStringLiteral("0"));
+    value = v.Value;
+    const bool noValue = value.IsNull() || value.IsUnassigned();
+    if (v.PlcError || noValue) {
+      const IVarsHost::TPlcRow row = host ? host->PlcRow(v.PlcID) : IVarsHost::TPlcRow();
+      if (v.PlcError)
+        AppendMessage(plcError, (row.Found && !row.NameNull ? row.Name + QLatin1Char(' ') : QString()) +
+                                    QStringLiteral("plc hiba"));
+      // A simulator PLC that has not been decoded yet counts as 0, without a message.
+      if (noValue && row.Found && row.CommTypeI == 0)
+        value = TVarValue(QStringLiteral("0"));
+    }
+    if (value.IsText())
+      value = TVarValue(QString(value.Text()).replace(QLatin1Char(','), QLatin1Char('.')));
+  } catch (...) {
+    value = TVarValue::Null();
+  }
+  if (value.IsNull()) {
+    AppendMessage(plcError, valueName + QStringLiteral(" nincs értéke."));
+    return TVarValue(QStringLiteral("0"));
+  }
+  if (value.IsUnassigned()) {
+    AppendMessage(plcError, valueName + QStringLiteral(" nincs inicializálva."));
+    return TVarValue(QStringLiteral("0"));
+  }
+  return value;
+}
+
+QString TVars::GetValueByName(const QString &valueName, bool &lookOk, QString &plcError) const {
+  lookOk = false;
+  if (const TVar *v = GetVarByName(valueName)) {
+    lookOk = true;
+    return ExpressionValueOf(*v, valueName, plcError).ToText();
+  }
+  TVarValue value;
+  try {
+    if (host) {
+      for (const IVarsHost::TPlcObject &plc : host->PlcObjects()) {
+        if (CompareTextAscii(valueName, plc.Name + QStringLiteral(".error")) == 0) {
+          value = TVarValue(plc.PlcError ? QStringLiteral("1") : QStringLiteral("0"));
           lookOk = true;
+          break;
         }
       }
     }
-    AppendMessage(plcError, message);
-    if (!value.IsNull() && !value.IsUnassigned())
-      value = TVarValue(value.ToText().replace(QLatin1Char(','), QLatin1Char('.')));
+    // "eletjel", one separator, then a variable's full name: its life-sign error state.
+    if (valueName.startsWith(QStringLiteral("eletjel"))) {
+      if (const TVar *lv = GetVarByName(valueName.mid(8))) {
+        value = TVarValue(lv->LifeSignError ? QStringLiteral("1") : QStringLiteral("0"));
+        lookOk = true;
+      }
+    }
   } catch (...) {
     value = TVarValue::Null();
   }

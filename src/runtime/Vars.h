@@ -254,6 +254,13 @@ class TVars {
   // The value for an expression: "0" and a message added to 'plcError' for a missing, Null or
   // uninitialised value; PLC error and life-sign pseudo-names. Never raises.
   QString GetValueByName(const QString &valueName, bool &lookOk, QString &plcError) const;
+  // The value of the found variable 'v' for an expression, as GetValueByName gives it but keeping a
+  // number as a number: the messages of a PLC error, a Null or an unassigned value are added to
+  // 'plcError' (under 'valueName'), and the last two answer the text "0". Never raises.
+  TVarValue ExpressionValueOf(const TVar &v, const QString &valueName, QString &plcError) const;
+  // Changes whenever a variable is added, removed, renamed or the lists are sorted: whoever keeps
+  // pointers to variables or what names resolve to compares it.
+  quint64 Generation() const { return generation; }
   // AsDouble of the variable; 4294967295.0 when there is none.
   double GetValueByID(int id) const;
   TVar *SetValue(int id, const TVarValue &value);
@@ -278,6 +285,7 @@ class TVars {
   // without a block in any block without walking the whole list.
   std::vector<TVar *> byValueName;
   IVarsHost *host = nullptr;
+  quint64 generation = 0;
 };
 
 } // namespace tarvindo

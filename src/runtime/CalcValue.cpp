@@ -1,0 +1,662 @@
+#include "CalcValue.h"
+
+#include "ArtFormula.h"
+#include "ErrorLog.h"
+
+#include <QDateTime>
+
+#include <charconv>
+#include <cmath>
+
+namespace tarvindo {
+
+void ICalcHost::WErrorInfo(const QString &text) {
+  tarvindo::WErrorInfo(text);
+}
+
+namespace {
+
+// The first character of a name: the ASCII letters, "_" and every character beyond ASCII (the
+// accented letters of the projects' texts).
+bool IsNameStart(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_' || u >= 128;
+}
+
+bool IsDigitChar(QChar c) {
+  return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+bool IsNameChar(QChar c) {
+  return IsNameStart(c) || IsDigitChar(c) || c == u'.';
+}
+
+// Characters that may stand between the names of a text evaluated with value slots: numbers,
+// blanks, arithmetic, comparisons, parentheses and argument separators. Anything else (quotes,
+// assignments, the engine's other operators) is evaluated by substituting the text.
+bool IsPlainExpressionChar(QChar c) {
+  switch (c.unicode()) {
+  case u' ':
+  case u'\t':
+  case u'+':
+  case u'-':
+  case u'*':
+  case u'/':
+  case u'^':
+  case u'(':
+  case u')':
+  case u',':
+  case u'<':
+  case u'>':
+  case u'=':
+  case u'.':
+    return true;
+  default:
+    return IsDigitChar(c);
+  }
+}
+
+// Kept names whose result is a number whenever their arguments are numbers.
+bool IsNumericFunction(const QString &upperName) {
+  static const QStringList names = {
+      QStringLiteral("OR"),      QStringLiteral("AND"),       QStringLiteral("ABS"),
+      QStringLiteral("INT"),     QStringLiteral("MOD"),       QStringLiteral("EVEN"),
+      QStringLiteral("ODD"),     QStringLiteral("SIGN"),      QStringLiteral("TRUNC"),
+      QStringLiteral("ROUND"),   QStringLiteral("ROUNDDOWN"), QStringLiteral("ROUNDUP"),
+      QStringLiteral("CEILING"), QStringLiteral("FLOOR"),     QStringLiteral("SQR"),
+      QStringLiteral("SQRT"),    QStringLiteral("POWER"),     QStringLiteral("EXP"),
+      QStringLiteral("LN"),      QStringLiteral("LOG"),       QStringLiteral("LOG10"),
+      QStringLiteral("PI"),      QStringLiteral("SIN"),       QStringLiteral("COS"),
+      QStringLiteral("TAN"),     QStringLiteral("ATAN"),      QStringLiteral("ATAN2")};
+  return names.contains(upperName);
+}
+
+// A text in the form numbers are written in ("-12.5", "1E20", "1E-5"): the engine reads it as one
+// number token (after a "-" as a sign).
+bool IsPlainNumber(const QString &t) {
+  const qsizetype n = t.size();
+  qsizetype i = 0;
+  if (i < n && t.at(i) == u'-')
+    ++i;
+  const qsizetype digitsFrom = i;
+  while (i < n && IsDigitChar(t.at(i)))
+    ++i;
+  if (i == digitsFrom)
+    return false;
+  if (i < n && t.at(i) == u'.') {
+    ++i;
+    const qsizetype f = i;
+    while (i < n && IsDigitChar(t.at(i)))
+      ++i;
+    if (i == f)
+      return false;
+  }
+  if (i < n && (t.at(i) == u'E' || t.at(i) == u'e')) {
+    ++i;
+    if (i < n && (t.at(i) == u'-' || t.at(i) == u'+'))
+      ++i;
+    const qsizetype e = i;
+    while (i < n && IsDigitChar(t.at(i)))
+      ++i;
+    if (i == e)
+      return false;
+  }
+  return i == n;
+}
+
+// The number that 'v' reads back as from its text of 15 significant digits. Most values need no
+// text: a value whose shortest exact form has at most 15 digits is that text already.
+bool Round15(double v, double &out, QString (*toText)(double)) {
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  if (r.ec == std::errc()) {
+    int digits = 0;
+    bool leading = true;
+    for (const char *p = buf; p < r.ptr && *p != 'e'; ++p) {
+      if (*p < '0' || *p > '9')
+        continue;
+      if (leading && *p == '0')
+        continue;
+      leading = false;
+      ++digits;
+    }
+    if (digits <= 15) {
+      out = v == 0 ? 0.0 : v; // "-0" is written as "0"
+      return true;
+    }
+  }
+  const QString t = toText(v);
+  return IsPlainNumber(t) && TryStrToFloat(t, out);
+}
+
+void AddOnce(QString &list, const QString &message) {
+  if (message.isEmpty() || list.contains(message))
+    return;
+  if (!list.isEmpty())
+    list += QStringLiteral("; ");
+  list += message;
+}
+
+constexpr int kSvTime = 6;
+constexpr int kSvDate = 7;
+constexpr int kSvDayOfTheWeek = 8;
+constexpr int kFixedSysVars = 19;
+
+} // namespace
+
+// One name of a text with what it resolved to.
+struct TCalcValue::TSlot {
+  enum TKind { skSys, skVar, skLookup };
+  TKind kind = skVar;
+  int sysIndex = -1;
+  TVar *var = nullptr;
+  QString name;
+  // The last value loaded and its form after the round trip through its text.
+  double lastRaw = 0;
+  double lastRounded = 0;
+  bool lastValid = false;
+};
+
+// What the scan of one text found: the text between the names, the name slots, and whether the
+// text can be computed with the values loaded into compiled slots.
+struct TCalcValue::TEntry {
+  QStringList literals;         // one more than the occurrences
+  std::vector<int> occurrences; // slot of each name occurrence, in text order
+  std::vector<bool> quoted;     // the occurrence stands inside quotes
+  std::vector<TSlot> slotList;
+  QString errorMessage; // the unknown name, or a failed lookup
+  bool fast = false;
+  QString tmpl; // the text with the slots' own names
+  QStringList slotNames;
+  bool needsTime = false;
+  // The last result and its form after the round trip through the engine's text.
+  double lastResultRaw = 0;
+  double lastResult = 0;
+  bool lastResultValid = false;
+};
+
+const QStringList &TCalcValue::FixedSysVars() {
+  static const QStringList list = {QStringLiteral("sv_Second"),
+                                   QStringLiteral("sv_Minute"),
+                                   QStringLiteral("sv_Hour"),
+                                   QStringLiteral("sv_Day"),
+                                   QStringLiteral("sv_Month"),
+                                   QStringLiteral("sv_Year"),
+                                   QStringLiteral("sv_Time"),
+                                   QStringLiteral("sv_Date"),
+                                   QStringLiteral("sv_DayOfTheWeek"),
+                                   QStringLiteral("True"),
+                                   QStringLiteral("False"),
+                                   QStringLiteral("Igaz"),
+                                   QStringLiteral("Hamis"),
+                                   QStringLiteral("sv_AlarmRegister"),
+                                   QStringLiteral("sv_Alarmed"),
+                                   QStringLiteral("sv_NewAlarm"),
+                                   QStringLiteral("sv_NyugtazniKell"),
+                                   QStringLiteral("sv_PlcError"),
+                                   QStringLiteral("sv_UnsentMails")};
+  return list;
+}
+
+const QStringList &TCalcValue::FuncList() {
+  static const QStringList list = {
+      QStringLiteral("OR"),      QStringLiteral("AND"),         QStringLiteral("IFF"),
+      QStringLiteral("ISBLANK"), QStringLiteral("ISNA"),        QStringLiteral("ISNUMBER"),
+      QStringLiteral("ISTEXT"),  QStringLiteral("CONCATENATE"), QStringLiteral("LEN"),
+      QStringLiteral("LEFT"),    QStringLiteral("RIGHT"),       QStringLiteral("MID"),
+      QStringLiteral("UPPER"),   QStringLiteral("LOWER"),       QStringLiteral("TRIM"),
+      QStringLiteral("FIXED"),   QStringLiteral("DOLLAR"),      QStringLiteral("ABS"),
+      QStringLiteral("INT"),     QStringLiteral("MOD"),         QStringLiteral("EVEN"),
+      QStringLiteral("ODD"),     QStringLiteral("SIGN"),        QStringLiteral("TRUNC"),
+      QStringLiteral("ROUND"),   QStringLiteral("ROUNDDOWN"),   QStringLiteral("ROUNDUP"),
+      QStringLiteral("CEILING"), QStringLiteral("FLOOR"),       QStringLiteral("RAND"),
+      QStringLiteral("SQR"),     QStringLiteral("SQRT"),        QStringLiteral("POWER"),
+      QStringLiteral("INVRT"),   QStringLiteral("FACT"),        QStringLiteral("EXP"),
+      QStringLiteral("LN"),      QStringLiteral("LOG"),         QStringLiteral("LOG10"),
+      QStringLiteral("PI"),      QStringLiteral("DEGREES"),     QStringLiteral("RADIANS"),
+      QStringLiteral("SIN"),     QStringLiteral("COS"),         QStringLiteral("TAN"),
+      QStringLiteral("ASIN"),    QStringLiteral("ACOS"),        QStringLiteral("ATAN"),
+      QStringLiteral("COSH"),    QStringLiteral("ATAN2"),       QStringLiteral("ASINH"),
+      QStringLiteral("ACOSH"),   QStringLiteral("ATANH")};
+  return list;
+}
+
+TCalcValue::TCalcValue(TVars &vars, TArtFormula &calc) : vars_(vars), calc_(calc) {
+  SetPlcErrors();
+}
+
+TCalcValue::~TCalcValue() = default;
+
+void TCalcValue::SetPlcList(IPlcList *plcs) {
+  plcs_ = plcs;
+  SetPlcErrors();
+}
+
+void TCalcValue::SetPlcErrors() {
+  sysVars_ = FixedSysVars();
+  if (plcs_) {
+    const int n = plcs_->PlcCount();
+    for (int k = 0; k < n; ++k)
+      sysVars_.append(QStringLiteral("sv_PlcError.") + plcs_->PlcName(k));
+  }
+  sysVarIndex_.clear();
+  // The first of equal names wins, as a search from the top of the list finds it.
+  for (int i = int(sysVars_.size()) - 1; i >= 0; --i)
+    sysVarIndex_.insert(sysVars_.at(i).toCaseFolded(), i);
+  ++plcGeneration_;
+}
+
+void TCalcValue::Invalidate() {
+  entries_.clear();
+}
+
+QDateTime TCalcValue::Now() const {
+  return clock_ ? clock_() : QDateTime::currentDateTime();
+}
+
+int TCalcValue::SysVarIndex(const QString &name) const {
+  return sysVarIndex_.value(name.toCaseFolded(), -1);
+}
+
+QString TCalcValue::SysVarText(int index, const QDateTime &now) const {
+  const ICalcHost &host = host_ ? *host_ : defaultHost_;
+  switch (index) {
+  case 0:
+    return QString::number(now.time().second());
+  case 1:
+    return QString::number(now.time().minute());
+  case 2:
+    return QString::number(now.time().hour());
+  case 3:
+    return QString::number(now.date().day());
+  case 4:
+    return QString::number(now.date().month());
+  case 5:
+    return QString::number(now.date().year()).rightJustified(4, u'0');
+  case kSvTime:
+    return now.time().toString(QStringLiteral("HH:mm:ss"));
+  case kSvDate:
+    return now.date().toString(QStringLiteral("yyyy.MM.dd."));
+  case kSvDayOfTheWeek:
+    return QString::number(now.date().dayOfWeek());
+  case 9:
+  case 11:
+    return QStringLiteral("1");
+  case 10:
+  case 12:
+    return QStringLiteral("0");
+  case 13:
+    return QString::number(host.JelzoW());
+  case 14:
+    return (host.JelzoW() & 1) ? QStringLiteral("1") : QStringLiteral("0");
+  case 15:
+    return (host.JelzoW() & 4) ? QStringLiteral("1") : QStringLiteral("0");
+  case 16:
+    return (host.JelzoW() & 8) ? QStringLiteral("1") : QStringLiteral("0");
+  case 17: {
+    bool any = false;
+    if (plcs_)
+      for (int k = 0, n = plcs_->PlcCount(); k < n && !any; ++k)
+        any = plcs_->PlcError(k);
+    return any ? QStringLiteral("1") : QStringLiteral("0");
+  }
+  case 18:
+    return QString::number(host.UnSentMails());
+  default: {
+    const int k = index - kFixedSysVars;
+    // The list of names may be older than the PLC list: a position it no longer has is in error.
+    const bool error = !plcs_ || k < 0 || k >= plcs_->PlcCount() || plcs_->PlcError(k);
+    return error ? QStringLiteral("1") : QStringLiteral("0");
+  }
+  }
+}
+
+TCalcValue::TEntry &TCalcValue::EntryOf(const QString &s) {
+  if (entriesVarsGeneration_ != vars_.Generation() || entriesPlcGeneration_ != plcGeneration_) {
+    entries_.clear();
+    entriesVarsGeneration_ = vars_.Generation();
+    entriesPlcGeneration_ = plcGeneration_;
+  }
+  auto it = entries_.constFind(s);
+  if (it != entries_.constEnd())
+    return **it;
+  auto e = std::make_shared<TEntry>();
+  BuildEntry(s, *e);
+  // A project has a bounded set of expression texts; texts built on the fly must not grow it
+  // without end.
+  if (entries_.size() >= 100000)
+    entries_.clear();
+  entries_.insert(s, e);
+  return *e;
+}
+
+void TCalcValue::BuildEntry(const QString &s, TEntry &e) {
+  QHash<QString, int> slotOf;
+  bool fast = true;
+  QChar quote;
+  QString literal;
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = s.at(i);
+    if (!IsNameStart(c)) {
+      if (quote.isNull() && (c == u'\'' || c == u'"'))
+        quote = c;
+      else if (c == quote)
+        quote = QChar();
+      if (!IsPlainExpressionChar(c))
+        fast = false;
+      literal += c;
+      ++i;
+      continue;
+    }
+    qsizetype j = i + 1;
+    while (j < n && IsNameChar(s.at(j)))
+      ++j;
+    const QString name = s.mid(i, j - i);
+    const QChar before = i > 0 ? s.at(i - 1) : QChar();
+    const QChar after = j < n ? s.at(j) : QChar();
+    i = j;
+
+    TSlot slot;
+    slot.name = name;
+    const int sys = SysVarIndex(name);
+    if (sys >= 0) {
+      slot.kind = TSlot::skSys;
+      slot.sysIndex = sys;
+      if (sys == kSvTime || sys == kSvDate)
+        fast = false;
+      if (sys <= kSvDayOfTheWeek)
+        e.needsTime = true;
+    } else if (FuncList().contains(name, Qt::CaseInsensitive)) {
+      if (!IsNumericFunction(name.toUpper()))
+        fast = false;
+      literal += name;
+      continue;
+    } else {
+      try {
+        if (TVar *v = vars_.GetVarByName(name)) {
+          slot.kind = TSlot::skVar;
+          slot.var = v;
+        } else {
+          bool found = false;
+          QString ignored;
+          vars_.GetValueByName(name, found, ignored);
+          if (!found) {
+            e.errorMessage = QStringLiteral("Ismeretlen változó: ") + name;
+            break;
+          }
+          slot.kind = TSlot::skLookup;
+        }
+      } catch (const std::exception &ex) {
+        e.errorMessage = QStringLiteral("Változó kereséskor hiba: ") + QString::fromUtf8(ex.what()) +
+                         QLatin1Char(' ') + name;
+        break;
+      }
+    }
+    // A value put where a digit or "." leads into it, or before "(", is read as part of something
+    // else than one operand: only substitution gives its meaning.
+    if (IsDigitChar(before) || before == u'.' || after == u'(')
+      fast = false;
+    int index = slotOf.value(name, -1);
+    if (index < 0) {
+      index = int(e.slotList.size());
+      slotOf.insert(name, index);
+      e.slotList.push_back(slot);
+    }
+    e.literals.append(literal);
+    literal.clear();
+    e.occurrences.push_back(index);
+    e.quoted.push_back(!quote.isNull());
+  }
+  e.literals.append(literal + s.mid(i));
+  if (!e.errorMessage.isEmpty() || e.slotList.empty())
+    fast = false;
+  if (fast) {
+    // "--" and "++" (blanks between or not) are the engine's step operators on a variable, but a
+    // syntax error before a number.
+    QString signs;
+    for (const QString &l : std::as_const(e.literals)) {
+      for (QChar c : l)
+        if (c != u' ' && c != u'\t')
+          signs += c;
+      signs += u'x';
+    }
+    if (signs.contains(QStringLiteral("--")) || signs.contains(QStringLiteral("++")))
+      fast = false;
+  }
+  if (fast) {
+    for (std::size_t k = 0; k < e.slotList.size(); ++k)
+      e.slotNames.append(QStringLiteral("zzslot") + QString::number(k));
+    for (std::size_t k = 0; k < e.occurrences.size(); ++k)
+      e.tmpl += e.literals.at(qsizetype(k)) + e.slotNames.at(e.occurrences[k]);
+    e.tmpl += e.literals.last();
+  }
+  e.fast = fast;
+}
+
+void TCalcValue::Report(QString &unknown, const QString &message, bool toChannel) {
+  if (unknown.contains(message))
+    return;
+  AddOnce(unknown, message);
+  if (toChannel)
+    (host_ ? *host_ : defaultHost_).WErrorInfo(message);
+}
+
+QString TCalcValue::StrCalcResult() const {
+  if (resultPending_) {
+    strCalcResult_ = FloatToStrG(lastNumber_);
+    resultPending_ = false;
+  }
+  return strCalcResult_;
+}
+
+bool TCalcValue::RunFast(TEntry &e, QString &plcError, double &result) {
+  const std::size_t n = e.slotList.size();
+  if (vals_.size() < n)
+    vals_.resize(n);
+  QDateTime now;
+  if (e.needsTime)
+    now = Now();
+  for (std::size_t k = 0; k < n; ++k) {
+    TSlot &slot = e.slotList[k];
+    double x = 0;
+    switch (slot.kind) {
+    case TSlot::skVar: {
+      const TVarValue v = vars_.ExpressionValueOf(*slot.var, slot.name, plcError);
+      if (v.IsNumber()) {
+        const double raw = v.Number();
+        if (!slot.lastValid || raw != slot.lastRaw || std::signbit(raw) != std::signbit(slot.lastRaw)) {
+          // The value goes through the same text as substitution writes.
+          if (!Round15(raw, slot.lastRounded, &FloatToStrDot))
+            return false;
+          slot.lastRaw = raw;
+          slot.lastValid = true;
+        }
+        x = slot.lastRounded;
+      } else if (!IsPlainNumber(v.Text()) || !TryStrToFloat(v.Text(), x)) {
+        return false;
+      }
+      break;
+    }
+    case TSlot::skSys:
+      if (!TryStrToFloat(SysVarText(slot.sysIndex, now), x))
+        return false;
+      break;
+    case TSlot::skLookup: {
+      bool found = false;
+      const QString t = vars_.GetValueByName(slot.name, found, plcError);
+      if (!found || !IsPlainNumber(t) || !TryStrToFloat(t, x))
+        return false;
+      break;
+    }
+    }
+    vals_[k].SetN(x);
+  }
+  double r = 0;
+  try {
+    r = calc_.ComputeStrN(e.tmpl, int(n), e.slotNames, vals_.data());
+    // The engine keeps its own copy of the names; sharing it makes the next lookup a pointer test.
+    if (!e.slotNames.isSharedWith(calc_.Global().varnames) && e.slotNames == calc_.Global().varnames)
+      e.slotNames = calc_.Global().varnames;
+  } catch (...) {
+    // A text that does not compile with slots is substituted from now on; a failure at run time
+    // is repeated by substitution for its exact message.
+    if (calc_.Error() != ER_Ok)
+      e.fast = false;
+    return false;
+  }
+  if (calc_.Error() != ER_Ok || !std::isfinite(r))
+    return false;
+  if (!e.lastResultValid || r != e.lastResultRaw || std::signbit(r) != std::signbit(e.lastResultRaw)) {
+    // The caller gets the number that the engine's text of the result reads as.
+    if (!Round15(r, e.lastResult, &FloatToStrG))
+      return false;
+    e.lastResultRaw = r;
+    e.lastResultValid = true;
+  }
+  lastNumber_ = r;
+  resultPending_ = true;
+  result = e.lastResult;
+  return true;
+}
+
+double TCalcValue::RunText(const TEntry &e, const QString &oName, const QString &vName, const QString &s,
+                           QString &plcError, QString &unknown) {
+  const ICalcHost &host = host_ ? *host_ : defaultHost_;
+  const bool designer = host.DesignerMode();
+  double result = 0;
+  try {
+    QDateTime now;
+    if (e.needsTime)
+      now = Now();
+    QString text;
+    text.reserve(s.size() + 16 * qsizetype(e.occurrences.size()));
+    for (std::size_t k = 0; k < e.occurrences.size(); ++k) {
+      text += e.literals.at(qsizetype(k));
+      const TSlot &slot = e.slotList[std::size_t(e.occurrences[k])];
+      QString r;
+      switch (slot.kind) {
+      case TSlot::skSys:
+        r = SysVarText(slot.sysIndex, now);
+        break;
+      case TSlot::skVar:
+        r = vars_.ExpressionValueOf(*slot.var, slot.name, plcError).ToText();
+        break;
+      case TSlot::skLookup: {
+        bool found = false;
+        r = vars_.GetValueByName(slot.name, found, plcError);
+        break;
+      }
+      }
+      // A negative number after an operator would make "--" or bind wrongly to "^": it stands in
+      // parentheses. Inside quotes the text is taken as it is.
+      if (!e.quoted[k] && r.startsWith(u'-') && IsPlainNumber(r))
+        r = QLatin1Char('(') + r + QLatin1Char(')');
+      text += r;
+    }
+    text += e.literals.last();
+
+    if (!e.errorMessage.isEmpty()) {
+      Report(unknown, e.errorMessage, !designer);
+    } else {
+      resultPending_ = false;
+      strCalcResult_ = calc_.ComputeStr(text);
+      if (calc_.Error() != ER_Ok) {
+        Report(unknown, QStringLiteral("Hibás képlet: ") + s + QStringLiteral("; ") + strCalcResult_,
+               !designer);
+      } else if (double v = 0; TryStrToFloat(strCalcResult_, v)) {
+        result = v;
+      } else {
+        Report(unknown, QStringLiteral("Hibás eredmény: ") + s + QStringLiteral("; ") + strCalcResult_,
+               !designer);
+      }
+    }
+    if (!plcError.isEmpty() && !designer && host.MapTabShown())
+      AddOnce(unknown, plcError);
+    return result;
+  } catch (const ECalcError &ex) {
+    Report(unknown,
+           QStringLiteral("Hiba változó kiszámításakor! ") + ex.Message() + QLatin1Char(' ') + oName +
+               QLatin1Char(' ') + vName + QLatin1Char('=') + s,
+           !designer && host.MapTabShown());
+  } catch (const std::exception &ex) {
+    Report(unknown,
+           QStringLiteral("Hiba változó kiszámításakor! ") + QString::fromUtf8(ex.what()) + QLatin1Char(' ') +
+               oName + QLatin1Char(' ') + vName + QLatin1Char('=') + s,
+           !designer && host.MapTabShown());
+  }
+  return 0;
+}
+
+double TCalcValue::CalcValueOf(const QString &oName, const QString &vName, const QString &s,
+                               QString &unknown) {
+  if (calc_.ExternGetVar())
+    calc_.SetExternGetVar(false);
+  if (s.isEmpty())
+    return 0;
+  if (busy_) {
+    // A dialog of an expression lets other messages run: the shared engine is in the middle of
+    // that evaluation and cannot start another.
+    const ICalcHost &host = host_ ? *host_ : defaultHost_;
+    Report(unknown,
+           QStringLiteral("Hiba változó kiszámításakor! Egy másik kifejezés kiértékelése folyamatban. ") +
+               oName + QLatin1Char(' ') + vName + QLatin1Char('=') + s,
+           !host.DesignerMode() && host.MapTabShown());
+    return 0;
+  }
+  busy_ = true;
+  struct TBusy {
+    bool &flag;
+    ~TBusy() { flag = false; }
+  } busyGuard{busy_};
+
+  TEntry &e = EntryOf(s);
+  QString plcError;
+  if (e.fast) {
+    double result = 0;
+    if (RunFast(e, plcError, result)) {
+      if (!plcError.isEmpty()) {
+        const ICalcHost &host = host_ ? *host_ : defaultHost_;
+        if (!host.DesignerMode() && host.MapTabShown())
+          AddOnce(unknown, plcError);
+      }
+      return result;
+    }
+    plcError.clear();
+  }
+  return RunText(e, oName, vName, s, plcError, unknown);
+}
+
+void TCalcValue::GetVarListFromExp(const QString &vName, QStringList &existLst, QStringList &unknownLst,
+                                   QStringList &systemLst) {
+  const qsizetype n = vName.size();
+  qsizetype i = 0;
+  while (i < n) {
+    if (!IsNameStart(vName.at(i))) {
+      ++i;
+      continue;
+    }
+    qsizetype j = i + 1;
+    while (j < n && IsNameChar(vName.at(j)))
+      ++j;
+    const QString name = vName.mid(i, j - i);
+    i = j;
+    try {
+      if (SysVarIndex(name) >= 0) {
+        systemLst.append(name);
+      } else if (!FuncList().contains(name, Qt::CaseInsensitive)) {
+        bool found = false;
+        QString ignored;
+        vars_.GetValueByName(name, found, ignored);
+        (found ? existLst : unknownLst).append(name);
+      }
+    } catch (const std::exception &ex) {
+      (host_ ? *host_ : defaultHost_)
+          .WErrorInfo(QStringLiteral("Hiba változó lista kigyűjtésekor: ") + QString::fromUtf8(ex.what()) +
+                      QLatin1Char(' ') + name);
+    }
+  }
+}
+
+} // namespace tarvindo

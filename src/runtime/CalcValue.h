@@ -1,0 +1,127 @@
+// Evaluation of the project's expressions against the run-time variables: every name in the text
+// is replaced by the current value of its variable or system variable, and the result is
+// computed by the formula engine. Failures never escape: the result is 0 and each message is
+// collected once in the caller's text.
+#pragma once
+
+#include "CalcItem.h"
+#include "Vars.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tarvindo {
+
+class TArtFormula;
+
+// The PLC objects of the PLC list as the expressions see them: by position, their name and their
+// error flag.
+class IPlcList {
+ public:
+  virtual ~IPlcList() = default;
+  virtual int PlcCount() const = 0;
+  virtual QString PlcName(int index) const = 0;
+  virtual bool PlcError(int index) const = 0;
+};
+
+// A PLC list held in memory; stands for the list of PLC objects until the ports own it.
+class TPlcListStandIn : public IPlcList {
+ public:
+  std::vector<IVarsHost::TPlcObject> Plcs;
+  int PlcCount() const override { return int(Plcs.size()); }
+  QString PlcName(int index) const override { return Plcs[std::size_t(index)].Name; }
+  bool PlcError(int index) const override { return Plcs[std::size_t(index)].PlcError; }
+};
+
+// What evaluation needs of the main window.
+class ICalcHost {
+ public:
+  virtual ~ICalcHost() = default;
+  // The alarm word of the alarm handling.
+  virtual quint16 JelzoW() const { return 0; }
+  virtual int UnSentMails() const { return 0; }
+  // The designer's checked menu item.
+  virtual bool DesignerMode() const { return false; }
+  // The map tab is the active page of the main page control.
+  virtual bool MapTabShown() const { return false; }
+  // The error line and log; the default is the program's error channel.
+  virtual void WErrorInfo(const QString &text);
+};
+
+class TCalcValue {
+ public:
+  // The first 19 items of the system-variable list, in their fixed order.
+  static const QStringList &FixedSysVars();
+  // The function names that substitution leaves as they are.
+  static const QStringList &FuncList();
+
+  TCalcValue(TVars &vars, TArtFormula &calc);
+  ~TCalcValue();
+  TCalcValue(const TCalcValue &) = delete;
+  TCalcValue &operator=(const TCalcValue &) = delete;
+
+  // Neither is owned; without a host the defaults of ICalcHost apply, without a PLC list there are
+  // no PLCs.
+  void SetHost(ICalcHost *host) { host_ = host; }
+  void SetPlcList(IPlcList *plcs);
+  // Tests set the time of the time-of-day system variables; empty restores the clock.
+  void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+  // Evaluates 's'; 0 when it is empty or anything failed, each message added once to 'unknown'.
+  double CalcValueOf(const QString &oName, const QString &vName, const QString &s, QString &unknown);
+  // The names of 'vName' sorted into system variables, existing variables and unknown names, in
+  // text order with repetitions; function names are left out. Evaluates nothing.
+  void GetVarListFromExp(const QString &vName, QStringList &existLst, QStringList &unknownLst,
+                         QStringList &systemLst);
+
+  // The engine's text of the last evaluation.
+  QString StrCalcResult() const;
+
+  // The system-variable list: the fixed 19 names, then "sv_PlcError." and each PLC's name.
+  const QStringList &SysVars() const { return sysVars_; }
+  // Rebuilds the PLC items of the system-variable list from the PLC list.
+  void SetPlcErrors();
+  // Forgets what the texts seen so far resolved to (the variables or the PLCs changed in a way
+  // the variable list does not count).
+  void Invalidate();
+
+ private:
+  struct TSlot;
+  struct TEntry;
+
+  TEntry &EntryOf(const QString &s);
+  void BuildEntry(const QString &s, TEntry &e);
+  int SysVarIndex(const QString &name) const;
+  QString SysVarText(int index, const QDateTime &now) const;
+  bool RunFast(TEntry &e, QString &plcError, double &result);
+  double RunText(const TEntry &e, const QString &oName, const QString &vName, const QString &s,
+                 QString &plcError, QString &unknown);
+  void Report(QString &unknown, const QString &message, bool toChannel);
+  QDateTime Now() const;
+
+  TVars &vars_;
+  TArtFormula &calc_;
+  ICalcHost *host_ = nullptr;
+  ICalcHost defaultHost_;
+  IPlcList *plcs_ = nullptr;
+  std::function<QDateTime()> clock_;
+  QStringList sysVars_;
+  QHash<QString, int> sysVarIndex_; // case-folded name -> index
+  QHash<QString, std::shared_ptr<TEntry>> entries_;
+  quint64 entriesVarsGeneration_ = ~quint64(0);
+  quint64 plcGeneration_ = 0;
+  quint64 entriesPlcGeneration_ = 0;
+  // The last result: its text, or the number it is written from.
+  mutable QString strCalcResult_;
+  double lastNumber_ = 0;
+  mutable bool resultPending_ = false;
+  bool busy_ = false;
+  std::vector<TCalcItem> vals_;
+};
+
+} // namespace tarvindo
