@@ -54,6 +54,7 @@ struct TArtSubFormula {
   std::vector<TCalcItem> values;
   std::shared_ptr<TDefArray> defvalues;
   TByteCode fcompiled;
+  bool trusted = false; // fcompiled comes from the compiler
 };
 
 struct TConstItem {
@@ -206,11 +207,17 @@ class TArtFormula {
   int ErrLine() const { return errLine; }
   int ErrStrPos() const { return errStrPos; }
   void SetStop(bool v) { fstop = v; }
-  const TByteCode &Compiled() const { return pformula->fcompiled; }
-  void SetCompiled(const TByteCode &code) { formula.fcompiled = code; }
-  QString FunctionName() const { return ffuncname; }
+  const TByteCode &Compiled() const {
+    return activeEntry && pformula == &formula ? activeEntry->code : pformula->fcompiled;
+  }
+  void SetCompiled(const TByteCode &code) {
+    activeEntry = nullptr;
+    formula.fcompiled = code;
+    formula.trusted = false;
+  }
+  QString FunctionName() const { return fcurrentfun ? fcurrentfun->name : QString(); }
   QString ModuleName() const { return fmodulename; }
-  int ParamCount() const { return fparamcount; }
+  int ParamCount() const { return fcurrentfun ? fcurrentfun->paramcount : 0; }
   TArtSubFormula &Global() { return formula; }
   TArtSubFormula &Subroutine() { return *pformula; }
   const std::vector<std::unique_ptr<TArtSubFormula>> &SubFormula() const { return fsubformula; }
@@ -284,7 +291,15 @@ class TArtFormula {
 
  private:
   friend class TFormulaCalc;
-  struct CacheEntry;
+  // A compiled text: its byte code, or the error it gave.
+  struct CacheEntry {
+    TByteCode code;
+    int num = 0;
+    QStringList vars;
+    TFormulaError error = ER_Ok;
+    int errPos = 0, errLine = 0, errStrPos = 0;
+    QString errText;
+  };
 
   // Lexer and parser (ArtFormulaCompiler.cpp).
   int NextToken(bool peek = false, bool unknownAsString = false, bool declaring = false);
@@ -324,8 +339,9 @@ class TArtFormula {
   bool NameKnown(const QString &name);
 
   // Interpreter (ArtFormulaRun.cpp).
-  void ExecuteCode(const TByteCode &code, int num, TCalcItem *vals);
-  template <bool StepMode> void Run(const TByteCode &code);
+  void ExecuteCode(const TByteCode &code, int num, TCalcItem *vals, bool trusted);
+  bool CompiledTrusted() const { return activeEntry && pformula == &formula ? true : pformula->trusted; }
+  template <bool StepMode, bool Checked> void Run(const TByteCode &code);
   void CallSub(int idx, int cnt);
   void StepBudget();
   bool NamesEqual(const QString &a, const QString &b) const;
@@ -363,8 +379,8 @@ class TArtFormula {
   // Run state.
   TFormulaCalc C;
   bool fstop = false;
-  QString ffuncname, fmodulename;
-  int fparamcount = 0;
+  const FTableItem *fcurrentfun = nullptr; // the function being called
+  QString fmodulename;
   const std::vector<std::unique_ptr<FTableItem>> *memberList = nullptr;
   int callDepth = 0;
   bool stopped = false;
@@ -386,6 +402,10 @@ class TArtFormula {
   // Cache of compiled texts.
   QHash<QString, std::shared_ptr<CacheEntry>> cache;
   quint64 cacheGeneration = 0;
+  const CacheEntry *activeEntry = nullptr; // the main formula's code after a cache hit
+  struct RunGuard;
+  int runDepth = 0;
+  bool clearPending = false;
 };
 
 // The mask match of the LIKE operator: true when all of 'text' matches 'mask'.

@@ -1139,7 +1139,9 @@ int TArtFormula::ParseConstruct(int kind) {
 
 bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList &vars, bool resetInput) {
   TArtSubFormula &f = *pformula;
+  activeEntry = nullptr;
   f.fcompiled.clear();
+  f.trusted = false;
   if (num > 0) {
     usedvars.assign(size_t(num), false);
     f.varnames = vars.mid(0, num);
@@ -1202,6 +1204,7 @@ bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList 
     return false;
   }
   f.fcompiled = temp;
+  f.trusted = true;
   return true;
 }
 
@@ -1437,6 +1440,7 @@ bool TArtFormula::ClassifyIdentifierNoMark(const QString &name) {
 
 void TArtFormula::CompileProgram(const QString &instr) {
   ClearCache();
+  activeEntry = nullptr;
   fsubformula.clear();
   formula.varnames.clear();
   formula.values.clear();

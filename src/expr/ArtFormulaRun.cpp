@@ -72,15 +72,6 @@ const char *const kWordConstants[][2] = {
 
 } // namespace
 
-struct TArtFormula::CacheEntry {
-  TByteCode code;
-  int num = 0;
-  QStringList vars;
-  TFormulaError error = ER_Ok;
-  int errPos = 0, errLine = 0, errStrPos = 0;
-  QString errText;
-};
-
 TArtFormula::TArtFormula() : C(this, 200), pformula(&formula) {
   SetVarNameLiterals(QStringLiteral("_ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   for (const auto &wc : kWordConstants) {
@@ -127,8 +118,25 @@ void TArtFormula::SetVarNameLiterals(const QString &v) {
 }
 
 void TArtFormula::ClearCache() {
+  activeEntry = nullptr;
+  if (runDepth > 0) {
+    clearPending = true; // a run is using an entry's byte code
+    return;
+  }
   cache.clear();
 }
+
+// Marks a run of the engine; a cache clear asked for meanwhile happens at its end.
+struct TArtFormula::RunGuard {
+  TArtFormula &f;
+  explicit RunGuard(TArtFormula &e) : f(e) { ++f.runDepth; }
+  ~RunGuard() {
+    if (--f.runDepth == 0 && f.clearPending) {
+      f.clearPending = false;
+      f.cache.clear();
+    }
+  }
+};
 
 void TArtFormula::SetRunLimits(qint64 steps, qint64 maxStringLength) {
   fstepbudget = steps;
@@ -243,7 +251,7 @@ const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, 
   }
   const quint64 gen = gBuiltinGeneration.load(std::memory_order_relaxed);
   if (cacheGeneration != gen) {
-    cache.clear();
+    ClearCache();
     cacheGeneration = gen;
   }
   auto sameVars = [&](const CacheEntry &e) {
@@ -267,11 +275,11 @@ const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, 
       errLine = e.errLine;
       errStrPos = e.errStrPos;
       errText = e.errText;
+      activeEntry = nullptr;
       formula.fcompiled.clear();
       RaiseError();
     }
-    if (!formula.fcompiled.isSharedWith(e.code))
-      formula.fcompiled = e.code;
+    activeEntry = &e;
     formula.paramcount = num;
     if (num > 0) {
       if (!formula.varnames.isSharedWith(e.vars))
@@ -296,7 +304,7 @@ const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, 
     e->errText = errText;
   }
   if (cache.size() >= kCacheSize)
-    cache.clear();
+    ClearCache();
   cache.insert(instr, e);
   if (!ok)
     RaiseError();
@@ -314,11 +322,12 @@ double TArtFormula::ComputeStrN(const QString &instr, int num, const QStringList
 }
 
 QString TArtFormula::Compute(int num, TCalcItem *vals) {
+  RunGuard guard(*this);
   C.Clear();
   callDepth = 0;
   fstepsleft = fstepbudget;
   stopped = false;
-  ExecuteCode(pformula->fcompiled, num, vals);
+  ExecuteCode(Compiled(), num, vals, CompiledTrusted());
   fstop = false;
   if (stopped)
     return {};
@@ -328,11 +337,12 @@ QString TArtFormula::Compute(int num, TCalcItem *vals) {
 }
 
 double TArtFormula::ComputeN(int num, TCalcItem *vals) {
+  RunGuard guard(*this);
   C.Clear();
   callDepth = 0;
   fstepsleft = fstepbudget;
   stopped = false;
-  ExecuteCode(pformula->fcompiled, num, vals);
+  ExecuteCode(Compiled(), num, vals, CompiledTrusted());
   fstop = false;
   if (stopped)
     return 0;
@@ -341,7 +351,7 @@ double TArtFormula::ComputeN(int num, TCalcItem *vals) {
   return C.PopN();
 }
 
-void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals) {
+void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals, bool trusted) {
   runLine = 1;
   if (!fmodulename.isNull())
     fmodulename.clear();
@@ -366,10 +376,11 @@ void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals) {
       values[i] = vals[i];
   }
   ferror = ER_Ok;
+  // Code from our own compiler needs no checks of its operands and stack depths.
   if (fstep)
-    Run<true>(code);
+    trusted ? Run<true, false>(code) : Run<true, true>(code);
   else
-    Run<false>(code);
+    trusted ? Run<false, false>(code) : Run<false, true>(code);
   for (int i = 0; i < m && size_t(i) < f.values.size(); ++i) {
     const TCalcItem &v = f.values[size_t(i)];
     if (v.typ == fdtnumber)
@@ -381,7 +392,7 @@ void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals) {
 
 // Runs 'code' until its end instruction. The top of the value stack lives in locals ('sp'
 // items in 'base') and is written back to the stack object around every out-of-line call.
-template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
+template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &code) {
   const char16_t *c = reinterpret_cast<const char16_t *>(code.constData());
   const int n = int(code.size());
   TFormulaCalc &k = C;
@@ -397,11 +408,11 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
     TV_RELOAD();                                                                                             \
   } while (0)
   auto need = [&](int units) {
-    if (pc + units > n) [[unlikely]]
+    if (Checked && pc + units > n) [[unlikely]]
       WrongBytecode();
   };
   auto operands = [&](int count) {
-    if (sp < count) [[unlikely]]
+    if (Checked && sp < count) [[unlikely]]
       WrongBytecode();
   };
   auto read32 = [&]() -> qint32 {
@@ -427,7 +438,7 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
       if (QCoreApplication::instance())
         TV_CALL(QCoreApplication::processEvents());
     }
-    if (pc >= n) [[unlikely]]
+    if (Checked && pc >= n) [[unlikely]]
       WrongBytecode();
     const char16_t op = c[pc++];
     switch (op) {
@@ -443,7 +454,7 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
     case 231: {
       need(2);
       const qint32 len = read32();
-      if (len < 0 || len > n - pc)
+      if (Checked && (len < 0 || len > n - pc))
         WrongBytecode();
       TV_CALL(k.PushS(QString(reinterpret_cast<const QChar *>(c + pc), len)));
       pc += len;
@@ -477,7 +488,7 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
     case 242: {
       need(2);
       const qint32 t = read32();
-      if (t < 0 || t >= n)
+      if (Checked && (t < 0 || t >= n))
         WrongBytecode();
       if (t < pc)
         StepBudget();
@@ -487,7 +498,7 @@ template <bool StepMode> void TArtFormula::Run(const TByteCode &code) {
     case 244: {
       need(2);
       const qint32 t = read32();
-      if (t < 0 || t >= n)
+      if (Checked && (t < 0 || t >= n))
         WrongBytecode();
       operands(1);
       const TCalcItem &top = base[sp - 1];
@@ -744,7 +755,7 @@ void TArtFormula::CallSub(int idx, int cnt) {
   pformula = fsubformula[size_t(idx)].get();
   ++callDepth;
   try {
-    ExecuteCode(pformula->fcompiled, cnt, args.data());
+    ExecuteCode(pformula->fcompiled, cnt, args.data(), pformula->trusted);
   } catch (...) {
     --callDepth;
     pformula = saved;
@@ -788,13 +799,14 @@ QString TArtFormula::RunSub(int idx, std::vector<TCalcItem> &vals) {
     ferror = ER_NOTENOUGH;
     throw FormulaException(ErrorText(ER_NOTENOUGH));
   }
+  RunGuard guard(*this);
   pformula = sub;
   callDepth = 0;
   fstepsleft = fstepbudget;
   stopped = false;
   QString result;
   try {
-    ExecuteCode(sub->fcompiled, int(vals.size()), vals.data());
+    ExecuteCode(sub->fcompiled, int(vals.size()), vals.data(), sub->trusted);
     fstop = false;
     if (!stopped) {
       if (C.pos < 1)

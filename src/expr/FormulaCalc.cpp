@@ -375,9 +375,7 @@ void TFormulaCalc::DoFunction(const FTableItem &fun, int cnt, bool module, int a
   }
   if (cnt + addcnt > pos || !fun.fun)
     TArtFormula::WrongBytecode();
-  if (!fParent->ffuncname.isSharedWith(fun.name))
-    fParent->ffuncname = fun.name;
-  fParent->fparamcount = fun.paramcount;
+  fParent->fcurrentfun = &fun;
   TCalcItem r = fun.fun(*this);
   int dst = pos - cnt - addcnt;
   data[dst] = std::move(r);
