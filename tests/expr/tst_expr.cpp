@@ -70,6 +70,7 @@ class TestExpr : public QObject {
   void programErrors_data();
   void programErrors();
   void stepModeStop();
+  void stepModeStopInSubroutine();
   void stepBudget();
   void cacheKeepsErrorAndCompiled();
   void cacheClearedByConstantsAndFunctions();
@@ -650,6 +651,25 @@ void TestExpr::stepModeStop() {
   QCOMPARE(f.ComputeStrN("LOOP(1, 1)"), 0.0);
   f.OnStep = nullptr;
   QCOMPARE(f.ComputeStr("1+2+3+4"), QString("10"));
+}
+
+void TestExpr::stepModeStopInSubroutine() {
+  // a stop inside a subroutine ends the whole run, not only the subroutine
+  TArtFormula f;
+  f.CompileProgram("SUB inner 1 + 2 + 3\nSUB outer 10 * inner + 1");
+  f.SetStep(true);
+  bool stopAsked = false;
+  f.OnStep = [&](TArtFormula &af) {
+    if (!stopAsked && af.Subroutine().name == "inner") {
+      stopAsked = true;
+      af.SetStop(true);
+    }
+  };
+  std::vector<TCalcItem> none;
+  QCOMPARE(f.RunSub("outer", none), QString());
+  QVERIFY(stopAsked);
+  f.OnStep = nullptr;
+  QCOMPARE(f.RunSub("outer", none), QString("61"));
 }
 
 void TestExpr::stepBudget() {
