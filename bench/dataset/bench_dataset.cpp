@@ -102,41 +102,44 @@ int main(int argc, char **argv) {
                            dir.filePath(QStringLiteral("b.db")));
   conn.Open();
 
+  const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray(); // profiling one part
   // 1. Walk a 10,000-row project table.
   FillVars(conn, 10000);
   qint64 sinkA = 0, sinkB = 0;
-  const int walkRuns = argc > 1 ? 100 : 9;
-  const double ours = BestMs(walkRuns, [&] {
-    sinkA = 0;
-    TSqlTable t(VarsDef(), &conn);
-    t.Open();
-    for (t.First(); !t.Eof(); t.Next()) {
-      sinkA += t.FieldByName("PlcID").AsInteger() + t.FieldByName("Block").AsString().size() +
-               t.FieldByName("ValueName").AsString().size() + t.FieldByName("LongName").AsString().size() +
-               t.FieldByName("TypeI").AsInteger() + t.FieldByName("WordNo").AsInteger() +
-               qint64(t.FieldByName("Scale").AsFloat()) + t.FieldByName("Expression").AsString().size() +
-               (t.FieldByName("WriteToPlc").AsBoolean() ? 1 : 0);
-    }
-  });
-  const double raw = BestMs(walkRuns, [&] {
-    sinkB = 0;
-    QSqlQuery q(conn.Database());
-    q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT ID, PlcID, Block, ValueName, LongName, TypeI, WordNo, Scale, Expression, "
-                          "WriteToPlc FROM ValuesSets ORDER BY ID"));
-    while (q.next()) {
-      sinkB += q.value(1).toInt() + q.value(2).toString().size() + q.value(3).toString().size() +
-               q.value(4).toString().size() + q.value(5).toInt() + q.value(6).toInt() +
-               qint64(q.value(7).toDouble()) + q.value(8).toString().size() + (q.value(9).toInt() ? 1 : 0);
-    }
-  });
-  if (sinkA != sinkB)
-    std::fprintf(stderr, "walk results differ: %lld %lld\n", (long long)sinkA, (long long)sinkB);
-  std::printf("walk 10000 rows dataset: %.2f ms\n", ours);
-  std::printf("walk 10000 rows raw QSqlQuery: %.2f ms\n", raw);
-  std::printf("ratio walk 10000 rows vs raw QSqlQuery: %.2f\n", ours / raw);
-  if (argc > 1 && qstrcmp(argv[1], "walk") == 0) // profiling the walk alone
-    return 0;
+  if (only != "locate") {
+    const int walkRuns = only == "walk" ? 100 : 9;
+    const double ours = BestMs(walkRuns, [&] {
+      sinkA = 0;
+      TSqlTable t(VarsDef(), &conn);
+      t.Open();
+      for (t.First(); !t.Eof(); t.Next()) {
+        sinkA += t.FieldByName("PlcID").AsInteger() + t.FieldByName("Block").AsString().size() +
+                 t.FieldByName("ValueName").AsString().size() + t.FieldByName("LongName").AsString().size() +
+                 t.FieldByName("TypeI").AsInteger() + t.FieldByName("WordNo").AsInteger() +
+                 qint64(t.FieldByName("Scale").AsFloat()) + t.FieldByName("Expression").AsString().size() +
+                 (t.FieldByName("WriteToPlc").AsBoolean() ? 1 : 0);
+      }
+    });
+    const double raw = BestMs(walkRuns, [&] {
+      sinkB = 0;
+      QSqlQuery q(conn.Database());
+      q.setForwardOnly(true);
+      q.exec(QStringLiteral("SELECT ID, PlcID, Block, ValueName, LongName, TypeI, WordNo, Scale, Expression, "
+                            "WriteToPlc FROM ValuesSets ORDER BY ID"));
+      while (q.next()) {
+        sinkB += q.value(1).toInt() + q.value(2).toString().size() + q.value(3).toString().size() +
+                 q.value(4).toString().size() + q.value(5).toInt() + q.value(6).toInt() +
+                 qint64(q.value(7).toDouble()) + q.value(8).toString().size() + (q.value(9).toInt() ? 1 : 0);
+      }
+    });
+    if (sinkA != sinkB)
+      std::fprintf(stderr, "walk results differ: %lld %lld\n", (long long)sinkA, (long long)sinkB);
+    std::printf("walk 10000 rows dataset: %.2f ms\n", ours);
+    std::printf("walk 10000 rows raw QSqlQuery: %.2f ms\n", raw);
+    std::printf("ratio walk 10000 rows vs raw QSqlQuery: %.2f\n", ours / raw);
+    if (only == "walk")
+      return 0;
+  }
 
   // 2. Locate by key in a 100,000-row memory table.
   TMemTable mem(VarsDef());
@@ -151,7 +154,7 @@ int main(int argc, char **argv) {
   mem.EnableControls();
   mem.Locate("ID", 1); // builds the keyed index
   std::mt19937 rng(11);
-  const int locates = 200000;
+  const int locates = only == "locate" ? 2000000 : 200000;
   bool allFound = true;
   QElapsedTimer lt;
   lt.start();
@@ -177,7 +180,8 @@ int main(int argc, char **argv) {
     small.Locate("ID", int(rng() % 10000) + 1);
   const double perSmall = lt.nsecsElapsed() / 1e3 / locates;
   std::printf("memtable locate by key (10000 rows): %.3f us\n", perSmall);
-  std::printf("ratio memtable locate 100000 vs 10000 rows: %.2f\n", perLocate / perSmall);
+  if (only == "locate")
+    return 0;
 
   // 3. A recorded table of 1,000,000 rows sorted by time descending: open and read 100 rows.
   FillEvents(conn, QStringLiteral("EventsBig"), 1000000);

@@ -1,5 +1,7 @@
 #include "MemTable.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 
 namespace tarvindo {
@@ -58,16 +60,29 @@ bool TMemTable::OrderLess(int slotA, int slotB) const {
 }
 
 int TMemTable::PositionOf(int slot) const {
-  auto it =
-      std::lower_bound(order_.begin(), order_.end(), slot, [this](int a, int b) { return OrderLess(a, b); });
-  return it != order_.end() && *it == slot ? int(it - order_.begin()) : -1;
+  if (!posValid_) {
+    posOfSlot_.assign(slots_.size(), -1);
+    for (size_t p = 0; p < order_.size(); ++p)
+      posOfSlot_[order_[p]] = int(p);
+    posValid_ = true;
+  }
+  return slot < int(posOfSlot_.size()) ? posOfSlot_[slot] : -1;
 }
 
 int TMemTable::InsertIntoOrder(int slot) {
   auto it =
       std::upper_bound(order_.begin(), order_.end(), slot, [this](int a, int b) { return OrderLess(a, b); });
+  const bool atEnd = it == order_.end();
   it = order_.insert(it, slot);
-  return int(it - order_.begin());
+  const int pos = int(it - order_.begin());
+  if (atEnd && posValid_) {
+    if (posOfSlot_.size() < slots_.size())
+      posOfSlot_.resize(slots_.size(), -1);
+    posOfSlot_[slot] = pos;
+  } else {
+    posValid_ = false;
+  }
+  return pos;
 }
 
 void TMemTable::AddToIndexes(int slot) {
@@ -146,8 +161,10 @@ int TMemTable::DoUpdateRecord(int pos, const TRecord &, TRecord &rec) {
       keyChanged |= CompareValues(stored[f], rec[f]) != 0;
   if (keyChanged)
     RemoveFromIndexes(slot);
-  if (orderChanged)
+  if (orderChanged) {
     order_.erase(order_.begin() + pos);
+    posValid_ = false;
+  }
   stored = rec;
   if (keyChanged)
     AddToIndexes(slot);
@@ -160,6 +177,7 @@ void TMemTable::DoDeleteRecord(int pos, const TRecord &) {
   const int slot = order_[pos];
   RemoveFromIndexes(slot);
   order_.erase(order_.begin() + pos);
+  posValid_ = false;
   slots_[slot] = TRecord();
   free_.push_back(slot);
 }
@@ -169,16 +187,19 @@ int TMemTable::DoLocate(const QVector<int> &fields, const QVariantList &values, 
     return TDataSet::DoLocate(fields, values, options, from);
   TIndex *ix = FindIndex(fields);
   const TTableDef &def = TableDef();
-  TRecord probe(def.fields.size());
-  for (int i = 0; i < fields.size(); ++i)
-    probe[fields[i]] = NormalizeValue(def.fields[fields[i]].type, values[i]);
-  auto range = ix->map.equal_range(KeyOf(*ix, probe));
+  QVarLengthArray<QVariant, 4> key;
+  size_t h = 0; // as KeyOf computes it over the index's fields
+  for (int i = 0; i < fields.size(); ++i) {
+    key.append(NormalizeValue(def.fields[fields[i]].type, values[i]));
+    h = h * 1000003u ^ ValueHash(key.back());
+  }
+  auto range = ix->map.equal_range(h);
   int best = -1;
   for (auto it = range.first; it != range.second; ++it) {
     const TRecord &r = slots_[it->second];
     bool same = true;
-    for (int f : fields)
-      same = same && CompareValues(r[f], probe[f]) == 0;
+    for (int i = 0; same && i < fields.size(); ++i)
+      same = CompareValues(r[fields[i]], key[i]) == 0;
     if (!same)
       continue;
     const int p = PositionOf(it->second);
@@ -190,6 +211,7 @@ int TMemTable::DoLocate(const QVector<int> &fields, const QVariantList &values, 
 
 void TMemTable::SourceChanged() {
   std::sort(order_.begin(), order_.end(), [this](int a, int b) { return OrderLess(a, b); });
+  posValid_ = false;
 }
 
 void TMemTable::EmptyTable() {
@@ -199,6 +221,7 @@ void TMemTable::EmptyTable() {
   seq_.clear();
   free_.clear();
   order_.clear();
+  posValid_ = false;
   for (auto &ix : indexes_)
     ix->map.clear();
   if (Active()) {

@@ -53,6 +53,9 @@ class TMemTable : public TDataSet {
   std::vector<quint64> seq_;
   std::vector<int> free_;
   std::vector<int> order_;
+  // Position of each slot in order_, rebuilt after a change that moves rows (appends keep it).
+  mutable std::vector<int> posOfSlot_;
+  mutable bool posValid_ = false;
   std::vector<std::unique_ptr<TIndex>> indexes_;
   quint64 nextSeq_ = 1;
   qint64 nextAutoInc_ = 1;

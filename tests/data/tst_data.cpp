@@ -9,6 +9,8 @@
 #include "Schema.h"
 #include "TestDb.h"
 
+#include <random>
+
 using namespace tarvindo;
 using namespace tarvindo::test;
 
@@ -222,6 +224,7 @@ class TestData : public QObject {
   void modelEditsGoThroughDataset();
   void handWrittenQuery_data() { SqlBackends(); }
   void handWrittenQuery();
+  void memTableIndexStaysExact();
 
  private:
   void Backends() {
@@ -1132,6 +1135,57 @@ void TestData::handWrittenQuery() {
   del.SetParam(QStringLiteral("r"), 25);
   QCOMPARE(del.ExecSql(), 25);
   QCOMPARE(Count(db, QStringLiteral("Users")), 25);
+}
+
+// Keyed lookups against a plain walk after many inserts, edits of the key, deletes and re-sorts.
+void TestData::memTableIndexStaysExact() {
+  TMemTable t(UsersDef());
+  t.Open();
+  std::mt19937 rng(5);
+  QMap<int, int> rightsOfId; // what the table must hold
+  for (int step = 0; step < 3000; ++step) {
+    const int op = int(rng() % 10);
+    if (op < 5 || rightsOfId.isEmpty()) {
+      const int rights = int(rng() % 50);
+      AddUser(t, QStringLiteral("u%1").arg(step), rights);
+      rightsOfId[t.FieldByName("ID").AsInteger()] = rights;
+    } else if (op < 7) {
+      const int id = rightsOfId.keys().at(int(rng() % rightsOfId.size()));
+      QVERIFY(t.Locate("ID", id));
+      const int rights = int(rng() % 50);
+      t.Edit();
+      t.FieldByName("Rights").SetAsInteger(rights);
+      t.Post();
+      rightsOfId[id] = rights;
+    } else if (op < 9) {
+      const int id = rightsOfId.keys().at(int(rng() % rightsOfId.size()));
+      QVERIFY(t.Locate("ID", id));
+      t.Delete();
+      rightsOfId.remove(id);
+    } else {
+      t.SetIndexFieldNames(step % 2 ? QStringLiteral("Rights DESC") : QString());
+    }
+    if (step % 100 == 0) {
+      QCOMPARE(t.RecordCount(), rightsOfId.size());
+      for (auto it = rightsOfId.cbegin(); it != rightsOfId.cend(); ++it) {
+        QVERIFY(t.Locate("ID", it.key()));
+        QCOMPARE(t.FieldByName("ID").AsInteger(), it.key());
+        QCOMPARE(t.FieldByName("Rights").AsInteger(), it.value());
+      }
+      // The first row with given rights in the current order, by index and by walking.
+      const int want = int(rng() % 50);
+      int walked = -1;
+      for (t.First(); !t.Eof(); t.Next())
+        if (t.FieldByName("Rights").AsInteger() == want) {
+          walked = t.FieldByName("ID").AsInteger();
+          break;
+        }
+      const bool found = t.Locate("Rights", want);
+      QCOMPARE(found, walked >= 0);
+      if (found)
+        QCOMPARE(t.FieldByName("ID").AsInteger(), walked);
+    }
+  }
 }
 
 QTEST_GUILESS_MAIN(TestData)
