@@ -35,41 +35,21 @@ double Seconds(Clock::time_point t0) {
 } // namespace
 
 int main() {
-  constexpr int kRounds = 400000;
+  // Each figure is the best of several interleaved rounds, so that a busy machine slows
+  // the three alike.
+  constexpr int kReps = 7;
+  constexpr int kRounds = 60000;
   double sink = 0;
 
-  // Our interpreter on byte code compiled once per expression.
   std::vector<std::unique_ptr<TArtFormula>> engines;
   for (const Case &c : kCases) {
     engines.push_back(std::make_unique<TArtFormula>());
     engines.back()->Compile(QString::fromLatin1(c.ours), 6, kNames);
   }
-  TCalcItem vals[6];
-  auto t0 = Clock::now();
-  for (int r = 0; r < kRounds; ++r) {
-    for (int i = 0; i < 6; ++i)
-      vals[i].SetN(1.5 + i + (r & 7));
-    for (int k = 0; k < kCaseCount; ++k)
-      sink += engines[size_t(k)]->ComputeN(6, vals);
-  }
-  const double ours = double(kRounds) * kCaseCount / Seconds(t0);
-
-  // ComputeStr with the text every time: the cache hands back the byte code.
   TArtFormula f;
   QStringList texts;
   for (const Case &c : kCases)
     texts << QString::fromLatin1(c.ours);
-  constexpr int kStrRounds = kRounds / 4;
-  t0 = Clock::now();
-  for (int r = 0; r < kStrRounds; ++r) {
-    for (int i = 0; i < 6; ++i)
-      vals[i].SetN(1.5 + i + (r & 7));
-    for (int k = 0; k < kCaseCount; ++k)
-      sink += f.ComputeStr(texts.at(k), 6, kNames, vals).size();
-  }
-  const double cached = double(kStrRounds) * kCaseCount / Seconds(t0);
-
-  // muparser, each expression parsed once.
   double mv[6];
   std::vector<mu::Parser> parsers(kCaseCount);
   for (int k = 0; k < kCaseCount; ++k) {
@@ -78,22 +58,47 @@ int main() {
     parsers[size_t(k)].SetExpr(kCases[k].mu);
     parsers[size_t(k)].Eval();
   }
-  t0 = Clock::now();
-  for (int r = 0; r < kRounds; ++r) {
-    for (int i = 0; i < 6; ++i)
-      mv[i] = 1.5 + i + (r & 7);
-    for (int k = 0; k < kCaseCount; ++k)
-      sink += parsers[size_t(k)].Eval();
-  }
-  const double mu = double(kRounds) * kCaseCount / Seconds(t0);
+  TCalcItem vals[6];
+  double ours = 0, cached = 0, mu = 0;
+  for (int rep = 0; rep < kReps; ++rep) {
+    // Our interpreter on byte code compiled once per expression.
+    auto t0 = Clock::now();
+    for (int r = 0; r < kRounds; ++r) {
+      for (int i = 0; i < 6; ++i)
+        vals[i].SetN(1.5 + i + (r & 7));
+      for (int k = 0; k < kCaseCount; ++k)
+        sink += engines[size_t(k)]->ComputeN(6, vals);
+    }
+    ours = std::max(ours, double(kRounds) * kCaseCount / Seconds(t0));
 
+    // ComputeStr with the text every time: the cache hands back the byte code.
+    t0 = Clock::now();
+    for (int r = 0; r < kRounds; ++r) {
+      for (int i = 0; i < 6; ++i)
+        vals[i].SetN(1.5 + i + (r & 7));
+      for (int k = 0; k < kCaseCount; ++k)
+        sink += f.ComputeStr(texts.at(k), 6, kNames, vals).size();
+    }
+    cached = std::max(cached, double(kRounds) * kCaseCount / Seconds(t0));
+
+    // muparser, each expression parsed once.
+    t0 = Clock::now();
+    for (int r = 0; r < kRounds; ++r) {
+      for (int i = 0; i < 6; ++i)
+        mv[i] = 1.5 + i + (r & 7);
+      for (int k = 0; k < kCaseCount; ++k)
+        sink += parsers[size_t(k)].Eval();
+    }
+    mu = std::max(mu, double(kRounds) * kCaseCount / Seconds(t0));
+  }
+
+  std::fprintf(stderr, "(checksum %g)\n", sink);
   std::fflush(stderr);
   std::printf("compiled evaluation: %.0f evals/s\n", ours);
   std::printf("ComputeStr cache hit: %.0f evals/s\n", cached);
   std::printf("muparser evaluation: %.0f evals/s\n", mu);
   std::printf("ratio compiled evaluation/muparser: %.2f\n", mu / ours);
   std::printf("ratio ComputeStr cache hit/muparser: %.2f\n", mu / cached);
-  std::fprintf(stderr, "(checksum %g)\n", sink);
   std::fflush(stdout);
   return 0;
 }

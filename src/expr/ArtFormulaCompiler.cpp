@@ -1144,7 +1144,7 @@ bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList 
   f.trusted = false;
   if (num > 0) {
     usedvars.assign(size_t(num), false);
-    f.varnames = vars.mid(0, num);
+    f.varnames = vars.size() == num ? vars : vars.mid(0, num); // shared with the caller's list
     while (f.varnames.size() < num)
       f.varnames.append(QString());
     f.values.resize(size_t(num));

@@ -36,8 +36,11 @@ QString FloatToStrG(double v) {
   if (v == 0)
     return QStringLiteral("0");
   // Integral values below 1E15 are written exactly, without the general path.
-  if (std::fabs(v) < 1e15 && v == std::trunc(v))
-    return QString::number(static_cast<qint64>(v));
+  if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+    char ibuf[24];
+    auto r = std::to_chars(ibuf, ibuf + sizeof ibuf, static_cast<qint64>(v));
+    return QString::fromLatin1(ibuf, r.ptr - ibuf);
+  }
 
   char buf[64];
   // d.dddddddddddddde±x: 15 significant digits, rounded.
