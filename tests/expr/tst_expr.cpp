@@ -57,6 +57,7 @@ class TestExpr : public QObject {
   void results_data();
   void results();
   void caseOfStrings();
+  void settings();
   void compileErrors_data();
   void compileErrors();
   void runErrors_data();
@@ -316,6 +317,29 @@ void TestExpr::caseOfStrings() {
   QCOMPARE(Eval(f, "'abc' = 'ABC'"), QString("1"));
   QCOMPARE(Eval(f, "'á' = 'Á'"), QString("0"));
   QCOMPARE(Eval(f, "'abc' < 'ABD'"), QString("1"));
+}
+
+void TestExpr::settings() {
+  TArtFormula f;
+  QCOMPARE(Eval(f, ".5 + 1"), QString("ERR:Syntax error"));
+  f.SetNoLeadingZero(true);
+  QCOMPARE(Eval(f, ".5 + 1"), QString("1.5"));
+  QCOMPARE(Eval(f, "'' + 1"), QString("1"));
+  QCOMPARE(Eval(f, "'' - 1"), QString("ERR:'' is not a valid floating point value"));
+  f.SetZeroEmptyString(true);
+  QCOMPARE(Eval(f, "'' - 1"), QString("-1"));
+  QCOMPARE(Eval(f, "abc @ 1"), QString("ERR:Unknown identifier 'abc'"));
+  f.SetUnQuotedString(true);
+  QCOMPARE(Eval(f, "abc @ 1"), QString("abc1"));
+  // identifiers from another alphabet
+  f.SetVarNameLiterals("_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZáéÁÉ");
+  QCOMPARE(Eval(f, "él @ 1"), QString("él1"));
+  // line marks in the byte code
+  f.SetStoreLines(true);
+  const TByteCode code = f.Compile("1 +\n2");
+  QCOMPARE(code.at(0).unicode(), ushort(219));
+  QVERIFY(code.indexOf(QChar(219), 1) > 0);
+  QCOMPARE(Eval(f, "1 +\n2"), QString("3"));
 }
 
 void TestExpr::compileErrors_data() {
