@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "ErrorLog.h"
 #include "MainForm.h"
+#include "MainFormServices.h"
 #include "StartUp.h"
 
 #include <QTimer>
@@ -34,8 +35,14 @@ int main(int argc, char *argv[]) {
   QApplication::setApplicationDisplayName(QStringLiteral("Tarvindo"));
 
   auto mainForm = std::make_unique<TMainForm>();
+  // The data module comes after the main form. Until the project's data module is attached the
+  // form runs on the tables of a start without a project.
+  auto data = std::make_unique<TStandInData>();
+  mainForm->SetData(data.get());
   mainForm->show();
-  QTimer::singleShot(0, mainForm.get(), &TMainForm::CloseLogoBox);
+  // The first activation completes the start-up; a platform that never activates the window
+  // (no window manager) gets the call all the same.
+  QTimer::singleShot(0, mainForm.get(), &TMainForm::FormActivate);
 
   // Tests of whole processes let the program end by itself after this many milliseconds.
   bool ok = false;
@@ -46,5 +53,6 @@ int main(int argc, char *argv[]) {
   const int rc = app.exec();
   DoneSingleInstance();
   mainForm.reset(); // FormDestroy: starts the new instance when a restart was requested
+  data.reset();
   return rc;
 }

@@ -1,34 +1,199 @@
 #include "MainForm.h"
 
 #include "Application.h"
+#include "CloseForm.h"
+#include "DmVars.h"
 #include "ErrorLog.h"
+#include "IniFile.h"
 #include "LogoBox.h"
+#include "MainFormServices.h"
 #include "MemMon.h"
+#include "Messages.h"
+#include "PasswordHash.h"
 #include "ProgramDir.h"
+#include "Schema.h"
+#include "SqlDataSet.h"
 #include "StartUp.h"
 #include "Wait.h"
 #include "WindowTools.h"
 
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProxyStyle>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStringDecoder>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
 
 namespace tarvindo {
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
-  setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(WindowName());
-  resize(1024, 700);
-  // The log writer never creates its folder; the first start of a new installation does it here.
-  QDir().mkpath(ProgramPath(QStringLiteral("LOG")));
+namespace {
 
+QString ExceptionText() {
+  try {
+    throw;
+  } catch (const EDatabaseError &e) {
+    return e.Message();
+  } catch (const std::exception &e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("ismeretlen hiba");
+  }
+}
+
+// The pauses of the tool tips: shown after 200 ms, a neighbour's at once within 50 ms.
+class THintStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                QStyleHintReturn *returnData) const override {
+    if (hint == SH_ToolTip_WakeUpDelay)
+      return 200;
+    if (hint == SH_ToolTip_FallAsleepDelay)
+      return 50;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+bool Editing(const TDataSet *ds) {
+  return ds && (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert);
+}
+
+QWidget *NewPage(QTabWidget *pages, const char *name, const QString &caption) {
+  auto *page = new QWidget(pages);
+  page->setObjectName(QString::fromLatin1(name));
+  pages->addTab(page, caption);
+  return page;
+}
+
+} // namespace
+
+QString ExtraVarNameLiterals() {
+  QString chars = QStringLiteral(".");
+  QStringDecoder cp1250("windows-1250");
+  for (int code = 128; code <= 255; ++code) {
+    const char byte = char(code);
+    QString c = cp1250.isValid() ? cp1250.decode(QByteArrayView(&byte, 1)) : QString();
+    // Codes the code page leaves undefined keep their own number.
+    if (c.size() != 1 || c.at(0) == QChar::ReplacementCharacter)
+      c = QString(QChar(code));
+    chars += c;
+  }
+  return chars;
+}
+
+// --- FormCreate ----------------------------------------------------------------------------------
+
+TMainForm::TMainForm(QWidget *parent, std::unique_ptr<TMainFormServices> services_)
+    : QMainWindow(parent),
+      services(services_ ? std::move(services_) : std::make_unique<TMainFormServices>()) {
+  setObjectName(QStringLiteral("MainForm"));
+  Arguments = QCoreApplication::arguments().mid(1);
+  resize(1024, 700);
+  scanCycle = new TScanCycle(*this, this);
+  scanCycle->SetExceptionHandler(
+      [this](const QString &message) { ApplicationEvents1Exception(scanCycle, message, QString()); });
+  BuildWidgets();
+
+  ErrorChannel().SetErrorLineHook([this](const QString &text) { ShowErrorLine(text); });
+  if (TApplication *app = TApplication::Instance())
+    app->SetExceptionHook([this](QObject *sender, const QString &message, const QString &stackTrace) {
+      ApplicationEvents1Exception(sender, message, stackTrace);
+    });
+  SetRaiseHandler([this] {
+    if (!ForceForegroundWindow(this))
+      RaiseWindowNoActivate(this);
+  });
+
+  // 1. The exception log, at the bottom right of the window.
+  frmMemMon = new TfrmMemMon(this);
+  PlaceMemMon();
+  frmMemMon->show();
+  // 2.
+  TervezoModLastTime = QDateTime::currentDateTime().addSecs(-900);
+  FLoading = false;
+  UnSentMails = -1;
+  NewEmail = true;
+  NewIs.clear();
+  // 3. Numbers in files and queries always with ".".
+  FormatSettings = QLocale::c();
+  // 4.
+  SpVoice = services->CreateSpVoice(*this);
+  // 5. The window placement lives in the program's ini file (section "TMainForm"); it is read
+  // by the first activation.
+  // 6. The log writer never creates its folder; the first start of a new installation does it.
+  QDir().mkpath(ProgramPath(QStringLiteral("LOG")));
+  // 7. The grid views get their data when their page is shown.
+  services->ClearGridViews(*this);
+  // 8. Picture files are decoded by Qt's own PNG and JPEG readers; nothing to unregister.
+  // 9.
+  services->LoadReportLanguage(*this);
+  // 10. The about pages switch by the program, not by tabs.
+  NevjegyPages->tabBar()->hide();
+  // 11.
+  setWindowTitle(WindowName());
+  HVACImportBtn->hide();
+  // 12.
+  if (QScreen *s = screen())
+    resize(s->size());
+  // 13. The trend chart is built by the trend page, antialiased.
+  // 14.
+  {
+    const QSignalBlocker noPageChange(Pages);
+    services->ClearGridViews(*this);
+    Pages->setCurrentWidget(NevjegyTab);
+  }
+  // 15.
+  QLocale::setDefault(QLocale::c());
+  // 16. The lists are members; the trend controls' query has no owner.
+  TrendControlsT = std::make_unique<TSqlQuery>();
+  TrendControlsT->SetName(QStringLiteral("TrendControlsT"));
+  // 17. The splash box.
+  auto *logo = new TLogoBox(this);
+  logo->setAttribute(Qt::WA_DeleteOnClose);
+  logo->Version->setText(GetVersionText());
+  logo->DateLabel->setText(GetExeDateText());
+  logo->show();
+  logo->repaint();
+  Version->setText(GetVersionText());
+  DateLabel->setText(GetExeDateText());
+  // 18. The list of open popup maps is a member.
+}
+
+TMainForm::~TMainForm() {
+  SetRaiseHandler({});
+  ErrorChannel().SetErrorLineHook({});
+  if (TApplication *app = TApplication::Instance())
+    app->SetExceptionHook({});
+  if (RestartRequested())
+    ShellExec(QStringLiteral("open"), ProgramExePath(), {QStringLiteral("restart")}, ProgramDir(), SW_SHOW);
+}
+
+void TMainForm::BuildWidgets() {
   auto *central = new QWidget(this);
   auto *layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
+
   ErrorPanel = new QFrame(central);
   ErrorPanel->setObjectName(QStringLiteral("ErrorPanel"));
   ErrorPanel->setFrameShape(QFrame::StyledPanel);
@@ -42,10 +207,131 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
   red.setColor(QPalette::WindowText, Qt::red);
   ErrorInfo->setPalette(red);
   panelLayout->addWidget(ErrorInfo, 1);
+
+  auto *toolBar = new QHBoxLayout;
+  RunModeGroup = new QButtonGroup(this);
+  RunModeGroup->setExclusive(true);
+  auto modeButton = [&](QToolButton *&button, const char *name, const QString &text) {
+    button = new QToolButton(central);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setCheckable(true);
+    RunModeGroup->addButton(button);
+    toolBar->addWidget(button);
+  };
+  modeButton(OffLineBtn, "OffLineBtn", QStringLiteral("Off-line"));
+  modeButton(OnLineBtn, "OnLineBtn", QStringLiteral("On-line"));
+  modeButton(SimulatorBtn, "SimulatorBtn", QStringLiteral("Szimulátor"));
+  OnLineBtn->setChecked(true);
+  connect(OffLineBtn, &QToolButton::toggled, this, [this](bool down) { scanCycle->OffLineBtn = down; });
+  connect(OffLineBtn, &QToolButton::clicked, this, [this] { services->OffLineBtnClick(*this); });
+  connect(OnLineBtn, &QToolButton::clicked, this, [this] { services->OnLineBtnClick(*this); });
+  connect(SimulatorBtn, &QToolButton::clicked, this, [this] { services->SimulatorBtnClick(*this); });
+  HVACImportBtn = new QToolButton(central);
+  HVACImportBtn->setObjectName(QStringLiteral("HVACImportBtn"));
+  toolBar->addWidget(HVACImportBtn);
+  DbNameLabel = new QLabel(central);
+  DbNameLabel->setObjectName(QStringLiteral("DbNameLabel"));
+  DbNameLabel->installEventFilter(this);
+  toolBar->addWidget(DbNameLabel, 1);
+
+  Pages = new QTabWidget(central);
+  Pages->setObjectName(QStringLiteral("Pages"));
+  NevjegyTab = NewPage(Pages, "NevjegyTab", QStringLiteral("Névjegy"));
+  TerkepTab = NewPage(Pages, "TerkepTab", QStringLiteral("Térkép"));
+  GrafikonTab = NewPage(Pages, "GrafikonTab", QStringLiteral("Grafikon"));
+  SettingsTab = NewPage(Pages, "SettingsTab", QStringLiteral("Beállítások"));
+  connect(Pages, &QTabWidget::currentChanged, this, [this] { services->PagesChange(*this); });
+
+  auto *nevjegyLayout = new QVBoxLayout(NevjegyTab);
+  NevjegyPages = new QTabWidget(NevjegyTab);
+  NevjegyPages->setObjectName(QStringLiteral("NevjegyPages"));
+  QWidget *about = NewPage(NevjegyPages, "AboutPage", QStringLiteral("Névjegy"));
+  auto *aboutLayout = new QVBoxLayout(about);
+  Version = new QLabel(about);
+  Version->setObjectName(QStringLiteral("Version"));
+  DateLabel = new QLabel(about);
+  DateLabel->setObjectName(QStringLiteral("DateLabel"));
+  HistoryEdit = new QTextEdit(about);
+  HistoryEdit->setObjectName(QStringLiteral("HistoryEdit"));
+  HistoryEdit->setReadOnly(true);
+  aboutLayout->addWidget(Version);
+  aboutLayout->addWidget(DateLabel);
+  aboutLayout->addWidget(HistoryEdit, 1);
+  nevjegyLayout->addWidget(NevjegyPages);
+
+  auto *terkepLayout = new QVBoxLayout(TerkepTab);
+  MapPages = new QTabWidget(TerkepTab);
+  MapPages->setObjectName(QStringLiteral("MapPages"));
+  terkepLayout->addWidget(MapPages);
+
+  auto *grafikonLayout = new QVBoxLayout(GrafikonTab);
+  GrafikonPages = new QTabBar(GrafikonTab);
+  GrafikonPages->setObjectName(QStringLiteral("GrafikonPages"));
+  GrafikonPages->addTab(QString());
+  GrafikonSetPanel = new QWidget(GrafikonTab);
+  GrafikonSetPanel->setObjectName(QStringLiteral("GrafikonSetPanel"));
+  grafikonLayout->addWidget(GrafikonPages);
+  grafikonLayout->addWidget(GrafikonSetPanel, 1);
+
+  auto *settingsLayout = new QVBoxLayout(SettingsTab);
+  SetPages = new QTabWidget(SettingsTab);
+  SetPages->setObjectName(QStringLiteral("SetPages"));
+  QWidget *general = NewPage(SetPages, "GeneralSetPage", QStringLiteral("Általános"));
+  NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon"));
+  auto *generalLayout = new QVBoxLayout(general);
+  ScanTimeSpin = new QDoubleSpinBox(general);
+  ScanTimeSpin->setObjectName(QStringLiteral("ScanTimeSpin"));
+  ScanTimeSpin->setRange(0.1, 20.0);
+  ScanTimeSpin->setSingleStep(0.1);
+  ScanTimeSpin->setDecimals(1);
+  Telefonalhat = new QCheckBox(QStringLiteral("Telefonálhat"), general);
+  Telefonalhat->setObjectName(QStringLiteral("Telefonalhat"));
+  SMStKuldhet = new QCheckBox(QStringLiteral("SMS-t küldhet"), general);
+  SMStKuldhet->setObjectName(QStringLiteral("SMStKuldhet"));
+  generalLayout->addWidget(ScanTimeSpin);
+  generalLayout->addWidget(Telefonalhat);
+  generalLayout->addWidget(SMStKuldhet);
+  generalLayout->addStretch(1);
+  settingsLayout->addWidget(SetPages);
+  // The scan-time editor writes the settings row; leaving it applies the new period.
+  connect(ScanTimeSpin, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+    TDataSet *settings = SettingsT();
+    if (loadingSpin || !settings || !settings->Active())
+      return;
+    if (!Editing(settings))
+      settings->Edit();
+    settings->FieldByName("ScanTimeSec").SetAsFloat(value);
+  });
+  connect(ScanTimeSpin, &QDoubleSpinBox::editingFinished, this, &TMainForm::ScanTimeSpinExit);
+
   layout->addWidget(ErrorPanel);
-  layout->addStretch(1);
+  layout->addLayout(toolBar);
+  layout->addWidget(Pages, 1);
   setCentralWidget(central);
 
+  QMenu *dbMenu = menuBar()->addMenu(QStringLiteral("Adatbázis"));
+  NewDb = dbMenu->addAction(QStringLiteral("Új adatbázis"));
+  NewDb->setObjectName(QStringLiteral("NewDb"));
+  LoadDb = dbMenu->addAction(QStringLiteral("Beolvas"));
+  LoadDb->setObjectName(QStringLiteral("LoadDb"));
+  connect(NewDb, &QAction::triggered, this, [this] { DbNameLabelClick(NewDb); });
+  connect(LoadDb, &QAction::triggered, this, [this] { DbNameLabelClick(LoadDb); });
+  TervezoMod =
+      menuBar()->addMenu(QStringLiteral("Tervezés"))->addAction(QStringLiteral("Térkép tervező mód"));
+  TervezoMod->setObjectName(QStringLiteral("TervezoMod"));
+  TervezoMod->setCheckable(true);
+  connect(TervezoMod, &QAction::toggled, this, [this](bool on) {
+    scanCycle->TervezoMod = on;
+    if (!on)
+      TervezoModLastTime = QDateTime::currentDateTime();
+  });
+
+  // The last panel shows the map refresh time; PLC panels are inserted before it.
+  auto *lastPanel = new QLabel(this);
+  lastPanel->setObjectName(QStringLiteral("StatusInfoLast"));
+  statusBar()->addWidget(lastPanel, 1);
+  StatusInfo.append(lastPanel);
   MemLabel = new QLabel(this);
   MemLabel->setObjectName(QStringLiteral("MemLabel"));
   statusBar()->addPermanentWidget(MemLabel);
@@ -53,34 +339,58 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
   InfoTimer = new QTimer(this);
   InfoTimer->setInterval(7000);
   connect(InfoTimer, &QTimer::timeout, this, &TMainForm::InfoTimerTimer);
+  EventBeepTimer = new QTimer(this);
+  BeepTimer = new QTimer(this);
+  GrafikonStartTimer = new QTimer(this);
+  EventRefreshTimer = new QTimer(this);
+}
 
-  ErrorChannel().SetErrorLineHook([this](const QString &text) { ShowErrorLine(text); });
-  if (TApplication *app = TApplication::Instance())
-    app->SetExceptionHook([this](QObject *sender, const QString &message, const QString &stackTrace) {
-      ApplicationEvents1Exception(sender, message, stackTrace);
-    });
-  SetRaiseHandler([this] {
-    if (!ForceForegroundWindow(this))
-      RaiseWindowNoActivate(this);
-  });
+void TMainForm::SetData(IMainFormData *d) {
+  data = d;
+  SyncScanTimeSpin();
+}
 
-  frmMemMon = new TfrmMemMon(this);
+void TMainForm::SyncScanTimeSpin() {
+  TDataSet *settings = SettingsT();
+  if (!settings || !settings->Active())
+    return;
+  loadingSpin = true;
+  ScanTimeSpin->setValue(settings->FieldByName("ScanTimeSec").AsFloat());
+  loadingSpin = false;
+}
+
+TDataSet *TMainForm::SettingsT() const {
+  return data ? data->SettingsT() : nullptr;
+}
+
+TDataSet *TMainForm::UserNowT() const {
+  return data ? data->UserNowT() : nullptr;
+}
+
+int TMainForm::UserNowTRights() const {
+  TDataSet *userNow = UserNowT();
+  if (!userNow || !userNow->Active() || userNow->IsEmpty())
+    return 0;
+  return userNow->FieldByName("Rights").AsInteger();
+}
+
+bool TMainForm::IsDesignerMode() const {
+  return TervezoMod->isChecked();
+}
+
+bool TMainForm::FInFormClose() const {
+  return scanCycle->FInFormClose;
+}
+
+int TMainForm::SkipSave() const {
+  return scanCycle->SkipSave;
+}
+
+void TMainForm::PlaceMemMon() {
   frmMemMon->PlaceBy(this);
-  frmMemMon->show();
-
-  auto *logo = new TLogoBox(this);
-  logo->setAttribute(Qt::WA_DeleteOnClose);
-  logo->show();
 }
 
-TMainForm::~TMainForm() {
-  SetRaiseHandler({});
-  ErrorChannel().SetErrorLineHook({});
-  if (TApplication *app = TApplication::Instance())
-    app->SetExceptionHook({});
-  if (RestartRequested())
-    ShellExec(QStringLiteral("open"), ProgramExePath(), {QStringLiteral("restart")}, ProgramDir(), SW_SHOW);
-}
+// --- Error channel -------------------------------------------------------------------------------
 
 void TMainForm::WErrorInfo(const QString &text) {
   tarvindo::WErrorInfo(text);
@@ -97,7 +407,7 @@ void TMainForm::ShowErrorLine(const QString &text) {
 void TMainForm::InfoTimerTimer() {
   InfoTimer->stop();
   ErrorInfo->clear();
-  if (DesignerMode)
+  if (IsDesignerMode())
     ErrorPanel->setVisible(false);
 }
 
@@ -129,7 +439,10 @@ void TMainForm::ApplicationEvents1Exception(QObject *sender, const QString &mess
   }
 }
 
+// --- Restart -------------------------------------------------------------------------------------
+
 void TMainForm::Restart() {
+  Timer1()->stop();
   QGuiApplication::setApplicationDisplayName(QStringLiteral("DoVed"));
   // Give the closed ports a moment before the new instance opens them again.
   SleepWithoutEvents(500);
@@ -140,9 +453,521 @@ void TMainForm::Restart() {
       QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
+void TMainForm::QuitForRestart() {
+  tarvindo::QuitForRestart();
+}
+
 void TMainForm::CloseLogoBox() {
   if (LogoBox)
     LogoBox->close();
+}
+
+// --- FormActivate --------------------------------------------------------------------------------
+
+void TMainForm::changeEvent(QEvent *e) {
+  QMainWindow::changeEvent(e);
+  // Queued: the start-up opens and frees windows, which must not happen while Qt is still
+  // telling every window about the new active one.
+  if (e->type() == QEvent::ActivationChange && isActiveWindow())
+    QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::FormActivate() {
+  // 1.
+  PlaceMemMon();
+  // 2.
+  StartUpTime = QDateTime::currentDateTime();
+  scanCycle->StartUpTime = StartUpTime;
+  // 3.
+  if (services->RepairRestartPending())
+    Restart();
+  // 4.
+  if (!dynamic_cast<THintStyle *>(QApplication::style()))
+    QApplication::setStyle(new THintStyle);
+  // 5. The start-up part runs once, and only once the data module has started.
+  if (firstActivationDone || !data)
+    return;
+  FirstActivation();
+}
+
+void TMainForm::FirstActivation() {
+  TDataSet *settings = data->SettingsT();
+  // 6. Qt paints the map pages double-buffered already.
+  if (LogoBox) {
+    LogoBox->show();
+    LogoBox->repaint();
+  }
+  firstActivationDone = true;
+  // 7.
+  Vars.Sort();
+  GrafikonSetPanel->hide();
+  // 8.
+  {
+    QFile history(ProgramPath(QStringLiteral("History.txt")));
+    if (history.open(QIODevice::ReadOnly))
+      HistoryEdit->setPlainText(QString::fromUtf8(history.readAll()));
+  }
+  // 9. Without a stored placement the window fills the first monitor.
+  if (TIniFile(ProgramIniPath())
+          .ReadString(QStringLiteral("TMainForm"), QStringLiteral("FormVersion"), QString())
+          .isEmpty()) {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (!screens.isEmpty())
+      resize(screens.first()->geometry().size());
+    move(0, 0);
+  }
+  // 10.
+  MoveGrafikon = false;
+  FCopyAlign = 1;
+  OldMin = QTime::currentTime().minute();
+  SetPages->setCurrentIndex(0);
+  // 11.
+  LogoBoxSetInf(QStringLiteral("GSM soros port nyitás"), 4);
+  if ((Telefonalhat->isChecked() || SMStKuldhet->isChecked()) &&
+      settings->FieldByName("GsmModem").AsBoolean())
+    services->StartModem(*this);
+  // 12.
+  LogoBoxSetInf(QStringLiteral("Beszéd motor létrehozása"), 3);
+  try {
+    services->CreateSpeechEngine(*this);
+  } catch (...) {
+  }
+  // 13.
+  LogoBoxSetInf(QStringLiteral("PLC felület létrehozása"), 5);
+  data->OpenPlcT();
+  PlcList.clear();
+  CreatePLCList();
+  JelzoW = 0;
+  TelefonSzabad = 1;
+  // 14. From now on identifiers may hold points and accented letters.
+  services->AppendVarNameLiterals(*this, ExtraVarNameLiterals());
+  // 15.
+  connect(SMStKuldhet, &QCheckBox::clicked, this, [this] { services->SMStKuldhetClick(*this); });
+  connect(Telefonalhat, &QCheckBox::clicked, this, [this] { services->TelefonalhatClick(*this); });
+  // 16.
+  Pages->setEnabled(false);
+  // 17.
+  LogoBoxSetInf(QStringLiteral("Térkép elemek betöltése..."), 3);
+  ApplySettingsZoom();
+  // 18.
+  LogoBoxSetInf(QStringLiteral("Térkép beállítása..."), 1);
+  LogoBoxSetInf(QStringLiteral("Grafikon betöltése..."), 1);
+  // 19.
+  CreateTrendTabs();
+  // 20.
+  LoginBySwitch();
+  // 21.
+  ApplyRunModeSwitches();
+  // 22.
+  services->CreateTree(*this);
+  services->PagesPageChanging(*this, Pages->currentWidget());
+  services->cxMapPagesChange(*this);
+  services->FindGrafikonIDs(*this, true);
+  // 23.
+  BlockDir = TIniFile(ProgramIniPath()).ReadString(QStringLiteral("Block"), QStringLiteral("Dir"), QString());
+  if (BlockDir.isEmpty())
+    BlockDir = ProgramPath(QStringLiteral("Blocks"));
+  if (!QFileInfo(BlockDir).isDir() && !QDir().mkpath(BlockDir))
+    WErrorInfo(QStringLiteral("A block könyvtár nem hozható létre. ") + BlockDir);
+  // 24.
+  Admin100 = UserNowTRights() == 100;
+  Admin90 = UserNowTRights() >= 90;
+  services->BeallitasokEngedelyezese(*this);
+  services->SetPlcErrors(*this);
+  // 25., 26.
+  if (TDataSet *maps = data->MapsT(); maps && maps->Active()) {
+    for (maps->First(); !maps->Eof(); maps->Next())
+      MapTables.push_back(services->CreateMapTable(*this, maps->FieldByName("ID").AsInteger()));
+    for (maps->First(); !maps->Eof(); maps->Next())
+      if (maps->FieldByName("OnlyPopup").AsBoolean() && maps->FieldByName("NoClosePopup").AsBoolean())
+        services->PopupMap(*this, false, maps->FieldByName("ID").AsInteger());
+  }
+  // 27.
+  ShowStartPage();
+  // 28.
+  Pages->setEnabled(true);
+  // 29.
+  services->LookSaveData(*this);
+  // 30.
+  scanCycle->SkipSave = 3;
+  // 31.
+  scanCycle->SetScanTimeSec(settings->FieldByName("ScanTimeSec").AsFloat());
+  SyncScanTimeSpin();
+  // 32.
+  const int monitors = services->MonitorCount();
+  const int wanted = settings->FieldByName("Monitors").AsInteger();
+  if (monitors > 1 && wanted > 1)
+    services->ShowMonitorForm(*this, 2);
+  if (monitors > 2 && wanted > 2)
+    services->ShowMonitorForm(*this, 3);
+  // 33.
+  Timer1()->start();
+  // 34.
+  services->SelectOptionClick(*this);
+  // 35.
+  if (settings->FieldByName("RestartHours").IsNull()) {
+    if (!Editing(settings))
+      settings->Edit();
+    settings->FieldByName("RestartHours").SetAsInteger(72);
+    settings->FieldByName("PlcStatError").SetAsFloat(90);
+    settings->Post();
+  }
+  // 36. Deleted once the events under way are done; from now on nobody reports to it.
+  if (TLogoBox *logo = LogoBox) {
+    LogoBox = nullptr;
+    SetLogoBoxHook({});
+    logo->hide();
+    logo->deleteLater();
+  }
+}
+
+void TMainForm::ApplySettingsZoom() {
+  TDataSet *settings = data->SettingsT();
+  if (settings->FieldByName("Zoom").IsNull()) {
+    if (!Editing(settings))
+      settings->Edit();
+    settings->FieldByName("Zoom").SetAsInteger(100);
+    settings->Post();
+  }
+  try {
+    const int zoom = settings->FieldByName("Zoom").AsInteger();
+    if (qRound(services->Zoom() * 100.0) != zoom)
+      services->SetZoom(*this, zoom);
+  } catch (...) {
+    WErrorInfo(QStringLiteral("Térképen hiba: ") + ExceptionText());
+  }
+}
+
+void TMainForm::CreateTrendTabs() {
+  TDataSet *grafikon = data->GrafikonT();
+  while (GrafikonPages->count() > 1)
+    GrafikonPages->removeTab(GrafikonPages->count() - 1);
+  if (!grafikon || !grafikon->Active())
+    return;
+  grafikon->First();
+  if (grafikon->Eof())
+    return;
+  GrafikonPages->setTabText(0, grafikon->FieldByName("Grafikon").AsString());
+  for (grafikon->Next(); !grafikon->Eof(); grafikon->Next()) {
+    if (grafikon->FieldByName("OnlyTreeRoot").AsBoolean())
+      continue;
+    const QString name = grafikon->FieldByName("Grafikon").AsString();
+    GrafikonPages->addTab(name.isEmpty() ? QStringLiteral("ID:") + grafikon->FieldByName("ID").AsString()
+                                         : name);
+  }
+}
+
+void TMainForm::LoginBySwitch() {
+  const bool loginSwitch =
+      Arguments.value(0) == QLatin1String("vobel") || Arguments.value(1) == QLatin1String("vobel");
+  TDataSet *users = data->UserT();
+  TDataSet *userNow = data->UserNowT();
+  if (loginSwitch && users && users->Active() && userNow && userNow->Active() &&
+      users->Locate(QStringLiteral("Rights"), 100)) {
+    const std::optional<QString> password =
+        services->AskPassword(*this, users->FieldByName("UserNev").AsString());
+    const TPasswordCheck check = password ? CheckPassword(*password, users->FieldByName("PassNev").AsString())
+                                          : TPasswordCheck::Mismatch;
+    if (check != TPasswordCheck::Mismatch) {
+      if (check == TPasswordCheck::MatchNeedsRehash) {
+        // An old plain password is stored as a hash from its first good use on.
+        users->Edit();
+        users->FieldByName("PassNev").SetAsString(HashPassword(*password));
+        users->Post();
+      }
+      if (userNow->IsEmpty())
+        userNow->Append();
+      else {
+        userNow->First();
+        userNow->Edit();
+      }
+      CopyRecordFields(*userNow, *users);
+      const int minutes = users->FieldByName("ExpiredMinutes").AsInteger();
+      if (minutes > 0)
+        userNow->FieldByName("ExpiredTime")
+            .SetAsDateTime(QDateTime::currentDateTime().addSecs(qint64(minutes) * 60));
+      else
+        userNow->FieldByName("ExpiredTime").Clear();
+      userNow->Post();
+      services->LogUserEvent(*this, QStringLiteral("Program start 100 .."));
+      return;
+    }
+  }
+  services->LogUserEvent(*this, QStringLiteral("Program start.."));
+}
+
+void TMainForm::ApplyRunModeSwitches() {
+  auto given = [this](const char *mode) {
+    const QString m = QString::fromLatin1(mode);
+    return Arguments.value(1).toUpper() == m || Arguments.value(0).toUpper() == m;
+  };
+  // One exclusive group: when several are given, the last pressed stays down.
+  if (given("OFFLINE"))
+    OffLineBtn->click();
+  if (given("ONLINE"))
+    OnLineBtn->click();
+  if (given("SIMULATOR"))
+    SimulatorBtn->click();
+}
+
+void TMainForm::ShowStartPage() {
+  if (const std::optional<int> mapId = services->FindRightMap(*this)) {
+    if (QWidget *page = services->FindMapPage(*this, 1, *mapId))
+      MapPages->setCurrentWidget(page);
+    Pages->setCurrentWidget(TerkepTab);
+  } else {
+    Pages->setCurrentWidget(NevjegyTab);
+  }
+}
+
+// --- Closing ---------------------------------------------------------------------------------------
+
+void TMainForm::closeEvent(QCloseEvent *e) {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (!canClose) {
+    e->ignore();
+    return;
+  }
+  FormClose();
+  e->accept();
+}
+
+void TMainForm::FormCloseQuery(bool &canClose) {
+  TDataSet *settings = SettingsT();
+  // 1. Pending settings are posted first.
+  if (Pages->currentWidget() == SettingsTab)
+    services->SetPagesChange(*this);
+  if (!settings || !settings->Active())
+    return;
+  // 2.
+  if (settings->FieldByName("NoCloseUnder90").AsBoolean() && UserNowTRights() < 90) {
+    canClose = false;
+    showMinimized();
+  }
+  // 3.
+  if (canClose && settings->FieldByName("QuestionBeforeClose").AsBoolean()) {
+    TCloseForm closeForm(this);
+    closeForm.FormHelp = [this](const QString &keyword) { services->HH(keyword); };
+    const int answer = closeForm.exec();
+    if (answer == mrIgnore) {
+      canClose = false;
+      showMinimized();
+    } else if (answer == mrNo) {
+      canClose = false;
+    }
+  }
+}
+
+void TMainForm::CloseStep(const QString &text, const std::function<void()> &step) {
+  try {
+    step();
+  } catch (...) {
+    DmErrorInfo(text + ExceptionText());
+  }
+}
+
+void TMainForm::FormClose() {
+  // 1.
+  scanCycle->FInFormClose = true;
+  // 2.
+  CloseStep(QStringLiteral("Hiba a timerek leállításakor. "), [this] {
+    Timer1()->stop();
+    EventBeepTimer->stop();
+    BeepTimer->stop();
+    GrafikonStartTimer->stop();
+    InfoTimer->stop();
+    EventRefreshTimer->stop();
+    services->StopBeepTone(*this);
+  });
+  // 3.
+  CloseStep(QStringLiteral("Hiba a pagecontrol leállításakor. "), [this] { services->PagesChange(*this); });
+  // 4. The ports report their own closing; nothing more to say here.
+  try {
+    services->ClearPortPlcList(*this);
+  } catch (...) {
+  }
+  // 5.
+  CloseStep(QStringLiteral("Hiba a leállításkor. "), [] { WaitProcessingEvents(1000); });
+  // 6.
+  CloseStep(QStringLiteral("Hiba a GSM modem leállításakor. "), [this] { services->CloseGsmPort(*this); });
+  // 7.
+  CloseStep(QStringLiteral("Hiba a backup fájl mentésekor. "), [this] {
+    if (!IsDesignerMode())
+      return;
+    const QString project = DmVars().DataDir + DmVars().ProjectDbName;
+    QString backupPath;
+    if (services->BackupFile(project, backupPath))
+      WErrorInfo(QStringLiteral("Adatbázis mentés: ") + backupPath);
+    else
+      WErrorInfo(QStringLiteral("Adatbázis mentés sikertelen: ") +
+                 (backupPath.isEmpty() ? project : backupPath));
+  });
+  // 8.
+  CloseStep(QStringLiteral("Hiba user event mentésekor. "),
+            [this] { services->LogUserEvent(*this, QStringLiteral("Program bezárás")); });
+  // 9.
+  MapTables.clear();
+  if (TrendControlsT) {
+    TrendControlsT->Close();
+    TrendControlsT.reset();
+  }
+  // 10.
+  static const std::pair<const char *, const char *> connections[] = {
+      {"ConnectData", "Hiba az adat adatbázis bezárásakor. "},
+      {"ConnectGraph", "Hiba a graph adatbázis bezárásakor. "},
+      {"BlockConnection", "Hiba a block adatbázis bezárásakor. "},
+      {"ClipConnection", "Hiba a clip adatbázis bezárásakor. "},
+      {"UndoConnection", "Hiba az undo adatbázis bezárásakor. "},
+      {"Connection", "Hiba a terv adatbázis bezárásakor. "}};
+  for (const auto &[name, text] : connections)
+    CloseStep(QString::fromUtf8(text), [this, name = name] {
+      if (data)
+        data->CloseConnection(QString::fromLatin1(name));
+    });
+  // 11.
+  static const std::pair<const char *, const char *> reportLinks[] = {
+      {"frxUrlapFilterT", "Hiba az űrlap filter leállításakor. "},
+      {"frxUrlapTableT", "Hiba az űrlap tábla leállításakor. "},
+      {"frxUrlapT", "Hiba az űrlap leállításakor. "}};
+  for (const auto &[link, text] : reportLinks)
+    CloseStep(QString::fromUtf8(text),
+              [this, link = link] { services->DetachReportDataSet(*this, QString::fromLatin1(link)); });
+}
+
+// --- Database chooser ------------------------------------------------------------------------------
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *e) {
+  if (watched == DbNameLabel && e->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+    DbNameLabelClick(DbNameLabel);
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::DbNameLabelClick(QObject *sender) {
+  // 1.
+  if (UserNowTRights() != 100)
+    return;
+  // 2.
+  const TDmVars &vars = DmVars();
+  QString chosen =
+      services->ChooseDbFile(*this, vars.DataDir, sender == NewDb ? QString() : vars.ProjectDbName);
+  // 3.
+  if (chosen.isEmpty())
+    return;
+  QFileInfo info(chosen);
+  const QString namePart = info.completeBaseName();
+  if (namePart.isEmpty())
+    return;
+  // 3.1
+  if (namePart.right(4).toUpper() == QLatin1String("DATA") &&
+      QMessageBox::warning(
+          this, windowTitle(),
+          QStringLiteral("Ez úgy néz ki mintha egy adat fájl volna. Biztos hogy ezt akarod megnyitni?"),
+          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    return;
+  // 3.2
+  if (info.suffix().isEmpty())
+    info.setFile(chosen + QStringLiteral(".db"));
+  // 3.3
+  const QString folder = info.absolutePath();
+  if (info.fileName() == vars.ProjectDbName && !vars.DataDir.isEmpty() &&
+      QDir::cleanPath(folder) == QDir::cleanPath(QFileInfo(vars.DataDir).absoluteFilePath()))
+    return;
+  // 3.4 The start-up reads the new choice.
+  TIniFile ini(ProgramIniPath());
+  if (!ini.WriteString(QStringLiteral("Database"), QStringLiteral("Path"), folder + QLatin1Char('/')) ||
+      !ini.WriteString(QStringLiteral("Database"), QStringLiteral("Name"), info.fileName())) {
+    ShowMessageBox(ini.ErrorString());
+    return;
+  }
+  if (data && data->Connection() && data->Connection()->Connected())
+    Restart();
+}
+
+// --- Scan cycle ------------------------------------------------------------------------------------
+
+QTimer *TMainForm::Timer1() const {
+  return scanCycle->Timer1();
+}
+
+QTimer *TMainForm::HandleEventTimer() const {
+  return scanCycle->HandleEventTimer();
+}
+
+void TMainForm::Timer1Timer() {
+  scanCycle->Timer1Timer();
+}
+
+void TMainForm::WMStartScan() {
+  scanCycle->WMStartScan();
+}
+
+void TMainForm::WMScanDone(qintptr wParam) {
+  scanCycle->WMScanDone(wParam);
+}
+
+void TMainForm::HandleEventTimerTimer() {
+  scanCycle->HandleEventTimerTimer();
+}
+
+void TMainForm::customEvent(QEvent *e) {
+  // Ports post the end of their scan to the main form; the scan driver handles it.
+  if (const TMessageEvent *m = AsMessage(e); m && (m->Msg == WM_StartScan || m->Msg == WM_ScanDone)) {
+    QCoreApplication::sendEvent(scanCycle, e);
+    return;
+  }
+  QMainWindow::customEvent(e);
+}
+
+void TMainForm::ScanTimeSpinExit() {
+  TDataSet *settings = SettingsT();
+  if (!Editing(settings))
+    return;
+  settings->Post();
+  scanCycle->SetScanTimeSec(settings->FieldByName("ScanTimeSec").AsFloat());
+}
+
+const std::vector<TScanPort *> &TMainForm::PortList() {
+  return services->PortList();
+}
+
+void TMainForm::CreatePLCList() {
+  services->CreatePLCList(*this);
+}
+
+void TMainForm::SetValuesNowT() {
+  services->SetValuesNowT(*this);
+}
+
+void TMainForm::HandleAlarms() {
+  services->HandleAlarms(*this);
+}
+
+void TMainForm::AdatMentes() {
+  services->AdatMentes(*this);
+}
+
+void TMainForm::SaveStack() {
+  services->SaveStack(*this);
+}
+
+void TMainForm::TerkepFrissites() {
+  services->TerkepFrissites(*this);
+}
+
+void TMainForm::HandlePhone() {
+  services->HandlePhone(*this);
+}
+
+void TMainForm::ShowMapRefreshTime(const QString &text) {
+  StatusInfo.last()->setText(text);
+}
+
+void TMainForm::PeriodicDuties() {
+  services->PeriodicDuties(*this);
 }
 
 } // namespace tarvindo

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include "MemMon.h"
 #include "ProgramDir.h"
 #include "RebootWindow.h"
+#include "Schema.h"
 #include "SingleInstance.h"
 #include "StartUp.h"
 
@@ -106,7 +108,7 @@ void TestMainForm::errorLineShowsForSevenSeconds() {
   QVERIFY(form.ErrorInfo->text().isEmpty());
   QVERIFY(form.ErrorPanel->isVisible());
 
-  form.DesignerMode = true;
+  form.TervezoMod->setChecked(true);
   form.WErrorInfo(QStringLiteral("harmadik"));
   form.InfoTimerTimer();
   QVERIFY(!form.ErrorPanel->isVisible());
@@ -185,6 +187,8 @@ void TestMainForm::logFailureBoxOnlyOnceWhileOpen() {
 void TestMainForm::exceptionLogWindow() {
   TMainForm form;
   TfrmMemMon *mon = form.frmMemMon;
+  // Every activation places it again, after the window has taken its size.
+  form.FormActivate();
   QVERIFY(mon->isVisible());
   QCOMPARE(mon->windowTitle(), QStringLiteral("ExceptionLog"));
   QVERIFY(mon->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -212,7 +216,8 @@ void TestMainForm::logoBoxProgress() {
     QVERIFY(LogoBox);
     QCOMPARE(LogoBox->windowTitle(), QStringLiteral("Névjegy"));
     QCOMPARE(LogoBox->ProductName->text(), QStringLiteral("Tarvindo"));
-    QCOMPARE(LogoBox->Version->text(), QStringLiteral(TARVINDO_VERSION));
+    QCOMPARE(LogoBox->Version->text(), GetVersionText());
+    QCOMPARE(form.Version->text(), GetVersionText());
     QCOMPARE(LogoBox->PBar->value(), 0);
     // Engine code reports its progress without knowing the box.
     LogoBoxSetInf(QStringLiteral("Táblák megnyitása"), 60);

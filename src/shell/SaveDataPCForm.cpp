@@ -1,0 +1,122 @@
+#include "SaveDataPCForm.h"
+
+#include "DataSetModel.h"
+#include "Schema.h"
+#include "SqlDataSet.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tarvindo {
+
+namespace {
+
+TTableDef SetByPCDef() {
+  TTableDef def;
+  def.name = QStringLiteral("SetByPC");
+  TFieldDef id;
+  id.name = QStringLiteral("ID");
+  id.type = TFieldType::AutoInc;
+  TFieldDef save;
+  save.name = QStringLiteral("SaveData");
+  save.type = TFieldType::Boolean;
+  TFieldDef pc;
+  pc.name = QStringLiteral("PcName");
+  pc.type = TFieldType::String;
+  pc.size = 20;
+  def.fields = {id, save, pc};
+  return def;
+}
+
+} // namespace
+
+TSaveDataPCForm::TSaveDataPCForm(TConnection *connection, QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("SaveDataPCForm"));
+  setWindowTitle(QStringLiteral("Adatmentés kiválasztása"));
+  setModal(true);
+  Label1 = new QLabel(
+      QStringLiteral(
+          "Több számítógép van kijelölve az adatmentésre. Válassza ki hogy melyik számítógépen "
+          "akarja menteni az adatokat. Ha másik számítógép státuszát módosítja, akkor azon a gépen "
+          "újra kell indítani a programot. Csak egy számítógép mentheti az adatokat."),
+      this);
+  Label1->setWordWrap(true);
+
+  SetByPCT = std::make_unique<TSqlTable>(SetByPCDef(), connection);
+  SetByPCT->SetName(QStringLiteral("SetByPCT"));
+  SetByPCT->Open();
+
+  PCGrid = new QTableView(this);
+  PCGrid->setObjectName(QStringLiteral("PCGrid"));
+  model = new TDataSetModel(SetByPCT.get(), this);
+  model->SetColumns({QStringLiteral("PcName"), QStringLiteral("SaveData")});
+  PCGrid->setModel(model);
+  PCGrid->horizontalHeader()->setStretchLastSection(true);
+  connect(model, &TDataSetModel::EditFailed, this,
+          [this](const QString &message) { QMessageBox::warning(this, windowTitle(), message); });
+
+  OkBtn = new QPushButton(QStringLiteral("OKÉ"), this);
+  OkBtn->setObjectName(QStringLiteral("OkBtn"));
+  CancelBtn = new QPushButton(QStringLiteral("Mégse"), this);
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(OkBtn);
+  buttons->addWidget(CancelBtn);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(Label1);
+  layout->addWidget(PCGrid, 1);
+  layout->addLayout(buttons);
+  resize(480, 320);
+}
+
+TSaveDataPCForm::~TSaveDataPCForm() = default;
+
+int TSaveDataPCForm::MarkedCount() {
+  int marked = 0;
+  for (SetByPCT->First(); !SetByPCT->Eof(); SetByPCT->Next())
+    if (SetByPCT->FieldByName("SaveData").AsBoolean())
+      ++marked;
+  return marked;
+}
+
+void TSaveDataPCForm::done(int result) {
+  const bool editing = SetByPCT->State() == TDataSetState::Edit || SetByPCT->State() == TDataSetState::Insert;
+  if (editing) {
+    // An edit left open is kept only when the choice is confirmed.
+    if (result == QDialog::Accepted)
+      SetByPCT->Post();
+    else
+      SetByPCT->Cancel();
+  }
+  const int marked = MarkedCount();
+  if (marked > 1) {
+    QMessageBox::information(this, windowTitle(), QStringLiteral("Több PC van kijelölve. Csak egy lehet."));
+    return;
+  }
+  if (marked == 0) {
+    QMessageBox::information(this, windowTitle(),
+                             QStringLiteral("Nincs PC kijelölve. Egyet ki kell jelölni."));
+    return;
+  }
+  QDialog::done(result);
+}
+
+void TSaveDataPCForm::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_F1 && FormHelp) {
+    FormHelp(QString());
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+} // namespace tarvindo

@@ -1,0 +1,796 @@
+#include <QtTest>
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "Application.h"
+#include "CloseForm.h"
+#include "DmVars.h"
+#include "ErrorLog.h"
+#include "IniFile.h"
+#include "LogoBox.h"
+#include "MainForm.h"
+#include "MainFormServices.h"
+#include "Messages.h"
+#include "PasswordHash.h"
+#include "ProgramDir.h"
+#include "SaveDataPCForm.h"
+#include "SqlDataSet.h"
+#include "StartUp.h"
+#include "Wait.h"
+
+#include <stdexcept>
+
+using namespace tarvindo;
+
+namespace {
+
+// A port that ends its scan a little later and reports it to the main form, as a real port does.
+class TFakePort : public QObject, public TScanPort {
+ public:
+  TFakePort(QObject *mainForm, int delayMs) : mainForm(mainForm), delayMs(delayMs) {}
+  TPortState State() const override { return state; }
+  void StartScan() override {
+    ++starts;
+    state = plc_Scan;
+    QTimer::singleShot(delayMs, this, [this] {
+      state = plc_Done;
+      postMessage(mainForm, WM_ScanDone, 0, 0);
+    });
+  }
+  QObject *mainForm;
+  int delayMs;
+  TPortState state = plc_Done;
+  int starts = 0;
+};
+
+// The subsystems not attached yet, recording what the main form asks of them.
+class TTestServices : public TMainFormServices {
+ public:
+  QStringList calls;
+  QStringList userEvents;
+  std::optional<QString> password; // the login dialog's answer
+  QStringList loginAsked;
+  int monitors = 1;
+  QList<int> monitorForms;
+  QList<int> popups;
+  QString chosenDb;
+  int chooserCalls = 0;
+  bool throwing = false; // every shutdown step fails
+  bool backupOk = false;
+  std::vector<TScanPort *> testPorts;
+  int mapSleepMs = 0;
+
+  void Fail(const QString &what) {
+    if (throwing)
+      throw std::runtime_error(("hibás " + what).toStdString());
+  }
+
+  const std::vector<TScanPort *> &PortList() override { return testPorts; }
+  void CreatePLCList(TMainForm &) override { calls << "CreatePLCList"; }
+  void ClearPortPlcList(TMainForm &) override {
+    calls << "ClearPortPlcList";
+    Fail("portlista");
+  }
+  void OffLineBtnClick(TMainForm &) override { calls << "OffLineBtnClick"; }
+  void OnLineBtnClick(TMainForm &) override { calls << "OnLineBtnClick"; }
+  void SimulatorBtnClick(TMainForm &) override { calls << "SimulatorBtnClick"; }
+  void SetValuesNowT(TMainForm &) override { calls << "SetValuesNowT"; }
+  void HandleAlarms(TMainForm &) override { calls << "HandleAlarms"; }
+  void AdatMentes(TMainForm &) override { calls << "AdatMentes"; }
+  void SaveStack(TMainForm &) override { calls << "SaveStack"; }
+  void TerkepFrissites(TMainForm &) override {
+    calls << "TerkepFrissites";
+    if (mapSleepMs)
+      SleepWithoutEvents(mapSleepMs);
+  }
+  void HandlePhone(TMainForm &form) override {
+    calls << "HandlePhone";
+    TMainFormServices::HandlePhone(form);
+  }
+  void LookSaveData(TMainForm &) override { calls << "LookSaveData"; }
+  void SetZoom(TMainForm &form, double percent) override {
+    calls << QStringLiteral("SetZoom %1").arg(percent);
+    TMainFormServices::SetZoom(form, percent);
+  }
+  void PopupMap(TMainForm &, bool grafikon, int id) override {
+    if (!grafikon)
+      popups << id;
+  }
+  int MonitorCount() const override { return monitors; }
+  void ShowMonitorForm(TMainForm &, int monitor) override { monitorForms << monitor; }
+  void StopBeepTone(TMainForm &) override { Fail("hang"); }
+  void PagesChange(TMainForm &) override { Fail("lapváltás"); }
+  void CloseGsmPort(TMainForm &) override { Fail("gsm"); }
+  bool BackupFile(const QString &fileName, QString &backupPath) override {
+    Fail("mentés");
+    backupPath = fileName + ".1";
+    return backupOk;
+  }
+  void LogUserEvent(TMainForm &, const QString &text) override {
+    userEvents << text;
+    Fail("esemény");
+  }
+  void DetachReportDataSet(TMainForm &, const QString &link) override { Fail(link); }
+  std::optional<QString> AskPassword(TMainForm &, const QString &userName) override {
+    loginAsked << userName;
+    return password;
+  }
+  QString ChooseDbFile(TMainForm &, const QString &, const QString &) override {
+    ++chooserCalls;
+    return chosenDb;
+  }
+};
+
+// The stand-in tables, with connections that fail to close when asked to.
+class TTestData : public TStandInData {
+ public:
+  bool throwing = false;
+  QStringList closed;
+  void CloseConnection(const QString &name) override {
+    closed << name;
+    if (throwing)
+      throw std::runtime_error(("nem zárható " + name).toStdString());
+  }
+};
+
+// A main form over the test services and tables.
+struct TRig {
+  TRig() {
+    auto s = std::make_unique<TTestServices>();
+    services = s.get();
+    form = std::make_unique<TMainForm>(nullptr, std::move(s));
+    form->Arguments.clear();
+    form->SetData(&data);
+  }
+  ~TRig() {
+    form->Timer1()->stop();
+    form.reset();
+  }
+  TDataSet &Settings() { return *data.SettingsT(); }
+  void SetSetting(const char *field, const QVariant &value) {
+    Settings().Edit();
+    Settings().FieldByName(field).SetValue(value);
+    Settings().Post();
+  }
+  void AddUser(const QString &name, int rights, const QString &passNev) {
+    TDataSet &users = *data.UserT();
+    users.Append();
+    users.FieldByName("UserNev").SetAsString(name);
+    users.FieldByName("Rights").SetAsInteger(rights);
+    users.FieldByName("PassNev").SetAsString(passNev);
+    users.Post();
+  }
+  void LogIn(int rights) {
+    TDataSet &now = *data.UserNowT();
+    now.First();
+    now.Edit();
+    now.FieldByName("Rights").SetAsInteger(rights);
+    now.Post();
+  }
+
+  TTestData data;
+  TTestServices *services;
+  std::unique_ptr<TMainForm> form;
+};
+
+// Calls 'answer' with the first modal window of class T that opens; a window that never comes
+// fails the test instead of hanging it.
+template <typename T> void AnswerModal(std::function<void(T *)> answer) {
+  auto *timer = new QTimer;
+  auto *waited = new QElapsedTimer;
+  waited->start();
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, waited, answer] {
+    if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      delete waited;
+      answer(w);
+    } else if (waited->elapsed() > 5000) {
+      timer->stop();
+      timer->deleteLater();
+      delete waited;
+      QFAIL("no modal window came");
+    }
+  });
+  timer->start();
+}
+
+QStringList ErrorTexts() {
+  QStringList out;
+  for (const TWErrorRow &r : ErrorChannel().WErrorT())
+    out << r.ErrorStr;
+  return out;
+}
+
+} // namespace
+
+class TestLifecycle : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void switches_data();
+  void switches();
+  void closeQuery_data();
+  void closeQuery();
+  void closeQuestionWindow();
+  void closingTheWindowRunsTheShutdown();
+  void formCloseRunsEveryStep();
+  void formCloseBackupInDesignerMode();
+  void saveDataPCExactlyOne_data();
+  void saveDataPCExactlyOne();
+  void dbChooser_data();
+  void dbChooser();
+  void dbChooserOnlyForRights100();
+  void firstActivation();
+  void firstActivationScanPeriod_data();
+  void firstActivationScanPeriod();
+  void blockDirFailureReported();
+  void scanTimeSpinExit();
+  void fullCycleThroughMainForm();
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestLifecycle::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  SetProgramDir(dir_->path());
+  ErrorChannel().Clear();
+}
+
+void TestLifecycle::cleanup() {
+  ErrorChannel().Clear();
+  SetProgramDir(QString());
+  DmVars() = TDmVars();
+}
+
+// --- Command-line switches -------------------------------------------------------------------------
+
+void TestLifecycle::switches_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("down");
+  QTest::addColumn<QStringList>("clicks");
+  QTest::addColumn<bool>("withAdmin");
+  QTest::addColumn<QString>("password"); // "-" cancels the login
+  QTest::addColumn<bool>("asked");
+  QTest::addColumn<QString>("event");
+
+  const QStringList none;
+  QTest::newRow("no arguments") << none << "OnLineBtn" << none << true << "" << false << "Program start..";
+  QTest::newRow("SIMULATOR then OFFLINE")
+      << QStringList{"SIMULATOR", "OFFLINE"} << "SimulatorBtn"
+      << QStringList{"OffLineBtnClick", "SimulatorBtnClick"} << true << "" << false << "Program start..";
+  QTest::newRow("offline in lower case")
+      << QStringList{"offline"} << "OffLineBtn" << QStringList{"OffLineBtnClick"} << true << "" << false
+      << "Program start..";
+  QTest::newRow("restart first, Online second")
+      << QStringList{"restart", "Online"} << "OnLineBtn" << QStringList{"OnLineBtnClick"} << true << ""
+      << false << "Program start..";
+  QTest::newRow("third argument ignored")
+      << QStringList{"x", "y", "OFFLINE"} << "OnLineBtn" << none << true << "" << false << "Program start..";
+  QTest::newRow("vobel second with ONLINE first")
+      << QStringList{"ONLINE", "vobel"} << "OnLineBtn" << QStringList{"OnLineBtnClick"} << true << "titok"
+      << true << "Program start 100 ..";
+  QTest::newRow("vobel first") << QStringList{"vobel"} << "OnLineBtn" << none << true << "titok" << true
+                               << "Program start 100 ..";
+  QTest::newRow("vobel without a rights-100 user")
+      << QStringList{"vobel"} << "OnLineBtn" << none << false << "titok" << false << "Program start..";
+  QTest::newRow("vobel wrong password")
+      << QStringList{"vobel"} << "OnLineBtn" << none << true << "rossz" << true << "Program start..";
+  QTest::newRow("vobel cancelled") << QStringList{"vobel"} << "OnLineBtn" << none << true << "-" << true
+                                   << "Program start..";
+  QTest::newRow("VOBEL is not the switch")
+      << QStringList{"VOBEL"} << "OnLineBtn" << none << true << "titok" << false << "Program start..";
+}
+
+void TestLifecycle::switches() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, down);
+  QFETCH(QStringList, clicks);
+  QFETCH(bool, withAdmin);
+  QFETCH(QString, password);
+  QFETCH(bool, asked);
+  QFETCH(QString, event);
+
+  TRig rig;
+  rig.AddUser("operátor", 80, HashPassword("titok", 1000));
+  if (withAdmin) {
+    rig.AddUser("főnök", 100, HashPassword("titok", 1000));
+    rig.AddUser("másik főnök", 100, HashPassword("más", 1000));
+  }
+  rig.services->password = password == "-" ? std::nullopt : std::optional<QString>(password);
+  rig.form->Arguments = args;
+  rig.form->FormActivate();
+
+  for (QToolButton *b : {rig.form->OffLineBtn, rig.form->OnLineBtn, rig.form->SimulatorBtn})
+    QCOMPARE(b->isChecked(), b->objectName() == down);
+  QCOMPARE(rig.form->ScanCycle()->OffLineBtn, down == "OffLineBtn");
+  QStringList modeClicks;
+  for (const QString &c : rig.services->calls)
+    if (c.endsWith("BtnClick"))
+      modeClicks << c;
+  QCOMPARE(modeClicks, clicks);
+  // The first user with rights 100 is asked, nobody else.
+  QCOMPARE(rig.services->loginAsked, asked ? QStringList{"főnök"} : QStringList());
+  QCOMPARE(rig.services->userEvents, QStringList{event});
+  const bool loggedIn = event == "Program start 100 ..";
+  QCOMPARE(rig.form->UserNowTRights(), loggedIn ? 100 : 0);
+  QCOMPARE(rig.form->Admin100, loggedIn);
+  if (loggedIn)
+    QCOMPARE(rig.data.UserNowT()->FieldByName("UserNev").AsString(), QStringLiteral("főnök"));
+}
+
+// --- Close question -----------------------------------------------------------------------------------
+
+void TestLifecycle::closeQuery_data() {
+  QTest::addColumn<int>("rights");
+  QTest::addColumn<bool>("noCloseUnder90");
+  QTest::addColumn<bool>("question");
+  QTest::addColumn<QString>("answer"); // button, "title bar", or "" when no question may come
+  QTest::addColumn<bool>("closes");
+  QTest::addColumn<bool>("minimised");
+
+  QTest::newRow("rights 80, NoCloseUnder90") << 80 << true << false << "" << false << true;
+  QTest::newRow("rights 80, NoCloseUnder90, question never asked")
+      << 80 << true << true << "" << false << true;
+  QTest::newRow("nobody logged in, NoCloseUnder90") << 0 << true << false << "" << false << true;
+  QTest::newRow("rights 90, NoCloseUnder90") << 90 << true << false << "" << true << false;
+  QTest::newRow("rights 80, setting off") << 80 << false << false << "" << true << false;
+  QTest::newRow("Igen") << 90 << true << true << "IgenBtn" << true << false;
+  QTest::newRow("Nem") << 90 << true << true << "NemBtn" << false << false;
+  QTest::newRow("Tálcára") << 100 << false << true << "TalcaraBtn" << false << true;
+  QTest::newRow("title bar") << 90 << false << true << "title bar" << true << false;
+  QTest::newRow("Enter takes the default Tálcára") << 90 << false << true << "enter" << false << true;
+}
+
+void TestLifecycle::closeQuery() {
+  QFETCH(int, rights);
+  QFETCH(bool, noCloseUnder90);
+  QFETCH(bool, question);
+  QFETCH(QString, answer);
+  QFETCH(bool, closes);
+  QFETCH(bool, minimised);
+
+  TRig rig;
+  rig.SetSetting("NoCloseUnder90", noCloseUnder90);
+  rig.SetSetting("QuestionBeforeClose", question);
+  rig.LogIn(rights);
+  bool answered = false;
+  if (!answer.isEmpty())
+    AnswerModal<TCloseForm>([&](TCloseForm *f) {
+      answered = true;
+      if (answer == "title bar")
+        f->close();
+      else if (answer == "enter")
+        QTest::keyClick(f, Qt::Key_Return);
+      else
+        f->findChild<QPushButton *>(answer)->click();
+    });
+  bool canClose = true;
+  rig.form->FormCloseQuery(canClose);
+  QCOMPARE(answered, !answer.isEmpty());
+  QCOMPARE(canClose, closes);
+  QTRY_COMPARE(rig.form->isMinimized(), minimised);
+}
+
+void TestLifecycle::closeQuestionWindow() {
+  TCloseForm f;
+  QCOMPARE(f.windowTitle(), QStringLiteral("Program bezárása..."));
+  QCOMPARE(f.Label1->text(), QStringLiteral("Valóban beakarja zárni a programot?"));
+  QCOMPARE(f.NemBtn->text(), QStringLiteral("&Nem"));
+  QCOMPARE(f.TalcaraBtn->text(), QStringLiteral("&Tálcára"));
+  QCOMPARE(f.IgenBtn->text(), QStringLiteral("&Igen"));
+  QVERIFY(f.TalcaraBtn->isDefault());
+  QString helped;
+  f.FormHelp = [&](const QString &k) { helped = k; };
+  QTest::keyClick(&f, Qt::Key_F1);
+  QCOMPARE(helped, QStringLiteral("programbezárása"));
+}
+
+void TestLifecycle::closingTheWindowRunsTheShutdown() {
+  TRig rig;
+  rig.LogIn(80);
+  rig.SetSetting("NoCloseUnder90", true);
+  rig.form->show();
+  QVERIFY(!rig.form->close());
+  QVERIFY(!rig.form->FInFormClose());
+  rig.form->showNormal();
+  rig.LogIn(90);
+  QVERIFY(rig.form->close());
+  QVERIFY(rig.form->FInFormClose());
+  QCOMPARE(rig.services->userEvents.last(), QStringLiteral("Program bezárás"));
+  QCOMPARE(rig.data.closed, (QStringList{"ConnectData", "ConnectGraph", "BlockConnection", "ClipConnection",
+                                         "UndoConnection", "Connection"}));
+}
+
+// --- Shutdown ---------------------------------------------------------------------------------------
+
+void TestLifecycle::formCloseRunsEveryStep() {
+  TRig rig;
+  rig.data.throwing = true;
+  rig.services->throwing = true;
+  rig.form->TervezoMod->setChecked(true);
+  rig.form->Timer1()->start();
+  rig.form->EventRefreshTimer->start(1000);
+  rig.form->FormClose();
+
+  QVERIFY(rig.form->FInFormClose());
+  QVERIFY(!rig.form->Timer1()->isActive());
+  QVERIFY(!rig.form->EventRefreshTimer->isActive());
+  QVERIFY(rig.form->MapTables.empty());
+  QVERIFY(!rig.form->TrendControlsT);
+  // Every step ran and reported its own failure in order; the ports' failure is not reported.
+  const QStringList expected = {"Hiba a timerek leállításakor. hibás hang",
+                                "Hiba a pagecontrol leállításakor. hibás lapváltás",
+                                "Hiba a GSM modem leállításakor. hibás gsm",
+                                "Hiba a backup fájl mentésekor. hibás mentés",
+                                "Hiba user event mentésekor. hibás esemény",
+                                "Hiba az adat adatbázis bezárásakor. nem zárható ConnectData",
+                                "Hiba a graph adatbázis bezárásakor. nem zárható ConnectGraph",
+                                "Hiba a block adatbázis bezárásakor. nem zárható BlockConnection",
+                                "Hiba a clip adatbázis bezárásakor. nem zárható ClipConnection",
+                                "Hiba az undo adatbázis bezárásakor. nem zárható UndoConnection",
+                                "Hiba a terv adatbázis bezárásakor. nem zárható Connection",
+                                "Hiba az űrlap filter leállításakor. hibás frxUrlapFilterT",
+                                "Hiba az űrlap tábla leállításakor. hibás frxUrlapTableT",
+                                "Hiba az űrlap leállításakor. hibás frxUrlapT"};
+  QCOMPARE(ErrorTexts(), expected);
+  QVERIFY(rig.services->calls.contains("ClearPortPlcList"));
+}
+
+void TestLifecycle::formCloseBackupInDesignerMode() {
+  DmVars().DataDir = dir_->path() + "/";
+  DmVars().ProjectDbName = "Tarvindo.db";
+  const QString project = dir_->path() + "/Tarvindo.db";
+  {
+    TRig rig;
+    rig.form->FormClose();
+    QVERIFY(ErrorTexts().isEmpty()); // outside designer mode nothing is backed up
+  }
+  for (bool ok : {true, false}) {
+    ErrorChannel().Clear();
+    TRig rig;
+    rig.services->backupOk = ok;
+    rig.form->TervezoMod->setChecked(true);
+    rig.form->FormClose();
+    QCOMPARE(ErrorTexts(),
+             QStringList{(ok ? "Adatbázis mentés: " : "Adatbázis mentés sikertelen: ") + project + ".1"});
+  }
+}
+
+// --- The saving computer --------------------------------------------------------------------------
+
+void TestLifecycle::saveDataPCExactlyOne_data() {
+  QTest::addColumn<QList<bool>>("marks");
+  QTest::addColumn<QString>("how"); // "ok", "cancel", "title bar"
+  QTest::addColumn<QString>("message");
+
+  QTest::newRow("two marked, OK") << QList<bool>{true, true, false} << "ok"
+                                  << "Több PC van kijelölve. Csak egy lehet.";
+  QTest::newRow("two marked, Mégse") << QList<bool>{true, true} << "cancel"
+                                     << "Több PC van kijelölve. Csak egy lehet.";
+  QTest::newRow("none marked, OK") << QList<bool>{false, false} << "ok"
+                                   << "Nincs PC kijelölve. Egyet ki kell jelölni.";
+  QTest::newRow("none marked, title bar") << QList<bool>{false} << "title bar"
+                                          << "Nincs PC kijelölve. Egyet ki kell jelölni.";
+  QTest::newRow("one marked, OK") << QList<bool>{false, true} << "ok"
+                                  << "";
+  QTest::newRow("one marked, Mégse") << QList<bool>{true, false} << "cancel"
+                                     << "";
+}
+
+void TestLifecycle::saveDataPCExactlyOne() {
+  QFETCH(QList<bool>, marks);
+  QFETCH(QString, how);
+  QFETCH(QString, message);
+
+  TConnection conn("Connection");
+  conn.SetConnectionString("Driver=QSQLITE;Data Source=" + dir_->filePath("Tarvindo.db"));
+  conn.Open();
+  conn.Exec(
+      "CREATE TABLE SetByPC (ID INTEGER PRIMARY KEY AUTOINCREMENT, SaveData INTEGER, PcName VARCHAR(20))");
+  for (int i = 0; i < marks.size(); ++i)
+    conn.Exec("INSERT INTO SetByPC (SaveData, PcName) VALUES (?, ?)",
+              {marks[i] ? 1 : 0, QString("PC%1").arg(i + 1)});
+
+  TSaveDataPCForm form(&conn);
+  QCOMPARE(form.windowTitle(), QStringLiteral("Adatmentés kiválasztása"));
+  QCOMPARE(form.OkBtn->text(), QStringLiteral("OKÉ"));
+  QCOMPARE(form.CancelBtn->text(), QStringLiteral("Mégse"));
+  QCOMPARE(form.PCGrid->model()->rowCount(), int(marks.size()));
+  form.show();
+  QString shown;
+  if (!message.isEmpty())
+    AnswerModal<QMessageBox>([&](QMessageBox *box) {
+      shown = box->text();
+      box->accept();
+    });
+  if (how == "ok")
+    form.OkBtn->click();
+  else if (how == "cancel")
+    form.CancelBtn->click();
+  else
+    form.close();
+  QCOMPARE(shown, message);
+  QCOMPARE(form.isVisible(), !message.isEmpty());
+  if (message.isEmpty())
+    QCOMPARE(form.result(), how == "ok" ? int(QDialog::Accepted) : int(QDialog::Rejected));
+
+  if (!message.isEmpty()) {
+    // Mark exactly one and confirm: the window closes and the choice is stored.
+    for (form.SetByPCT->First(); !form.SetByPCT->Eof(); form.SetByPCT->Next()) {
+      form.SetByPCT->Edit();
+      form.SetByPCT->FieldByName("SaveData").SetAsBoolean(form.SetByPCT->RecNo() == 0);
+      form.SetByPCT->Post();
+    }
+    form.OkBtn->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QSqlQuery q = conn.Exec("SELECT COUNT(*) FROM SetByPC WHERE SaveData <> 0");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+  }
+}
+
+// --- Database chooser ------------------------------------------------------------------------------
+
+void TestLifecycle::dbChooser_data() {
+  QTest::addColumn<QString>("chosen"); // relative to the temporary folder; "" cancels
+  QTest::addColumn<int>("answer");     // the warning's answer, 0 when none may come
+  QTest::addColumn<QString>("path");   // expected ini values, "" when untouched
+  QTest::addColumn<QString>("name");
+
+  QTest::newRow("cancelled") << "" << 0 << ""
+                             << "";
+  QTest::newRow("data file, No") << "Kazan_Data.db" << int(QMessageBox::No) << ""
+                                 << "";
+  QTest::newRow("data file, Yes") << "Kazan_Data.db" << int(QMessageBox::Yes) << "/"
+                                  << "Kazan_Data.db";
+  QTest::newRow("data file in lower case") << "kazandata" << int(QMessageBox::No) << ""
+                                           << "";
+  QTest::newRow("same file") << "Tarvindo.db" << 0 << ""
+                             << "";
+  QTest::newRow("same file without extension") << "Tarvindo" << 0 << ""
+                                               << "";
+  QTest::newRow("other folder, no extension") << "masik/Uj" << 0 << "/masik/"
+                                              << "Uj.db";
+  QTest::newRow("only an extension") << ".db" << 0 << ""
+                                     << "";
+}
+
+void TestLifecycle::dbChooser() {
+  QFETCH(QString, chosen);
+  QFETCH(int, answer);
+  QFETCH(QString, path);
+  QFETCH(QString, name);
+
+  DmVars().DataDir = dir_->path() + "/";
+  DmVars().ProjectDbName = "Tarvindo.db";
+  TRig rig;
+  rig.LogIn(100);
+  rig.services->chosenDb = chosen.isEmpty() ? QString() : dir_->filePath(chosen);
+  QString warning;
+  if (answer)
+    AnswerModal<QMessageBox>([&](QMessageBox *box) {
+      warning = box->text();
+      box->button(QMessageBox::StandardButton(answer))->click();
+    });
+  rig.form->DbNameLabelClick(rig.form->LoadDb);
+  QCOMPARE(rig.services->chooserCalls, 1);
+  if (answer)
+    QCOMPARE(warning,
+             QStringLiteral("Ez úgy néz ki mintha egy adat fájl volna. Biztos hogy ezt akarod megnyitni?"));
+  const TIniFile ini(ProgramIniPath());
+  QCOMPARE(ini.ReadString("Database", "Path", ""), path.isEmpty() ? QString() : dir_->path() + path);
+  QCOMPARE(ini.ReadString("Database", "Name", ""), name);
+}
+
+void TestLifecycle::dbChooserOnlyForRights100() {
+  for (int rights : {0, 90, 99, 101}) {
+    TRig rig;
+    rig.LogIn(rights);
+    rig.services->chosenDb = dir_->filePath("Uj.db");
+    rig.form->DbNameLabelClick(rig.form->DbNameLabel);
+    QCOMPARE(rig.services->chooserCalls, 0);
+  }
+  QVERIFY(!QFile::exists(ProgramIniPath()));
+}
+
+// --- First activation -------------------------------------------------------------------------------
+
+void TestLifecycle::firstActivation() {
+  {
+    QFile history(ProgramPath("History.txt"));
+    QVERIFY(history.open(QIODevice::WriteOnly));
+    history.write("v1.0 első kiadás");
+  }
+  TRig rig;
+  QVERIFY(LogoBox);
+  QList<QPair<QString, int>> splash;
+  SetLogoBoxHook([&](const QString &text, int steps) { splash.append({text, steps}); });
+  rig.SetSetting("ScanTimeSec", 0.04);
+  rig.SetSetting("Monitors", 3);
+  rig.services->monitors = 2;
+  QVERIFY(rig.Settings().FieldByName("RestartHours").IsNull());
+  QVERIFY(rig.Settings().FieldByName("Zoom").IsNull());
+  TDataSet &grafikon = *rig.data.GrafikonT();
+  for (const auto &[name, root] :
+       {std::pair{"Első", false}, {"", false}, {"Gyökér", true}, {"Negyedik", false}}) {
+    grafikon.Append();
+    grafikon.FieldByName("Grafikon").SetAsString(QString::fromUtf8(name));
+    grafikon.FieldByName("OnlyTreeRoot").SetAsBoolean(root);
+    grafikon.Post();
+  }
+  TDataSet &maps = *rig.data.MapsT();
+  for (const auto &[popup, noClose] : {std::pair{true, true}, {true, false}, {false, true}, {true, true}}) {
+    maps.Append();
+    maps.FieldByName("OnlyPopup").SetAsBoolean(popup);
+    maps.FieldByName("NoClosePopup").SetAsBoolean(noClose);
+    maps.Post();
+  }
+
+  rig.form->FormActivate();
+
+  const QList<QPair<QString, int>> expectedSplash = {
+      {"GSM soros port nyitás", 4},      {"Beszéd motor létrehozása", 3}, {"PLC felület létrehozása", 5},
+      {"Térkép elemek betöltése...", 3}, {"Térkép beállítása...", 1},     {"Grafikon betöltése...", 1}};
+  QCOMPARE(splash, expectedSplash);
+  QVERIFY(!LogoBox); // freed at the end
+  QCOMPARE(rig.form->SkipSave(), 3);
+  QCOMPARE(rig.form->ScanCycle()->ScanPeriod(), 100);
+  QVERIFY(rig.form->Timer1()->isActive());
+  QCOMPARE(rig.Settings().FieldByName("RestartHours").AsInteger(), 72);
+  QCOMPARE(rig.Settings().FieldByName("PlcStatError").AsFloat(), 90.0);
+  QCOMPARE(rig.Settings().FieldByName("Zoom").AsInteger(), 100);
+  QVERIFY(!rig.services->calls.join(",").contains("SetZoom")); // already at 100 %
+  QCOMPARE(rig.services->monitorForms, QList<int>{2});
+  QCOMPARE(rig.services->calls.count("CreatePLCList"), 1);
+  QCOMPARE(rig.services->calls.count("LookSaveData"), 1);
+  QCOMPARE(rig.services->userEvents, QStringList{"Program start.."});
+  // Trend tabs: the first row always, later ones unless tree roots, "ID:" for a missing name.
+  QStringList tabs;
+  for (int i = 0; i < rig.form->GrafikonPages->count(); ++i)
+    tabs << rig.form->GrafikonPages->tabText(i);
+  QCOMPARE(tabs, (QStringList{"Első", "ID:2", "Negyedik"}));
+  QCOMPARE(rig.form->MapTables.size(), std::size_t(4));
+  QCOMPARE(rig.services->popups, (QList<int>{1, 4}));
+  QVERIFY(rig.form->Pages->isEnabled());
+  QCOMPARE(rig.form->Pages->currentWidget(), rig.form->NevjegyTab);
+  QCOMPARE(rig.form->HistoryEdit->toPlainText(), QStringLiteral("v1.0 első kiadás"));
+  QCOMPARE(rig.form->BlockDir, ProgramPath("Blocks"));
+  QVERIFY(QFileInfo(rig.form->BlockDir).isDir());
+  QCOMPARE(rig.form->TelefonSzabad, 1);
+  // Identifiers may hold points and the accented letters of the Hungarian code page.
+  const QString literals = rig.services->varNameLiterals;
+  QCOMPARE(literals.size(), 129);
+  QVERIFY(literals.startsWith('.'));
+  QCOMPARE(literals.at(1 + 0xF5 - 128), QChar(u'ő'));
+  QCOMPARE(literals.at(1 + 0xDB - 128), QChar(u'Ű'));
+  QVERIFY(ErrorTexts().isEmpty());
+
+  // Later activations only refresh the start time.
+  const QDateTime first = rig.form->StartUpTime;
+  QTest::qWait(5);
+  rig.form->FormActivate();
+  QVERIFY(rig.form->StartUpTime > first);
+  QCOMPARE(rig.form->ScanCycle()->StartUpTime, rig.form->StartUpTime);
+  QCOMPARE(rig.services->calls.count("CreatePLCList"), 1);
+  QCOMPARE(rig.services->userEvents.size(), 1);
+}
+
+void TestLifecycle::firstActivationScanPeriod_data() {
+  QTest::addColumn<double>("seconds");
+  QTest::addColumn<int>("ms");
+  QTest::newRow("0.04") << 0.04 << 100;
+  QTest::newRow("0.55") << 0.55 << 550;
+  QTest::newRow("2") << 2.0 << 2000;
+}
+
+void TestLifecycle::firstActivationScanPeriod() {
+  QFETCH(double, seconds);
+  QFETCH(int, ms);
+  TRig rig;
+  rig.SetSetting("ScanTimeSec", seconds);
+  rig.SetSetting("RestartHours", 24);
+  rig.SetSetting("PlcStatError", 50.0);
+  rig.SetSetting("Zoom", 150);
+  rig.form->FormActivate();
+  QCOMPARE(rig.form->ScanCycle()->ScanPeriod(), ms);
+  // Settings that were given stay as they are; the zoom is applied.
+  QCOMPARE(rig.Settings().FieldByName("RestartHours").AsInteger(), 24);
+  QCOMPARE(rig.Settings().FieldByName("PlcStatError").AsFloat(), 50.0);
+  QVERIFY(rig.services->calls.contains("SetZoom 150"));
+}
+
+void TestLifecycle::blockDirFailureReported() {
+  QFile blocker(dir_->filePath("fájl"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QString bad = dir_->filePath("fájl/Blocks");
+  QVERIFY(TIniFile(ProgramIniPath()).WriteString("Block", "Dir", bad));
+  TRig rig;
+  rig.form->FormActivate();
+  QCOMPARE(rig.form->BlockDir, bad);
+  QVERIFY(ErrorTexts().contains("A block könyvtár nem hozható létre. " + bad));
+  QVERIFY(rig.form->Timer1()->isActive()); // the start-up went on
+}
+
+// --- Scan cycle -------------------------------------------------------------------------------------
+
+void TestLifecycle::scanTimeSpinExit() {
+  TRig rig;
+  rig.SetSetting("ScanTimeSec", 1.0);
+  rig.form->FormActivate();
+  QCOMPARE(rig.form->ScanCycle()->ScanPeriod(), 1000);
+  QCOMPARE(rig.form->ScanTimeSpin->value(), 1.0);
+
+  // Leaving the field without a change: the table is not being edited, the period stays.
+  rig.SetSetting("ScanTimeSec", 3.0); // posted elsewhere, not through the field
+  rig.form->ScanTimeSpinExit();
+  QCOMPARE(rig.form->ScanCycle()->ScanPeriod(), 1000);
+
+  rig.form->ScanTimeSpin->setValue(2.5);
+  QCOMPARE(rig.Settings().State(), TDataSetState::Edit);
+  rig.form->ScanTimeSpinExit();
+  QCOMPARE(rig.Settings().State(), TDataSetState::Browse);
+  QCOMPARE(rig.Settings().FieldByName("ScanTimeSec").AsFloat(), 2.5);
+  QCOMPARE(rig.form->ScanCycle()->ScanPeriod(), 2500);
+}
+
+void TestLifecycle::fullCycleThroughMainForm() {
+  TRig rig;
+  // Apart enough that each report is handled before the other port ends.
+  TFakePort port1(rig.form.get(), 5), port2(rig.form.get(), 25);
+  rig.services->testPorts = {&port1, &port2};
+  rig.services->mapSleepMs = 3;
+  rig.SetSetting("ScanTimeSec", 0.1);
+  rig.form->FormActivate();
+  QVERIFY(rig.form->Timer1()->isActive());
+
+  // The ports report to the main form; the chain runs once both are done.
+  QTRY_VERIFY_WITH_TIMEOUT(rig.services->calls.count("SetValuesNowT") >= 6, 10000);
+  rig.form->Timer1()->stop();
+  QTRY_VERIFY(port1.state == plc_Done && port2.state == plc_Done);
+  // One chain per cycle: the first port's report finds the other still scanning.
+  QCOMPARE(port1.starts, rig.services->calls.count("SetValuesNowT"));
+  QCOMPARE(port2.starts, port1.starts);
+
+  QStringList chain;
+  for (const QString &c : rig.services->calls)
+    if (QStringList{"SetValuesNowT", "HandleAlarms", "AdatMentes", "SaveStack", "TerkepFrissites",
+                    "HandlePhone"}
+            .contains(c))
+      chain << c;
+  const QStringList start = {"SetValuesNowT",   "TerkepFrissites", "HandlePhone", // 1
+                             "SetValuesNowT",   "TerkepFrissites", "HandlePhone", // 2
+                             "SetValuesNowT",   "TerkepFrissites", "HandlePhone", // 3
+                             "SetValuesNowT",   "AdatMentes",      "SaveStack",
+                             "TerkepFrissites", "HandlePhone", // 4
+                             "SetValuesNowT",   "HandleAlarms",    "AdatMentes",
+                             "SaveStack",       "TerkepFrissites", "HandlePhone"}; // 5
+  QCOMPARE(chain.mid(0, start.size()), start);
+  QVERIFY(QRegularExpression("^Térkép  \\d+ ms$").match(rig.form->StatusInfo.last()->text()).hasMatch());
+  QCOMPARE(rig.form->TelefonSzabad, 6); // the phone queue's stand-in counts the modem's free cycles
+  QVERIFY(ErrorTexts().isEmpty());
+}
+
+int main(int argc, char *argv[]) {
+  TApplication app(argc, argv);
+  TestLifecycle test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lifecycle.moc"
