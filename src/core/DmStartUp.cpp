@@ -1,0 +1,256 @@
+// The sequence of the data module's start-up. Each guarded step reports its own text and the
+// failure, and the sequence goes on with the next step, so one failure costs only the rest of its
+// own step.
+#include "DmStartUp.h"
+
+#include "Dm.h"
+#include "Schema.h"
+#include "Wait.h"
+
+namespace tarvindo {
+
+namespace {
+
+QString MessageOf(const std::exception &e) {
+  if (const auto *d = dynamic_cast<const EDatabaseError *>(&e))
+    return d->Message();
+  return QString::fromUtf8(e.what());
+}
+
+// Runs 'step'; a failure is reported as 'text' followed by its message. False when it failed.
+bool Guard(const TStartUpHooks &hooks, const QString &text, const std::function<void()> &step) {
+  try {
+    step();
+    return true;
+  } catch (const std::exception &e) {
+    StartUpError(hooks, text + MessageOf(e));
+  } catch (...) {
+    StartUpError(hooks, text);
+  }
+  return false;
+}
+
+void Silent(const std::function<void()> &step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+void SetInf(const TStartUpHooks &hooks, const QString &text) {
+  if (hooks.SetInf)
+    hooks.SetInf(text, 1);
+}
+
+// OpenTable that fails like the dataset would: the guard of the step takes it.
+void Open(TDm &dm, const char *component) {
+  TSqlTable &t = dm.Table(QString::fromLatin1(component));
+  if (!OpenTable(t))
+    throw EDatabaseError(QStringLiteral("A tábla nem nyitható meg: ") + t.TableName());
+}
+
+void Sync(TDm &dm, const char *component) {
+  TSqlTable &t = dm.Table(QString::fromLatin1(component));
+  if (!SyncTableStructure(t))
+    throw EDatabaseError(QStringLiteral("A tábla szerkezete nem hozható rendbe: ") + t.TableName());
+}
+
+} // namespace
+
+bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
+  // 2. databases
+  if (dm.ConnectionsPhase() == TDm::TPhaseResult::Quit)
+    return false;
+  const TAccountSettings accounts = ReadAccountSettings();
+  // 3. first column upgrades
+  TUpgradeState upgrade;
+  if (!UpgradeColumnsFirst(dm, hooks, upgrade))
+    return false;
+
+  // 4. the main tables
+  if (!Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. "), [&] {
+        Open(dm, "UserT");
+        Open(dm, "PlcT");
+        UpgradeFloatWordOrder(dm, hooks, upgrade);
+        for (const char *c : {"ValuesSetsT", "TelefonGroupT", "TelefonT", "TelEventLinkT", "SettingsT"})
+          Open(dm, c);
+        // Only this computer's row; the name is compared as a value, never put into a filter text.
+        TSqlTable &pc = dm.Table(QStringLiteral("SetByPCT"));
+        const QString pcName = PcName();
+        pc.SetFilterPredicate([pcName](TDataSet &d) { return d.FieldByName("PcName").AsString() == pcName; });
+        pc.SetFiltered(true);
+        Open(dm, "SetByPCT");
+        for (const char *c : {"WeatherT", "WeatherCodeT", "MapsT", "ReceptT", "ReceptVarT", "SaveReceptT",
+                              "SaveReceptVarT", "ImageT", "EmailT"})
+          Open(dm, c);
+        Sync(dm, "SentEmailT");
+        for (const char *c : {"UrLapT", "UrLapListT", "StackT", "StackFieldsT"})
+          Open(dm, c);
+        TSqlTable &stacks = dm.Table(QStringLiteral("StackT"));
+        TSqlTable &stackValues = dm.Table(QStringLiteral("StackValuesT"));
+        for (stacks.First(); !stacks.Eof(); stacks.Next()) {
+          stackValues.Close();
+          stackValues.SetTableName(QStringLiteral("stackt") +
+                                   QString::number(stacks.FieldByName("ID").AsInteger()));
+          SyncTableStructure(stackValues);
+        }
+        for (const char *c : {"MonitorT", "MonitorLineT", "EventGroupT", "EventExpT"})
+          Open(dm, c);
+        Sync(dm, "CallDoneT");
+        Guard(hooks, QStringLiteral("UserEventT megnyitás hiba. "), [&] { Open(dm, "UserEventT"); });
+        Guard(hooks, QStringLiteral("UserEventT rendezés hiba. "), [&] {
+          dm.Table(QStringLiteral("UserEventT")).SetIndexFieldNames(QStringLiteral("Idopont DESC"));
+        });
+        TMemTable &eventX = dm.MemTable(QStringLiteral("EventXT"));
+        Guard(hooks, QStringLiteral("EventXT megnyitás hiba. "), [&] { eventX.Open(); });
+        Guard(hooks, QStringLiteral("EventXT áttöltés hiba. "), [&] {
+          TSqlTable &exp = dm.Table(QStringLiteral("EventExpT"));
+          for (exp.First(); !exp.Eof(); exp.Next()) {
+            eventX.Append();
+            CopyRecordFields(eventX, exp);
+            eventX.Post();
+          }
+          exp.First();
+        });
+        Open(dm, "EventsT");
+        Open(dm, "AlarmsT");
+        FixPlcRegOffs(dm);
+        TSqlTable &plc = dm.Table(QStringLiteral("PlcT"));
+        plc.Close();
+        Open(dm, "PlcT");
+      })) {
+    if (hooks.Pause)
+      hooks.Pause(3000);
+    else
+      SleepWithoutEvents(3000);
+  }
+  // 5.
+  Silent([&] { UpgradeControlsAndValuesSets(dm); });
+  // 6.
+  Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)"), [&] {
+    for (const char *c : {"ColorSchemaT", "CaptionSchemaT", "UserT", "UserGroupT", "FelbontasT"})
+      Open(dm, c);
+  });
+  // 7.
+  Silent([&] { CreateValuesSetsIndex(dm, hooks); });
+  // 8.
+  SetInf(hooks, QStringLiteral("Mentés táblák ellenőrzése."));
+  Guard(hooks, QStringLiteral("Hiba a mentés táblák ellenőrzése közben. "),
+        [&] { CreateHistoryTables(dm, hooks); });
+  // 9.
+  Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (AppendRecord)"), [&] {
+    SetInf(hooks, QStringLiteral("Color sémák ellenőrzése."));
+    FixColorSchemaCount(dm);
+    SetInf(hooks, QStringLiteral("Memória táblák ellenőrzése."));
+    dm.MemTable(QStringLiteral("NewValuesT")).Open();
+    FillLookupTables(dm, hooks);
+    Open(dm, "SavedFieldsT");
+    WriteDefaultUsers(dm, accounts, hooks);
+  });
+  // 10.
+  Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Grafikon)"), [&] {
+    SetInf(hooks, QStringLiteral("Grafikon táblák ellenőrzése."));
+    Open(dm, "GrafikonT");
+    UpgradeGrafikonLines(dm);
+    WriteDefaultGrafikon(dm);
+  });
+  // 11.
+  Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Settings) "),
+        [&] { WriteDefaultSettings(dm, accounts, hooks); });
+  // 12.
+  Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)"), [&] {
+    TSqlTable &cs = dm.Table(QStringLiteral("ColorSchemaT"));
+    cs.First();
+    const bool empty = cs.Eof();
+    for (; !cs.Eof(); cs.Next())
+      if (hooks.NewColorSchema)
+        hooks.NewColorSchema(cs);
+    if (empty)
+      WriteDefaultColorSchemas(dm);
+  });
+  // 13.
+  Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Maps)"), [&] { FixMaps(dm); });
+  // 14. unguarded: a failure leaves the start-up here
+  try {
+    FixUrlapListOrder(dm);
+  } catch (const std::exception &e) {
+    StartUpError(hooks, MessageOf(e));
+    return true;
+  }
+  // 15.
+  Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Controls)"), [&] {
+    TSqlTable &vs = dm.Table(QStringLiteral("ValuesSetsT"));
+    SetInf(hooks, QStringLiteral("Változók memória táblába másolása."));
+    {
+      TMemTable &now = dm.MemTable(QStringLiteral("ValuesNowT"));
+      now.DisableControls();
+      vs.DisableControls();
+      try {
+        now.Open();
+        for (vs.First(); !vs.Eof(); vs.Next()) {
+          if (hooks.NewVar)
+            hooks.NewVar(vs);
+          now.Append();
+          CopyRecordFields(now, vs);
+          now.FieldByName("Value").SetAsFloat(0);
+          now.Post();
+        }
+        now.SetIndexFieldNames(QStringLiteral("PlcID;FCode;WordNo;BitNo"));
+        if (hooks.VarsBuilt)
+          hooks.VarsBuilt();
+      } catch (...) {
+        now.EnableControls();
+        vs.EnableControls();
+        throw;
+      }
+      now.EnableControls();
+      vs.EnableControls();
+    }
+    SetInf(hooks, QStringLiteral("Szimulátor tábla feltöltése."));
+    {
+      TMemTable &sim = dm.MemTable(QStringLiteral("SimulatorT"));
+      vs.DisableControls();
+      sim.DisableControls();
+      try {
+        sim.Open();
+        for (vs.First(); !vs.Eof(); vs.Next()) {
+          sim.Append();
+          CopyRecordFields(sim, vs);
+          sim.FieldByName("AValue").SetAsFloat(0);
+          sim.Post();
+        }
+      } catch (...) {
+        sim.EnableControls();
+        vs.EnableControls();
+        throw;
+      }
+      sim.EnableControls();
+      vs.EnableControls();
+    }
+    WriteDefaultPlcAndVariable(dm);
+    {
+      TMemTable &calls = dm.MemTable(QStringLiteral("HivasT"));
+      calls.Open();
+      calls.SetIndexFieldNames(QStringLiteral("Idopont;SMS DESC"));
+    }
+    LinkPhoneAndEventGroups(dm);
+    WriteDefaultMapAndObject(dm);
+    Silent([&] {
+      dm.Table(QStringLiteral("TelefonT")).SetIndexFieldNames(QStringLiteral("TelefonGroupID;Prioritas"));
+      if (hooks.TelefonPrioritas)
+        hooks.TelefonPrioritas();
+    });
+    Silent([&] {
+      TSqlTable &alarms = dm.Table(QStringLiteral("AlarmsT"));
+      if (alarms.Active())
+        alarms.SetIndexFieldNames(QStringLiteral("Idopont DESC"));
+    });
+    Silent([&] { vs.SetIndexFieldNames(QStringLiteral("PlcID;FCode;WordNo;BitNo")); });
+    Silent([&] { dm.Table(QStringLiteral("GrafikonT")).SetIndexFieldNames(QStringLiteral("GIndex")); });
+    Silent(
+        [&] { dm.Table(QStringLiteral("UrLapListT")).SetIndexFieldNames(QStringLiteral("UrlapID;FIndex")); });
+  });
+  return true;
+}
+
+} // namespace tarvindo

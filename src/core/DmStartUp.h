@@ -1,0 +1,100 @@
+// The start-up of the data module: the databases opened and brought up to date, every table
+// opened, the code-to-text tables filled, the default rows of a new project written, and the
+// run-time copies of the variables built.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace tarvindo {
+
+class TDataSet;
+class TDm;
+
+// Window metrics the screen-resolution rows subtract (the sizing frame's width, the caption's
+// height); a window system supplies its own.
+struct TFrameMetrics {
+  int SizingFrame = 4;
+  int CaptionHeight = 23;
+};
+
+// What the start-up needs of the rest of the program. Every member may stay empty.
+struct TStartUpHooks {
+  // The splash box: a text and the steps the progress bar advances.
+  std::function<void(const QString &text, int steps)> SetInf;
+  // The error line and log; empty: the program's error channel.
+  std::function<void(const QString &text)> WErrorInfo;
+  // A message box the user acknowledges; empty: the error channel.
+  std::function<void(const QString &text)> ShowMessage;
+  // Ends the program at once (a failed conversion of the variable types); empty: the start-up
+  // stops.
+  std::function<void()> Terminate;
+  // The pause after a failure while opening the main tables; empty: 3 s of sleep.
+  std::function<void(int ms)> Pause;
+  std::function<TFrameMetrics()> FrameMetrics;
+  // Builds the run-time variable of the current ValuesSets row (the variable list lives above
+  // the data module); VarsBuilt follows the last one.
+  std::function<void(TDataSet &valuesSets)> NewVar;
+  std::function<void()> VarsBuilt;
+  // A colour-schema object of the main window for the current ColorSchema row.
+  std::function<void(TDataSet &colorSchema)> NewColorSchema;
+  // The fonts of the map tree and of the map page tabs, as texts.
+  std::function<QString()> TreeFont;
+  std::function<QString()> MapPagesFont;
+  // Renumbers the priorities of the phones within each phone group.
+  std::function<void()> TelefonPrioritas;
+};
+
+// Accounts and servers of the installation. Read from the environment (TARVINDO_INITIAL_ADMIN_USER,
+// TARVINDO_INITIAL_ADMIN_PASSWORD, TARVINDO_LEGACY_USER_NAME, TARVINDO_LEGACY_PASSWORD,
+// TARVINDO_DEFAULT_SMTP_SERVER), else from the section "Installation" of the ini file (keys
+// InitialAdminUser, InitialAdminPassword, LegacyUserName, LegacyPassword, DefaultSmtpServer).
+// Without a user name and a password no supervisor account is written; without a legacy pair no
+// legacy account is converted.
+struct TAccountSettings {
+  QString InitialAdminUser;
+  QString InitialAdminPassword;
+  QString LegacyUserName;
+  QString LegacyPassword;
+  QString DefaultSmtpServer;
+};
+TAccountSettings ReadAccountSettings();
+
+// The whole sequence; false when the program is to end (the data store server is to be
+// configured first, or the variable types could not be converted).
+bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks);
+
+// Steps of the sequence, usable on their own.
+void FillLookupTables(TDm &dm, const TStartUpHooks &hooks);
+void FillFelbontas(TDm &dm, const TStartUpHooks &hooks);
+void WriteDefaultUsers(TDm &dm, const TAccountSettings &accounts, const TStartUpHooks &hooks);
+void WriteDefaultGrafikon(TDm &dm);
+void WriteDefaultSettings(TDm &dm, const TAccountSettings &accounts, const TStartUpHooks &hooks);
+void WriteDefaultColorSchemas(TDm &dm);
+void WriteDefaultPlcAndVariable(TDm &dm);
+void LinkPhoneAndEventGroups(TDm &dm);
+void WriteDefaultMapAndObject(TDm &dm);
+
+// The upgrades of old projects and the fixes of empty values.
+struct TUpgradeState {
+  bool singleOrderWasMissing = false; // the project comes from a version before the float order
+};
+// The first column upgrades; false when the variable types could not be converted.
+bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &state);
+// The float word order of a project from an old version (after PlcT is open).
+void UpgradeFloatWordOrder(TDm &dm, const TStartUpHooks &hooks, const TUpgradeState &state);
+void FixPlcRegOffs(TDm &dm);
+void UpgradeControlsAndValuesSets(TDm &dm);
+void CreateValuesSetsIndex(TDm &dm, const TStartUpHooks &hooks);
+// The history tables "Saved" + id of the variables that save or receive linked values.
+void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks);
+void FixColorSchemaCount(TDm &dm);
+void UpgradeGrafikonLines(TDm &dm);
+void FixMaps(TDm &dm);
+void FixUrlapListOrder(TDm &dm);
+
+// Reports through the hooks' channel.
+void StartUpError(const TStartUpHooks &hooks, const QString &text);
+
+} // namespace tarvindo

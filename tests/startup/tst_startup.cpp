@@ -1,0 +1,403 @@
+// The data module's start-up against real SQLite files: a new project gets its default rows and
+// every code-to-text table, a generated project gets its variables, and old projects are brought
+// up to date.
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include "DataSet.h"
+#include "Dm.h"
+#include "DmStartUp.h"
+#include "IniFile.h"
+#include "PasswordHash.h"
+#include "ProgramDir.h"
+#include "Schema.h"
+#include "VarsFromDm.h"
+
+using namespace tarvindo;
+
+namespace {
+
+struct TProgramFolder {
+  TProgramFolder() {
+    SetProgramDir(dir.path());
+    QDir(dir.path()).mkpath(QStringLiteral("LOG"));
+    DmVars() = TDmVars();
+    TIniFile ini(ProgramIniPath());
+    ini.WriteString(QStringLiteral("Installation"), QStringLiteral("InitialAdminUser"),
+                    QStringLiteral("felugyelo"));
+    ini.WriteString(QStringLiteral("Installation"), QStringLiteral("InitialAdminPassword"),
+                    QStringLiteral("Titok-123"));
+    ini.WriteString(QStringLiteral("Installation"), QStringLiteral("LegacyUserName"), QStringLiteral("regi"));
+    ini.WriteString(QStringLiteral("Installation"), QStringLiteral("LegacyPassword"),
+                    QStringLiteral("regijelszo"));
+  }
+  ~TProgramFolder() { SetProgramDir(QString()); }
+  QString ProjectFile() const { return dir.filePath(QStringLiteral("ADAT/Tarvindo.db")); }
+  QTemporaryDir dir;
+};
+
+// One run of the start-up with its messages collected.
+struct TStart {
+  TDm dm;
+  TVars vars;
+  TStartUpHooks hooks;
+  QStringList errors;
+  QStringList messages;
+  int colorSchemas = 0;
+  bool ok = false;
+  TStart() {
+    hooks.WErrorInfo = [this](const QString &t) { errors.append(t); };
+    hooks.ShowMessage = [this](const QString &t) { messages.append(t); };
+    hooks.Pause = [](int) {};
+    hooks.NewColorSchema = [this](TDataSet &) { ++colorSchemas; };
+    ConnectVarsToStartUp(hooks, vars, dm);
+    ok = DataModuleCreate(dm, hooks);
+  }
+  int Count(const QString &component) {
+    TDataSet &d = dm.DataSet(component);
+    return d.RecordCount();
+  }
+  QVariant Scalar(TConnection &c, const QString &sql) {
+    QSqlQuery q = c.Exec(sql);
+    return q.next() ? q.value(0) : QVariant();
+  }
+};
+
+// Writes a project of 'count' variables on 'plcs' PLCs through a first start, in one transaction.
+void GenerateVariables(const QString &projectFile, int count, int plcs) {
+  TConnection c(QStringLiteral("gen"));
+  c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + projectFile);
+  c.Open();
+  c.BeginTrans();
+  c.Exec(QStringLiteral("DELETE FROM ValuesSets"));
+  c.Exec(QStringLiteral("DELETE FROM Controls"));
+  for (int p = 2; p <= plcs; ++p)
+    c.Exec(QStringLiteral("INSERT INTO Plc (Name, CommTypeI) VALUES (?, 3)"),
+           {QStringLiteral("PLC%1").arg(p)});
+  QSqlQuery ins(c.Database());
+  ins.prepare(
+      QStringLiteral("INSERT INTO ValuesSets (PlcID, Block, ValueName, TypeI, FCode, WordNo, BitNo, Scale, "
+                     "SaveFlag, Expression) VALUES (?, ?, ?, ?, ?, ?, 0, 1, ?, ?)"));
+  for (int i = 0; i < count; ++i) {
+    // Written in an order unlike the address order.
+    const int k = (i * 7919) % count;
+    ins.addBindValue(1 + k % plcs);
+    ins.addBindValue(QStringLiteral("B%1").arg(k / 100));
+    ins.addBindValue(QStringLiteral("V%1").arg(k));
+    ins.addBindValue(k % 5 == 0 ? 9 : 3);
+    ins.addBindValue(3);
+    ins.addBindValue(count - k);
+    ins.addBindValue(k % 10 == 0 ? 1 : -1);
+    ins.addBindValue(k % 20 == 0 ? QStringLiteral("B0.V0 * 2") : QString());
+    QVERIFY2(ins.exec(), qPrintable(ins.lastError().text()));
+  }
+  c.CommitTrans();
+  c.Close();
+}
+
+} // namespace
+
+class TestStartUp : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void emptyProject();
+  void secondStartKeepsRows();
+  void legacyAccountConverted();
+  void generatedProject();
+  void oldPlcTableUpgraded();
+  void historyTablesAndLinks();
+  void duplicateNamesReportTheIndex();
+};
+
+void TestStartUp::emptyProject() {
+  TProgramFolder folder;
+  TStart s;
+  QVERIFY(s.ok);
+  QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  // code-to-text tables
+  const QMap<QString, int> sizes = {{"UrlapListFiltersT", 3},
+                                    {"DocFormatT", 4},
+                                    {"MonitorFormatT", 3},
+                                    {"FrequencyOfT", 4},
+                                    {"UrlapIntervallT", 10},
+                                    {"CommandTypeT", 9},
+                                    {"DisplayContentT", 3},
+                                    {"AudChT", 4},
+                                    {"TableFormatT", 20},
+                                    {"FCodeT", 6},
+                                    {"ImageTypeT", 2},
+                                    {"ValueTypeT", 10},
+                                    {"CommTypeT", 7},
+                                    {"ManufacturerT", 4},
+                                    {"IntervallT", 17},
+                                    {"Intervall2T", 27},
+                                    {"SaveFlagT", 17},
+                                    {"ControlTypeT", 8},
+                                    {"PointerTypeT", 7},
+                                    {"PointerLengthT", 6},
+                                    {"ClickOperationT", 5},
+                                    {"BtnClickOperationT", 7},
+                                    {"AlakzatT", 3},
+                                    {"GradientT", 9},
+                                    {"LineStyleT", 3},
+                                    {"ClockFormatT", 8},
+                                    {"PointStyleT", 10},
+                                    {"FieldTypeT", 5},
+                                    {"AvgT", 4},
+                                    {"EmailAlarmOptionT", 4}};
+  for (auto it = sizes.begin(); it != sizes.end(); ++it)
+    QVERIFY2(s.Count(it.key()) == it.value(), qPrintable(it.key()));
+  TDataSet &vt = s.dm.DataSet(QStringLiteral("ValueTypeT"));
+  vt.First();
+  QCOMPARE(vt.Fields(0).AsInteger(), 1);
+  vt.Next();
+  QCOMPARE(vt.Fields(0).AsInteger(), 11);
+  QCOMPARE(vt.Fields(1).AsString(), QStringLiteral("Bit32 DWord bit"));
+  TDataSet &fc = s.dm.DataSet(QStringLiteral("FCodeT"));
+  fc.First();
+  QCOMPARE(fc.Fields(1).AsString(), QStringLiteral("%MW"));
+  TDataSet &ct = s.dm.DataSet(QStringLiteral("ControlTypeT"));
+  QVERIFY(ct.Locate(QStringLiteral("ID"), 7));
+  ct.Next();
+  QCOMPARE(ct.Fields(1).AsString(), QStringLiteral("Kép"));
+  TDataSet &i2 = s.dm.DataSet(QStringLiteral("Intervall2T"));
+  i2.First();
+  QCOMPARE(i2.Fields(0).AsString(), QStringLiteral("Nincs"));
+  QCOMPARE(i2.Fields(1).AsFloat(), 0.0);
+  i2.Next();
+  QCOMPARE(i2.Fields(1).AsFloat(), -0.010425);
+  TDataSet &ea = s.dm.DataSet(QStringLiteral("EmailAlarmOptionT"));
+  ea.First();
+  QVERIFY(ea.Fields(0).IsNull());
+  QCOMPARE(ea.Fields(1).AsString(), QStringLiteral("Inaktív"));
+  TDataSet &aud = s.dm.DataSet(QStringLiteral("AudChT"));
+  aud.First();
+  QCOMPARE(aud.Fields(0).AsInteger(), -1);
+  TDataSet &tf = s.dm.DataSet(QStringLiteral("TableFormatT"));
+  QVERIFY(tf.Locate(QStringLiteral("FormatFlag"), 3));
+  QCOMPARE(tf.Fields(1).AsString(), QStringLiteral("hó*60+nap    12.31 = 751"));
+
+  // default rows
+  QCOMPARE(s.Count(QStringLiteral("FelbontasT")), 6);
+  TDataSet &settings = s.dm.DataSet(QStringLiteral("SettingsT"));
+  QCOMPARE(settings.RecordCount(), 1);
+  settings.First();
+  TDataSet &res = s.dm.DataSet(QStringLiteral("FelbontasT"));
+  QVERIFY2(res.Locate(QStringLiteral("ID"), settings.FieldByName("Felbontas").AsVariant()),
+           qPrintable(settings.FieldByName("Felbontas").AsString()));
+  QCOMPARE(res.FieldByName("Felbontas").AsString(), QStringLiteral("1920x1080"));
+  QCOMPARE(res.FieldByName("Width").AsInteger(), 1920 - 8);
+  QCOMPARE(settings.FieldByName("SmsLength").AsInteger(), 70);
+  QCOMPARE(settings.FieldByName("SpeechEngine").AsString(), QStringLiteral("eSpeak-HU+F3"));
+  TDataSet &pc = s.dm.DataSet(QStringLiteral("SetByPCT"));
+  QCOMPARE(pc.RecordCount(), 1);
+  pc.First();
+  QCOMPARE(pc.FieldByName("PcName").AsString(), PcName());
+  QVERIFY(pc.FieldByName("SaveData").AsBoolean());
+  QCOMPARE(s.Count(QStringLiteral("ColorSchemaT")), 4);
+  QCOMPARE(s.colorSchemas, 0); // objects come at the next start
+  TDataSet &users = s.dm.DataSet(QStringLiteral("UserT"));
+  QCOMPARE(users.RecordCount(), 1);
+  users.First();
+  QCOMPARE(users.FieldByName("UserNev").AsString(), QStringLiteral("felugyelo"));
+  QCOMPARE(users.FieldByName("Rights").AsInteger(), 100);
+  const QString stored = users.FieldByName("PassNev").AsString();
+  QVERIFY(IsPasswordHash(stored));
+  QCOMPARE(CheckPassword(QStringLiteral("Titok-123"), stored), TPasswordCheck::Match);
+  QCOMPARE(s.Count(QStringLiteral("UserNowT")), 1);
+  TDataSet &g = s.dm.DataSet(QStringLiteral("GrafikonT"));
+  QCOMPARE(g.RecordCount(), 1);
+  g.First();
+  QCOMPARE(g.FieldByName("Grafikon").AsString(), QStringLiteral("Grafikon 1."));
+  QCOMPARE(g.FieldByName("StartTime").AsDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+  QCOMPARE(g.FieldByName("EndTime").AsDateTime(), QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+  TDataSet &plc = s.dm.DataSet(QStringLiteral("PlcT"));
+  QCOMPARE(plc.RecordCount(), 1);
+  plc.First();
+  QCOMPARE(plc.FieldByName("Name").AsString(), QStringLiteral("DEMO"));
+  TDataSet &vs = s.dm.DataSet(QStringLiteral("ValuesSetsT"));
+  QCOMPARE(vs.RecordCount(), 1);
+  vs.First();
+  QCOMPARE(vs.FieldByName("Block").AsString() + "." + vs.FieldByName("ValueName").AsString(),
+           QStringLiteral("Block1.Érték_0"));
+  QCOMPARE(s.Count(QStringLiteral("MapsT")), 1);
+  TDataSet &controls = s.dm.DataSet(QStringLiteral("ControlsT"));
+  QCOMPARE(controls.RecordCount(), 1);
+  controls.First();
+  QCOMPARE(controls.FieldByName("CaptionValue").AsString(), QStringLiteral("Block1.Érték_0"));
+  // the default variable reaches the run-time lists through the variable editor's handler; the
+  // copies themselves found none
+  QCOMPARE(s.Count(QStringLiteral("ValuesNowT")), 0);
+  QVERIFY(s.dm.DataSet(QStringLiteral("HivasT")).Active());
+  QVERIFY(s.dm.DataSet(QStringLiteral("EventXT")).Active());
+}
+
+void TestStartUp::secondStartKeepsRows() {
+  TProgramFolder folder;
+  { TStart first; }
+  TStart s;
+  QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  QCOMPARE(s.Count(QStringLiteral("FelbontasT")), 6);
+  QCOMPARE(s.Count(QStringLiteral("ColorSchemaT")), 4);
+  QCOMPARE(s.colorSchemas, 4);
+  QCOMPARE(s.Count(QStringLiteral("UserT")), 1);
+  QCOMPARE(s.Count(QStringLiteral("SettingsT")), 1);
+  QCOMPARE(s.vars.Count(), 1);
+  QCOMPARE(s.Count(QStringLiteral("ValuesNowT")), 1);
+  QCOMPARE(s.Count(QStringLiteral("SimulatorT")), 1);
+  // the lookup tables are filled once per start, not added to
+  QCOMPARE(s.Count(QStringLiteral("ValueTypeT")), 10);
+  // a project copied to a new station: no word-order change
+  QVERIFY(s.messages.isEmpty());
+}
+
+void TestStartUp::legacyAccountConverted() {
+  TProgramFolder folder;
+  { TStart first; }
+  {
+    TConnection c(QStringLiteral("legacy"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + folder.ProjectFile());
+    c.Open();
+    c.Exec(QStringLiteral("DELETE FROM Users"));
+    c.Exec(QStringLiteral("INSERT INTO Users (UserNev, PassNev, Rights) VALUES ('regi', 'regijelszo', 100)"));
+    c.Exec(QStringLiteral("INSERT INTO Users (UserNev, PassNev, Rights) VALUES ('kezelo', 'x', 10)"));
+  }
+  TStart s;
+  TConnection &c = s.dm.Connection;
+  QCOMPARE(s.Scalar(c, QStringLiteral("SELECT COUNT(*) FROM Users")).toInt(), 2);
+  QCOMPARE(s.Scalar(c, QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserNev = 'regi'")).toInt(), 0);
+  const QString stored =
+      s.Scalar(c, QStringLiteral("SELECT PassNev FROM Users WHERE UserNev = 'felugyelo'")).toString();
+  QCOMPARE(CheckPassword(QStringLiteral("Titok-123"), stored), TPasswordCheck::Match);
+}
+
+void TestStartUp::generatedProject() {
+  TProgramFolder folder;
+  { TStart first; }
+  GenerateVariables(folder.ProjectFile(), 10000, 20);
+  TStart s;
+  QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  QCOMPARE(s.vars.Count(), 10000);
+  QVERIFY(s.vars.GetVarByName(QStringLiteral("B3.V345")));
+  TDataSet &now = s.dm.DataSet(QStringLiteral("ValuesNowT"));
+  QCOMPARE(now.RecordCount(), 10000);
+  QCOMPARE(s.Count(QStringLiteral("SimulatorT")), 10000);
+  // sorted by PLC, function code, word and bit whatever the order of the rows
+  std::tuple<int, int, int, int> last{-1, -1, -1, -1};
+  for (now.First(); !now.Eof(); now.Next()) {
+    const std::tuple<int, int, int, int> key{
+        now.FieldByName("PlcID").AsInteger(), now.FieldByName("FCode").AsInteger(),
+        now.FieldByName("WordNo").AsInteger(), now.FieldByName("BitNo").AsInteger()};
+    QVERIFY(!(key < last));
+    QCOMPARE(now.FieldByName("Value").AsFloat(), 0.0);
+    last = key;
+  }
+  // every saving variable has its history table
+  QStringList tables;
+  GetDataTableNames(s.dm.ConnectData, tables);
+  int saved = 0;
+  for (const QString &t : tables)
+    saved += t.startsWith(QStringLiteral("Saved"), Qt::CaseInsensitive);
+  QCOMPARE(saved, 1000);
+}
+
+void TestStartUp::oldPlcTableUpgraded() {
+  TProgramFolder folder;
+  QDir().mkpath(folder.dir.filePath(QStringLiteral("ADAT")));
+  {
+    TConnection c(QStringLiteral("old"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + folder.ProjectFile());
+    c.Open();
+    c.Exec(QStringLiteral("CREATE TABLE Plc (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(20), "
+                          "CommType VARCHAR(30), DWordOrderLH BOOLEAN, RegOffs INTEGER)"));
+    const QStringList types = {"Belső", "FINS TCP", "COM3", "RTU TCP", "Modbus TCP"};
+    for (int i = 0; i < types.size(); ++i)
+      c.Exec(QStringLiteral("INSERT INTO Plc (Name, CommType, DWordOrderLH, RegOffs) VALUES (?, ?, ?, ?)"),
+             {QStringLiteral("P%1").arg(i), types[i], i == 1, i == 2 ? -5 : QVariant()});
+    c.Exec(QStringLiteral("CREATE TABLE ValuesSets (ID INTEGER PRIMARY KEY AUTOINCREMENT, PlcID INTEGER, "
+                          "Block VARCHAR(20), ValueName VARCHAR(50), Type VARCHAR(20), WordNo INTEGER)"));
+    const QStringList vtypes = {"Bit", "DWord", "Word", "QWord", "Float", "Double", "Bit32", ""};
+    for (int i = 0; i < vtypes.size(); ++i)
+      c.Exec(QStringLiteral(
+                 "INSERT INTO ValuesSets (PlcID, Block, ValueName, Type, WordNo) VALUES (1, 'B', ?, ?, ?)"),
+             {QStringLiteral("V%1").arg(i), vtypes[i], i});
+  }
+  TStart s;
+  QVERIFY(s.ok);
+  TConnection &c = s.dm.Connection;
+  QSqlQuery q =
+      c.Exec(QStringLiteral("SELECT CommTypeI, SingleOrderLH, DWordOrderLH, RegOffs FROM Plc ORDER BY ID"));
+  const int comm[] = {0, 4, 1, 2, 3};
+  for (int i = 0; i < 5; ++i) {
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), comm[i]);
+    QCOMPARE(q.value(1).toInt(), i == 1 ? 1 : 0); // the float order taken from the old word order
+    QVERIFY(q.value(2).toBool());                 // then every PLC set to the new default, with a message
+    QCOMPARE(q.value(3).toInt(), 0);
+  }
+  QCOMPARE(s.messages,
+           QStringList({QStringLiteral(
+               "Program verzió váltás történt. A plck dword sorrend beállítását ellenőrizni kell.")}));
+  QSqlQuery t = c.Exec(QStringLiteral("SELECT TypeI FROM ValuesSets ORDER BY ID"));
+  const int codes[] = {1, 5, 3, 7, 8, 9, 1, 3};
+  for (int code : codes) {
+    QVERIFY(t.next());
+    QCOMPARE(t.value(0).toInt(), code);
+  }
+  QCOMPARE(s.vars.Count(), 8);
+}
+
+void TestStartUp::historyTablesAndLinks() {
+  TProgramFolder folder;
+  { TStart first; }
+  {
+    TConnection c(QStringLiteral("links"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + folder.ProjectFile());
+    c.Open();
+    c.Exec(QStringLiteral("INSERT INTO ValuesSets (ID, PlcID, Block, ValueName, TypeI, FCode, SaveFlag) "
+                          "VALUES (12, 1, 'B', 'Menti', 3, 3, 0)"));
+    c.Exec(QStringLiteral(
+        "INSERT INTO ValuesSets (ID, PlcID, Block, ValueName, TypeI, FCode, SaveFlag, SaveLinkId2) "
+        "VALUES (13, 1, 'B', 'Cel', 3, 3, -1, 12)"));
+    c.Exec(QStringLiteral("INSERT INTO ValuesSets (ID, PlcID, Block, ValueName, TypeI, FCode, SaveFlag) "
+                          "VALUES (14, 1, 'B', 'Nem', 3, 3, -1)"));
+  }
+  QStringList tables;
+  {
+    TStart s;
+    QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+    GetDataTableNames(s.dm.ConnectData, tables);
+    QVERIFY(tables.contains(QStringLiteral("Saved12"), Qt::CaseInsensitive));
+    QVERIFY(tables.contains(QStringLiteral("Saved13"), Qt::CaseInsensitive));
+    QVERIFY(!tables.contains(QStringLiteral("Saved14"), Qt::CaseInsensitive));
+    s.dm.Connection.Exec(QStringLiteral("UPDATE ValuesSets SET SaveLinkId1 = 13 WHERE ID = 12"));
+  }
+  TStart s;
+  QSqlRecord r = s.dm.ConnectData.Database().record(QStringLiteral("Saved12"));
+  QVERIFY(r.contains(QStringLiteral("LinkValue1")));
+  QVERIFY(!r.contains(QStringLiteral("LinkValue2")));
+  QVERIFY(
+      s.dm.ConnectData.Database().record(QStringLiteral("Saved13")).contains(QStringLiteral("LinkValue2")));
+}
+
+void TestStartUp::duplicateNamesReportTheIndex() {
+  TProgramFolder folder;
+  { TStart first; }
+  {
+    TConnection c(QStringLiteral("dup"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + folder.ProjectFile());
+    c.Open();
+    c.Exec(QStringLiteral("DROP INDEX IF EXISTS ValuesNdx"));
+    c.Exec(QStringLiteral("INSERT INTO ValuesSets (PlcID, Block, ValueName, TypeI, FCode) VALUES (1, "
+                          "'Block1', 'Érték_0', 3, 3)"));
+  }
+  TStart s;
+  QVERIFY(std::any_of(s.errors.begin(), s.errors.end(),
+                      [](const QString &e) { return e.contains(QStringLiteral("ValuesNdx")); }));
+  QCOMPARE(s.vars.Count(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestStartUp)
+#include "tst_startup.moc"
