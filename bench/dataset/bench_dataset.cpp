@@ -203,6 +203,31 @@ int main(int argc, char **argv) {
   std::printf("open 1000000-row table by time desc, read 100 rows: %.3f ms\n", big);
   std::printf("open 1000-row table by time desc, read 100 rows: %.3f ms\n", smallT);
   std::printf("ratio open recorded table 1000000 vs 1000 rows: %.2f\n", big / smallT);
+  // Walking deep into it: per row as cheap as a plain query over the same order.
+  const int deepRows = 200000;
+  qint64 deepA = 0, deepB = 0;
+  const double deepOurs = BestMs(1, [&] {
+    TSqlTable t(EventsDef(QStringLiteral("EventsBig")), &conn);
+    t.SetIndexFieldNames(QStringLiteral("Idopont DESC"));
+    t.Open();
+    int n = 0;
+    for (t.First(); !t.Eof() && n < deepRows; t.Next(), ++n)
+      deepA += t.FieldByName("UserId").AsInteger() + t.FieldByName("Message").AsString().size();
+  });
+  const double deepRaw = BestMs(1, [&] {
+    QSqlQuery q(conn.Database());
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT ID, Idopont, Message, UserId, Acknowledge FROM EventsBig "
+                          "ORDER BY Idopont DESC, ID DESC LIMIT %1")
+               .arg(deepRows));
+    while (q.next())
+      deepB += q.value(3).toInt() + q.value(2).toString().size();
+  });
+  if (deepA != deepB)
+    std::fprintf(stderr, "deep walk results differ\n");
+  std::printf("walk %d rows of the 1000000-row table by time desc: %.0f ms\n", deepRows, deepOurs);
+  std::printf("walk %d rows by time desc, raw QSqlQuery: %.0f ms\n", deepRows, deepRaw);
+  std::printf("ratio walk 1000000-row table by time desc vs raw QSqlQuery: %.2f\n", deepOurs / deepRaw);
   // Appending to the big table does not load it.
   const double append = BestMs(5, [&] {
     TSqlTable t(EventsDef(QStringLiteral("EventsBig")), &conn);

@@ -342,9 +342,9 @@ void TSqlTable::BuildStatementParts() {
   reverseOrderBy_ = rob.join(QStringLiteral(", "));
 }
 
-QVector<QPair<QString, QVariantList>> TSqlTable::KeysetTerms(const TRecord &r, bool after) const {
+QVector<TSqlTable::TKeysetTerm> TSqlTable::KeysetTerms(const TRecord &r, bool after) const {
   const TTableDef &def = TableDef();
-  QVector<QPair<QString, QVariantList>> terms;
+  QVector<QVector<TKeysetTerm>> levels;
   QStringList eqs;
   QVariantList eqParams;
   for (const TSortKey &s : order_) {
@@ -352,10 +352,11 @@ QVector<QPair<QString, QVariantList>> TSqlTable::KeysetTerms(const TRecord &r, b
     const QVariant v = NormalizeValue(def.fields[s.field].type, r[s.field]);
     // Nulls are the smallest values in both directions (ASC NULLS FIRST, DESC NULLS LAST).
     const bool wantGreater = after != s.descending;
+    QVector<TKeysetTerm> level;
     auto add = [&](const QString &cmp, const QVariantList &cmpParams) {
       QStringList parts = eqs;
       parts.append(cmp);
-      terms.append({parts.join(QStringLiteral(" AND ")), eqParams + cmpParams});
+      level.append({parts.join(QStringLiteral(" AND ")), eqParams + cmpParams});
     };
     if (v.isNull()) {
       if (wantGreater)
@@ -365,10 +366,11 @@ QVector<QPair<QString, QVariantList>> TSqlTable::KeysetTerms(const TRecord &r, b
       if (wantGreater) {
         add(c + QStringLiteral(" > ?"), {sv});
       } else {
-        add(c + QStringLiteral(" < ?"), {sv});
+        add(c + QStringLiteral(" < ?"), {sv}); // the non-null values are nearer than the nulls
         add(c + QStringLiteral(" IS NULL"), {});
       }
     }
+    levels.append(level);
     if (v.isNull()) {
       eqs.append(c + QStringLiteral(" IS NULL"));
     } else {
@@ -376,19 +378,29 @@ QVector<QPair<QString, QVariantList>> TSqlTable::KeysetTerms(const TRecord &r, b
       eqParams.append(StorageValue(def.fields[s.field].type, v, Dialect()));
     }
   }
+  // The rows sharing the longest prefix with 'r' are its nearest neighbours.
+  QVector<TKeysetTerm> terms;
+  for (auto it = levels.crbegin(); it != levels.crend(); ++it)
+    terms += *it;
   return terms;
 }
 
-QString TSqlTable::KeysetSql(const TRecord &r, bool after, QVariantList &params) const {
-  const auto terms = KeysetTerms(r, after);
-  if (terms.isEmpty())
-    return QStringLiteral("1=0");
-  QStringList parts;
-  for (const auto &t : terms) {
-    parts.append(QLatin1Char('(') + t.first + QLatin1Char(')'));
-    params += t.second;
+size_t TSqlTable::FetchKeyset(const TRecord &r, bool after, int limit, std::vector<TRecord> &out) {
+  const QString table = QuoteIdent(TableName(), Dialect());
+  size_t n = 0;
+  for (const TKeysetTerm &t : KeysetTerms(r, after)) {
+    if (int(n) >= limit)
+      break;
+    QVariantList params = whereParams_ + t.params;
+    params.append(limit - int(n));
+    QSqlQuery q =
+        connection_->Exec(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
+                              .arg(selectList_, table, WhereWith(t.sql), after ? orderBy_ : reverseOrderBy_),
+                          params);
+    n = ReadRows(q, out, n);
   }
-  return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+  out.resize(n);
+  return n;
 }
 
 QString TSqlTable::WhereWith(const QString &extra) const {
@@ -400,11 +412,10 @@ QString TSqlTable::WhereWith(const QString &extra) const {
   return conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
 }
 
-void TSqlTable::ReadRows(QSqlQuery &q, std::vector<TRecord> &out) const {
+size_t TSqlTable::ReadRows(QSqlQuery &q, std::vector<TRecord> &out, size_t n) const {
   // 'out' keeps the records of an earlier window: they are overwritten rather than allocated anew.
   const int nFields = TableDef().fields.size();
   const int nCols = dataFields_.size();
-  size_t n = 0;
   while (q.next()) {
     if (n == out.size())
       out.emplace_back(nFields);
@@ -415,7 +426,7 @@ void TSqlTable::ReadRows(QSqlQuery &q, std::vector<TRecord> &out) const {
     for (int c = 0; c < nCols; ++c)
       values[dataFields_[c]] = q.value(c);
   }
-  out.resize(n);
+  return n;
 }
 
 void TSqlTable::ResetCache() {
@@ -431,31 +442,20 @@ void TSqlTable::FetchWindow(int pos) {
   rows.swap(spare_);
   QVariantList params = whereParams_;
   if (!win_.empty() && pos == winStart_ + int(win_.size())) {
-    // The next rows after the window: a keyset step, as cheap deep in the table as at its top.
+    // The next rows after the window: keyset steps, as cheap deep in the table as at its top.
     windowSize_ = std::min(windowSize_ * 2, 4096);
-    const QString after = KeysetSql(win_.back(), true, params);
-    params.append(windowSize_);
-    QSqlQuery q = connection_->Exec(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
-                                        .arg(selectList_, table, WhereWith(after), orderBy_),
-                                    params);
-    ReadRows(q, rows);
-    if (int(rows.size()) < windowSize_)
-      count_ = pos + int(rows.size());
+    const size_t n = FetchKeyset(win_.back(), true, windowSize_, rows);
+    if (int(n) < windowSize_)
+      count_ = pos + int(n);
     win_.swap(rows);
     spare_.swap(rows);
     winStart_ = pos;
     return;
   }
   if (!win_.empty() && pos == winStart_ - 1) {
-    const QString before = KeysetSql(win_.front(), false, params);
-    const int n = std::min(windowSize_, pos + 1);
-    params.append(n);
-    QSqlQuery q = connection_->Exec(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
-                                        .arg(selectList_, table, WhereWith(before), reverseOrderBy_),
-                                    params);
-    ReadRows(q, rows);
+    const size_t n = FetchKeyset(win_.front(), false, std::min(windowSize_, pos + 1), rows);
     std::reverse(rows.begin(), rows.end());
-    winStart_ = pos - int(rows.size()) + 1;
+    winStart_ = pos - int(n) + 1;
     win_.swap(rows);
     spare_.swap(rows);
     return;
@@ -468,7 +468,7 @@ void TSqlTable::FetchWindow(int pos) {
   QSqlQuery q = connection_->Exec(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
                                       .arg(selectList_, table, WhereWith(QString()), orderBy_),
                                   params);
-  ReadRows(q, rows);
+  rows.resize(ReadRows(q, rows, 0));
   if (int(rows.size()) < windowSize_)
     count_ = start + int(rows.size());
   win_.swap(rows);
@@ -528,9 +528,9 @@ int TSqlTable::PositionOf(const TRecord &r) {
   QStringList counts;
   QVariantList params;
   for (const auto &t : terms) {
-    counts.append(QStringLiteral("(SELECT COUNT(*) FROM %1%2)").arg(table, WhereWith(t.first)));
+    counts.append(QStringLiteral("(SELECT COUNT(*) FROM %1%2)").arg(table, WhereWith(t.sql)));
     params += whereParams_;
-    params += t.second;
+    params += t.params;
   }
   QSqlQuery q = connection_->Exec(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), params);
   return q.next() ? q.value(0).toInt() : 0;
@@ -661,7 +661,7 @@ int TSqlTable::DoLocate(const QVector<int> &fields, const QVariantList &values, 
                                       .arg(selectList_, QuoteIdent(def.name, Dialect()),
                                            WhereWith(conds.join(QStringLiteral(" AND "))), orderBy_),
                                   params);
-  ReadRows(q, rows);
+  rows.resize(ReadRows(q, rows, 0));
   if (rows.empty())
     return -1;
   const int pos = PositionOf(rows.front());

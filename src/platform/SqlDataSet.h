@@ -93,13 +93,20 @@ class TSqlTable : public TDataSet {
   QString Col(int field) const;
   void BuildStatementParts();
   QString FilterSql(const TFilterNode &n, QVariantList &params) const;
-  // Rows strictly before ('before') or after the row 'r' in the dataset's order.
-  QString KeysetSql(const TRecord &r, bool after, QVariantList &params) const;
-  // The same as disjoint conjunctions, each one an index can serve.
-  QVector<QPair<QString, QVariantList>> KeysetTerms(const TRecord &r, bool after) const;
+  // The rows strictly after (before) the row 'r' in the dataset's order, as disjoint
+  // conjunctions, each one an index can serve (equalities on the leading
+  // sort fields and one range), listed in the order their rows follow 'r' (or precede it).
+  struct TKeysetTerm {
+    QString sql;
+    QVariantList params;
+  };
+  QVector<TKeysetTerm> KeysetTerms(const TRecord &r, bool after) const;
+  // Fills a window with the rows after (before) 'r', term by term; returns the count read.
+  size_t FetchKeyset(const TRecord &r, bool after, int limit, std::vector<TRecord> &out);
   QString WhereWith(const QString &extra) const;
   void FetchWindow(int pos);
-  void ReadRows(QSqlQuery &q, std::vector<TRecord> &out) const;
+  // Reads the rows of 'q' into out[n], out[n+1], ...; returns the new count ('out' may be longer).
+  size_t ReadRows(QSqlQuery &q, std::vector<TRecord> &out, size_t n) const;
   int PositionOf(const TRecord &r);
   void ResetCache();
 
