@@ -180,6 +180,10 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
   // 15.
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Controls)"), [&] {
     TSqlTable &vs = dm.Table(QStringLiteral("ValuesSetsT"));
+    // The rows as stored: the copies need no lookup texts, which would cost a query per row.
+    TSqlQuery rows(&dm.Connection);
+    rows.SetSql(QStringLiteral("SELECT * FROM ValuesSets ORDER BY ID"));
+    rows.Open();
     SetInf(hooks, QStringLiteral("Változók memória táblába másolása."));
     {
       TMemTable &now = dm.MemTable(QStringLiteral("ValuesNowT"));
@@ -187,11 +191,11 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
       vs.DisableControls();
       try {
         now.Open();
-        for (vs.First(); !vs.Eof(); vs.Next()) {
+        for (rows.First(); !rows.Eof(); rows.Next()) {
           if (hooks.NewVar)
-            hooks.NewVar(vs);
+            hooks.NewVar(rows);
           now.Append();
-          CopyRecordFields(now, vs);
+          CopyRecordFields(now, rows);
           now.FieldByName("Value").SetAsFloat(0);
           now.Post();
         }
@@ -213,9 +217,9 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
       sim.DisableControls();
       try {
         sim.Open();
-        for (vs.First(); !vs.Eof(); vs.Next()) {
+        for (rows.First(); !rows.Eof(); rows.Next()) {
           sim.Append();
-          CopyRecordFields(sim, vs);
+          CopyRecordFields(sim, rows);
           sim.FieldByName("AValue").SetAsFloat(0);
           sim.Post();
         }
