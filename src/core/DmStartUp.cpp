@@ -125,7 +125,7 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
       SleepWithoutEvents(3000);
   }
   // 5.
-  Silent([&] { UpgradeControlsAndValuesSets(dm); });
+  Silent([&] { UpgradeControlsAndValuesSets(dm, upgrade); });
   // 6.
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)"), [&] {
     for (const char *c : {"ColorSchemaT", "CaptionSchemaT", "UserT", "UserGroupT", "FelbontasT"})

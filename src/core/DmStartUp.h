@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -85,7 +86,7 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
 // The float word order of a project from an old version (after PlcT is open).
 void UpgradeFloatWordOrder(TDm &dm, const TStartUpHooks &hooks, const TUpgradeState &state);
 void FixPlcRegOffs(TDm &dm);
-void UpgradeControlsAndValuesSets(TDm &dm);
+void UpgradeControlsAndValuesSets(TDm &dm, const TUpgradeState &state);
 void CreateValuesSetsIndex(TDm &dm, const TStartUpHooks &hooks);
 // The history tables "Saved" + id of the variables that save or receive linked values.
 void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks);

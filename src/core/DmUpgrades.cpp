@@ -194,8 +194,11 @@ void FixPlcRegOffs(TDm &dm) {
   dm.Connection.Exec(QStringLiteral("UPDATE PLC SET RegOffs=0 Where (RegOffs is null) or (Regoffs<0)"));
 }
 
-void UpgradeControlsAndValuesSets(TDm &dm) {
+void UpgradeControlsAndValuesSets(TDm &dm, const TUpgradeState &state) {
   TConnection &c = dm.Connection;
+  // Read now, as the earlier steps left them: a table the first upgrades brought to the schema
+  // already has these columns, and its values come from those upgrades.
+  Q_UNUSED(state);
   const QStringList controls = ColumnNames(c, QStringLiteral("Controls"));
   if (!controls.isEmpty()) {
     if (!Has(controls, "ClickOperation") && SyncAndClose(dm, "ControlsT"))

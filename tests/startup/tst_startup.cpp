@@ -109,6 +109,11 @@ class TestStartUp : public QObject {
   void oldPlcTableUpgraded();
   void historyTablesAndLinks();
   void duplicateNamesReportTheIndex();
+  void lostIniKeepsWordOrder();
+  void phoneAndEventGroupsLinked();
+  void oldMapsAndFormListsNumbered();
+  void oldControlsUpgraded();
+  void oldValueFormatsUpgraded();
 };
 
 void TestStartUp::emptyProject() {
@@ -397,6 +402,126 @@ void TestStartUp::duplicateNamesReportTheIndex() {
   QVERIFY(std::any_of(s.errors.begin(), s.errors.end(),
                       [](const QString &e) { return e.contains(QStringLiteral("ValuesNdx")); }));
   QCOMPARE(s.vars.Count(), 2);
+}
+
+// A project copied to a new station (no ini version) is not a project from an old version.
+void TestStartUp::lostIniKeepsWordOrder() {
+  TProgramFolder folder;
+  { TStart first; }
+  {
+    TConnection c(QStringLiteral("order"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + folder.ProjectFile());
+    c.Open();
+    c.Exec(QStringLiteral("UPDATE Plc SET DWordOrderLH = 0"));
+  }
+  QFile::remove(ProgramIniPath());
+  TStart s;
+  QVERIFY(DmVars().VersionChanged);
+  QVERIFY(s.messages.isEmpty());
+  QCOMPARE(s.Scalar(s.dm.Connection, QStringLiteral("SELECT COUNT(*) FROM Plc WHERE DWordOrderLH")).toInt(),
+           0);
+}
+
+void TestStartUp::phoneAndEventGroupsLinked() {
+  TProgramFolder folder;
+  { TStart first; }
+  {
+    TConnection c(QStringLiteral("links"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + folder.ProjectFile());
+    c.Open();
+    c.Exec(QStringLiteral("INSERT INTO TelefonGroup (ID) VALUES (1), (2)"));
+    c.Exec(QStringLiteral("INSERT INTO EventGroup (ID) VALUES (1), (2), (3)"));
+    c.Exec(
+        QStringLiteral("INSERT INTO TelEventLink (TelefonGroupID, EventGroupID, Active) VALUES (2, 3, 0)"));
+  }
+  TStart s;
+  QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  QCOMPARE(s.Scalar(s.dm.Connection, QStringLiteral("SELECT COUNT(*) FROM TelEventLink")).toInt(), 6);
+  QCOMPARE(
+      s.Scalar(s.dm.Connection, QStringLiteral("SELECT COUNT(*) FROM TelEventLink WHERE Active")).toInt(), 5);
+}
+
+void TestStartUp::oldMapsAndFormListsNumbered() {
+  TProgramFolder folder;
+  { TStart first; }
+  {
+    TConnection c(QStringLiteral("maps"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + folder.ProjectFile());
+    c.Open();
+    c.Exec(QStringLiteral("DELETE FROM Maps"));
+    c.Exec(QStringLiteral("INSERT INTO Maps (MapName) VALUES ('a'), ('b'), ('c')"));
+    c.Exec(QStringLiteral("INSERT INTO Urlap (ID, UrlapName) VALUES (1, 'a'), (2, 'b')"));
+    c.Exec(QStringLiteral("INSERT INTO UrlapList (UrlapID) VALUES (1), (1), (1), (2), (2)"));
+  }
+  TStart s;
+  QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  QSqlQuery m = s.dm.Connection.Exec(QStringLiteral("SELECT Color, MapIndex FROM Maps ORDER BY ID"));
+  for (int i = 0; i < 3; ++i) {
+    QVERIFY(m.next());
+    QCOMPARE(m.value(0).toInt(), -16777211);
+    QCOMPARE(m.value(1).toInt(), 100 + i);
+  }
+  QSqlQuery u = s.dm.Connection.Exec(QStringLiteral("SELECT FIndex FROM UrlapList ORDER BY ID"));
+  for (int expected : {1, 2, 3, 1, 2}) {
+    QVERIFY(u.next());
+    QCOMPARE(u.value(0).toInt(), expected);
+  }
+}
+
+void TestStartUp::oldControlsUpgraded() {
+  TProgramFolder folder;
+  QDir().mkpath(folder.dir.filePath(QStringLiteral("ADAT")));
+  {
+    TConnection c(QStringLiteral("controls"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + folder.ProjectFile());
+    c.Open();
+    // Older than the object sub-type and the limit pairs, newer than the value formats.
+    c.Exec(QStringLiteral(
+        "CREATE TABLE Controls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MapID INTEGER, "
+        "ControlType VARCHAR(10), Caption TEXT, XDateTime BOOLEAN, Decimals INTEGER, "
+        "ValueFormat INTEGER, ClickOperation INTEGER, CaptionValue TEXT, CaptionToPopup BOOLEAN, "
+        "RowSettings INTEGER, minimumvalue VARCHAR(20), maximumvalue VARCHAR(20))"));
+    c.Exec(
+        QStringLiteral("INSERT INTO Controls (ControlType, Caption, ValueFormat, minimumvalue, maximumvalue) "
+                       "VALUES ('1', 'http://x', -2, '-5', '5'), ('1', 'Címke', 4, '0', '9')"));
+  }
+  TStart s;
+  QSqlQuery q = s.dm.Connection.Exec(QStringLiteral(
+      "SELECT ControlType2, ValueFormat, Minimum, Maximum, YMinimum, EndAngle FROM Controls ORDER BY ID"));
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 3);
+  QCOMPARE(q.value(1).toInt(), -2);
+  QCOMPARE(q.value(2).toString(), QStringLiteral("-5"));
+  QCOMPARE(q.value(3).toString(), QStringLiteral("5"));
+  QCOMPARE(q.value(4).toString(), QStringLiteral("-5"));
+  QCOMPARE(q.value(5).toString(), QStringLiteral("5"));
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 0);
+  QCOMPARE(q.value(1).toInt(), 4);
+  QVERIFY(!s.dm.Connection.Database()
+               .record(QStringLiteral("Controls"))
+               .contains(QStringLiteral("minimumvalue")));
+}
+
+void TestStartUp::oldValueFormatsUpgraded() {
+  TProgramFolder folder;
+  QDir().mkpath(folder.dir.filePath(QStringLiteral("ADAT")));
+  {
+    TConnection c(QStringLiteral("formats"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + folder.ProjectFile());
+    c.Open();
+    c.Exec(QStringLiteral("CREATE TABLE Controls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MapID INTEGER, "
+                          "ControlType VARCHAR(10), Caption TEXT, XDateTime BOOLEAN, Decimals INTEGER, "
+                          "ValueFormat INTEGER, CaptionToPopup BOOLEAN)"));
+    c.Exec(QStringLiteral("INSERT INTO Controls (ControlType, XDateTime, Decimals, ValueFormat) "
+                          "VALUES ('4', 0, 2, 0), ('4', 0, 7, 0), ('4', 1, 2, 3)"));
+  }
+  TStart s;
+  QSqlQuery q = s.dm.Connection.Exec(QStringLiteral("SELECT ValueFormat FROM Controls ORDER BY ID"));
+  for (int expected : {-3, -5, 3}) {
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), expected);
+  }
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)
