@@ -13,6 +13,8 @@
 
 #include "Application.h"
 #include "CloseForm.h"
+#include "Dm.h"
+#include "DmMainFormData.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "IniFile.h"
@@ -23,6 +25,7 @@
 #include "PasswordHash.h"
 #include "ProgramDir.h"
 #include "SaveDataPCForm.h"
+#include "Schema.h"
 #include "SqlDataSet.h"
 #include "StartUp.h"
 #include "Wait.h"
@@ -237,6 +240,7 @@ class TestLifecycle : public QObject {
   void firstActivationScanPeriod_data();
   void firstActivationScanPeriod();
   void blockDirFailureReported();
+  void firstActivationOnSqliteProject();
   void scanTimeSpinExit();
   void fullCycleThroughMainForm();
 
@@ -726,6 +730,54 @@ void TestLifecycle::blockDirFailureReported() {
   QCOMPARE(rig.form->BlockDir, bad);
   QVERIFY(ErrorTexts().contains("A block könyvtár nem hozható létre. " + bad));
   QVERIFY(rig.form->Timer1()->isActive()); // the start-up went on
+}
+
+void TestLifecycle::firstActivationOnSqliteProject() {
+  TDm dm;
+  dm.Connection.SetConnectionString("Driver=QSQLITE;Data Source=" + dir_->filePath("Tarvindo.db"));
+  dm.ConnectData.SetConnectionString("Driver=QSQLITE;Data Source=" + dir_->filePath("TarvindoData.db"));
+  dm.Connection.Open();
+  dm.ConnectData.Open();
+  for (const char *table : {"SettingsT", "UserT", "MapsT", "GrafikonT"})
+    QVERIFY2(OpenTable(dm.Table(table)), table);
+  TDataSet &settings = dm.DataSet("SettingsT");
+  settings.Append();
+  settings.FieldByName("ScanTimeSec").SetAsFloat(0.55);
+  settings.FieldByName("NoCloseUnder90").SetAsBoolean(true);
+  settings.Post();
+  TDataSet &userNow = dm.DataSet("UserNowT");
+  userNow.Open();
+  userNow.Append();
+  userNow.Post();
+
+  TDmMainFormData data(dm);
+  auto s = std::make_unique<TTestServices>();
+  TTestServices *services = s.get();
+  TMainForm form(nullptr, std::move(s));
+  form.Arguments = QStringList{"Simulator"};
+  form.SetData(&data);
+  form.FormActivate();
+  form.Timer1()->stop();
+
+  QCOMPARE(form.ScanCycle()->ScanPeriod(), 550);
+  QVERIFY(form.SimulatorBtn->isChecked());
+  QVERIFY(dm.DataSet("PlcT").Active());
+  QCOMPARE(services->userEvents, QStringList{"Program start.."});
+  // The start-up's defaults reach the project file.
+  QSqlQuery q = dm.Connection.Exec("SELECT RestartHours, PlcStatError, Zoom FROM Settings");
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 72);
+  QCOMPARE(q.value(1).toDouble(), 90.0);
+  QCOMPARE(q.value(2).toInt(), 100);
+
+  // Nobody logged in and NoCloseUnder90 on: the window stays.
+  bool canClose = true;
+  form.FormCloseQuery(canClose);
+  QVERIFY(!canClose);
+  form.FormClose();
+  QVERIFY(!dm.Connection.Connected());
+  QVERIFY(!dm.ConnectData.Connected());
+  QVERIFY(ErrorTexts().isEmpty());
 }
 
 // --- Scan cycle -------------------------------------------------------------------------------------
