@@ -114,6 +114,7 @@ class TestStartUp : public QObject {
   void oldMapsAndFormListsNumbered();
   void oldControlsUpgraded();
   void oldValueFormatsUpgraded();
+  void postgresDataStore();
 };
 
 void TestStartUp::emptyProject() {
@@ -522,6 +523,60 @@ void TestStartUp::oldValueFormatsUpgraded() {
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), expected);
   }
+}
+
+// The data store on PostgreSQL: history tables and their link columns in its dialect.
+void TestStartUp::postgresDataStore() {
+  if (qEnvironmentVariableIsEmpty("TARVINDO_TEST_PG_HOST")) {
+    if (qEnvironmentVariableIsSet("CI"))
+      QFAIL("TARVINDO_TEST_PG_HOST is not set");
+    QSKIP("no PostgreSQL server (TARVINDO_TEST_PG_HOST)");
+  }
+  TProgramFolder folder;
+  const QString project = QStringLiteral("Start%1").arg(QCoreApplication::applicationPid());
+  TIniFile ini(ProgramIniPath());
+  ini.WriteString(QStringLiteral("Database"), QStringLiteral("Name"), project);
+  ini.WriteString(QStringLiteral("Database"), QStringLiteral("MsSql adat szerver"), QStringLiteral("1"));
+  ini.WriteString(QStringLiteral("Database"), QStringLiteral("SqlServerName"),
+                  qEnvironmentVariable("TARVINDO_TEST_PG_HOST") + QLatin1Char(':') +
+                      qEnvironmentVariable("TARVINDO_TEST_PG_PORT"));
+  ini.WriteString(QStringLiteral("Database"), QStringLiteral("SqlUser"),
+                  qEnvironmentVariable("TARVINDO_TEST_PG_USER", QStringLiteral("postgres")));
+  const QString pgDb = QStringLiteral("kelscadadata_") + project.toLower();
+  auto dropDb = [&] {
+    TConnection admin(QStringLiteral("admin"));
+    admin.SetConnectionString(
+        QStringLiteral("Driver=QPSQL;Data Source=%1:%2;User ID=%3;Initial Catalog=postgres")
+            .arg(qEnvironmentVariable("TARVINDO_TEST_PG_HOST"), qEnvironmentVariable("TARVINDO_TEST_PG_PORT"),
+                 qEnvironmentVariable("TARVINDO_TEST_PG_USER", QStringLiteral("postgres"))));
+    admin.Open();
+    admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgDb + QStringLiteral(" WITH (FORCE)"));
+  };
+  dropDb();
+  {
+    TStart first;
+    QVERIFY(DmVars().SqlServerMode);
+    QVERIFY2(first.errors.isEmpty(), qPrintable(first.errors.join(QStringLiteral("\n"))));
+    QCOMPARE(first.Count(QStringLiteral("GrafikonT")), 1);
+    first.dm.Connection.Exec(
+        QStringLiteral("INSERT INTO ValuesSets (ID, PlcID, Block, ValueName, TypeI, FCode, "
+                       "SaveFlag, SaveLinkId1) VALUES (40, 1, 'B', 'M', 3, 3, 0, 41)"));
+  }
+  {
+    TStart s;
+    QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+    QSqlRecord r = s.dm.ConnectData.Database().record(QStringLiteral("saved40"));
+    QVERIFY(r.contains(QStringLiteral("linkvalue1")));
+    s.dm.Connection.Exec(QStringLiteral("UPDATE ValuesSets SET SaveLinkId3 = 41 WHERE ID = 40"));
+  }
+  {
+    TStart s;
+    QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+    QVERIFY(
+        s.dm.ConnectData.Database().record(QStringLiteral("saved40")).contains(QStringLiteral("linkvalue3")));
+    QCOMPARE(s.vars.Count(), 2);
+  }
+  dropDb();
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)
