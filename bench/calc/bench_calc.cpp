@@ -6,6 +6,7 @@
 
 #include <muParser.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -106,13 +107,18 @@ int main() {
   setInputs(0);
   for (const TCalcVar &c : calcs) // warm: the first cycle of a run finds the names
     sink += cv.CalcValueOf(QString(), QString(), c.expr, unknown);
-  double oursTotal = 0;
+  // The median cycle: a machine shared with other work adds outliers to a mean.
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<double> ours;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
     setInputs(cycle);
     const auto t0 = Clock::now();
     for (const TCalcVar &c : calcs)
       sink += cv.CalcValueOf(QString(), QString(), c.expr, unknown);
-    oursTotal += std::chrono::duration<double>(Clock::now() - t0).count();
+    ours.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
   }
   if (!unknown.isEmpty()) {
     std::fprintf(stderr, "unexpected messages: %s\n", qPrintable(unknown.left(300)));
@@ -130,7 +136,7 @@ int main() {
     sink += p->Eval();
     parsers.push_back(std::move(p));
   }
-  double muTotal = 0;
+  std::vector<double> mu;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
     for (int i = 0; i < kInputs; ++i)
       if ((i + cycle) % 10 == 0)
@@ -138,14 +144,15 @@ int main() {
     const auto t0 = Clock::now();
     for (auto &p : parsers)
       sink += p->Eval();
-    muTotal += std::chrono::duration<double>(Clock::now() - t0).count();
+    mu.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
   }
 
-  const double oursMs = oursTotal / kCycles * 1000;
-  const double muMs = muTotal / kCycles * 1000;
-  std::printf("cycle of 1000 calculated variables: %.3f ms\n", oursMs);
-  std::printf("muparser cycle of 1000: %.3f ms\n", muMs);
+  const double oursMs = median(ours) * 1000;
+  const double muMs = median(mu) * 1000;
+  std::printf("cycle of 1000 calculated variables (median): %.3f ms\n", oursMs);
+  std::printf("muparser cycle of 1000 (median): %.3f ms\n", muMs);
   std::printf("ratio CalcValueOf cycle to muparser: %.2f\n", oursMs / muMs);
+  std::fflush(stdout);
   std::fprintf(stderr, "(checksum %g)\n", sink);
   return 0;
 }

@@ -463,9 +463,12 @@ bool TCalcValue::RunFast(TEntry &e, QString &plcError, double &result) {
     double x = 0;
     switch (slot.kind) {
     case TSlot::skVar: {
-      const TVarValue v = vars_.ExpressionValueOf(*slot.var, slot.name, plcError);
-      if (v.IsNumber()) {
-        const double raw = v.Number();
+      const TVar &var = *slot.var;
+      // The usual case needs no message and no copy of the value.
+      const bool plain = var.Value.IsNumber() && !var.PlcError;
+      const TVarValue v = plain ? TVarValue() : vars_.ExpressionValueOf(var, slot.name, plcError);
+      if (plain || v.IsNumber()) {
+        const double raw = plain ? var.Value.Number() : v.Number();
         if (!slot.lastValid || raw != slot.lastRaw || std::signbit(raw) != std::signbit(slot.lastRaw)) {
           // The value goes through the same text as substitution writes.
           if (!Round15(raw, slot.lastRounded, &FloatToStrDot))
