@@ -77,7 +77,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Exit of the scan-time (and restart-hours, PLC status, SMTP time-out) editors.
   void ScanTimeSpinExit();
 
-  // IScanHost: each forwards to the subsystem that does the work.
+  // IScanHost: each forwards to the subsystem that does the work. HandleAlarms here is the body
+  // of the alarm handling; the driver's TScanCycle::HandleAlarms wraps it with its re-entry guard
+  // and re-arms the watchdog, and is what the after-scan chain calls.
   const std::vector<TScanPort *> &PortList() override;
   void CreatePLCList() override;
   void SetValuesNowT() override;
