@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -166,6 +167,7 @@ struct TCalcValue::TEntry {
   std::vector<TSlot> slotList;
   QString errorMessage; // the unknown name, or a failed lookup
   bool fast = false;
+  QString text; // the expression, shared with the callers' string
   QString tmpl; // the text with the slots' own names
   QStringList slotNames;
   bool needsTime = false;
@@ -313,21 +315,34 @@ QString TCalcValue::SysVarText(int index, const QDateTime &now) const {
 
 TCalcValue::TEntry &TCalcValue::EntryOf(const QString &s) {
   if (entriesVarsGeneration_ != vars_.Generation() || entriesPlcGeneration_ != plcGeneration_) {
-    entries_.clear();
+    Invalidate();
     entriesVarsGeneration_ = vars_.Generation();
     entriesPlcGeneration_ = plcGeneration_;
   }
+  // Only a string that owns its characters can be known by their address: its text cannot
+  // change while the entry shares it.
+  const bool owned = s.data_ptr().isMutable();
+  TRecent &recent = recent_[(quintptr(s.constData()) >> 4) & (kRecentSize - 1)];
+  if (owned && recent.text == s.constData() && recent.size == s.size())
+    return *recent.entry;
   auto it = entries_.constFind(s);
-  if (it != entries_.constEnd())
-    return **it;
-  auto e = std::make_shared<TEntry>();
-  BuildEntry(s, *e);
-  // A project has a bounded set of expression texts; texts built on the fly must not grow it
-  // without end.
-  if (entries_.size() >= 100000)
-    entries_.clear();
-  entries_.insert(s, e);
-  return *e;
+  TEntry *found = nullptr;
+  if (it != entries_.constEnd()) {
+    found = it->get();
+  } else {
+    auto e = std::make_shared<TEntry>();
+    e->text = s;
+    BuildEntry(s, *e);
+    // A project has a bounded set of expression texts; texts built on the fly must not grow it
+    // without end.
+    if (entries_.size() >= 100000)
+      Invalidate();
+    entries_.insert(s, e);
+    found = e.get();
+  }
+  if (owned && found->text.constData() == s.constData())
+    recent = {s.constData(), s.size(), found};
+  return *found;
 }
 
 void TCalcValue::BuildEntry(const QString &s, TEntry &e) {

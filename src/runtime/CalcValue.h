@@ -113,6 +113,16 @@ class TCalcValue {
   QStringList sysVars_;
   QHash<QString, int> sysVarIndex_; // case-folded name -> index
   QHash<QString, std::shared_ptr<TEntry>> entries_;
+  // The entries found lately, by the address of their text: callers pass the same string every
+  // cycle, so most lookups need neither a hash of the text nor a comparison. An entry keeps its
+  // text (and with it that address) alive.
+  struct TRecent {
+    const QChar *text = nullptr;
+    qsizetype size = 0;
+    TEntry *entry = nullptr;
+  };
+  static constexpr std::size_t kRecentSize = 2048; // a power of two
+  std::vector<TRecent> recent_ = std::vector<TRecent>(kRecentSize);
   quint64 entriesVarsGeneration_ = ~quint64(0);
   quint64 plcGeneration_ = 0;
   quint64 entriesPlcGeneration_ = 0;
