@@ -1,6 +1,10 @@
 #include "DmMainFormData.h"
 
-#include "Dm.h"
+#include "Application.h"
+#include "MainForm.h"
+#include "StartUp.h"
+
+#include <QMessageBox>
 
 namespace tarvindo {
 
@@ -41,6 +45,25 @@ void TDmMainFormData::CloseConnection(const QString &name) {
                                                               : nullptr;
   if (c)
     c->Close();
+}
+
+void TMainFormDmHost::DbNameLabelClick() {
+  form.DbNameLabelClick(nullptr);
+}
+
+void TMainFormDmHost::ShowMessage(const QString &text) {
+  ShowMessageBox(text);
+}
+
+bool TMainFormDmHost::AskYesNo(const QString &text) {
+  QString shown = text;
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return QMessageBox::warning(&form, form.windowTitle(), shown, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TMainFormDmHost::SetInf(const QString &text, int step) {
+  LogoBoxSetInf(text, step);
 }
 
 } // namespace tarvindo

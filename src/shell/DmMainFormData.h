@@ -1,11 +1,12 @@
 // The main form's view of the data module: its tables and connections by component name.
 #pragma once
 
+#include "Dm.h"
 #include "MainFormServices.h"
 
 namespace tarvindo {
 
-class TDm;
+class TMainForm;
 
 class TDmMainFormData : public IMainFormData {
  public:
@@ -23,6 +24,21 @@ class TDmMainFormData : public IMainFormData {
 
  private:
   TDm &dm;
+};
+
+// What the data module's start-up asks of the main window: the database chooser, messages the
+// user acknowledges, Yes/No warnings and the splash box's progress.
+class TMainFormDmHost : public IDmHost {
+ public:
+  explicit TMainFormDmHost(TMainForm &form) : form(form) {}
+
+  void DbNameLabelClick() override;
+  void ShowMessage(const QString &text) override;
+  bool AskYesNo(const QString &text) override;
+  void SetInf(const QString &text, int step) override;
+
+ private:
+  TMainForm &form;
 };
 
 } // namespace tarvindo

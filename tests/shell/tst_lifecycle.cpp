@@ -241,6 +241,7 @@ class TestLifecycle : public QObject {
   void firstActivationScanPeriod();
   void blockDirFailureReported();
   void firstActivationOnSqliteProject();
+  void dataModuleAsksThroughTheMainForm();
   void scanTimeSpinExit();
   void fullCycleThroughMainForm();
 
@@ -778,6 +779,30 @@ void TestLifecycle::firstActivationOnSqliteProject() {
   QVERIFY(!dm.Connection.Connected());
   QVERIFY(!dm.ConnectData.Connected());
   QVERIFY(ErrorTexts().isEmpty());
+}
+
+void TestLifecycle::dataModuleAsksThroughTheMainForm() {
+  TRig rig;
+  TMainFormDmHost host(*rig.form);
+  QList<QPair<QString, int>> splash;
+  SetLogoBoxHook([&](const QString &text, int steps) { splash.append({text, steps}); });
+  host.SetInf("Adatbázis megnyitása", 3);
+  QCOMPARE(splash, (QList<QPair<QString, int>>{{"Adatbázis megnyitása", 3}}));
+  for (auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+    QString asked;
+    AnswerModal<QMessageBox>([&](QMessageBox *box) {
+      asked = box->text();
+      box->button(answer)->click();
+    });
+    QCOMPARE(host.AskYesNo("Az adat adatbázis nem nyitható meg.\rJavítsam?"), answer == QMessageBox::Yes);
+    QCOMPARE(asked, QStringLiteral("Az adat adatbázis nem nyitható meg.\nJavítsam?"));
+  }
+  // The chooser with no sender: only a user with rights 100 gets it.
+  host.DbNameLabelClick();
+  QCOMPARE(rig.services->chooserCalls, 0);
+  rig.LogIn(100);
+  host.DbNameLabelClick();
+  QCOMPARE(rig.services->chooserCalls, 1);
 }
 
 // --- Scan cycle -------------------------------------------------------------------------------------
