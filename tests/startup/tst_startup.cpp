@@ -115,6 +115,7 @@ class TestStartUp : public QObject {
   void oldControlsUpgraded();
   void oldValueFormatsUpgraded();
   void postgresDataStore();
+  void ownComputerRowAndStacks();
 };
 
 void TestStartUp::emptyProject() {
@@ -577,6 +578,29 @@ void TestStartUp::postgresDataStore() {
     QCOMPARE(s.vars.Count(), 2);
   }
   dropDb();
+}
+
+void TestStartUp::ownComputerRowAndStacks() {
+  TProgramFolder folder;
+  { TStart first; }
+  {
+    TConnection c(QStringLiteral("pc"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + folder.ProjectFile());
+    c.Open();
+    c.Exec(QStringLiteral("UPDATE SetByPC SET PcName = ?"), {QStringLiteral("MASIK'GEP")});
+    c.Exec(QStringLiteral("INSERT INTO StackT (ID) VALUES (3), (7)"));
+  }
+  TStart s;
+  QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  TDataSet &pc = s.dm.DataSet(QStringLiteral("SetByPCT"));
+  QCOMPARE(pc.RecordCount(), 1);
+  pc.First();
+  QCOMPARE(pc.FieldByName("PcName").AsString(), PcName());
+  QCOMPARE(s.Scalar(s.dm.Connection, QStringLiteral("SELECT COUNT(*) FROM SetByPC")).toInt(), 2);
+  QStringList tables;
+  GetDataTableNames(s.dm.ConnectData, tables);
+  QVERIFY(tables.contains(QStringLiteral("stackt3"), Qt::CaseInsensitive));
+  QVERIFY(tables.contains(QStringLiteral("stackt7"), Qt::CaseInsensitive));
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)
