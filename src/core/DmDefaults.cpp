@@ -77,6 +77,23 @@ void WriteDefaultUsers(TDm &dm, const TAccountSettings &accounts, const TStartUp
   now.Post();
 }
 
+bool VerifyUserPassword(TDm &dm, int userId, const QString &plain) {
+  QSqlQuery q = dm.Connection.Exec(QStringLiteral("SELECT PassNev FROM Users WHERE ID = ?"), {userId});
+  if (!q.next())
+    return false;
+  switch (CheckPassword(plain, q.value(0).toString())) {
+  case TPasswordCheck::Mismatch:
+    return false;
+  case TPasswordCheck::MatchNeedsRehash:
+    dm.Connection.Exec(QStringLiteral("UPDATE Users SET PassNev = ? WHERE ID = ?"),
+                       {HashPassword(plain), userId});
+    return true;
+  case TPasswordCheck::Match:
+    return true;
+  }
+  return false;
+}
+
 void WriteDefaultGrafikon(TDm &dm) {
   TSqlTable &g = dm.Table(QStringLiteral("GrafikonT"));
   if (!g.IsEmpty())

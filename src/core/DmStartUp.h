@@ -70,6 +70,9 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks);
 void FillLookupTables(TDm &dm, const TStartUpHooks &hooks);
 void FillFelbontas(TDm &dm, const TStartUpHooks &hooks);
 void WriteDefaultUsers(TDm &dm, const TAccountSettings &accounts, const TStartUpHooks &hooks);
+// Checks a user's password against the stored PassNev of the Users row 'userId'; an old plain
+// password that matches is replaced by its hash at once. False for no such row or no match.
+bool VerifyUserPassword(TDm &dm, int userId, const QString &plain);
 void WriteDefaultGrafikon(TDm &dm);
 void WriteDefaultSettings(TDm &dm, const TAccountSettings &accounts, const TStartUpHooks &hooks);
 void WriteDefaultColorSchemas(TDm &dm);
