@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace tarvindo {
 
@@ -124,6 +125,18 @@ bool Round15(double v, double &out, QString (*toText)(double)) {
     if (digits <= 15) {
       out = v == 0 ? 0.0 : v; // "-0" is written as "0"
       return true;
+    }
+    // More digits: rounded to fifteen. Every correct rounding gives the same digits unless the
+    // value lies on a tie, which twenty digits ending in "50000" may be; that case takes the text.
+    char wide[48];
+    const auto w = std::to_chars(wide, wide + sizeof wide, v, std::chars_format::scientific, 19);
+    const char *mantissa = wide + (wide[0] == '-' ? 1 : 0);
+    // "d.ddd…": digit k (1-based) is at mantissa[k] for k >= 2
+    if (w.ec == std::errc() && std::isfinite(v) && std::string_view(mantissa + 16, 5) != "50000") {
+      char narrow[40];
+      const auto n = std::to_chars(narrow, narrow + sizeof narrow, v, std::chars_format::scientific, 14);
+      if (n.ec == std::errc() && std::from_chars(narrow, n.ptr, out).ec == std::errc())
+        return true;
     }
   }
   const QString t = toText(v);
