@@ -10,12 +10,16 @@ cmake --build "$build" --target tarvindo
 
 # The station works on a copy of the demo project, so the repository's copy stays clean.
 station="$build/demo-project"
+# The station creates the project files there at its first start.
 if [ ! -d "$station" ]; then
   mkdir -p "$station"
   cp -r "$here/demo/." "$station/"
+  rm -f "$station/tarvindo.ini.in"
 fi
+# The ini file points the station at that copy; a newer template replaces an older ini.
 ini="$build/bin/tarvindo.ini"
-if [ ! -f "$ini" ]; then
-  sed "s#@DEMO_DIR@#$station#g" "$here/demo/tarvindo.ini.in" >"$ini"
+if [ ! -f "$ini" ] || [ "$here/demo/tarvindo.ini.in" -nt "$ini" ]; then
+  escaped=$(printf '%s' "$station" | sed 's/[\\&|]/\\&/g')
+  sed "s|@DEMO_DIR@|$escaped|g" "$here/demo/tarvindo.ini.in" >"$ini"
 fi
 exec "$build/bin/tarvindo" SIMULATOR "$@"

@@ -1,9 +1,12 @@
 // The program block.
 #include "Application.h"
+#include "Dm.h"
+#include "DmMainFormData.h"
+#include "DmStartUp.h"
 #include "ErrorLog.h"
 #include "MainForm.h"
-#include "MainFormServices.h"
 #include "StartUp.h"
+#include "VarsFromDm.h"
 
 #include <QTimer>
 
@@ -12,6 +15,37 @@
 #include <memory>
 
 using namespace tarvindo;
+
+namespace {
+
+// A platform nobody looks at: a message box there would wait for a click that never comes.
+bool IsHeadlessPlatform() {
+  const QString name = QGuiApplication::platformName();
+  return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+// TDm.DataModuleCreate: the databases, every table, the default rows of a new project and the
+// run-time variables in the main form's Vars. False when the program is to end at once.
+bool CreateDataModule(TDm &dm, TMainForm &form, TMainFormDmHost &host) {
+  TStartUpHooks hooks;
+  hooks.SetInf = [&host](const QString &text, int steps) { host.SetInf(text, steps); };
+  hooks.WErrorInfo = [&form](const QString &text) { form.WErrorInfo(text); };
+  hooks.ShowMessage = [&host](const QString &text) { host.ShowMessage(text); };
+  ConnectVarsToStartUp(hooks, form.Vars, dm);
+  try {
+    return DataModuleCreate(dm, hooks);
+  } catch (const std::exception &e) {
+    // What no step of the start-up caught: the application's exception handler reports it and
+    // the program goes on with the tables that did open.
+    const auto *db = dynamic_cast<const EDatabaseError *>(&e);
+    form.ApplicationEvents1Exception(&dm, db ? db->Message() : QString::fromLocal8Bit(e.what()), QString());
+  } catch (...) {
+    form.ApplicationEvents1Exception(&dm, QStringLiteral("Ismeretlen kivétel"), QString());
+  }
+  return true;
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
   // Without a display the station still runs, on Qt's offscreen platform.
@@ -26,19 +60,32 @@ int main(int argc, char *argv[]) {
   // The application object comes first: it knows the program folder and can show the log
   // file's failure message; no form exists before the single-instance guard has passed.
   TApplication app(argc, argv);
-  // Nobody could click a message box there: the log's failure messages go to the console.
-  if (noDisplay)
+  // Nobody could click a message box there: the log's failure messages (the first start of a
+  // new installation has no log folder yet) and the data module's messages go to the console.
+  const bool headless = noDisplay || IsHeadlessPlatform();
+  if (headless)
     ErrorChannel().SetMessageBoxHook({});
   if (!InitSingleInstance(QCoreApplication::arguments().mid(1)))
     return 0;
   QApplication::setApplicationName(QStringLiteral("Tarvindo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tarvindo"));
 
+  // The forms in their order: the main form (its construction creates the log folder and the
+  // splash box), the data module, which asks its questions through the main form.
   auto mainForm = std::make_unique<TMainForm>();
-  // The data module comes after the main form. Until the project's data module is attached the
-  // form runs on the tables of a start without a project.
-  auto data = std::make_unique<TStandInData>();
+  auto host = std::make_unique<TMainFormDmHost>(*mainForm);
+  host->SetConsoleOnly(headless);
+  auto dm = std::make_unique<TDm>();
+  dm->SetHost(host.get());
+  if (!CreateDataModule(*dm, *mainForm, *host)) {
+    // The data store is to be configured first, or the project's variables could not be
+    // converted: the program ends here, without the main form's close sequence.
+    DoneSingleInstance();
+    return 0;
+  }
+  auto data = std::make_unique<TDmMainFormData>(*dm);
   mainForm->SetData(data.get());
+  // The alarm window has no form of its own yet; the main form runs the alarm handling.
   mainForm->show();
   // The first activation completes the start-up; a platform that never activates the window
   // (no window manager) gets the call all the same.
@@ -52,7 +99,13 @@ int main(int argc, char *argv[]) {
 
   const int rc = app.exec();
   DoneSingleInstance();
-  mainForm.reset(); // FormDestroy: starts the new instance when a restart was requested
+  // The forms go in the reverse order of their creation: the data module with its connections
+  // first, then the main form (FormDestroy starts the new instance when a restart was requested).
+  mainForm->SetData(nullptr);
   data.reset();
+  dm->SetHost(nullptr);
+  dm.reset();
+  host.reset();
+  mainForm.reset();
   return rc;
 }

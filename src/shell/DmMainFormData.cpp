@@ -6,6 +6,8 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace tarvindo {
 
 TDataSet *TDmMainFormData::SettingsT() {
@@ -51,11 +53,28 @@ void TMainFormDmHost::DbNameLabelClick() {
   form.DbNameLabelClick(nullptr);
 }
 
+namespace {
+
+void ToConsole(const QString &text) {
+  std::fprintf(stderr, "%s\n",
+               QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8().constData());
+  std::fflush(stderr);
+}
+
+} // namespace
+
 void TMainFormDmHost::ShowMessage(const QString &text) {
-  ShowMessageBox(text);
+  if (consoleOnly)
+    ToConsole(text);
+  else
+    ShowMessageBox(text);
 }
 
 bool TMainFormDmHost::AskYesNo(const QString &text) {
+  if (consoleOnly) {
+    ToConsole(text + QStringLiteral(" -> Nem"));
+    return false;
+  }
   QString shown = text;
   shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return QMessageBox::warning(&form, form.windowTitle(), shown, QMessageBox::Yes | QMessageBox::No,

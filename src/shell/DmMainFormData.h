@@ -32,6 +32,11 @@ class TMainFormDmHost : public IDmHost {
  public:
   explicit TMainFormDmHost(TMainForm &form) : form(form) {}
 
+  // Without a display nobody could click a box: messages go to the console and each Yes/No
+  // warning takes its default answer, No.
+  void SetConsoleOnly(bool on) { consoleOnly = on; }
+  bool ConsoleOnly() const { return consoleOnly; }
+
   void DbNameLabelClick() override;
   void ShowMessage(const QString &text) override;
   bool AskYesNo(const QString &text) override;
@@ -39,6 +44,7 @@ class TMainFormDmHost : public IDmHost {
 
  private:
   TMainForm &form;
+  bool consoleOnly = false;
 };
 
 } // namespace tarvindo

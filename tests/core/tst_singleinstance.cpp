@@ -54,6 +54,11 @@ class TStation {
     return all;
   }
   int Count(const QString &text) const { return int(Log().count(text)); }
+  void ClearLog() {
+    QDir logDir(dir_.filePath(QStringLiteral("LOG")));
+    for (const QString &name : logDir.entryList({QStringLiteral("LOG*.TXT")}, QDir::Files))
+      QVERIFY(logDir.remove(name));
+  }
 
   // Starts the program; 'quitAfterMs' > 0 makes it end by itself, 'retryMs' shortens the
   // restart wait. Processes still running are killed when the test ends.
@@ -65,6 +70,9 @@ class TStation {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     env.remove(QStringLiteral("TARVINDO_TEST_QUIT_AFTER_MS"));
     env.remove(QStringLiteral("TARVINDO_RESTART_RETRY_MS"));
+    // The installation's supervisor account: a new project's start-up then has nothing to report.
+    env.insert(QStringLiteral("TARVINDO_INITIAL_ADMIN_USER"), QStringLiteral("felugyelo"));
+    env.insert(QStringLiteral("TARVINDO_INITIAL_ADMIN_PASSWORD"), QStringLiteral("Indulo-Jelszo-7"));
     if (quitAfterMs > 0)
       env.insert(QStringLiteral("TARVINDO_TEST_QUIT_AFTER_MS"), QString::number(quitAfterMs));
     if (retryMs > 0)
@@ -243,10 +251,16 @@ void TestSingleInstance::deadOwnerLeavesLockFree() {
 
 void TestSingleInstance::restartWaitsForOldInstance() {
   TStation st(UniqueTitle(QStringLiteral("újraindítás")));
+  // A station that has run once: its project exists, so the old instance's start-up is short
+  // and it ends well within the twenty attempts of the new one.
+  QProcess *once = st.Start(runtime_->path(), {}, 1);
+  QVERIFY(once->waitForFinished(30000));
+  QCOMPARE(once->exitCode(), 0);
+  st.ClearLog();
   QProcess *old = st.Start(runtime_->path(), {}, 1500);
   QTRY_COMPARE_WITH_TIMEOUT(st.Count(QStringLiteral("Start AM:")), 1, 10000);
 
-  QProcess *fresh = st.Start(runtime_->path(), {QStringLiteral("restart")}, 300, 100);
+  QProcess *fresh = st.Start(runtime_->path(), {QStringLiteral("restart")}, 300, 250);
   QVERIFY(old->waitForFinished(15000));
   QVERIFY(fresh->waitForFinished(15000));
   QCOMPARE(fresh->exitCode(), 0);
@@ -256,6 +270,8 @@ void TestSingleInstance::restartWaitsForOldInstance() {
   for (const QString &l : lines)
     events.append(l.contains(QStringLiteral("Start AM:")) ? QStringLiteral("start")
                                                           : QStringLiteral("close"));
+  if (events != QStringList({"start", "start", "close", "close"}))
+    qWarning().noquote() << st.Log();
   QCOMPARE(events, QStringList({"start", "start", "close", "close"}));
   QCOMPARE(st.Count(StillRuns), 0);
   QCOMPARE(st.Count(StillInBackground), 0);

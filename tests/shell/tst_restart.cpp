@@ -36,6 +36,10 @@ void TestRestart::initTestCase() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("TARVINDO_TEST_QUIT_AFTER_MS", "300");
   qputenv("TARVINDO_RESTART_RETRY_MS", "100");
+  // The installation's supervisor account: the copies' start-up of a new project then has
+  // nothing to report.
+  qputenv("TARVINDO_INITIAL_ADMIN_USER", "felugyelo");
+  qputenv("TARVINDO_INITIAL_ADMIN_PASSWORD", "Indulo-Jelszo-7");
 }
 
 void TestRestart::init() {

@@ -1,0 +1,214 @@
+// The real program started in a program folder of its own: a first start creates the project
+// with its default rows without waiting for anybody, a second start keeps them, and a project
+// file that does not open is reported while the program still runs and ends normally.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "IniFile.h"
+#include "PasswordHash.h"
+
+using namespace tarvindo;
+
+namespace {
+
+const QString NotFound = QStringLiteral("A tarvindo.ini fájlban megadott adatbázis nem létezik.");
+const QString AdminUser = QStringLiteral("felugyelo");
+const QString AdminPassword = QStringLiteral("Indulo-Jelszo-7");
+
+// A program folder holding nothing but a copy of the built program.
+class TFolder {
+ public:
+  TFolder() {
+    QVERIFY(dir_.isValid() && runtime_.isValid());
+    QVERIFY(QFile::copy(QStringLiteral(TARVINDO_EXE), Exe()));
+  }
+  QString Exe() const { return dir_.filePath(QStringLiteral("tarvindo")); }
+  QString Path(const QString &name) const { return dir_.filePath(name); }
+  QString Ini() const { return Exe() + QStringLiteral(".ini"); }
+  QString Log() const {
+    QString all;
+    const QDir logDir(Path(QStringLiteral("LOG")));
+    for (const QString &name : logDir.entryList({QStringLiteral("LOG*.TXT")}, QDir::Files, QDir::Name)) {
+      QFile f(logDir.filePath(name));
+      if (f.open(QIODevice::ReadOnly))
+        all += QString::fromUtf8(f.readAll());
+    }
+    return all;
+  }
+
+  // Runs the program until it ends by itself; its console output is returned in 'console'.
+  // 'platform' empty: no display at all, the program chooses its platform itself.
+  bool Run(const QString &platform, QString &console, int &exitCode) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "TARVINDO_RESTART_RETRY_MS"})
+      env.remove(QString::fromLatin1(name));
+    if (!platform.isEmpty())
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env.insert(QStringLiteral("TARVINDO_TEST_QUIT_AFTER_MS"), QStringLiteral("1500"));
+    // The installation's supervisor account.
+    env.insert(QStringLiteral("TARVINDO_INITIAL_ADMIN_USER"), AdminUser);
+    env.insert(QStringLiteral("TARVINDO_INITIAL_ADMIN_PASSWORD"), AdminPassword);
+    for (const char *name : {"TARVINDO_LEGACY_USER_NAME", "TARVINDO_LEGACY_PASSWORD"})
+      env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(Exe(), {QStringLiteral("SIMULATOR")});
+    if (!p.waitForStarted(10000))
+      return false;
+    // A modal box nobody answers would keep it running past its own quit time.
+    if (!p.waitForFinished(45000)) {
+      p.kill();
+      p.waitForFinished(5000);
+      console = QString::fromUtf8(p.readAllStandardError());
+      return false;
+    }
+    console = QString::fromUtf8(p.readAllStandardError());
+    exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return true;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QTemporaryDir runtime_;
+};
+
+// A scalar of a query on a SQLite file, opened read-only.
+QVariant Scalar(const QString &file, const QString &sql, const QVariantList &values = {}) {
+  const QString name = QStringLiteral("check-%1").arg(QRandomGenerator::global()->generate());
+  QVariant result;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      q.prepare(sql);
+      for (const QVariant &v : values)
+        q.addBindValue(v);
+      if (q.exec() && q.next())
+        result = q.value(0);
+      else
+        qWarning() << sql << q.lastError().text();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+  return result;
+}
+
+} // namespace
+
+class TestFirstStart : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void firstStartCreatesTheProject_data();
+  void firstStartCreatesTheProject();
+  void projectThatDoesNotOpenIsReported();
+};
+
+void TestFirstStart::firstStartCreatesTheProject_data() {
+  QTest::addColumn<QString>("platform");
+  QTest::newRow("offscreen given") << QStringLiteral("offscreen");
+  QTest::newRow("no display at all") << QString();
+}
+
+void TestFirstStart::firstStartCreatesTheProject() {
+  QFETCH(QString, platform);
+  TFolder folder;
+  QString console;
+  int exitCode = -1;
+  QVERIFY2(folder.Run(platform, console, exitCode), qPrintable(console));
+  QCOMPARE(exitCode, 0);
+
+  // Nobody could answer a box: the messages of the first start are on the console.
+  QVERIFY2(console.contains(NotFound), qPrintable(console));
+  QVERIFY2(console.contains(QStringLiteral("Létrehozásra kerül.")), qPrintable(console));
+  // The log folder did not exist when the single-instance guard wrote its line.
+  QVERIFY2(console.contains(QStringLiteral("A log fájlt nem lehet létrehozni!")), qPrintable(console));
+  QVERIFY(QFileInfo(folder.Path(QStringLiteral("LOG"))).isDir());
+  QVERIFY(folder.Log().contains(QStringLiteral("Close program : ")));
+
+  // The project files of a new installation.
+  const QString project = folder.Path(QStringLiteral("ADAT/Tarvindo.db"));
+  const QString store = folder.Path(QStringLiteral("ADAT/TarvindoData.db"));
+  for (const QString &f : {project, store, folder.Path(QStringLiteral("ClipBoard.db")),
+                           folder.Path(QStringLiteral("Tarvindo_History.db"))})
+    QVERIFY2(QFileInfo(f).isFile(), qPrintable(f));
+  TIniFile ini(folder.Ini());
+  QCOMPARE(ini.ReadString(QStringLiteral("Database"), QStringLiteral("Maximum size"), QString()),
+           QStringLiteral("512MB"));
+  QCOMPARE(ini.ReadString(QStringLiteral("Database"), QStringLiteral("Months After Compact"), QString()),
+           QStringLiteral("3"));
+  QCOMPARE(ini.ReadString(QStringLiteral("Database"), QStringLiteral("MsSql adat szerver"), QString()),
+           QStringLiteral("0"));
+  QVERIFY(!ini.ReadString(QStringLiteral("Version"), QStringLiteral("Number"), QString()).isEmpty());
+
+  // The default rows: the supervisor account with a hashed password, one settings row, the
+  // default PLC and variable, and the data store's tables.
+  const QString stored =
+      Scalar(project, QStringLiteral("SELECT PassNev FROM Users WHERE UserNev = ? AND Rights = 100"),
+             {AdminUser})
+          .toString();
+  QVERIFY(IsPasswordHash(stored));
+  QCOMPARE(CheckPassword(AdminPassword, stored), TPasswordCheck::Match);
+  QCOMPARE(Scalar(project, QStringLiteral("SELECT count(*) FROM Settings")).toInt(), 1);
+  QVERIFY(Scalar(project, QStringLiteral("SELECT RestartHours FROM Settings")).toInt() > 0);
+  QCOMPARE(Scalar(project, QStringLiteral("SELECT count(*) FROM Plc")).toInt(), 1);
+  QCOMPARE(Scalar(project, QStringLiteral("SELECT count(*) FROM ValuesSets")).toInt(), 1);
+  QVERIFY(
+      Scalar(store, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('Alarms', 'Events')"))
+          .toInt() == 2);
+
+  // A second start finds everything in place: no message, nothing written twice.
+  QVERIFY2(folder.Run(platform, console, exitCode), qPrintable(console));
+  QCOMPARE(exitCode, 0);
+  QVERIFY2(!console.contains(NotFound), qPrintable(console));
+  QVERIFY(folder.Log().contains(QStringLiteral("Start AM:")));
+  QCOMPARE(folder.Log().count(QStringLiteral("Close program : ")), 2);
+  QCOMPARE(
+      Scalar(project, QStringLiteral("SELECT count(*) FROM Users WHERE UserNev = ?"), {AdminUser}).toInt(),
+      1);
+  QCOMPARE(
+      Scalar(project, QStringLiteral("SELECT PassNev FROM Users WHERE UserNev = ?"), {AdminUser}).toString(),
+      stored);
+  QCOMPARE(Scalar(project, QStringLiteral("SELECT count(*) FROM Settings")).toInt(), 1);
+  QCOMPARE(Scalar(project, QStringLiteral("SELECT count(*) FROM ValuesSets")).toInt(), 1);
+}
+
+void TestFirstStart::projectThatDoesNotOpenIsReported() {
+  TFolder folder;
+  QVERIFY(QDir(folder.Path(QString())).mkpath(QStringLiteral("LOG")));
+  QVERIFY(QDir(folder.Path(QString())).mkpath(QStringLiteral("projekt")));
+  const QString broken = folder.Path(QStringLiteral("projekt/Hibas.db"));
+  const QByteArray garbage = QByteArray("Ez nem adatbázis.\n").repeated(200);
+  {
+    QFile f(broken);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(garbage);
+  }
+  TIniFile ini(folder.Ini());
+  QVERIFY(ini.WriteString(QStringLiteral("Database"), QStringLiteral("Path"),
+                          folder.Path(QStringLiteral("projekt"))));
+  QVERIFY(ini.WriteString(QStringLiteral("Database"), QStringLiteral("Name"), QStringLiteral("Hibas.db")));
+
+  QString console;
+  int exitCode = -1;
+  QVERIFY2(folder.Run(QStringLiteral("offscreen"), console, exitCode), qPrintable(console));
+  QCOMPARE(exitCode, 0);
+  const QString log = folder.Log();
+  QVERIFY2(log.contains(QStringLiteral("Az adatbázis nem nyitható meg!")), qPrintable(log));
+  QVERIFY2(log.contains(QStringLiteral("Hiba táblák megnyitása közben. ")), qPrintable(log));
+  QVERIFY(log.contains(QStringLiteral("Close program : ")));
+  // The file stays as it was.
+  QFile f(broken);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), garbage);
+}
+
+QTEST_GUILESS_MAIN(TestFirstStart)
+
+#include "tst_firststart.moc"
