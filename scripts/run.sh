@@ -10,7 +10,9 @@ cmake --build "$build" --target tarvindo
 
 # The station works on a copy of the demo project, so the repository's copy stays clean.
 station="$build/demo-project"
-# The station creates the project files there at its first start.
+# The station creates the project files there at its first start. A supervisor account is
+# written only when the installation supplies one: set TARVINDO_INITIAL_ADMIN_USER and
+# TARVINDO_INITIAL_ADMIN_PASSWORD (or the "Installation" section of the ini) before that start.
 if [ ! -d "$station" ]; then
   mkdir -p "$station"
   cp -r "$here/demo/." "$station/"
