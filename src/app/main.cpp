@@ -4,6 +4,7 @@
 #include "DmMainFormData.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
+#include "FormulaDialogs.h"
 #include "MainForm.h"
 #include "StartUp.h"
 #include "VarsFromDm.h"
@@ -73,6 +74,9 @@ int main(int argc, char *argv[]) {
   // The forms in their order: the main form (its construction creates the log folder and the
   // splash box), the data module, which asks its questions through the main form.
   auto mainForm = std::make_unique<TMainForm>();
+  // INPUT and MSG of the formula language open their dialogs over the main window.
+  TWidgetFormulaDialogs formulaDialogs(mainForm.get());
+  mainForm->Calc.Dialogs = &formulaDialogs;
   auto host = std::make_unique<TMainFormDmHost>(*mainForm);
   host->SetConsoleOnly(headless);
   auto dm = std::make_unique<TDm>();

@@ -111,6 +111,8 @@ TMainForm::TMainForm(QWidget *parent, std::unique_ptr<TMainFormServices> service
   Arguments = QCoreApplication::arguments().mid(1);
   resize(1024, 700);
   scanCycle = new TScanCycle(*this, this);
+  calcValue = std::make_unique<TCalcValue>(Vars, Calc);
+  calcValue->SetHost(&calcHost);
   scanCycle->SetExceptionHandler(
       [this](const QString &message) { ApplicationEvents1Exception(scanCycle, message, QString()); });
   BuildWidgets();
@@ -540,6 +542,7 @@ void TMainForm::FirstActivation() {
   JelzoW = 0;
   TelefonSzabad = 1;
   // 14. From now on identifiers may hold points and accented letters.
+  Calc.SetVarNameLiterals(Calc.VarNameLiterals() + ExtraVarNameLiterals());
   services->AppendVarNameLiterals(*this, ExtraVarNameLiterals());
   // 15.
   connect(SMStKuldhet, &QCheckBox::clicked, this, [this] { services->SMStKuldhetClick(*this); });
@@ -968,6 +971,11 @@ void TMainForm::ShowMapRefreshTime(const QString &text) {
 
 void TMainForm::PeriodicDuties() {
   services->PeriodicDuties(*this);
+}
+
+double TMainForm::CalcValueOf(const QString &oName, const QString &vName, const QString &s,
+                              QString &unknown) {
+  return calcValue->CalcValueOf(oName, vName, s, unknown);
 }
 
 } // namespace tarvindo

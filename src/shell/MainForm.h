@@ -4,6 +4,8 @@
 // scan driver TScanCycle).
 #pragma once
 
+#include "ArtFormula.h"
+#include "CalcValue.h"
 #include "MainFormServices.h"
 #include "ScanCycle.h"
 #include "SqlDataSet.h"
@@ -92,6 +94,12 @@ class TMainForm : public QMainWindow, public IScanHost {
   void PeriodicDuties() override;
   void QuitForRestart() override;
 
+  // --- Expressions ---------------------------------------------------------------------------
+  // Evaluates an expression text against the variables' current values; never raises: 0, with
+  // each message added once to 'unknown' ("; " between them).
+  double CalcValueOf(const QString &oName, const QString &vName, const QString &s, QString &unknown);
+  TCalcValue &CalcValue() { return *calcValue; }
+
   // --- Data module shortcuts (nullptr without data) -------------------------------------------
   TDataSet *SettingsT() const;
   TDataSet *UserNowT() const;
@@ -112,6 +120,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QList<QObject *> MapControls;
   QList<QObject *> ClockControls;
   TVars Vars;
+  // The formula engine of every expression of the project.
+  TArtFormula Calc;
   QStringList PictureList;
   std::vector<std::unique_ptr<QObject>> ColorSchemaList;
   std::vector<std::unique_ptr<QObject>> MapTables;
@@ -187,7 +197,23 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Runs one shutdown step; an error is reported with 'text' + its message and the next runs.
   void CloseStep(const QString &text, const std::function<void()> &step);
 
+  // What the system variables read of the form.
+  class TFormCalcHost : public ICalcHost {
+   public:
+    explicit TFormCalcHost(TMainForm &form) : form(form) {}
+    quint16 JelzoW() const override { return form.JelzoW; }
+    int UnSentMails() const override { return form.UnSentMails; }
+    bool DesignerMode() const override { return form.IsDesignerMode(); }
+    bool MapTabShown() const override { return form.Pages && form.Pages->currentWidget() == form.TerkepTab; }
+    void WErrorInfo(const QString &text) override { form.WErrorInfo(text); }
+
+   private:
+    TMainForm &form;
+  };
+
   std::unique_ptr<TMainFormServices> services;
+  TFormCalcHost calcHost{*this};
+  std::unique_ptr<TCalcValue> calcValue;
   IMainFormData *data = nullptr;
   TScanCycle *scanCycle;
   bool firstActivationDone = false;

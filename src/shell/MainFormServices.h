@@ -121,8 +121,8 @@ class TMainFormServices {
   // --- Screen designer (designer subsystem) ----------------------------------------------------
   virtual void SelectOptionClick(TMainForm &) {}
 
-  // --- Formula engine (the main form's Calc, once the formula engine is wired) -----------------
-  // Appends characters to the identifier alphabet of Calc. Stand-in: remembered only.
+  // --- Formula engine ------------------------------------------------------------------------
+  // The characters the first activation added to the identifier alphabet of Calc, remembered.
   virtual void AppendVarNameLiterals(TMainForm &, const QString &chars) { varNameLiterals += chars; }
   QString varNameLiterals;
 

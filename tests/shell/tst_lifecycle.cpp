@@ -244,6 +244,7 @@ class TestLifecycle : public QObject {
   void dataModuleAsksThroughTheMainForm();
   void scanTimeSpinExit();
   void fullCycleThroughMainForm();
+  void expressionsThroughMainForm();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -862,6 +863,30 @@ void TestLifecycle::fullCycleThroughMainForm() {
   QVERIFY(QRegularExpression("^Térkép  \\d+ ms$").match(rig.form->StatusInfo.last()->text()).hasMatch());
   QCOMPARE(rig.form->TelefonSzabad, 6); // the phone queue's stand-in counts the modem's free cycles
   QVERIFY(ErrorTexts().isEmpty());
+}
+
+void TestLifecycle::expressionsThroughMainForm() {
+  TRig rig;
+  TVarFields f;
+  f.ID = 1;
+  f.PlcID = 1;
+  f.ValueName = QStringLiteral("Nyomás");
+  f.TypeI = 9;
+  f.FCode = 3;
+  rig.form->Vars.NewFromValuesSets(f)->Value = TVarValue(-5.0);
+  rig.form->Vars.Sort();
+  rig.form->FormActivate(); // accented identifiers from the first activation on
+  QVERIFY(rig.form->FirstActivationDone());
+
+  QString unknown;
+  QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "10-Nyomás", unknown), 15.0);
+  QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "Nyomás^2", unknown), 25.0);
+  QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
+  rig.form->JelzoW = 4;
+  QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "sv_NewAlarm", unknown), 1.0);
+  QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "nincsilyen+1", unknown), 0.0);
+  QVERIFY(!unknown.isEmpty());
+  rig.form->Timer1()->stop();
 }
 
 int main(int argc, char *argv[]) {
