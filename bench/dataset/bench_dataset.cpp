@@ -17,11 +17,7 @@ using namespace tarvindo;
 namespace {
 
 TFieldDef F(const char *name, TFieldType type, int size = 0) {
-  TFieldDef f;
-  f.name = QLatin1String(name);
-  f.type = type;
-  f.size = size;
-  return f;
+  return TFieldDef::Make(QLatin1String(name), type, size);
 }
 
 TTableDef VarsDef() {

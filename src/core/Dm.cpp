@@ -203,12 +203,7 @@ QStringList TDm::ComponentNames() const {
 namespace {
 
 TFieldDef Field(const QString &name, TFieldType type, int size = 0, bool required = false) {
-  TFieldDef f;
-  f.name = name;
-  f.type = type;
-  f.size = size;
-  f.required = required;
-  return f;
+  return TFieldDef::Make(name, type, size, required);
 }
 
 } // namespace

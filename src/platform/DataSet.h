@@ -48,6 +48,16 @@ struct TFieldDef {
   QString lookupKeyFields;
   QString lookupResultField;
 
+  // A data field of 'type'; 'size' is the length of a string field.
+  static TFieldDef Make(const QString &name, TFieldType type, int size = 0, bool required = false) {
+    TFieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.required = required;
+    return f;
+  }
+
   bool IsData() const { return kind == TFieldKind::Data; }
   bool IsString() const { return type == TFieldType::String || type == TFieldType::WideString; }
   int StringSize() const { return size > 0 ? size : 20; }

@@ -87,11 +87,7 @@ QString TMainFormServices::ChooseDbFile(TMainForm &form, const QString &initialD
 namespace {
 
 TFieldDef F(const char *name, TFieldType type, int size = 0) {
-  TFieldDef f;
-  f.name = QString::fromLatin1(name);
-  f.type = type;
-  f.size = size;
-  return f;
+  return TFieldDef::Make(QString::fromLatin1(name), type, size);
 }
 
 TTableDef Def(const char *name, std::initializer_list<TFieldDef> fields) {

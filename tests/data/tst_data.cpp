@@ -17,12 +17,7 @@ using namespace tarvindo::test;
 namespace {
 
 TFieldDef F(const QString &name, TFieldType type, int size = 0, bool required = false) {
-  TFieldDef f;
-  f.name = name;
-  f.type = type;
-  f.size = size;
-  f.required = required;
-  return f;
+  return TFieldDef::Make(name, type, size, required);
 }
 
 TFieldDef Calc(const QString &name, TFieldType type) {
