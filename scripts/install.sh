@@ -16,6 +16,8 @@ PACKAGES=(
   sqlite3 postgresql
   # independent peers and helpers for tests and benchmarks
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio libmuparser-dev socat
+  # the PLC window pings a PLC's address
+  iputils-ping
 )
 
 missing=()

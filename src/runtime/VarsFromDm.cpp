@@ -3,6 +3,8 @@
 #include "DataSet.h"
 #include "Dm.h"
 #include "DmStartUp.h"
+#include "ErrorLog.h"
+#include "Schema.h"
 
 #include <QHash>
 
@@ -83,6 +85,146 @@ void ConnectVarsToStartUp(TStartUpHooks &hooks, TVars &vars, TDm &dm) {
     v->ResetSavedData(db);
   };
   hooks.VarsBuilt = [&vars] { vars.Sort(); };
+}
+
+namespace {
+
+QString MessageOf(const std::exception &e) {
+  if (const auto *db = dynamic_cast<const EDatabaseError *>(&e))
+    return db->Message();
+  return QString::fromUtf8(e.what());
+}
+
+void Report(const TValuesSetsHooks &hooks, const QString &text) {
+  if (hooks.WErrorInfo)
+    hooks.WErrorInfo(text);
+  else
+    WErrorInfo(text);
+}
+
+// Runs one step; its failure is reported with 'text' in front and the next step runs.
+template <typename F> void Step(const TValuesSetsHooks &hooks, const QString &text, F &&step) {
+  try {
+    step();
+  } catch (const std::exception &e) {
+    Report(hooks, text + MessageOf(e));
+  }
+}
+
+// Puts the columns of 'row' into the row of 'table' with the same ID, appending one when there is
+// none; 'onAppend' fills what a new row needs beyond the copy.
+void CopyIntoRowOfId(TDataSet &table, TDataSet &row, const QVariant &id,
+                     const std::function<void(TDataSet &)> &onAppend = {}) {
+  if (table.Locate(QStringLiteral("ID"), id)) {
+    table.Edit();
+  } else {
+    table.Append();
+    if (onAppend)
+      onAppend(table);
+  }
+  CopyRecordFields(table, row);
+  table.Post();
+}
+
+bool DataTableExists(TConnection &data, const QString &name) {
+  QStringList names;
+  GetDataTableNames(data, names);
+  return names.contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void ValuesSetsTAfterPost(TVars &vars, TDm &dm, TDataSet &posted, const TValuesSetsHooks &hooks) {
+  const int id = IntOr(posted, "ID", 0);
+  // The row as stored: the dataset that posted it may carry only some of its columns.
+  TSqlQuery row(&dm.Connection);
+  try {
+    row.SetSql(QStringLiteral("SELECT * FROM ValuesSets WHERE ID = :id"));
+    row.SetParam(QStringLiteral("id"), id);
+    row.Open();
+    if (row.IsEmpty())
+      return;
+  } catch (const std::exception &e) {
+    Report(hooks, QStringLiteral("Hiba a változó beolvasásakor. ") + MessageOf(e));
+    return;
+  }
+  const QVariant idValue = row.FieldByName("ID").AsVariant();
+
+  Step(hooks, QStringLiteral("Hiba a változó lista frissítésekor. "), [&] {
+    bool mdHalf = false;
+    QSqlQuery plc =
+        dm.Connection.Exec(QStringLiteral("SELECT MDHalf FROM Plc WHERE ID = ?"), {IntOr(row, "PlcID", 0)});
+    if (plc.next())
+      mdHalf = plc.value(0).toBool();
+    const TVarFields f = VarFieldsOfRow(row, mdHalf);
+    bool plcListBad = true;
+    if (const TVar *v = vars.GetVarByID(id)) {
+      // The read blocks are built from these; a change of any of them moves or resizes a block.
+      plcListBad = v->PlcID != f.PlcID || v->FWordNo != f.WordNo || v->FCode != f.FCode ||
+                   v->VType != f.TypeI || v->VSize != f.VSize;
+      vars.UpdateFromValuesSets(f);
+    } else {
+      vars.NewFromValuesSets(f);
+    }
+    vars.Sort();
+    if (plcListBad && hooks.MarkPlcListBad)
+      hooks.MarkPlcListBad();
+  });
+
+  Step(hooks, QStringLiteral("Hiba a pillanat tábla frissítésekor. "), [&] {
+    TDataSet &now = dm.DataSet(QStringLiteral("ValuesNowT"));
+    if (!now.Active())
+      return;
+    CopyIntoRowOfId(now, row, idValue, [](TDataSet &t) { t.FieldByName("Value").SetAsFloat(0); });
+    now.SetIndexFieldNames(QStringLiteral("PlcID;FCode;WordNo;BitNo"));
+  });
+
+  Step(hooks, QStringLiteral("A mentés táblát nem lehet létrehozni!\r\r"), [&] {
+    TField &saveFlag = row.FieldByName("SaveFlag");
+    if (saveFlag.IsNull() || saveFlag.AsInteger() < 0)
+      return;
+    const TTableDef def = TDm::SavedTableDef(id);
+    if (!DataTableExists(dm.ConnectData, def.name))
+      dm.ConnectData.Exec(CreateTableSql(def, dm.ConnectData.Dialect()));
+  });
+
+  Step(hooks, QStringLiteral("Hiba a szimulátor tábla frissítésekor. "), [&] {
+    TDataSet &sim = dm.DataSet(QStringLiteral("SimulatorT"));
+    if (!sim.Active())
+      return;
+    CopyIntoRowOfId(sim, row, idValue, [](TDataSet &t) { t.FieldByName("AValue").SetAsFloat(0); });
+  });
+}
+
+void ValuesSetsTBeforeDelete(TVars &vars, TDm &dm, TDataSet &row) {
+  const QVariant id = row.FieldByName("ID").AsVariant();
+  // Each step on its own: what is already gone needs no removing.
+  try {
+    vars.DeleteID(id.toInt());
+  } catch (const std::exception &) {
+  }
+  for (const char *component : {"ValuesNowT", "SimulatorT"}) {
+    try {
+      TDataSet &table = dm.DataSet(QString::fromLatin1(component));
+      if (table.Active() && table.Locate(QStringLiteral("ID"), id))
+        table.Delete();
+    } catch (const std::exception &) {
+    }
+  }
+}
+
+void ValuesSetsTAfterDelete(const TValuesSetsHooks &hooks) {
+  if (hooks.MarkPlcListBad)
+    hooks.MarkPlcListBad();
+}
+
+void AttachValuesSetsHandlers(TVars &vars, TDm &dm, TValuesSetsHooks hooks) {
+  const auto afterPost = [&vars, &dm, hooks](TDataSet &d) { ValuesSetsTAfterPost(vars, dm, d, hooks); };
+  TDataSet &valuesSets = dm.DataSet(QStringLiteral("ValuesSetsT"));
+  valuesSets.AfterPost = afterPost;
+  valuesSets.BeforeDelete = [&vars, &dm](TDataSet &d) { ValuesSetsTBeforeDelete(vars, dm, d); };
+  valuesSets.AfterDelete = [hooks](TDataSet &) { ValuesSetsTAfterDelete(hooks); };
+  dm.DataSet(QStringLiteral("SavedFieldsT")).AfterPost = afterPost;
 }
 
 } // namespace tarvindo

@@ -1,6 +1,8 @@
 /* A Modbus TCP server built on libmodbus, the independent peer of the client tests.
- * Listens on 127.0.0.1 at a port the system picks, prints that port on stdout, serves any
- * number of connections and ends when its stdin closes (or it is killed).
+ * Usage: modbus_tcp_peer [address [port]]. Listens on the address (127.0.0.1 unless given) at
+ * the port (one the system picks unless given, so that a test can restart the peer on the port
+ * it had), prints that port on stdout, serves any number of connections and ends when its stdin
+ * closes (or it is killed).
  * The register images start with the patterns of tests/comm/PeerPatterns.h. */
 #include <modbus.h>
 
@@ -16,7 +18,7 @@
 
 enum { kBits = 8192, kRegisters = 2048 };
 
-static int Listen(int *port) {
+static int Listen(const char *address, int *port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0)
     return -1;
@@ -25,8 +27,11 @@ static int Listen(int *port) {
   struct sockaddr_in addr;
   memset(&addr, 0, sizeof addr);
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  if (inet_pton(AF_INET, address, &addr.sin_addr) != 1) {
+    close(fd);
+    return -1;
+  }
+  addr.sin_port = htons((uint16_t)*port);
   socklen_t len = sizeof addr;
   if (bind(fd, (struct sockaddr *)&addr, sizeof addr) < 0 || listen(fd, 8) < 0 ||
       getsockname(fd, (struct sockaddr *)&addr, &len) < 0) {
@@ -37,14 +42,15 @@ static int Listen(int *port) {
   return fd;
 }
 
-int main(void) {
-  int port = 0;
-  const int server = Listen(&port);
+int main(int argc, char **argv) {
+  const char *address = argc > 1 ? argv[1] : "127.0.0.1";
+  int port = argc > 2 ? atoi(argv[2]) : 0;
+  const int server = Listen(address, &port);
   if (server < 0) {
     perror("listen");
     return 1;
   }
-  modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+  modbus_t *ctx = modbus_new_tcp(address, port);
   modbus_mapping_t *map = modbus_mapping_new(kBits, kBits, kRegisters, kRegisters);
   if (ctx == NULL || map == NULL) {
     fprintf(stderr, "libmodbus: %s\n", modbus_strerror(errno));

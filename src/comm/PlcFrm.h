@@ -1,0 +1,140 @@
+// The PLC object: one per row of the project table Plc. It holds a copy of the PLC's settings,
+// the read blocks built from its variables, the four register images the port fills, the
+// communication error state with its time-out counter, and request statistics. Its window lives
+// in the shell and shows what this object holds.
+#pragma once
+
+#include "CommContext.h"
+#include "MemTable.h"
+#include "PlcDecode.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class QProcess;
+
+namespace tarvindo {
+
+class TPortForm;
+
+// Kinds of connection by communication type (CommTypeI).
+bool IsTcpType(int commType);    // 2, 3, 4, 6
+bool IsRtuType(int commType);    // 1, 2: Modbus RTU framing
+bool IsSerialType(int commType); // 1, 5
+
+// Whether a column of the PLC settings applies to a PLC of 'commType': the FINS routing bytes
+// only to FINS, IP and Port to the TCP kinds, the serial columns to the serial kinds; every other
+// column always.
+bool PlcColumnApplies(const QString &fieldName, int commType);
+
+// The connection text of the current settings row 'row' (a Plc row or a copy of one). Without
+// 'displayText' it names only the line (serial port or IP address) and the PLC list groups PLCs
+// into ports by it.
+QString CommStringOf(TDataSet &row, bool displayText);
+
+class TPlcForm : public QObject, public TPlcImages {
+  Q_OBJECT
+
+ public:
+  explicit TPlcForm(TCommContext &context, QObject *parent = nullptr);
+  // Saves the simulator images of a loaded PLC.
+  ~TPlcForm() override;
+
+  // The operation rows of this PLC and the copy of its settings row.
+  TMemTable PlcT;
+  TMemTable DmPlcT;
+
+  // "Óra feltöltés": down while a clock upload is requested; shown only with a ClockRegister.
+  bool NeedClockUpload = false;
+  bool NeedClockUploadVisible = false;
+  // " Hiba jelző szó: " and the alarm word last sent; shown only with a BellRegister.
+  QString HibaJelzoLabel = QStringLiteral(" Hiba jelző szó: ");
+  bool HibaJelzoLabelVisible = false;
+  // Ticks every 100 ms once the settings are loaded; drives the time-out counter.
+  QTimer AlarmTimer;
+  // Elapsed time without a reply; red while the PLC is in error.
+  QString TimeOutText = QStringLiteral(" TimeOuts: ");
+  bool TimeOutTextRed = false;
+  bool PingBtnVisible = false;
+  QString Stat_Label = QStringLiteral(" Statisztika: ");
+  // Connection messages of the transport and the output of ping.
+  QStringList Memo1;
+
+  int LastClockUploadMinute = 0;
+  bool ClockUploaded = false;
+  bool PlcError = false;
+  QDateTime StartTime;
+  QDateTime DoneTime;
+  // A communication alarm started or ended, waiting for the alarm handling that clears it.
+  bool UjRiasztas = false;
+  bool RiasztasTorles = false;
+  QDateTime AlarmTime;
+  quint16 OldJelzoW = 0;
+  // The port that serves this PLC; set by the PLC list.
+  TPortForm *PortForm = nullptr;
+  double Stat_Lekeres = 0;
+  double Stat_Ok = 0;
+  double Stat_Percent = 100;
+
+  // Ticks of 100 ms without a reply; starts at -30 so that a PLC gets three seconds first.
+  int TimeOuts() const { return FTimeOuts; }
+  // The time-out step: moves the error state, its alarm flags and the statistics.
+  void SetTimeOuts(int value);
+  // The id of the settings copy; -1 before loading.
+  int PLCID();
+  // Loads the PLC with that id: settings, read blocks, simulator images; reports failures.
+  void SetPLCID(int plcId);
+  bool NeedClockUploadPerMinutes();
+  bool TCP();
+  bool RTU();
+  QString CommString(bool displayText);
+  // Name, a blank and the connection text for display.
+  QString PlcString();
+  bool Connected();
+
+  // Pass-throughs to the port with this PLC's id.
+  bool WriteRegister(quint16 fCode, quint16 regNo, quint16 value);
+  bool WriteCoil(quint16 fCode, quint16 regNo, quint16 value);
+  bool WriteRegisters(quint16 fCode, quint16 regNo, const QList<quint16> &value);
+  bool ReadRegisters(int fCode, int regNo, int blocks);
+
+  // Simulator image files "Simulator/PlcSimRegs<ID>.bin" and "Simulator/PlcSimBits<ID>.bin" of the
+  // program folder. Loading creates missing files zero-filled and sets AValue of the PLC's rows of
+  // SimulatorT from the images; read and write errors are ignored.
+  void LoadRegisters();
+  void SaveRegisters();
+  static QString RegistersFileName(int plcId);
+  static QString BitsFileName(int plcId);
+
+  // One tick of AlarmTimer.
+  void AlarmTimerTimer();
+
+  // Pings the PLC's IP address 8 times; the output goes to Memo1.
+  void PingBtnClick();
+  // The arguments of ping: the address is one argument, never read by a shell.
+  static QStringList PingArguments(const QString &ip);
+  QProcess *PingProcess() const { return pingProcess.get(); }
+
+  void AddMemoLine(const QString &line);
+
+ signals:
+  // The texts, colours or visibility the window shows changed.
+  void Changed();
+  void MemoChanged();
+
+ private:
+  void BuildReadBlocks(int plcId);
+  void ReportError(const QString &text);
+  int AlarmOut();
+
+  TCommContext &context;
+  int FTimeOuts = -30;
+  std::unique_ptr<QProcess> pingProcess;
+};
+
+} // namespace tarvindo

@@ -1,0 +1,142 @@
+#include "PlcLists.h"
+
+#include "Dm.h"
+#include "ErrorLog.h"
+#include "PlcFrm.h"
+#include "PortFrm.h"
+
+#include <QSqlQuery>
+
+namespace tarvindo {
+
+namespace {
+
+QString AddressOf(TPlcForm &plc) {
+  return plc.DmPlcT.Active() && !plc.DmPlcT.IsEmpty() ? plc.DmPlcT.FieldByName("Address").AsString()
+                                                      : QString();
+}
+
+int CommTypeOf(TPlcForm &plc) {
+  if (!plc.DmPlcT.Active() || plc.DmPlcT.IsEmpty())
+    return -1;
+  return plc.DmPlcT.FieldByName("CommTypeI").AsInteger();
+}
+
+QString ExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception &e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown exception");
+  }
+}
+
+} // namespace
+
+TPlcLists::TPlcLists(TCommContext &context) : context(context) {}
+
+TPlcLists::~TPlcLists() {
+  ClearPortPlcList();
+}
+
+void TPlcLists::CreatePLCList() {
+  if (built)
+    ClearPortPlcList();
+  built = true;
+
+  QList<int> ids;
+  {
+    QSqlQuery q = context.Dm.Connection.Exec(QStringLiteral("SELECT ID FROM Plc ORDER BY ID"));
+    while (q.next())
+      ids.append(q.value(0).toInt());
+  }
+  for (int id : ids) {
+    plcs.push_back(std::make_unique<TPlcForm>(context));
+    plcView.push_back(plcs.back().get());
+    plcs.back()->SetPLCID(id);
+  }
+
+  for (std::size_t i = 0; i < plcs.size(); ++i) {
+    TPlcForm &p = *plcs[i];
+    if (p.PortForm)
+      continue;
+    ports.push_back(std::make_unique<TPortForm>(context, *this));
+    TPortForm *port = ports.back().get();
+    portView.push_back(port);
+    p.PortForm = port;
+    port->AddPlc(p);
+
+    const QString line = p.CommString(false);
+    for (std::size_t j = i + 1; j < plcs.size(); ++j) {
+      TPlcForm &q = *plcs[j];
+      if (q.PortForm || q.CommString(false) != line)
+        continue;
+      const bool bothRtu = p.RTU() && q.RTU();
+      if (p.TCP() || CommTypeOf(p) == 1) {
+        if (!p.TCP() && !q.RTU())
+          continue; // another kind on the same serial line gets a port of its own
+        if (bothRtu && AddressOf(p) != AddressOf(q)) {
+          q.PortForm = port;
+          port->AddPlc(q);
+        } else {
+          context.Host.WErrorInfo(
+              p.PlcString() + QStringLiteral(" és ") + q.PlcString() +
+              (bothRtu ? QStringLiteral(" azonos slave cím!") : QStringLiteral(" azonos IP cím!")));
+        }
+      }
+    }
+  }
+}
+
+void TPlcLists::ClearPortPlcList() {
+  while (!ports.empty()) {
+    std::unique_ptr<TPortForm> port = std::move(ports.back());
+    ports.pop_back();
+    portView.pop_back();
+    port->SetState(plc_Quit);
+    port->Timer.stop();
+    try {
+      if (port->TCP_PLC.Socket().state() != QAbstractSocket::UnconnectedState)
+        port->TCP_PLC.Close();
+    } catch (...) {
+      WriteLog(QStringLiteral("Hiba a TCP_PLC port lista törlésekor:") + ExceptionText());
+    }
+    port->Timer.stop();
+    port.reset();
+  }
+  while (!plcs.empty()) {
+    std::unique_ptr<TPlcForm> plc = std::move(plcs.back());
+    plcs.pop_back();
+    plcView.pop_back();
+    try {
+      plc->AlarmTimer.stop();
+      plc.reset(); // saves its simulator images
+    } catch (...) {
+      WriteLog(QStringLiteral("Hiba a plc lista törlésekor:") + ExceptionText());
+    }
+  }
+}
+
+TPlcForm *TPlcLists::GetPLCForm(int plcId) const {
+  for (TPlcForm *plc : plcView)
+    if (plc->PLCID() == plcId)
+      return plc;
+  return nullptr;
+}
+
+TPortForm *TPlcLists::GetPortForm(int plcId) const {
+  for (TPortForm *port : portView)
+    if (port->HasPlc(plcId))
+      return port;
+  return nullptr;
+}
+
+int TPlcLists::IndexOf(const TPlcForm *plc) const {
+  for (std::size_t i = 0; i < plcView.size(); ++i)
+    if (plcView[i] == plc)
+      return int(i);
+  return -1;
+}
+
+} // namespace tarvindo

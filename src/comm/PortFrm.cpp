@@ -1,0 +1,276 @@
+#include "PortFrm.h"
+
+#include "Dm.h"
+#include "Messages.h"
+#include "PlcFrm.h"
+#include "PlcLists.h"
+#include "PortTables.h"
+#include "Schema.h"
+
+namespace tarvindo {
+
+TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
+    : QObject(parent), TCP_PLC(this), PlcT(PortPlcTDef()), DmPlcT(DmPlcTDef()), context(context),
+      lists(lists) {
+  setObjectName(QStringLiteral("PortForm"));
+  PlcT.SetName(QStringLiteral("PlcT"));
+  DmPlcT.SetName(QStringLiteral("DmPlcT"));
+  if (context.Dm.HasDataSet(QStringLiteral("CommTypeT")))
+    DmPlcT.SetLookupDataSet(QStringLiteral("CommTypeStr"), &context.Dm.DataSet(QStringLiteral("CommTypeT")));
+  DmPlcT.Open();
+  PlcT.Open();
+  TCP_PLC.Port = QStringLiteral("502");
+  TCP_PLC.TimeOut = 500;
+  Timer.setInterval(50);
+  connect(&Timer, &QTimer::timeout, this, &TPortForm::TimerTimer);
+  connectTimer.setSingleShot(true);
+  connect(&connectTimer, &QTimer::timeout, this, &TPortForm::ConnectTimerTimer);
+  BindClients();
+}
+
+TPortForm::~TPortForm() {
+  state = plc_Quit;
+  Timer.stop();
+  connectTimer.stop();
+  // Closing the clients below reports state changes; this object is half gone by then.
+  TCP_PLC.Socket().disconnect(this);
+  TCP_PLC.disconnect(this);
+}
+
+void TPortForm::BindClients() {
+  QTcpSocket &tcp = TCP_PLC.Socket();
+  connect(&tcp, &QAbstractSocket::stateChanged, this, &TPortForm::TCP_PLCChangeState);
+  connect(&tcp, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
+}
+
+void TPortForm::SetState(TPortState value) {
+  if (state == value)
+    return;
+  state = value;
+  emit StateChanged();
+}
+
+void TPortForm::SetClock(std::function<QDateTime()> c) {
+  clock = std::move(c);
+}
+
+QDateTime TPortForm::Now() const {
+  return clock ? clock() : QDateTime::currentDateTime();
+}
+
+void TPortForm::AddPlc(TPlcForm &plc) {
+  if (plc.DmPlcT.Active() && !plc.DmPlcT.IsEmpty()) {
+    DmPlcT.Append();
+    CopyRecordFields(DmPlcT, plc.DmPlcT);
+    DmPlcT.Post();
+  }
+  if (!plc.PlcT.Active())
+    return;
+  for (plc.PlcT.First(); !plc.PlcT.Eof(); plc.PlcT.Next()) {
+    PlcT.Append();
+    CopyRecordFields(PlcT, plc.PlcT);
+    PlcT.Post();
+  }
+  plc.PlcT.First();
+  DmPlcT.First();
+  PlcT.First();
+}
+
+bool TPortForm::HasPlc(int plcId) {
+  return !DmPlcT.Lookup(QStringLiteral("ID"), {plcId}, QStringLiteral("ID")).isNull();
+}
+
+int TPortForm::CommTypeI() {
+  if (DmPlcT.IsEmpty())
+    return -1;
+  TField &f = DmPlcT.FieldByName("CommTypeI");
+  return f.IsNull() ? 0 : f.AsInteger();
+}
+
+bool TPortForm::Connected() {
+  switch (CommTypeI()) {
+  case 0:
+    return true;
+  case 3:
+    return TCP_PLC.Connected();
+  default:
+    return false;
+  }
+}
+
+QString TPortForm::PlcText() {
+  if (DmPlcT.IsEmpty())
+    return QString();
+  return DmPlcT.FieldByName("Name").AsString() + QLatin1Char(' ') + CommStringOf(DmPlcT, true);
+}
+
+void TPortForm::Connect() {
+  if (state == plc_Quit)
+    return;
+  const int type = CommTypeI();
+  if (type <= 0)
+    return;
+  // A line that failed a moment ago is not tried again at every scan.
+  const QDateTime now = Now();
+  if (lastConnectAttempt.isValid() && lastConnectAttempt.msecsTo(now) >= 0 &&
+      lastConnectAttempt.msecsTo(now) < ReconnectIntervalMs) {
+    SetState(plc_NoConnection);
+    return;
+  }
+  lastConnectAttempt = now;
+  switch (type) {
+  case 3: {
+    connectTimer.stop();
+    try {
+      TCP_PLC.Close();
+    } catch (const std::exception &e) {
+      AddMemoLine(QString::fromUtf8(e.what()));
+    }
+    const QString ip = DmPlcT.FieldByName("IP").AsString().trimmed();
+    SetState(plc_Connecting);
+    if (IsWrongIP(ip)) {
+      ConnectFailed(QStringLiteral("hibás IP cím: \"%1\"").arg(ip));
+      return;
+    }
+    TCP_PLC.Addr = ip;
+    TCP_PLC.Port = DmPlcT.FieldByName("Port").AsString().trimmed();
+    TCP_PLC.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
+    connectTimer.start(ConnectTimeOutMs);
+    try {
+      TCP_PLC.Connect();
+    } catch (const std::exception &e) {
+      AddMemoLine(QString::fromUtf8(e.what()));
+    }
+    return;
+  }
+  default:
+    // The clients of the other communication types are not part of this station yet.
+    ConnectFailed(QStringLiteral("ehhez a kommunikáció típushoz (%1) nincs kliens").arg(type));
+    return;
+  }
+}
+
+void TPortForm::ConnectTimerTimer() {
+  connectTimer.stop();
+  if (state != plc_Connecting || Connected())
+    return;
+  if (CommTypeI() == 3)
+    TCP_PLC.Close();
+  ConnectFailed(QStringLiteral("a kapcsolat %1 mp alatt nem jött létre").arg(ConnectTimeOutMs / 1000.0));
+}
+
+void TPortForm::ConnectFailed(const QString &reason) {
+  if (state == plc_Quit)
+    return;
+  connectTimer.stop();
+  SetState(plc_NoConnection);
+  AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  Nincs kapcsolat: ") +
+              reason);
+  if (connectFailureReported)
+    return;
+  connectFailureReported = true;
+  context.Host.WErrorInfo(QStringLiteral("Hiba PortForm Connect: ") + PlcText() + QStringLiteral(" - ") +
+                          reason);
+}
+
+void TPortForm::TCP_PLCChangeState(QAbstractSocket::SocketState newState) {
+  if (state == plc_Quit)
+    return;
+  if (newState == QAbstractSocket::ConnectedState) {
+    connectTimer.stop();
+    connectFailureReported = false;
+    lastConnectAttempt = QDateTime();
+    SetState(plc_Done);
+  } else if (newState == QAbstractSocket::UnconnectedState && state == plc_Connecting &&
+             connectTimer.isActive()) {
+    ConnectFailed(TCP_PLC.Socket().errorString());
+  }
+  switch (newState) {
+  case QAbstractSocket::UnconnectedState:
+    SetPanel1(QStringLiteral("Closed"));
+    break;
+  case QAbstractSocket::ConnectingState:
+    SetPanel1(QStringLiteral("Connecting..."));
+    break;
+  case QAbstractSocket::ConnectedState:
+    SetPanel1(QStringLiteral("Connected"));
+    break;
+  case QAbstractSocket::BoundState:
+    SetPanel1(QStringLiteral("Bound"));
+    break;
+  case QAbstractSocket::ListeningState:
+    SetPanel1(QStringLiteral("Listening"));
+    break;
+  default:
+    break;
+  }
+}
+
+void TPortForm::TCP_PLCError(QAbstractSocket::SocketError) {
+  if (state == plc_Quit)
+    return;
+  // Refused or unreachable while connecting.
+  if (state == plc_Connecting && connectTimer.isActive())
+    ConnectFailed(TCP_PLC.Socket().errorString());
+  if (TPlcForm *plc = CurrentPlcForm())
+    plc->AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  Error?"));
+}
+
+TPlcForm *TPortForm::CurrentPlcForm() {
+  if (DmPlcT.IsEmpty())
+    return nullptr;
+  return lists.GetPLCForm(DmPlcT.FieldByName("ID").AsInteger());
+}
+
+void TPortForm::SetPanel1(const QString &text) {
+  Panel1 = text;
+  emit Panel1Changed();
+}
+
+void TPortForm::AddMemoLine(const QString &line) {
+  Memo1.append(line);
+  emit MemoChanged();
+}
+
+void TPortForm::customEvent(QEvent *e) {
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_NextBlock) {
+    wmNextBlock(m->WParam, m->LParam);
+    return;
+  }
+  QObject::customEvent(e);
+}
+
+bool TPortForm::IsWrongIP(const QString &text) {
+  int dots = 0;
+  int positions[3] = {0, 0, 0};
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('.')) {
+      if (dots < 3)
+        positions[dots] = i + 1;
+      ++dots;
+    } else if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+      return true;
+    }
+  }
+  if (dots != 3 || text.startsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('.')))
+    return true;
+  const int p1 = positions[0], p2 = positions[1], p3 = positions[2];
+  if (p2 < p1 + 2 || p3 < p2 + 2 || p1 > 4 || p2 > p1 + 4 || p3 > p2 + 4)
+    return true;
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts[0].startsWith(QLatin1Char('0')))
+    return true;
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    // A number too long to convert is no address part either.
+    const qlonglong value = parts[i].toLongLong(&ok);
+    if (!ok || value > 255)
+      return true;
+    if (i > 0 && parts[i].startsWith(QLatin1Char('0')) && value != 0)
+      return true;
+  }
+  return false;
+}
+
+} // namespace tarvindo

@@ -1,0 +1,150 @@
+#include "PortTables.h"
+
+#include "DmTables.h"
+
+#include <iterator>
+
+namespace tarvindo {
+
+namespace {
+
+const TFieldDecl kPortPlcT[] = {
+    {"PLCID", 'I'},
+    {"Operation", 'S', 10, "Művelet"},
+    {"FCode", 'I'},
+    {"BaseAddr", 'I'},
+    {"WordCount", 'I'},
+    {"Values0_49", 'S', ValuesColumnSize},
+    {"Values50_99", 'S', ValuesColumnSize},
+    {"Values100_124", 'S', ValuesColumnSize},
+    {"Done", 'B'},
+    {"WhileDone", 'B'},
+    {"WriteValues1", 'S', ValuesColumnSize},
+    {"WriteValues2", 'S', ValuesColumnSize},
+    {"WriteValues3", 'S', ValuesColumnSize},
+    {"Replies", 'I'},
+};
+
+template <std::size_t N> TTableDef MemoryDef(const char *component, const TFieldDecl (&fields)[N]) {
+  const TTableDecl decl{"", component, TDmDb::Memory, fields, N, "", "", "", "", ""};
+  return ToTableDef(decl);
+}
+
+const char *const kValuesColumns[] = {"Values0_49", "Values50_99", "Values100_124"};
+const char *const kWriteColumns[] = {"WriteValues1", "WriteValues2", "WriteValues3"};
+
+void SplitOver(TDataSet &row, const char *const (&columns)[3], const QString &text) {
+  for (int i = 0; i < 3; ++i) {
+    TField *f = row.FindField(columns[i]);
+    if (!f)
+      continue;
+    f->SetAsString(text.mid(i * ValuesColumnSize, ValuesColumnSize));
+  }
+}
+
+QString Joined(TDataSet &row, const char *const (&columns)[3]) {
+  QString text;
+  for (const char *column : columns)
+    if (TField *f = row.FindField(column))
+      text += f->AsString();
+  return text;
+}
+
+} // namespace
+
+// The columns of the Plc table that describe the PLC, the communication type also by its name;
+// the key is a plain number here.
+TTableDef DmPlcTDef() {
+  size_t count = 0;
+  const TTableDecl *decls = DmTableDecls(&count);
+  TTableDef plc;
+  for (size_t i = 0; i < count; ++i)
+    if (QString::fromLatin1(decls[i].components) == QLatin1String("PlcT"))
+      plc = ToTableDef(decls[i]);
+  TTableDef def;
+  def.name = QString();
+  for (TFieldDef f : std::as_const(plc.fields)) {
+    if (f.name == QLatin1String("URLGetDevices"))
+      break; // the web service columns of the table are not the PLC's
+    if (f.type == TFieldType::AutoInc)
+      f.type = TFieldType::Integer;
+    if (f.name == QLatin1String("ClockRegister"))
+      f.label = QStringLiteral("Idő feltöltés MW?");
+    def.fields.append(f);
+    if (f.name == QLatin1String("Name")) {
+      TFieldDef name = TFieldDef::Make(QStringLiteral("CommTypeStr"), TFieldType::String, 30);
+      name.kind = TFieldKind::Lookup;
+      name.lookupDataSet = QStringLiteral("CommTypeT");
+      name.keyFields = QStringLiteral("CommTypeI");
+      name.lookupKeyFields = QStringLiteral("CommTypeI");
+      name.lookupResultField = QStringLiteral("CommTypeStr");
+      def.fields.append(name);
+    }
+  }
+  return def;
+}
+
+TTableDef PortPlcTDef() {
+  return MemoryDef("PlcT", kPortPlcT);
+}
+
+// The port's columns but those only the port uses (WhileDone, WriteValues3, Replies).
+TTableDef PlcPlcTDef() {
+  TTableDef def = PortPlcTDef();
+  for (const char *portOnly : {"WhileDone", "WriteValues3", "Replies"})
+    def.fields.removeAt(def.IndexOf(QString::fromLatin1(portOnly)));
+  return def;
+}
+
+QString RegisterResultText(std::span<const quint16> registers) {
+  QString text;
+  text.reserve(int(registers.size()) * 5);
+  for (quint16 r : registers)
+    text += QStringLiteral("%1 ").arg(r, 4, 16, QLatin1Char('0')).toUpper();
+  return text;
+}
+
+QString BitResultText(const QList<quint16> &buffer, int bitCount) {
+  const int bytes = (qMax(bitCount, 0) + 7) / 8;
+  QString text;
+  text.reserve(bytes * 3);
+  for (int k = 0; k < bytes && k / 2 < buffer.size(); ++k) {
+    const int byte = (buffer[k / 2] >> (8 * (k % 2))) & 0xFF;
+    text += QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+  }
+  return text;
+}
+
+QString RegisterWriteText(quint16 value) {
+  return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString CoilWriteText(quint16 value) {
+  return QString::number(value, 16).toUpper();
+}
+
+bool IsFailureText(const QString &text) {
+  if (text.isEmpty())
+    return true;
+  const QChar c = text.at(0);
+  return !((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F')));
+}
+
+void SetResultText(TDataSet &row, const QString &text) {
+  SplitOver(row, kValuesColumns, text.left(ResultTextSize));
+}
+
+QString ResultText(TDataSet &row) {
+  return Joined(row, kValuesColumns);
+}
+
+void SetWriteValuesText(TDataSet &row, const QString &text) {
+  SplitOver(row, kWriteColumns, text.left(ResultTextSize));
+}
+
+QString WriteValuesText(TDataSet &row) {
+  return Joined(row, kWriteColumns);
+}
+
+} // namespace tarvindo

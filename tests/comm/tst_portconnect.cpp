@@ -1,0 +1,326 @@
+// The connection of a port: addresses it accepts, Modbus TCP connects to the libmodbus peer, to
+// nobody, to a peer that never accepts and to a wrong address, with the reconnect pause on an
+// injected clock; and the serial settings of a PLC row on a socat pseudo-terminal pair.
+#include "CommFixture.h"
+#include "ModbusTestKit.h"
+#include "PlcFrm.h"
+#include "PlcLists.h"
+#include "PortFrm.h"
+#include "SerialSettings.h"
+#include "Wait.h"
+
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace tarvindo;
+using namespace fixture;
+
+namespace {
+
+// A listening socket with a backlog of 0 that never accepts, its queue filled by one connection:
+// a further connect gets no answer at all.
+class THangingListener {
+ public:
+  quint16 Port = 0;
+  THangingListener() {
+    server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(server, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(server, 0) != 0 ||
+        ::getsockname(server, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+      return;
+    Port = ntohs(addr.sin_port);
+    filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(filler, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+      Port = 0;
+  }
+  ~THangingListener() {
+    ::close(filler);
+    ::close(server);
+  }
+
+ private:
+  int server = -1;
+  int filler = -1;
+};
+
+// A socat pseudo-terminal pair; the two device names it reported.
+class TPtyPair {
+ public:
+  QProcess Process;
+  QStringList Devices;
+  bool Start() {
+    Process.start(QStringLiteral("socat"),
+                  {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0"),
+                   QStringLiteral("pty,raw,echo=0")});
+    QByteArray err;
+    const QRegularExpression device(QStringLiteral("PTY is (\\S+)"));
+    WaitUntil(
+        [&] {
+          err += Process.readAllStandardError();
+          Devices.clear();
+          for (auto it = device.globalMatch(QString::fromLocal8Bit(err)); it.hasNext();)
+            Devices.append(it.next().captured(1));
+          return Devices.size() >= 2 || Process.state() == QProcess::NotRunning;
+        },
+        10000);
+    return Devices.size() >= 2;
+  }
+  ~TPtyPair() {
+    Process.terminate();
+    if (!Process.waitForFinished(3000))
+      Process.kill();
+    Process.waitForFinished(3000);
+  }
+};
+
+} // namespace
+
+class TestPortConnect : public QObject {
+  Q_OBJECT
+
+  // A project with one Modbus TCP PLC at 'ip':'port', its lists built; the port's clock is 'now'.
+  struct TTcpPort {
+    TProject p;
+    TPlcLists lists{p.context};
+    QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(8, 0));
+    TPortForm *port = nullptr;
+
+    TTcpPort(const QString &ip, quint16 portNo) {
+      p.AddPlc({QStringLiteral("TCP1"), 3, ip, QString::number(portNo)});
+      lists.CreatePLCList();
+      port = lists.PortList().front();
+      port->SetClock([this] { return now; });
+      port->ConnectTimeOutMs = 60000; // the time-out is stepped by hand
+    }
+    bool WaitForState(TPortState s) {
+      return WaitUntil([&] { return port->State() == s; }, kit::WaitMs);
+    }
+  };
+
+ private slots:
+  void isWrongIP_data();
+  void isWrongIP();
+  void connectsToThePeerAndReconnects();
+  void connectToNobody();
+  void connectThatHangsIsAbandoned();
+  void wrongAddressIsNotTried();
+  void simulatorIsAlwaysConnected();
+  void serialSettings_data();
+  void serialSettings();
+  void serialPortThatDoesNotExist();
+};
+
+void TestPortConnect::isWrongIP_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("wrong");
+  QTest::newRow("192.168.1.10") << "192.168.1.10" << false;
+  QTest::newRow("10.0.0.1") << "10.0.0.1" << false;
+  QTest::newRow("255.255.255.255") << "255.255.255.255" << false;
+  QTest::newRow("leading zero") << "192.168.001.10" << true;
+  QTest::newRow("first part 0") << "0.1.2.3" << true;
+  QTest::newRow("trailing dot") << "192.168.1." << true;
+  QTest::newRow("leading dot") << ".1.2.3" << true;
+  QTest::newRow("three parts") << "1.2.3" << true;
+  QTest::newRow("five parts") << "1.2.3.4.5" << true;
+  QTest::newRow("part above 255") << "1.2.3.256" << true;
+  QTest::newRow("first part of four digits") << "2000.1.1.1" << true;
+  QTest::newRow("a letter") << "1.2.3.x" << true;
+  QTest::newRow("empty part") << "1..2.3" << true;
+  QTest::newRow("empty") << "" << true;
+  QTest::newRow("host name") << "plc.local" << true;
+  QTest::newRow("number too long to convert") << "1.2.3.99999999999999999999" << true;
+}
+
+void TestPortConnect::isWrongIP() {
+  QFETCH(QString, text);
+  QFETCH(bool, wrong);
+  QCOMPARE(TPortForm::IsWrongIP(text), wrong);
+}
+
+void TestPortConnect::connectsToThePeerAndReconnects() {
+  kit::TPeerProcess peer;
+  QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {QStringLiteral("127.0.0.2")}));
+  const quint16 portNo = peer.Port;
+  TTcpPort t(QStringLiteral("127.0.0.2"), portNo);
+  QVERIFY(!t.port->Connected());
+  t.port->Connect();
+  QCOMPARE(t.port->State(), plc_Connecting);
+  QVERIFY(t.WaitForState(plc_Done));
+  QVERIFY(t.port->Connected());
+  QVERIFY(t.lists.PlcList().front()->Connected());
+  QCOMPARE(t.port->Panel1, QStringLiteral("Connected"));
+  QCOMPARE(t.port->TCP_PLC.Socket().peerAddress().toString(), QStringLiteral("127.0.0.2"));
+
+  // The peer goes away: the socket closes, the next scan finds no connection and tries at once.
+  peer.Stop();
+  QVERIFY(WaitUntil([&] { return !t.port->Connected(); }, kit::WaitMs));
+  QCOMPARE(t.port->Panel1, QStringLiteral("Closed"));
+  t.port->Connect();
+  QVERIFY(t.WaitForState(plc_NoConnection));
+  QCOMPARE(t.p.host.Errors.size(), 1);
+  QVERIFY(t.p.host.Errors[0].startsWith(QStringLiteral("Hiba PortForm Connect: TCP1 127.0.0.2:")));
+
+  // The peer is back on its port; a scan within the pause does not try, one after it does.
+  kit::TPeerProcess again;
+  QVERIFY(again.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER),
+                      {QStringLiteral("127.0.0.2"), QString::number(portNo)}));
+  t.now = t.now.addMSecs(t.port->ReconnectIntervalMs - 1);
+  t.port->Connect();
+  QCOMPARE(t.port->State(), plc_NoConnection);
+  QVERIFY(!t.port->Connected());
+  t.now = t.now.addMSecs(1);
+  t.port->Connect();
+  QVERIFY(t.WaitForState(plc_Done));
+  QVERIFY(t.port->Connected());
+  QCOMPARE(t.p.host.Errors.size(), 1);
+}
+
+void TestPortConnect::connectToNobody() {
+  // A port the system gave and took back: nobody listens there.
+  quint16 portNo = 0;
+  {
+    QTcpServer s;
+    QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+    portNo = s.serverPort();
+  }
+  TTcpPort t(QStringLiteral("127.0.0.1"), portNo);
+  t.port->StartScan();
+  QVERIFY(t.WaitForState(plc_NoConnection));
+  QVERIFY(!t.port->Connected());
+  QCOMPARE(t.p.host.Errors.size(), 1);
+  QVERIFY(t.port->Memo1.last().contains(QStringLiteral("Nincs kapcsolat")));
+  // Further scans of the same episode say nothing more.
+  t.now = t.now.addSecs(60);
+  t.port->StartScan();
+  QVERIFY(t.WaitForState(plc_NoConnection));
+  QCOMPARE(t.p.host.Errors.size(), 1);
+}
+
+void TestPortConnect::connectThatHangsIsAbandoned() {
+  THangingListener listener;
+  QVERIFY(listener.Port != 0);
+  TTcpPort t(QStringLiteral("127.0.0.1"), listener.Port);
+  t.port->Connect();
+  QCOMPARE(t.port->State(), plc_Connecting);
+  WaitProcessingEvents(200);
+  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::ConnectingState);
+  QCOMPARE(t.port->State(), plc_Connecting);
+
+  t.port->ConnectTimerTimer();
+  QCOMPARE(t.port->State(), plc_NoConnection);
+  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(t.p.host.Errors.size(), 1);
+  QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("nem jött létre")));
+
+  // The driver starts the port again each cycle; it tries once the pause is over.
+  t.port->StartScan();
+  QCOMPARE(t.port->State(), plc_NoConnection);
+  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  t.now = t.now.addMSecs(t.port->ReconnectIntervalMs);
+  t.port->StartScan();
+  QCOMPARE(t.port->State(), plc_Connecting);
+  t.port->ConnectTimerTimer();
+  QCOMPARE(t.port->State(), plc_NoConnection);
+  QCOMPARE(t.p.host.Errors.size(), 1);
+}
+
+void TestPortConnect::wrongAddressIsNotTried() {
+  TTcpPort t(QStringLiteral("192.168.001.10"), 502);
+  t.port->Connect();
+  QCOMPARE(t.port->State(), plc_NoConnection);
+  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(t.p.host.Errors.size(), 1);
+  QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("hibás IP cím: \"192.168.001.10\"")));
+}
+
+void TestPortConnect::simulatorIsAlwaysConnected() {
+  TProject p;
+  p.AddPlc({QStringLiteral("SIM")});
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  TPortForm *port = lists.PortList().front();
+  QVERIFY(port->Connected());
+  port->Connect();
+  QCOMPARE(port->State(), plc_Done);
+  QVERIFY(p.host.Errors.isEmpty());
+}
+
+void TestPortConnect::serialSettings_data() {
+  QTest::addColumn<int>("baud");
+  QTest::addColumn<int>("dataBits");
+  QTest::addColumn<int>("parity");
+  QTest::addColumn<int>("stopBits");
+  QTest::addColumn<int>("speed");
+  QTest::addColumn<bool>("twoStopBits");
+  QTest::addColumn<int>("expectedDataBits");
+  QTest::addColumn<int>("expectedParity");
+  QTest::newRow("stop bits 0 give two")
+      << 9600 << 8 << 0 << 0 << int(B9600) << true << int(QSerialPort::Data8) << int(QSerialPort::NoParity);
+  QTest::newRow("one stop bit, even") << 19200 << 8 << 2 << 1 << int(B19200) << false
+                                      << int(QSerialPort::Data8) << int(QSerialPort::EvenParity);
+  QTest::newRow("230400, 7 bits, odd") << 230400 << 7 << 1 << 1 << int(B230400) << false
+                                       << int(QSerialPort::Data7) << int(QSerialPort::OddParity);
+  QTest::newRow("unknown bits and parity stay") << 115200 << 6 << 5 << 2 << int(B115200) << true
+                                                << int(QSerialPort::Data8) << int(QSerialPort::NoParity);
+}
+
+void TestPortConnect::serialSettings() {
+  QFETCH(int, baud);
+  QFETCH(int, dataBits);
+  QFETCH(int, parity);
+  QFETCH(int, stopBits);
+  QFETCH(int, speed);
+  QFETCH(bool, twoStopBits);
+  QFETCH(int, expectedDataBits);
+  QFETCH(int, expectedParity);
+  TPtyPair pty;
+  QVERIFY2(pty.Start(), "socat did not report two devices");
+  QSerialPort port;
+  QStringList messages;
+  const TSerialSettings settings{pty.Devices[0], baud, dataBits, parity, stopBits};
+  QVERIFY2(OpenSerialPort(port, settings, true, messages), qPrintable(messages.join(QLatin1Char('\n'))));
+  // The line as the kernel holds it; a pseudo-terminal keeps the speed and the stop bits but
+  // always reads 8 bits without parity, so those two are the port's own settings.
+  termios tio{};
+  QCOMPARE(tcgetattr(int(port.handle()), &tio), 0);
+  QCOMPARE(int(cfgetospeed(&tio)), speed);
+  QCOMPARE((tio.c_cflag & CSTOPB) != 0, twoStopBits);
+  QCOMPARE(int(port.dataBits()), expectedDataBits);
+  QCOMPARE(int(port.parity()), expectedParity);
+
+  // The line carries bytes to the other end.
+  QSerialPort other;
+  other.setPortName(pty.Devices[1]);
+  QVERIFY(other.open(QIODevice::ReadWrite));
+  port.write("\x01\x03");
+  QByteArray got;
+  QVERIFY(WaitUntil(
+      [&] {
+        got += other.readAll();
+        return got.size() >= 2;
+      },
+      kit::WaitMs));
+  QCOMPARE(got, QByteArray("\x01\x03"));
+}
+
+void TestPortConnect::serialPortThatDoesNotExist() {
+  QSerialPort port;
+  QStringList messages;
+  QVERIFY(
+      !OpenSerialPort(port, {QStringLiteral("/dev/nonexistent-tarvindo"), 9600, 8, 0, 1}, false, messages));
+  QCOMPARE(messages.size(), 1);
+  QVERIFY(!port.isOpen());
+}
+
+QTEST_GUILESS_MAIN(TestPortConnect)
+#include "tst_portconnect.moc"
