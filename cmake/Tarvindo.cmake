@@ -14,6 +14,10 @@ add_compile_definitions(TARVINDO_VERSION="${PROJECT_VERSION}")
 
 set(TARVINDO_PCH ${CMAKE_CURRENT_LIST_DIR}/../src/pch.h)
 
+# The libFuzzer targets, one folder fuzz/<name> each: built by the clang tree (scripts/fuzz.sh),
+# run briefly by the test tree.
+set(TARVINDO_FUZZERS expr modbustcp)
+
 # tarvindo_add_library(name SOURCES ... LINKS ...)
 function(tarvindo_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})

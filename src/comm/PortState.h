@@ -1,4 +1,5 @@
-// The states of a port object, read by the scan driver to decide whether a port may start a scan.
+// The port contract: what the scan driver sees of a port. The port objects of this folder
+// implement TScanPort; the driver (runtime) calls it and reads the states.
 #pragma once
 
 namespace tarvindo {
@@ -14,6 +15,16 @@ enum TPortState : int {
   plc_NoConnection = 6, // the last start found no connection
   plc_Connecting = 7,   // a TCP connect is under way
   plc_WaitForNode = 8   // FINS: the socket is up, the node answer is awaited
+};
+
+// A port as the scan driver sees it: its state and the start of one scan. The driver starts a
+// scan on a port in plc_Done, plc_NoConnection or plc_WaitForNode; the port reports the end of
+// its scan by posting WM_ScanDone (wParam 0) to the driver's target, and is plc_Done by then.
+class TScanPort {
+ public:
+  virtual ~TScanPort() = default;
+  virtual TPortState State() const = 0;
+  virtual void StartScan() = 0;
 };
 
 } // namespace tarvindo

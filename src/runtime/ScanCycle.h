@@ -15,15 +15,6 @@ class QTimer;
 
 namespace tarvindo {
 
-// A port as the scan driver sees it: its state and the start of one scan. A port reports the end
-// of its scan by posting WM_ScanDone (wParam 0) to the driver.
-class TScanPort {
- public:
-  virtual ~TScanPort() = default;
-  virtual TPortState State() const = 0;
-  virtual void StartScan() = 0;
-};
-
 // What the driver calls in the rest of the program: the steps of the after-scan chain, the port
 // list and its rebuild, the timer's periodic duties and the restart. The main form implements it.
 class IScanHost {

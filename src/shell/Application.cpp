@@ -1,8 +1,7 @@
 #include "Application.h"
 
 #include "ErrorLog.h"
-
-#include <QMessageBox>
+#include "MessageBoxes.h"
 
 #include <cstdio>
 #include <exception>
@@ -44,12 +43,6 @@ void TApplication::Dispatch(QObject *receiver, const QString &message) {
   } catch (...) {
     std::fprintf(stderr, "%s\n", qPrintable(message));
   }
-}
-
-void ShowMessageBox(const QString &text) {
-  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                  QString(text).replace(u'\r', u'\n'), QMessageBox::Ok);
-  box.exec();
 }
 
 } // namespace tarvindo

@@ -31,7 +31,4 @@ class TApplication : public QApplication {
   TExceptionHook exceptionHook_;
 };
 
-// Shows 'text' (lines separated by "\r") in a modal warning box.
-void ShowMessageBox(const QString &text);
-
 } // namespace tarvindo

@@ -2,9 +2,8 @@
 
 #include "Application.h"
 #include "MainForm.h"
+#include "MessageBoxes.h"
 #include "StartUp.h"
-
-#include <QMessageBox>
 
 #include <cstdio>
 
@@ -75,10 +74,7 @@ bool TMainFormDmHost::AskYesNo(const QString &text) {
     ToConsole(text + QStringLiteral(" -> Nem"));
     return false;
   }
-  QString shown = text;
-  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return QMessageBox::warning(&form, form.windowTitle(), shown, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No) == QMessageBox::Yes;
+  return tarvindo::AskYesNo(&form, form.windowTitle(), text);
 }
 
 void TMainFormDmHost::SetInf(const QString &text, int step) {

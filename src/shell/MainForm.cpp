@@ -8,6 +8,7 @@
 #include "LogoBox.h"
 #include "MainFormServices.h"
 #include "MemMon.h"
+#include "MessageBoxes.h"
 #include "Messages.h"
 #include "PasswordHash.h"
 #include "ProgramDir.h"
@@ -30,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScreen>
@@ -866,10 +866,8 @@ void TMainForm::DbNameLabelClick(QObject *sender) {
     return;
   // 3.1
   if (namePart.right(4).toUpper() == QLatin1String("DATA") &&
-      QMessageBox::warning(
-          this, windowTitle(),
-          QStringLiteral("Ez úgy néz ki mintha egy adat fájl volna. Biztos hogy ezt akarod megnyitni?"),
-          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      !AskYesNo(this, windowTitle(),
+                QStringLiteral("Ez úgy néz ki mintha egy adat fájl volna. Biztos hogy ezt akarod megnyitni?")))
     return;
   // 3.2
   if (info.suffix().isEmpty())

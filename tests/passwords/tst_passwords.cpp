@@ -61,5 +61,5 @@ void TestPasswords::check() {
   QCOMPARE(int(CheckPassword(plain, stored)), expected);
 }
 
-QTEST_MAIN(TestPasswords)
+QTEST_GUILESS_MAIN(TestPasswords)
 #include "tst_passwords.moc"

@@ -127,5 +127,5 @@ void TestPlatform::programDirOverride() {
   QCOMPARE(ProgramDir(), QCoreApplication::applicationDirPath());
 }
 
-QTEST_MAIN(TestPlatform)
+QTEST_GUILESS_MAIN(TestPlatform)
 #include "tst_platform.moc"
