@@ -76,13 +76,14 @@ int main(int argc, char **argv) {
   vars.Sort();
 
   BenchHost host(vars);
-  TScanCycle cycle(host);
+  TRunState state;
+  TScanCycle cycle(host, state);
   InstantPort port(&cycle);
   host.ports.push_back(&port);
   // A stepped clock: every tick finds a full period passed, and the watchdog is armed each cycle.
   QDateTime now = QDateTime::currentDateTime();
   cycle.SetClock([&now] { return now; });
-  cycle.StartUpTime = now.addSecs(-120);
+  state.StartUpTime = now.addSecs(-120);
   cycle.SetScanTimeSec(0.1);
 
   std::vector<double> times;

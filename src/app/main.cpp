@@ -1,6 +1,7 @@
 // The program block.
 #include "Application.h"
 #include "Dm.h"
+#include "DmData.h"
 #include "DmMainFormData.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
@@ -87,7 +88,7 @@ int main(int argc, char *argv[]) {
     DoneSingleInstance();
     return 0;
   }
-  auto data = std::make_unique<TDmMainFormData>(*dm);
+  auto data = std::make_unique<TDmData>(*dm);
   mainForm->SetData(data.get());
   // The alarm window has no form of its own yet; the main form runs the alarm handling.
   mainForm->show();

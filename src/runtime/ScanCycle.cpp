@@ -40,8 +40,8 @@ struct TFlagGuard {
 
 } // namespace
 
-TScanCycle::TScanCycle(IScanHost &host, QObject *parent)
-    : QObject(parent), host(host), timer1(new QTimer(this)), handleEventTimer(new QTimer(this)),
+TScanCycle::TScanCycle(IScanHost &host, TRunState &run, QObject *parent)
+    : QObject(parent), host(host), run(run), timer1(new QTimer(this)), handleEventTimer(new QTimer(this)),
       clock([] { return QDateTime::currentDateTime(); }), reporter([](const QString &t) { WErrorInfo(t); }) {
   timer1->setInterval(MainTimerIntervalMs);
   timer1->setTimerType(Qt::PreciseTimer);
@@ -65,7 +65,7 @@ int TScanCycle::ScanPeriodFromSeconds(double seconds) {
 }
 
 void TScanCycle::SetScanTimeSec(double seconds) {
-  scanPeriod = ScanPeriodFromSeconds(seconds);
+  run.ScanPeriod = ScanPeriodFromSeconds(seconds);
 }
 
 void TScanCycle::SetClock(std::function<QDateTime()> c) {
@@ -106,12 +106,12 @@ void TScanCycle::Timer1Timer() {
   TFlagGuard busy{timerBusy};
   try {
     const QDateTime now = Now();
-    if (lastCycleStart.isValid() && qAbs(lastCycleStart.msecsTo(now)) < scanPeriod)
+    if (lastCycleStart.isValid() && qAbs(lastCycleStart.msecsTo(now)) < run.ScanPeriod)
       return;
-    if (FInFormClose)
+    if (run.FInFormClose)
       return;
-    if (TervezoMod) {
-      RestartWaitMinutes = 0;
+    if (run.DesignerMode) {
+      run.RestartWaitMinutes = 0;
       return;
     }
     lastCycleStart = now;
@@ -123,11 +123,11 @@ void TScanCycle::Timer1Timer() {
 }
 
 void TScanCycle::WMStartScan() {
-  if (OffLineBtn || TervezoMod)
+  if (run.RunMode == rmOffLine || run.DesignerMode)
     return;
   try {
-    if (PlcListBad) {
-      PlcListBad = false;
+    if (run.PlcListBad) {
+      run.PlcListBad = false;
       host.CreatePLCList();
     }
     bool anyNotDone = false;
@@ -142,7 +142,7 @@ void TScanCycle::WMStartScan() {
       } else {
         anyNotDone = true;
       }
-      if (FInFormClose)
+      if (run.FInFormClose)
         break;
     }
     if (anyNotDone && !forcedScanDonePending) {
@@ -172,8 +172,8 @@ void TScanCycle::RunAfterScanChain() {
     --startUpCountdown;
   if (startUpCountdown == 0)
     HandleAlarms();
-  if (SkipSave > 0) {
-    --SkipSave;
+  if (run.SkipSave > 0) {
+    --run.SkipSave;
   } else {
     host.AdatMentes();
     host.SaveStack();
@@ -195,15 +195,15 @@ void TScanCycle::HandleAlarms() {
   inHandleAlarms = true;
   TFlagGuard running{inHandleAlarms};
   host.HandleAlarms();
-  RestartWaitMinutes = 0;
+  run.RestartWaitMinutes = 0;
   handleEventTimer->stop();
-  if (!TervezoMod && StartUpTime.isValid() && StartUpTime.msecsTo(Now()) > WatchdogGraceMs)
+  if (!run.DesignerMode && run.StartUpTime.isValid() && run.StartUpTime.msecsTo(Now()) > WatchdogGraceMs)
     handleEventTimer->start();
 }
 
 void TScanCycle::HandleEventTimerTimer() {
   handleEventTimer->stop();
-  if (TervezoMod)
+  if (run.DesignerMode)
     return;
   Report(QStringLiteral("HandleEventTimer overrun. Reboot program. "));
   host.QuitForRestart();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PortState.h"
+#include "RunState.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -51,18 +52,19 @@ class IScanHost {
 // posting WM_StartScan to itself; WM_StartScan starts a scan on every idle port; WM_ScanDone runs
 // the after-scan chain when every port is done, or at once (forced) when a port was busy or
 // without connection at the start of the cycle. Everything runs on the thread of the object.
+// The modes, counters and the scan period it reads and sets live in the run state.
 class TScanCycle : public QObject {
   Q_OBJECT
 
  public:
-  explicit TScanCycle(IScanHost &host, QObject *parent = nullptr);
+  TScanCycle(IScanHost &host, TRunState &run, QObject *parent = nullptr);
   ~TScanCycle() override;
 
   // The scan period for a scan time of 'seconds': rounded to whole ms, at least 100 ms.
   static int ScanPeriodFromSeconds(double seconds);
   // Sets the scan period from the scan-time setting (seconds).
   void SetScanTimeSec(double seconds);
-  int ScanPeriod() const { return scanPeriod; }
+  int ScanPeriod() const { return run.ScanPeriod; }
 
   // The handlers, callable directly as well as through the timers and posted messages.
   void Timer1Timer();
@@ -78,15 +80,6 @@ class TScanCycle : public QObject {
   QTimer *Timer1() const { return timer1; }
   // The 10 s watchdog, armed by each run of the alarm handling.
   QTimer *HandleEventTimer() const { return handleEventTimer; }
-
-  // State read and set by the main form.
-  bool FInFormClose = false; // the main form is closing
-  bool TervezoMod = false;   // the designer-mode menu item is checked
-  bool OffLineBtn = false;   // the off-line button is down
-  bool PlcListBad = false;   // the PLC and port lists must be rebuilt before the next scan
-  int SkipSave = 3;          // completed cycles still to go before history is saved
-  int RestartWaitMinutes = 0;
-  QDateTime StartUpTime; // set at every activation of the main form
 
   int StartUpCountdown() const { return startUpCountdown; }
   bool ForcedScanDonePending() const { return forcedScanDonePending; }
@@ -112,13 +105,13 @@ class TScanCycle : public QObject {
   void OnTimer1();
 
   IScanHost &host;
+  TRunState &run;
   QTimer *timer1 = nullptr;
   QTimer *handleEventTimer = nullptr;
   std::function<QDateTime()> clock;
   std::function<void(const QString &)> reporter;
   std::function<void(const QString &)> exceptionHandler;
 
-  int scanPeriod = 1000;
   QDateTime lastCycleStart; // invalid until the first cycle: the first tick starts one
   bool timerBusy = false;
   bool forcedScanDonePending = false;

@@ -1,6 +1,5 @@
 #include "DmMainFormData.h"
 
-#include "Application.h"
 #include "MainForm.h"
 #include "MessageBoxes.h"
 #include "StartUp.h"
@@ -8,45 +7,6 @@
 #include <cstdio>
 
 namespace tarvindo {
-
-TDataSet *TDmMainFormData::SettingsT() {
-  return &dm.DataSet(QStringLiteral("SettingsT"));
-}
-
-TDataSet *TDmMainFormData::UserT() {
-  return &dm.DataSet(QStringLiteral("UserT"));
-}
-
-TDataSet *TDmMainFormData::UserNowT() {
-  return &dm.DataSet(QStringLiteral("UserNowT"));
-}
-
-TDataSet *TDmMainFormData::MapsT() {
-  return &dm.DataSet(QStringLiteral("MapsT"));
-}
-
-TDataSet *TDmMainFormData::GrafikonT() {
-  return &dm.DataSet(QStringLiteral("GrafikonT"));
-}
-
-TDataSet *TDmMainFormData::PlcT() {
-  return &dm.DataSet(QStringLiteral("PlcT"));
-}
-
-TConnection *TDmMainFormData::Connection() {
-  return &dm.Connection;
-}
-
-void TDmMainFormData::CloseConnection(const QString &name) {
-  TConnection *c = name == QLatin1String("ConnectData")       ? &dm.ConnectData
-                   : name == QLatin1String("BlockConnection") ? &dm.BlockConnection
-                   : name == QLatin1String("ClipConnection")  ? &dm.ClipConnection
-                   : name == QLatin1String("UndoConnection")  ? &dm.UndoConnection
-                   : name == QLatin1String("Connection")      ? &dm.Connection
-                                                              : nullptr;
-  if (c)
-    c->Close();
-}
 
 void TMainFormDmHost::DbNameLabelClick() {
   form.DbNameLabelClick(nullptr);

@@ -1,30 +1,11 @@
-// The main form's view of the data module: its tables and connections by component name.
+// The main window as the data module's start-up reaches it.
 #pragma once
 
 #include "Dm.h"
-#include "MainFormServices.h"
 
 namespace tarvindo {
 
 class TMainForm;
-
-class TDmMainFormData : public IMainFormData {
- public:
-  explicit TDmMainFormData(TDm &dm) : dm(dm) {}
-
-  TDataSet *SettingsT() override;
-  TDataSet *UserT() override;
-  TDataSet *UserNowT() override;
-  TDataSet *MapsT() override;
-  TDataSet *GrafikonT() override;
-  TDataSet *PlcT() override;
-  TConnection *Connection() override;
-  // "ConnectGraph" has no database of its own here: nothing to close.
-  void CloseConnection(const QString &name) override;
-
- private:
-  TDm &dm;
-};
 
 // What the data module's start-up asks of the main window: the database chooser, messages the
 // user acknowledges, Yes/No warnings and the splash box's progress.

@@ -6,7 +6,6 @@
 #include "ErrorLog.h"
 #include "IniFile.h"
 #include "LogoBox.h"
-#include "MainFormServices.h"
 #include "MemMon.h"
 #include "MessageBoxes.h"
 #include "Messages.h"
@@ -104,15 +103,14 @@ QString ExtraVarNameLiterals() {
 
 // --- FormCreate ----------------------------------------------------------------------------------
 
-TMainForm::TMainForm(QWidget *parent, std::unique_ptr<TMainFormServices> services_)
-    : QMainWindow(parent),
-      services(services_ ? std::move(services_) : std::make_unique<TMainFormServices>()) {
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent), context{{run, ErrorChannel(), this, nullptr}, Vars, calcValue} {
   setObjectName(QStringLiteral("MainForm"));
   Arguments = QCoreApplication::arguments().mid(1);
   resize(1024, 700);
-  scanCycle = new TScanCycle(*this, this);
-  calcValue = std::make_unique<TCalcValue>(Vars, Calc);
-  calcValue->SetHost(&calcHost);
+  ComposeSubsystems();
+  scanCycle = new TScanCycle(*this, run, this);
+  calcValue.SetHost(&calcHost);
   scanCycle->SetExceptionHandler(
       [this](const QString &message) { ApplicationEvents1Exception(scanCycle, message, QString()); });
   BuildWidgets();
@@ -132,24 +130,24 @@ TMainForm::TMainForm(QWidget *parent, std::unique_ptr<TMainFormServices> service
   PlaceMemMon();
   frmMemMon->show();
   // 2.
-  TervezoModLastTime = QDateTime::currentDateTime().addSecs(-900);
-  FLoading = false;
-  UnSentMails = -1;
-  NewEmail = true;
-  NewIs.clear();
+  run.TervezoModLastTime = QDateTime::currentDateTime().addSecs(-900);
+  run.FLoading = false;
+  run.UnSentMails = -1;
+  run.NewEmail = true;
+  run.NewIs.clear();
   // 3. Numbers in files and queries always with ".".
-  FormatSettings = QLocale::c();
+  run.FormatSettings = QLocale::c();
   // 4.
-  SpVoice = services->CreateSpVoice(*this);
+  SpVoice = alarms->CreateSpVoice();
   // 5. The window placement lives in the program's ini file (section "TMainForm"); it is read
   // by the first activation.
   // 6. The log writer never creates its folder; the first start of a new installation does it.
   QDir().mkpath(ProgramPath(QStringLiteral("LOG")));
   // 7. The grid views get their data when their page is shown.
-  services->ClearGridViews(*this);
+  shellServices->ClearGridViews();
   // 8. Picture files are decoded by Qt's own PNG and JPEG readers; nothing to unregister.
   // 9.
-  services->LoadReportLanguage(*this);
+  shellServices->LoadReportLanguage();
   // 10. The about pages switch by the program, not by tabs.
   NevjegyPages->tabBar()->hide();
   // 11.
@@ -162,7 +160,7 @@ TMainForm::TMainForm(QWidget *parent, std::unique_ptr<TMainFormServices> service
   // 14.
   {
     const QSignalBlocker noPageChange(Pages);
-    services->ClearGridViews(*this);
+    shellServices->ClearGridViews();
     Pages->setCurrentWidget(NevjegyTab);
   }
   // 15.
@@ -225,10 +223,16 @@ void TMainForm::BuildWidgets() {
   modeButton(OnLineBtn, "OnLineBtn", QStringLiteral("On-line"));
   modeButton(SimulatorBtn, "SimulatorBtn", QStringLiteral("Szimulátor"));
   OnLineBtn->setChecked(true);
-  connect(OffLineBtn, &QToolButton::toggled, this, [this](bool down) { scanCycle->OffLineBtn = down; });
-  connect(OffLineBtn, &QToolButton::clicked, this, [this] { services->OffLineBtnClick(*this); });
-  connect(OnLineBtn, &QToolButton::clicked, this, [this] { services->OnLineBtnClick(*this); });
-  connect(SimulatorBtn, &QToolButton::clicked, this, [this] { services->SimulatorBtnClick(*this); });
+  // The button pressed down gives the run mode; its click handler runs after that.
+  for (auto [button, mode] :
+       {std::pair{OffLineBtn, rmOffLine}, {OnLineBtn, rmOnLine}, {SimulatorBtn, rmSimulator}})
+    connect(button, &QToolButton::toggled, this, [this, mode = mode](bool down) {
+      if (down)
+        run.RunMode = mode;
+    });
+  connect(OffLineBtn, &QToolButton::clicked, this, [this] { plcPorts->OffLineBtnClick(); });
+  connect(OnLineBtn, &QToolButton::clicked, this, [this] { plcPorts->OnLineBtnClick(); });
+  connect(SimulatorBtn, &QToolButton::clicked, this, [this] { plcPorts->SimulatorBtnClick(); });
   HVACImportBtn = new QToolButton(central);
   HVACImportBtn->setObjectName(QStringLiteral("HVACImportBtn"));
   toolBar->addWidget(HVACImportBtn);
@@ -243,7 +247,7 @@ void TMainForm::BuildWidgets() {
   TerkepTab = NewPage(Pages, "TerkepTab", QStringLiteral("Térkép"));
   GrafikonTab = NewPage(Pages, "GrafikonTab", QStringLiteral("Grafikon"));
   SettingsTab = NewPage(Pages, "SettingsTab", QStringLiteral("Beállítások"));
-  connect(Pages, &QTabWidget::currentChanged, this, [this] { services->PagesChange(*this); });
+  connect(Pages, &QTabWidget::currentChanged, this, [this] { shellServices->PagesChange(); });
 
   auto *nevjegyLayout = new QVBoxLayout(NevjegyTab);
   NevjegyPages = new QTabWidget(NevjegyTab);
@@ -324,9 +328,9 @@ void TMainForm::BuildWidgets() {
   TervezoMod->setObjectName(QStringLiteral("TervezoMod"));
   TervezoMod->setCheckable(true);
   connect(TervezoMod, &QAction::toggled, this, [this](bool on) {
-    scanCycle->TervezoMod = on;
+    run.DesignerMode = on;
     if (!on)
-      TervezoModLastTime = QDateTime::currentDateTime();
+      run.TervezoModLastTime = QDateTime::currentDateTime();
   });
 
   // The last panel shows the map refresh time; PLC panels are inserted before it.
@@ -347,8 +351,8 @@ void TMainForm::BuildWidgets() {
   EventRefreshTimer = new QTimer(this);
 }
 
-void TMainForm::SetData(IMainFormData *d) {
-  data = d;
+void TMainForm::SetData(IDmData *d) {
+  context.Data = d;
   SyncScanTimeSpin();
 }
 
@@ -362,11 +366,11 @@ void TMainForm::SyncScanTimeSpin() {
 }
 
 TDataSet *TMainForm::SettingsT() const {
-  return data ? data->SettingsT() : nullptr;
+  return context.Data ? context.Data->SettingsT() : nullptr;
 }
 
 TDataSet *TMainForm::UserNowT() const {
-  return data ? data->UserNowT() : nullptr;
+  return context.Data ? context.Data->UserNowT() : nullptr;
 }
 
 int TMainForm::UserNowTRights() const {
@@ -374,18 +378,6 @@ int TMainForm::UserNowTRights() const {
   if (!userNow || !userNow->Active() || userNow->IsEmpty())
     return 0;
   return userNow->FieldByName("Rights").AsInteger();
-}
-
-bool TMainForm::IsDesignerMode() const {
-  return TervezoMod->isChecked();
-}
-
-bool TMainForm::FInFormClose() const {
-  return scanCycle->FInFormClose;
-}
-
-int TMainForm::SkipSave() const {
-  return scanCycle->SkipSave;
 }
 
 void TMainForm::PlaceMemMon() {
@@ -409,7 +401,7 @@ void TMainForm::ShowErrorLine(const QString &text) {
 void TMainForm::InfoTimerTimer() {
   InfoTimer->stop();
   ErrorInfo->clear();
-  if (IsDesignerMode())
+  if (run.DesignerMode)
     ErrorPanel->setVisible(false);
 }
 
@@ -455,10 +447,6 @@ void TMainForm::Restart() {
       QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-void TMainForm::QuitForRestart() {
-  tarvindo::QuitForRestart();
-}
-
 void TMainForm::CloseLogoBox() {
   if (LogoBox)
     LogoBox->close();
@@ -478,22 +466,21 @@ void TMainForm::FormActivate() {
   // 1.
   PlaceMemMon();
   // 2.
-  StartUpTime = QDateTime::currentDateTime();
-  scanCycle->StartUpTime = StartUpTime;
+  run.StartUpTime = QDateTime::currentDateTime();
   // 3.
-  if (services->RepairRestartPending())
+  if (backupRepair->RepairRestartPending())
     Restart();
   // 4.
   if (!dynamic_cast<THintStyle *>(QApplication::style()))
     QApplication::setStyle(new THintStyle);
   // 5. The start-up part runs once, and only once the data module has started.
-  if (firstActivationDone || !data)
+  if (firstActivationDone || !context.Data)
     return;
   FirstActivation();
 }
 
 void TMainForm::FirstActivation() {
-  TDataSet *settings = data->SettingsT();
+  TDataSet *settings = context.Data->SettingsT();
   // 6. Qt paints the map pages double-buffered already.
   if (LogoBox) {
     LogoBox->show();
@@ -519,34 +506,32 @@ void TMainForm::FirstActivation() {
     move(0, 0);
   }
   // 10.
-  MoveGrafikon = false;
-  FCopyAlign = 1;
-  OldMin = QTime::currentTime().minute();
+  run.MoveGrafikon = false;
+  run.FCopyAlign = 1;
+  run.OldMin = QTime::currentTime().minute();
   SetPages->setCurrentIndex(0);
   // 11.
   LogoBoxSetInf(QStringLiteral("GSM soros port nyitás"), 4);
   if ((Telefonalhat->isChecked() || SMStKuldhet->isChecked()) &&
       settings->FieldByName("GsmModem").AsBoolean())
-    services->StartModem(*this);
+    alarms->StartModem();
   // 12.
   LogoBoxSetInf(QStringLiteral("Beszéd motor létrehozása"), 3);
   try {
-    services->CreateSpeechEngine(*this);
+    alarms->CreateSpeechEngine();
   } catch (...) {
   }
   // 13.
   LogoBoxSetInf(QStringLiteral("PLC felület létrehozása"), 5);
-  data->OpenPlcT();
-  PlcList.clear();
+  context.Data->OpenPlcT();
   CreatePLCList();
-  JelzoW = 0;
-  TelefonSzabad = 1;
+  run.JelzoW = 0;
+  run.TelefonSzabad = 1;
   // 14. From now on identifiers may hold points and accented letters.
   Calc.SetVarNameLiterals(Calc.VarNameLiterals() + ExtraVarNameLiterals());
-  services->AppendVarNameLiterals(*this, ExtraVarNameLiterals());
   // 15.
-  connect(SMStKuldhet, &QCheckBox::clicked, this, [this] { services->SMStKuldhetClick(*this); });
-  connect(Telefonalhat, &QCheckBox::clicked, this, [this] { services->TelefonalhatClick(*this); });
+  connect(SMStKuldhet, &QCheckBox::clicked, this, [this] { alarms->SMStKuldhetClick(); });
+  connect(Telefonalhat, &QCheckBox::clicked, this, [this] { alarms->TelefonalhatClick(); });
   // 16.
   Pages->setEnabled(false);
   // 17.
@@ -562,51 +547,52 @@ void TMainForm::FirstActivation() {
   // 21.
   ApplyRunModeSwitches();
   // 22.
-  services->CreateTree(*this);
-  services->PagesPageChanging(*this, Pages->currentWidget());
-  services->cxMapPagesChange(*this);
-  services->FindGrafikonIDs(*this, true);
+  screens->CreateTree();
+  shellServices->PagesPageChanging(Pages->currentWidget());
+  screens->cxMapPagesChange();
+  trends->FindGrafikonIDs(true);
   // 23.
-  BlockDir = TIniFile(ProgramIniPath()).ReadString(QStringLiteral("Block"), QStringLiteral("Dir"), QString());
-  if (BlockDir.isEmpty())
-    BlockDir = ProgramPath(QStringLiteral("Blocks"));
-  if (!QFileInfo(BlockDir).isDir() && !QDir().mkpath(BlockDir))
-    WErrorInfo(QStringLiteral("A block könyvtár nem hozható létre. ") + BlockDir);
+  QString &blockDir = run.BlockDir;
+  blockDir = TIniFile(ProgramIniPath()).ReadString(QStringLiteral("Block"), QStringLiteral("Dir"), QString());
+  if (blockDir.isEmpty())
+    blockDir = ProgramPath(QStringLiteral("Blocks"));
+  if (!QFileInfo(blockDir).isDir() && !QDir().mkpath(blockDir))
+    WErrorInfo(QStringLiteral("A block könyvtár nem hozható létre. ") + blockDir);
   // 24.
-  Admin100 = UserNowTRights() == 100;
-  Admin90 = UserNowTRights() >= 90;
-  services->BeallitasokEngedelyezese(*this);
-  services->SetPlcErrors(*this);
+  run.Admin100 = UserNowTRights() == 100;
+  run.Admin90 = UserNowTRights() >= 90;
+  shellServices->BeallitasokEngedelyezese();
+  runtimeEngine->SetPlcErrors();
   // 25., 26.
-  if (TDataSet *maps = data->MapsT(); maps && maps->Active()) {
+  if (TDataSet *maps = context.Data->MapsT(); maps && maps->Active()) {
     for (maps->First(); !maps->Eof(); maps->Next())
-      MapTables.push_back(services->CreateMapTable(*this, maps->FieldByName("ID").AsInteger()));
+      MapTables.push_back(screens->CreateMapTable(maps->FieldByName("ID").AsInteger()));
     for (maps->First(); !maps->Eof(); maps->Next())
       if (maps->FieldByName("OnlyPopup").AsBoolean() && maps->FieldByName("NoClosePopup").AsBoolean())
-        services->PopupMap(*this, false, maps->FieldByName("ID").AsInteger());
+        screens->PopupMap(false, maps->FieldByName("ID").AsInteger());
   }
   // 27.
   ShowStartPage();
   // 28.
   Pages->setEnabled(true);
   // 29.
-  services->LookSaveData(*this);
+  runtimeEngine->LookSaveData();
   // 30.
-  scanCycle->SkipSave = 3;
+  run.SkipSave = 3;
   // 31.
   scanCycle->SetScanTimeSec(settings->FieldByName("ScanTimeSec").AsFloat());
   SyncScanTimeSpin();
   // 32.
-  const int monitors = services->MonitorCount();
+  const int monitors = screens->MonitorCount();
   const int wanted = settings->FieldByName("Monitors").AsInteger();
   if (monitors > 1 && wanted > 1)
-    services->ShowMonitorForm(*this, 2);
+    screens->ShowMonitorForm(2);
   if (monitors > 2 && wanted > 2)
-    services->ShowMonitorForm(*this, 3);
+    screens->ShowMonitorForm(3);
   // 33.
   Timer1()->start();
   // 34.
-  services->SelectOptionClick(*this);
+  designer->SelectOptionClick();
   // 35.
   if (settings->FieldByName("RestartHours").IsNull()) {
     if (!Editing(settings))
@@ -625,7 +611,7 @@ void TMainForm::FirstActivation() {
 }
 
 void TMainForm::ApplySettingsZoom() {
-  TDataSet *settings = data->SettingsT();
+  TDataSet *settings = context.Data->SettingsT();
   if (settings->FieldByName("Zoom").IsNull()) {
     if (!Editing(settings))
       settings->Edit();
@@ -634,15 +620,15 @@ void TMainForm::ApplySettingsZoom() {
   }
   try {
     const int zoom = settings->FieldByName("Zoom").AsInteger();
-    if (qRound(services->Zoom() * 100.0) != zoom)
-      services->SetZoom(*this, zoom);
+    if (qRound(screens->Zoom() * 100.0) != zoom)
+      screens->SetZoom(zoom);
   } catch (...) {
     WErrorInfo(QStringLiteral("Térképen hiba: ") + ExceptionText());
   }
 }
 
 void TMainForm::CreateTrendTabs() {
-  TDataSet *grafikon = data->GrafikonT();
+  TDataSet *grafikon = context.Data->GrafikonT();
   while (GrafikonPages->count() > 1)
     GrafikonPages->removeTab(GrafikonPages->count() - 1);
   if (!grafikon || !grafikon->Active())
@@ -663,12 +649,12 @@ void TMainForm::CreateTrendTabs() {
 void TMainForm::LoginBySwitch() {
   const bool loginSwitch =
       Arguments.value(0) == QLatin1String("vobel") || Arguments.value(1) == QLatin1String("vobel");
-  TDataSet *users = data->UserT();
-  TDataSet *userNow = data->UserNowT();
+  TDataSet *users = context.Data->UserT();
+  TDataSet *userNow = context.Data->UserNowT();
   if (loginSwitch && users && users->Active() && userNow && userNow->Active() &&
       users->Locate(QStringLiteral("Rights"), 100)) {
     const std::optional<QString> password =
-        services->AskPassword(*this, users->FieldByName("UserNev").AsString());
+        shellServices->AskPassword(users->FieldByName("UserNev").AsString());
     const TPasswordCheck check = password ? CheckPassword(*password, users->FieldByName("PassNev").AsString())
                                           : TPasswordCheck::Mismatch;
     if (check != TPasswordCheck::Mismatch) {
@@ -692,11 +678,11 @@ void TMainForm::LoginBySwitch() {
       else
         userNow->FieldByName("ExpiredTime").Clear();
       userNow->Post();
-      services->LogUserEvent(*this, QStringLiteral("Program start 100 .."));
+      shellServices->LogUserEvent(QStringLiteral("Program start 100 .."));
       return;
     }
   }
-  services->LogUserEvent(*this, QStringLiteral("Program start.."));
+  shellServices->LogUserEvent(QStringLiteral("Program start.."));
 }
 
 void TMainForm::ApplyRunModeSwitches() {
@@ -714,8 +700,8 @@ void TMainForm::ApplyRunModeSwitches() {
 }
 
 void TMainForm::ShowStartPage() {
-  if (const std::optional<int> mapId = services->FindRightMap(*this)) {
-    if (QWidget *page = services->FindMapPage(*this, 1, *mapId))
+  if (const std::optional<int> mapId = screens->FindRightMap()) {
+    if (QWidget *page = screens->FindMapPage(1, *mapId))
       MapPages->setCurrentWidget(page);
     Pages->setCurrentWidget(TerkepTab);
   } else {
@@ -740,7 +726,7 @@ void TMainForm::FormCloseQuery(bool &canClose) {
   TDataSet *settings = SettingsT();
   // 1. Pending settings are posted first.
   if (Pages->currentWidget() == SettingsTab)
-    services->SetPagesChange(*this);
+    shellServices->SetPagesChange();
   if (!settings || !settings->Active())
     return;
   // 2.
@@ -751,7 +737,7 @@ void TMainForm::FormCloseQuery(bool &canClose) {
   // 3.
   if (canClose && settings->FieldByName("QuestionBeforeClose").AsBoolean()) {
     TCloseForm closeForm(this);
-    closeForm.FormHelp = [this](const QString &keyword) { services->HH(keyword); };
+    closeForm.FormHelp = [this](const QString &keyword) { shellServices->HH(keyword); };
     const int answer = closeForm.exec();
     if (answer == mrIgnore) {
       canClose = false;
@@ -772,7 +758,7 @@ void TMainForm::CloseStep(const QString &text, const std::function<void()> &step
 
 void TMainForm::FormClose() {
   // 1.
-  scanCycle->FInFormClose = true;
+  run.FInFormClose = true;
   // 2.
   CloseStep(QStringLiteral("Hiba a timerek leállításakor. "), [this] {
     Timer1()->stop();
@@ -781,26 +767,26 @@ void TMainForm::FormClose() {
     GrafikonStartTimer->stop();
     InfoTimer->stop();
     EventRefreshTimer->stop();
-    services->StopBeepTone(*this);
+    alarms->StopBeepTone();
   });
   // 3.
-  CloseStep(QStringLiteral("Hiba a pagecontrol leállításakor. "), [this] { services->PagesChange(*this); });
+  CloseStep(QStringLiteral("Hiba a pagecontrol leállításakor. "), [this] { shellServices->PagesChange(); });
   // 4. The ports report their own closing; nothing more to say here.
   try {
-    services->ClearPortPlcList(*this);
+    plcPorts->ClearPortPlcList();
   } catch (...) {
   }
   // 5.
   CloseStep(QStringLiteral("Hiba a leállításkor. "), [] { WaitProcessingEvents(1000); });
   // 6.
-  CloseStep(QStringLiteral("Hiba a GSM modem leállításakor. "), [this] { services->CloseGsmPort(*this); });
+  CloseStep(QStringLiteral("Hiba a GSM modem leállításakor. "), [this] { alarms->CloseGsmPort(); });
   // 7.
   CloseStep(QStringLiteral("Hiba a backup fájl mentésekor. "), [this] {
-    if (!IsDesignerMode())
+    if (!run.DesignerMode)
       return;
     const QString project = DmVars().DataDir + DmVars().ProjectDbName;
     QString backupPath;
-    if (services->BackupFile(project, backupPath))
+    if (backupRepair->BackupFile(project, backupPath))
       WErrorInfo(QStringLiteral("Adatbázis mentés: ") + backupPath);
     else
       WErrorInfo(QStringLiteral("Adatbázis mentés sikertelen: ") +
@@ -808,7 +794,7 @@ void TMainForm::FormClose() {
   });
   // 8.
   CloseStep(QStringLiteral("Hiba user event mentésekor. "),
-            [this] { services->LogUserEvent(*this, QStringLiteral("Program bezárás")); });
+            [this] { shellServices->LogUserEvent(QStringLiteral("Program bezárás")); });
   // 9.
   MapTables.clear();
   if (TrendControlsT) {
@@ -825,8 +811,8 @@ void TMainForm::FormClose() {
       {"Connection", "Hiba a terv adatbázis bezárásakor. "}};
   for (const auto &[name, text] : connections)
     CloseStep(QString::fromUtf8(text), [this, name = name] {
-      if (data)
-        data->CloseConnection(QString::fromLatin1(name));
+      if (context.Data)
+        context.Data->CloseConnection(QString::fromLatin1(name));
     });
   // 11.
   static const std::pair<const char *, const char *> reportLinks[] = {
@@ -835,7 +821,7 @@ void TMainForm::FormClose() {
       {"frxUrlapT", "Hiba az űrlap leállításakor. "}};
   for (const auto &[link, text] : reportLinks)
     CloseStep(QString::fromUtf8(text),
-              [this, link = link] { services->DetachReportDataSet(*this, QString::fromLatin1(link)); });
+              [this, link = link] { shellServices->DetachReportDataSet(QString::fromLatin1(link)); });
 }
 
 // --- Database chooser ------------------------------------------------------------------------------
@@ -856,7 +842,7 @@ void TMainForm::DbNameLabelClick(QObject *sender) {
   // 2.
   const TDmVars &vars = DmVars();
   QString chosen =
-      services->ChooseDbFile(*this, vars.DataDir, sender == NewDb ? QString() : vars.ProjectDbName);
+      shellServices->ChooseDbFile(vars.DataDir, sender == NewDb ? QString() : vars.ProjectDbName);
   // 3.
   if (chosen.isEmpty())
     return;
@@ -866,8 +852,9 @@ void TMainForm::DbNameLabelClick(QObject *sender) {
     return;
   // 3.1
   if (namePart.right(4).toUpper() == QLatin1String("DATA") &&
-      !AskYesNo(this, windowTitle(),
-                QStringLiteral("Ez úgy néz ki mintha egy adat fájl volna. Biztos hogy ezt akarod megnyitni?")))
+      !AskYesNo(
+          this, windowTitle(),
+          QStringLiteral("Ez úgy néz ki mintha egy adat fájl volna. Biztos hogy ezt akarod megnyitni?")))
     return;
   // 3.2
   if (info.suffix().isEmpty())
@@ -884,7 +871,7 @@ void TMainForm::DbNameLabelClick(QObject *sender) {
     ShowMessageBox(ini.ErrorString());
     return;
   }
-  if (data && data->Connection() && data->Connection()->Connected())
+  if (context.Data && context.Data->Connection() && context.Data->Connection()->Connected())
     Restart();
 }
 
@@ -929,51 +916,6 @@ void TMainForm::ScanTimeSpinExit() {
     return;
   settings->Post();
   scanCycle->SetScanTimeSec(settings->FieldByName("ScanTimeSec").AsFloat());
-}
-
-const std::vector<TScanPort *> &TMainForm::PortList() {
-  return services->PortList();
-}
-
-void TMainForm::CreatePLCList() {
-  services->CreatePLCList(*this);
-}
-
-void TMainForm::SetValuesNowT() {
-  services->SetValuesNowT(*this);
-}
-
-void TMainForm::HandleAlarms() {
-  services->HandleAlarms(*this);
-}
-
-void TMainForm::AdatMentes() {
-  services->AdatMentes(*this);
-}
-
-void TMainForm::SaveStack() {
-  services->SaveStack(*this);
-}
-
-void TMainForm::TerkepFrissites() {
-  services->TerkepFrissites(*this);
-}
-
-void TMainForm::HandlePhone() {
-  services->HandlePhone(*this);
-}
-
-void TMainForm::ShowMapRefreshTime(const QString &text) {
-  StatusInfo.last()->setText(text);
-}
-
-void TMainForm::PeriodicDuties() {
-  services->PeriodicDuties(*this);
-}
-
-double TMainForm::CalcValueOf(const QString &oName, const QString &vName, const QString &s,
-                              QString &unknown) {
-  return calcValue->CalcValueOf(oName, vName, s, unknown);
 }
 
 } // namespace tarvindo

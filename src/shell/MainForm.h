@@ -1,18 +1,30 @@
-// The main window: composition root of the station, owner of the run-time state and driver of
-// the scan cycle. Its operations named after the program's own vocabulary delegate to the
-// subsystem that does the work (TMainFormServices, the data module through IMainFormData, the
-// scan driver TScanCycle).
+// The main window: composition root of the station and driver of the scan cycle. It owns the run
+// state, the run-time lists, the engine objects and one object per subsystem (each starts as that
+// subsystem's stand-in), hands each subsystem the context of the layers below it, and delegates
+// its operations named after the program's own vocabulary in one line. This file and MainForm.cpp
+// keep the widgets, the life cycle and the close steps; MainFormRoot.cpp the composition.
 #pragma once
 
+#include "Alarms.h"
 #include "ArtFormula.h"
+#include "BackupRepair.h"
 #include "CalcValue.h"
-#include "MainFormServices.h"
+#include "CommContext.h"
+#include "Designer.h"
+#include "DmData.h"
+#include "PlcPorts.h"
+#include "RunState.h"
+#include "RuntimeContext.h"
+#include "RuntimeEngine.h"
 #include "ScanCycle.h"
+#include "Screens.h"
+#include "ShellServices.h"
 #include "SqlDataSet.h"
+#include "Trends.h"
 #include "Vars.h"
+#include "VarsEditor.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QMainWindow>
 
 #include <memory>
@@ -39,15 +51,32 @@ class TMainForm : public QMainWindow, public IScanHost {
   Q_OBJECT
 
  public:
-  // FormCreate. 'services' defaults to the stand-ins of the subsystems not yet attached.
-  explicit TMainForm(QWidget *parent = nullptr, std::unique_ptr<TMainFormServices> services = {});
+  // FormCreate.
+  explicit TMainForm(QWidget *parent = nullptr);
   // FormDestroy: starts the program again with "restart" when a restart was requested.
   ~TMainForm() override;
 
   // Attaches the data module's tables. The start-up part of the first activation waits for it.
-  void SetData(IMainFormData *data);
-  IMainFormData *Data() const { return data; }
-  TMainFormServices &Services() { return *services; }
+  void SetData(IDmData *data);
+  IDmData *Data() const { return context.Data; }
+
+  // --- Composition -----------------------------------------------------------------------------
+  // What the subsystems are built with: the run state, the error channel, this window as the
+  // target of posted messages, the data module's tables, the variables and their evaluation.
+  TRuntimeContext &Context() { return context; }
+  TRunState &Run() { return run; }
+  // What a port reads of the main form, answered from the run state and the status bar.
+  IPortHost &PortHost() { return portHost; }
+  // Each subsystem starts as its stand-in; Attach puts another implementation in its place.
+  void Attach(std::unique_ptr<IBackupRepair> subsystem);
+  void Attach(std::unique_ptr<IPlcPorts> subsystem);
+  void Attach(std::unique_ptr<IRuntimeEngine> subsystem);
+  void Attach(std::unique_ptr<IAlarms> subsystem);
+  void Attach(std::unique_ptr<IScreens> subsystem);
+  void Attach(std::unique_ptr<ITrends> subsystem);
+  void Attach(std::unique_ptr<IDesigner> subsystem);
+  void Attach(std::unique_ptr<IVarsEditor> subsystem);
+  void Attach(std::unique_ptr<IShellServices> subsystem);
 
   // --- Life cycle ------------------------------------------------------------------------------
   void FormActivate();
@@ -94,51 +123,33 @@ class TMainForm : public QMainWindow, public IScanHost {
   void PeriodicDuties() override;
   void QuitForRestart() override;
 
-  // --- Expressions ---------------------------------------------------------------------------
+  // --- Variables and expressions ---------------------------------------------------------------
   // Evaluates an expression text against the variables' current values; never raises: 0, with
   // each message added once to 'unknown' ("; " between them).
   double CalcValueOf(const QString &oName, const QString &vName, const QString &s, QString &unknown);
-  TCalcValue &CalcValue() { return *calcValue; }
+  TCalcValue &CalcValue() { return calcValue; }
+  void MakeUndoValues(const QString &operation);
+  void UjValueBtnClick(QObject *sender);
 
   // --- Data module shortcuts (nullptr without data) -------------------------------------------
   TDataSet *SettingsT() const;
   TDataSet *UserNowT() const;
   // UserNowTRights: 0 when nobody is logged in.
   int UserNowTRights() const;
-  bool IsDesignerMode() const;
-  bool FInFormClose() const;
-  int SkipSave() const;
 
-  // --- Fields of the run-time state -------------------------------------------------------------
+  // --- Run-time lists and engine objects -------------------------------------------------------
   QStringList Arguments; // the command-line arguments without the program name
-  QDateTime TervezoModLastTime;
-  bool FLoading = false;
-  int UnSentMails = -1;
-  bool NewEmail = true;
-  QString NewIs;
-  std::unique_ptr<QObject> SpVoice;
-  QList<QObject *> MapControls;
-  QList<QObject *> ClockControls;
   TVars Vars;
   // The formula engine of every expression of the project.
   TArtFormula Calc;
+  std::unique_ptr<QObject> SpVoice;
+  QList<QObject *> MapControls;
+  QList<QObject *> ClockControls;
   QStringList PictureList;
   std::vector<std::unique_ptr<QObject>> ColorSchemaList;
   std::vector<std::unique_ptr<QObject>> MapTables;
   std::unique_ptr<TSqlQuery> TrendControlsT;
   QList<QWidget *> PopupMaps;
-  QDateTime StartUpTime;
-  bool MoveGrafikon = false;
-  int FCopyAlign = 1;
-  int OldMin = 0;
-  QList<QObject *> PlcList;
-  quint16 JelzoW = 0;
-  int TelefonSzabad = 1;
-  QString BlockDir;
-  bool Admin100 = false;
-  bool Admin90 = false;
-  // Numbers in files and queries are written with this, decimal separator ".".
-  QLocale FormatSettings;
 
   // --- Widgets ---------------------------------------------------------------------------------
   QFrame *ErrorPanel;
@@ -184,6 +195,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   bool eventFilter(QObject *watched, QEvent *e) override;
 
  private:
+  void ComposeSubsystems();
   void BuildWidgets();
   void ShowErrorLine(const QString &text);
   void PlaceMemMon();
@@ -197,27 +209,57 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Runs one shutdown step; an error is reported with 'text' + its message and the next runs.
   void CloseStep(const QString &text, const std::function<void()> &step);
 
-  // What the system variables read of the form.
+  // What the system variables read of the station.
   class TFormCalcHost : public ICalcHost {
    public:
     explicit TFormCalcHost(TMainForm &form) : form(form) {}
-    quint16 JelzoW() const override { return form.JelzoW; }
-    int UnSentMails() const override { return form.UnSentMails; }
-    bool DesignerMode() const override { return form.IsDesignerMode(); }
-    bool MapTabShown() const override { return form.Pages && form.Pages->currentWidget() == form.TerkepTab; }
-    void WErrorInfo(const QString &text) override { form.WErrorInfo(text); }
+    quint16 JelzoW() const override;
+    int UnSentMails() const override;
+    bool DesignerMode() const override;
+    bool MapTabShown() const override;
+    void WErrorInfo(const QString &text) override;
 
    private:
     TMainForm &form;
   };
 
-  std::unique_ptr<TMainFormServices> services;
+  // What a port reads of the station.
+  class TFormPortHost : public IPortHost {
+   public:
+    explicit TFormPortHost(TMainForm &form) : form(form) {}
+    bool OnLine() const override;
+    bool SimulatorMode() const override;
+    quint16 JelzoW() const override;
+    bool DesignerMode() const override;
+    int StatusPanelCount() const override;
+    void SetStatusText(int index, const QString &text) override;
+    void RepaintStatusBar() override;
+    QObject *ScanDoneTarget() override;
+    void WErrorInfo(const QString &text) override;
+
+   private:
+    TMainForm &form;
+  };
+
+  TRunState run;
+  TCalcValue calcValue{Vars, Calc};
+  TRuntimeContext context;
   TFormCalcHost calcHost{*this};
-  std::unique_ptr<TCalcValue> calcValue;
-  IMainFormData *data = nullptr;
+  TFormPortHost portHost{*this};
+
+  // One object per subsystem.
+  std::unique_ptr<IBackupRepair> backupRepair;
+  std::unique_ptr<IPlcPorts> plcPorts;
+  std::unique_ptr<IRuntimeEngine> runtimeEngine;
+  std::unique_ptr<IAlarms> alarms;
+  std::unique_ptr<IScreens> screens;
+  std::unique_ptr<ITrends> trends;
+  std::unique_ptr<IDesigner> designer;
+  std::unique_ptr<IVarsEditor> varsEditor;
+  std::unique_ptr<IShellServices> shellServices;
+
   TScanCycle *scanCycle;
   bool firstActivationDone = false;
-  bool inFirstActivation = false;
   bool loadingSpin = false;
 };
 

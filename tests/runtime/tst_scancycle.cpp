@@ -95,7 +95,7 @@ class FakeHost : public IScanHost {
 
 // A driver with its host and the error texts it reported.
 struct Rig {
-  Rig() : cycle(host) {
+  Rig() : cycle(host, state) {
     cycle.SetErrorReporter([this](const QString &t) { errors << t; });
   }
   FakePort *AddPort(int delayMs) {
@@ -112,6 +112,7 @@ struct Rig {
   }
 
   FakeHost host;
+  TRunState state;
   TScanCycle cycle;
   std::vector<std::unique_ptr<FakePort>> ports;
   QStringList errors;
@@ -278,12 +279,12 @@ void TestScanCycle::chainOrderAndStartUpCounts() {
     QCOMPARE(r.host.log, expected[i]);
   }
   QCOMPARE(r.cycle.StartUpCountdown(), 0);
-  QCOMPARE(r.cycle.SkipSave, 0);
+  QCOMPARE(r.state.SkipSave, 0);
 }
 
 void TestScanCycle::noPortsNoChain() {
   Rig r;
-  r.cycle.StartUpTime = QDateTime::currentDateTime().addSecs(-120);
+  r.state.StartUpTime = QDateTime::currentDateTime().addSecs(-120);
   r.cycle.SetScanTimeSec(0.1);
   r.Run(600);
   QVERIFY(r.host.duties >= 3);
@@ -323,12 +324,12 @@ void TestScanCycle::watchdogArming() {
   QFETCH(bool, armed);
   Rig r;
   if (startUpAgeSec >= 0)
-    r.cycle.StartUpTime = QDateTime::currentDateTime().addSecs(-startUpAgeSec);
-  r.cycle.TervezoMod = designer;
-  r.cycle.RestartWaitMinutes = 4;
+    r.state.StartUpTime = QDateTime::currentDateTime().addSecs(-startUpAgeSec);
+  r.state.DesignerMode = designer;
+  r.state.RestartWaitMinutes = 4;
   r.cycle.HandleAlarms();
   QCOMPARE(r.host.log, QStringList{"HandleAlarms"});
-  QCOMPARE(r.cycle.RestartWaitMinutes, 0);
+  QCOMPARE(r.state.RestartWaitMinutes, 0);
   QCOMPARE(r.cycle.HandleEventTimer()->isActive(), armed);
   QCOMPARE(r.cycle.HandleEventTimer()->interval(), 10000);
 }
@@ -336,7 +337,7 @@ void TestScanCycle::watchdogArming() {
 void TestScanCycle::watchdogFiresWhenChainStalls() {
   Rig r;
   r.AddPort(0);
-  r.cycle.StartUpTime = QDateTime::currentDateTime().addSecs(-61);
+  r.state.StartUpTime = QDateTime::currentDateTime().addSecs(-61);
   r.cycle.HandleEventTimer()->setInterval(600);
   r.cycle.SetScanTimeSec(0.1);
   r.cycle.Timer1()->start();
@@ -346,7 +347,7 @@ void TestScanCycle::watchdogFiresWhenChainStalls() {
   QVERIFY(r.cycle.HandleEventTimer()->isActive());
   QCOMPARE(r.host.quits, 0);
   // No more scans: the chain stops and the watchdog asks for a restart.
-  r.cycle.OffLineBtn = true;
+  r.state.RunMode = rmOffLine;
   QVERIFY(WaitUntil([&] { return r.host.quits > 0; }, 3000));
   r.cycle.Timer1()->stop();
   QCOMPARE(r.host.quits, 1);
@@ -356,11 +357,11 @@ void TestScanCycle::watchdogFiresWhenChainStalls() {
 
 void TestScanCycle::watchdogSilentInDesignerMode() {
   Rig r;
-  r.cycle.StartUpTime = QDateTime::currentDateTime().addSecs(-61);
+  r.state.StartUpTime = QDateTime::currentDateTime().addSecs(-61);
   r.cycle.HandleEventTimer()->setInterval(100);
   r.cycle.HandleAlarms();
   QVERIFY(r.cycle.HandleEventTimer()->isActive());
-  r.cycle.TervezoMod = true; // entered after the last alarm run
+  r.state.DesignerMode = true; // entered after the last alarm run
   WaitProcessingEvents(400);
   QCOMPARE(r.host.quits, 0);
   QVERIFY(r.errors.isEmpty());
@@ -400,13 +401,13 @@ void TestScanCycle::modalWaitInsideTickKeepsCycleRunning() {
 void TestScanCycle::offLineStopsScansButDutiesRun() {
   Rig r;
   FakePort *port = r.AddPort(0);
-  r.cycle.OffLineBtn = true;
+  r.state.RunMode = rmOffLine;
   r.cycle.SetScanTimeSec(0.1);
   r.Run(600);
   QVERIFY(r.host.duties >= 3);
   QCOMPARE(port->starts, 0);
   QCOMPARE(r.host.chains, 0);
-  r.cycle.OffLineBtn = false;
+  r.state.RunMode = rmOnLine;
   r.Run(300);
   QVERIFY(port->starts >= 1);
   QVERIFY(r.host.chains >= 1);
@@ -415,13 +416,13 @@ void TestScanCycle::offLineStopsScansButDutiesRun() {
 void TestScanCycle::designerModeStopsScansAndDuties() {
   Rig r;
   FakePort *port = r.AddPort(0);
-  r.cycle.TervezoMod = true;
-  r.cycle.RestartWaitMinutes = 3;
+  r.state.DesignerMode = true;
+  r.state.RestartWaitMinutes = 3;
   r.cycle.SetScanTimeSec(0.1);
   r.Run(400);
   QCOMPARE(r.host.duties, 0);
   QCOMPARE(port->starts, 0);
-  QCOMPARE(r.cycle.RestartWaitMinutes, 0);
+  QCOMPARE(r.state.RestartWaitMinutes, 0);
   // A start message already on its way does nothing in designer mode either.
   r.cycle.WMStartScan();
   QCOMPARE(port->starts, 0);
@@ -431,7 +432,7 @@ void TestScanCycle::closingStopsTicksAndPortLoop() {
   Rig r;
   FakePort *first = r.AddPort(0);
   FakePort *second = r.AddPort(0);
-  first->onStart = [&] { r.cycle.FInFormClose = true; };
+  first->onStart = [&] { r.state.FInFormClose = true; };
   r.cycle.WMStartScan();
   QCOMPARE(first->starts, 1);
   QCOMPARE(second->starts, 0);
@@ -445,9 +446,9 @@ void TestScanCycle::plcListRebuiltWhenBad() {
   FakePort *old = r.AddPort(0);
   auto fresh = std::make_unique<FakePort>(&r.cycle, 0);
   r.host.onCreatePLCList = [&] { r.host.ports = {fresh.get()}; };
-  r.cycle.PlcListBad = true;
+  r.state.PlcListBad = true;
   r.cycle.WMStartScan();
-  QVERIFY(!r.cycle.PlcListBad);
+  QVERIFY(!r.state.PlcListBad);
   QCOMPARE(r.host.log, QStringList{"CreatePLCList"});
   QCOMPARE(old->starts, 0);
   QCOMPARE(fresh->starts, 1);
@@ -474,10 +475,10 @@ void TestScanCycle::errorsReportedWithPrefixes() {
   r.errors.clear();
   const int firstStarts = first->starts;
   r.host.onCreatePLCList = [] { throw std::runtime_error("lista"); };
-  r.cycle.PlcListBad = true;
+  r.state.PlcListBad = true;
   r.cycle.WMStartScan();
   QCOMPARE(r.errors, QStringList{"Error in readregs> lista"});
-  QVERIFY(!r.cycle.PlcListBad);
+  QVERIFY(!r.state.PlcListBad);
   QCOMPARE(first->starts, firstStarts);
 
   // A failing port start: the ports after it wait for the next cycle.

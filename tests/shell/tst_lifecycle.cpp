@@ -14,13 +14,13 @@
 #include "Application.h"
 #include "CloseForm.h"
 #include "Dm.h"
+#include "DmData.h"
 #include "DmMainFormData.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "IniFile.h"
 #include "LogoBox.h"
 #include "MainForm.h"
-#include "MainFormServices.h"
 #include "Messages.h"
 #include "PasswordHash.h"
 #include "ProgramDir.h"
@@ -55,9 +55,8 @@ class TFakePort : public QObject, public TScanPort {
   int starts = 0;
 };
 
-// The subsystems not attached yet, recording what the main form asks of them.
-class TTestServices : public TMainFormServices {
- public:
+// What the fakes of the subsystems record and answer, shared by all of them.
+struct TTestServices {
   QStringList calls;
   QStringList userEvents;
   std::optional<QString> password; // the login dialog's answer
@@ -76,62 +75,119 @@ class TTestServices : public TMainFormServices {
     if (throwing)
       throw std::runtime_error(("hibás " + what).toStdString());
   }
-
-  const std::vector<TScanPort *> &PortList() override { return testPorts; }
-  void CreatePLCList(TMainForm &) override { calls << "CreatePLCList"; }
-  void ClearPortPlcList(TMainForm &) override {
-    calls << "ClearPortPlcList";
-    Fail("portlista");
-  }
-  void OffLineBtnClick(TMainForm &) override { calls << "OffLineBtnClick"; }
-  void OnLineBtnClick(TMainForm &) override { calls << "OnLineBtnClick"; }
-  void SimulatorBtnClick(TMainForm &) override { calls << "SimulatorBtnClick"; }
-  void SetValuesNowT(TMainForm &) override { calls << "SetValuesNowT"; }
-  void HandleAlarms(TMainForm &) override { calls << "HandleAlarms"; }
-  void AdatMentes(TMainForm &) override { calls << "AdatMentes"; }
-  void SaveStack(TMainForm &) override { calls << "SaveStack"; }
-  void TerkepFrissites(TMainForm &) override {
-    calls << "TerkepFrissites";
-    if (mapSleepMs)
-      SleepWithoutEvents(mapSleepMs);
-  }
-  void HandlePhone(TMainForm &form) override {
-    calls << "HandlePhone";
-    TMainFormServices::HandlePhone(form);
-  }
-  void LookSaveData(TMainForm &) override { calls << "LookSaveData"; }
-  void SetZoom(TMainForm &form, double percent) override {
-    calls << QStringLiteral("SetZoom %1").arg(percent);
-    TMainFormServices::SetZoom(form, percent);
-  }
-  void PopupMap(TMainForm &, bool grafikon, int id) override {
-    if (!grafikon)
-      popups << id;
-  }
-  int MonitorCount() const override { return monitors; }
-  void ShowMonitorForm(TMainForm &, int monitor) override { monitorForms << monitor; }
-  void StopBeepTone(TMainForm &) override { Fail("hang"); }
-  void PagesChange(TMainForm &) override { Fail("lapváltás"); }
-  void CloseGsmPort(TMainForm &) override { Fail("gsm"); }
-  bool BackupFile(const QString &fileName, QString &backupPath) override {
-    Fail("mentés");
-    backupPath = fileName + ".1";
-    return backupOk;
-  }
-  void LogUserEvent(TMainForm &, const QString &text) override {
-    userEvents << text;
-    Fail("esemény");
-  }
-  void DetachReportDataSet(TMainForm &, const QString &link) override { Fail(link); }
-  std::optional<QString> AskPassword(TMainForm &, const QString &userName) override {
-    loginAsked << userName;
-    return password;
-  }
-  QString ChooseDbFile(TMainForm &, const QString &, const QString &) override {
-    ++chooserCalls;
-    return chosenDb;
-  }
 };
+
+class TTestPorts : public IPlcPorts {
+ public:
+  explicit TTestPorts(TTestServices &t) : t(t) {}
+  const std::vector<TScanPort *> &PortList() override { return t.testPorts; }
+  void CreatePLCList() override { t.calls << "CreatePLCList"; }
+  void ClearPortPlcList() override {
+    t.calls << "ClearPortPlcList";
+    t.Fail("portlista");
+  }
+  void OffLineBtnClick() override { t.calls << "OffLineBtnClick"; }
+  void OnLineBtnClick() override { t.calls << "OnLineBtnClick"; }
+  void SimulatorBtnClick() override { t.calls << "SimulatorBtnClick"; }
+
+ private:
+  TTestServices &t;
+};
+
+class TTestRuntime : public TRuntimeEngineStandIn {
+ public:
+  explicit TTestRuntime(TTestServices &t) : t(t) {}
+  void SetValuesNowT() override { t.calls << "SetValuesNowT"; }
+  void AdatMentes() override { t.calls << "AdatMentes"; }
+  void SaveStack() override { t.calls << "SaveStack"; }
+  void LookSaveData() override { t.calls << "LookSaveData"; }
+
+ private:
+  TTestServices &t;
+};
+
+class TTestAlarms : public TAlarmsStandIn {
+ public:
+  TTestAlarms(TTestServices &t, TRuntimeContext &context) : TAlarmsStandIn(context), t(t) {}
+  void HandleAlarms() override { t.calls << "HandleAlarms"; }
+  void HandlePhone() override {
+    t.calls << "HandlePhone";
+    TAlarmsStandIn::HandlePhone();
+  }
+  void StopBeepTone() override { t.Fail("hang"); }
+  void CloseGsmPort() override { t.Fail("gsm"); }
+
+ private:
+  TTestServices &t;
+};
+
+class TTestScreens : public TScreensStandIn {
+ public:
+  explicit TTestScreens(TTestServices &t) : t(t) {}
+  void TerkepFrissites() override {
+    t.calls << "TerkepFrissites";
+    if (t.mapSleepMs)
+      SleepWithoutEvents(t.mapSleepMs);
+  }
+  void SetZoom(double percent) override {
+    t.calls << QStringLiteral("SetZoom %1").arg(percent);
+    TScreensStandIn::SetZoom(percent);
+  }
+  void PopupMap(bool grafikon, int id) override {
+    if (!grafikon)
+      t.popups << id;
+  }
+  int MonitorCount() const override { return t.monitors; }
+  void ShowMonitorForm(int monitor) override { t.monitorForms << monitor; }
+
+ private:
+  TTestServices &t;
+};
+
+class TTestShell : public TShellStandIn {
+ public:
+  TTestShell(TTestServices &t, TMainForm &form) : TShellStandIn(form.Context(), form), t(t) {}
+  void PagesChange() override { t.Fail("lapváltás"); }
+  void LogUserEvent(const QString &text) override {
+    t.userEvents << text;
+    t.Fail("esemény");
+  }
+  void DetachReportDataSet(const QString &link) override { t.Fail(link); }
+  std::optional<QString> AskPassword(const QString &userName) override {
+    t.loginAsked << userName;
+    return t.password;
+  }
+  QString ChooseDbFile(const QString &, const QString &) override {
+    ++t.chooserCalls;
+    return t.chosenDb;
+  }
+
+ private:
+  TTestServices &t;
+};
+
+class TTestBackup : public TBackupRepairStandIn {
+ public:
+  explicit TTestBackup(TTestServices &t) : t(t) {}
+  bool BackupFile(const QString &fileName, QString &backupPath) override {
+    t.Fail("mentés");
+    backupPath = fileName + ".1";
+    return t.backupOk;
+  }
+
+ private:
+  TTestServices &t;
+};
+
+// Puts the fakes recording into 't' in place of the main form's subsystems.
+void AttachFakes(TMainForm &form, TTestServices &t) {
+  form.Attach(std::make_unique<TTestPorts>(t));
+  form.Attach(std::make_unique<TTestRuntime>(t));
+  form.Attach(std::make_unique<TTestAlarms>(t, form.Context()));
+  form.Attach(std::make_unique<TTestScreens>(t));
+  form.Attach(std::make_unique<TTestShell>(t, form));
+  form.Attach(std::make_unique<TTestBackup>(t));
+}
 
 // The stand-in tables, with connections that fail to close when asked to.
 class TTestData : public TStandInData {
@@ -145,12 +201,11 @@ class TTestData : public TStandInData {
   }
 };
 
-// A main form over the test services and tables.
+// A main form over the fakes of the subsystems and the test tables.
 struct TRig {
   TRig() {
-    auto s = std::make_unique<TTestServices>();
-    services = s.get();
-    form = std::make_unique<TMainForm>(nullptr, std::move(s));
+    form = std::make_unique<TMainForm>();
+    AttachFakes(*form, recorder);
     form->Arguments.clear();
     form->SetData(&data);
   }
@@ -181,7 +236,8 @@ struct TRig {
   }
 
   TTestData data;
-  TTestServices *services;
+  TTestServices recorder;
+  TTestServices *services = &recorder;
   std::unique_ptr<TMainForm> form;
 };
 
@@ -244,6 +300,7 @@ class TestLifecycle : public QObject {
   void dataModuleAsksThroughTheMainForm();
   void scanTimeSpinExit();
   void fullCycleThroughMainForm();
+  void portHostAnswersFromRunStateAndStatusBar();
   void expressionsThroughMainForm();
 
  private:
@@ -323,7 +380,7 @@ void TestLifecycle::switches() {
 
   for (QToolButton *b : {rig.form->OffLineBtn, rig.form->OnLineBtn, rig.form->SimulatorBtn})
     QCOMPARE(b->isChecked(), b->objectName() == down);
-  QCOMPARE(rig.form->ScanCycle()->OffLineBtn, down == "OffLineBtn");
+  QCOMPARE(rig.form->Run().RunMode == rmOffLine, down == "OffLineBtn");
   QStringList modeClicks;
   for (const QString &c : rig.services->calls)
     if (c.endsWith("BtnClick"))
@@ -334,7 +391,7 @@ void TestLifecycle::switches() {
   QCOMPARE(rig.services->userEvents, QStringList{event});
   const bool loggedIn = event == "Program start 100 ..";
   QCOMPARE(rig.form->UserNowTRights(), loggedIn ? 100 : 0);
-  QCOMPARE(rig.form->Admin100, loggedIn);
+  QCOMPARE(rig.form->Run().Admin100, loggedIn);
   if (loggedIn)
     QCOMPARE(rig.data.UserNowT()->FieldByName("UserNev").AsString(), QStringLiteral("főnök"));
 }
@@ -412,11 +469,11 @@ void TestLifecycle::closingTheWindowRunsTheShutdown() {
   rig.SetSetting("NoCloseUnder90", true);
   rig.form->show();
   QVERIFY(!rig.form->close());
-  QVERIFY(!rig.form->FInFormClose());
+  QVERIFY(!rig.form->Run().FInFormClose);
   rig.form->showNormal();
   rig.LogIn(90);
   QVERIFY(rig.form->close());
-  QVERIFY(rig.form->FInFormClose());
+  QVERIFY(rig.form->Run().FInFormClose);
   QCOMPARE(rig.services->userEvents.last(), QStringLiteral("Program bezárás"));
   QCOMPARE(rig.data.closed, (QStringList{"ConnectData", "ConnectGraph", "BlockConnection", "ClipConnection",
                                          "UndoConnection", "Connection"}));
@@ -433,7 +490,7 @@ void TestLifecycle::formCloseRunsEveryStep() {
   rig.form->EventRefreshTimer->start(1000);
   rig.form->FormClose();
 
-  QVERIFY(rig.form->FInFormClose());
+  QVERIFY(rig.form->Run().FInFormClose);
   QVERIFY(!rig.form->Timer1()->isActive());
   QVERIFY(!rig.form->EventRefreshTimer->isActive());
   QVERIFY(rig.form->MapTables.empty());
@@ -655,7 +712,7 @@ void TestLifecycle::firstActivation() {
       {"Térkép elemek betöltése...", 3}, {"Térkép beállítása...", 1},     {"Grafikon betöltése...", 1}};
   QCOMPARE(splash, expectedSplash);
   QVERIFY(!LogoBox); // freed at the end
-  QCOMPARE(rig.form->SkipSave(), 3);
+  QCOMPARE(rig.form->Run().SkipSave, 3);
   QCOMPARE(rig.form->ScanCycle()->ScanPeriod(), 100);
   QVERIFY(rig.form->Timer1()->isActive());
   QCOMPARE(rig.Settings().FieldByName("RestartHours").AsInteger(), 72);
@@ -676,11 +733,12 @@ void TestLifecycle::firstActivation() {
   QVERIFY(rig.form->Pages->isEnabled());
   QCOMPARE(rig.form->Pages->currentWidget(), rig.form->NevjegyTab);
   QCOMPARE(rig.form->HistoryEdit->toPlainText(), QStringLiteral("v1.0 első kiadás"));
-  QCOMPARE(rig.form->BlockDir, ProgramPath("Blocks"));
-  QVERIFY(QFileInfo(rig.form->BlockDir).isDir());
-  QCOMPARE(rig.form->TelefonSzabad, 1);
+  QCOMPARE(rig.form->Run().BlockDir, ProgramPath("Blocks"));
+  QVERIFY(QFileInfo(rig.form->Run().BlockDir).isDir());
+  QCOMPARE(rig.form->Run().TelefonSzabad, 1);
   // Identifiers may hold points and the accented letters of the Hungarian code page.
-  const QString literals = rig.services->varNameLiterals;
+  const QString literals = ExtraVarNameLiterals();
+  QVERIFY(rig.form->Calc.VarNameLiterals().endsWith(literals));
   QCOMPARE(literals.size(), 129);
   QVERIFY(literals.startsWith('.'));
   QCOMPARE(literals.at(1 + 0xF5 - 128), QChar(u'ő'));
@@ -688,11 +746,10 @@ void TestLifecycle::firstActivation() {
   QVERIFY(ErrorTexts().isEmpty());
 
   // Later activations only refresh the start time.
-  const QDateTime first = rig.form->StartUpTime;
+  const QDateTime first = rig.form->Run().StartUpTime;
   QTest::qWait(5);
   rig.form->FormActivate();
-  QVERIFY(rig.form->StartUpTime > first);
-  QCOMPARE(rig.form->ScanCycle()->StartUpTime, rig.form->StartUpTime);
+  QVERIFY(rig.form->Run().StartUpTime > first);
   QCOMPARE(rig.services->calls.count("CreatePLCList"), 1);
   QCOMPARE(rig.services->userEvents.size(), 1);
 }
@@ -729,7 +786,7 @@ void TestLifecycle::blockDirFailureReported() {
   QVERIFY(TIniFile(ProgramIniPath()).WriteString("Block", "Dir", bad));
   TRig rig;
   rig.form->FormActivate();
-  QCOMPARE(rig.form->BlockDir, bad);
+  QCOMPARE(rig.form->Run().BlockDir, bad);
   QVERIFY(ErrorTexts().contains("A block könyvtár nem hozható létre. " + bad));
   QVERIFY(rig.form->Timer1()->isActive()); // the start-up went on
 }
@@ -752,10 +809,11 @@ void TestLifecycle::firstActivationOnSqliteProject() {
   userNow.Append();
   userNow.Post();
 
-  TDmMainFormData data(dm);
-  auto s = std::make_unique<TTestServices>();
-  TTestServices *services = s.get();
-  TMainForm form(nullptr, std::move(s));
+  TDmData data(dm);
+  TTestServices recorder;
+  TTestServices *services = &recorder;
+  TMainForm form;
+  AttachFakes(form, recorder);
   form.Arguments = QStringList{"Simulator"};
   form.SetData(&data);
   form.FormActivate();
@@ -861,8 +919,35 @@ void TestLifecycle::fullCycleThroughMainForm() {
                              "SaveStack",       "TerkepFrissites", "HandlePhone"}; // 5
   QCOMPARE(chain.mid(0, start.size()), start);
   QVERIFY(QRegularExpression("^Térkép  \\d+ ms$").match(rig.form->StatusInfo.last()->text()).hasMatch());
-  QCOMPARE(rig.form->TelefonSzabad, 6); // the phone queue's stand-in counts the modem's free cycles
+  QCOMPARE(rig.form->Run().TelefonSzabad, 6); // the phone queue's stand-in counts the modem's free cycles
   QVERIFY(ErrorTexts().isEmpty());
+}
+
+void TestLifecycle::portHostAnswersFromRunStateAndStatusBar() {
+  TRig rig;
+  IPortHost &host = rig.form->PortHost();
+  QVERIFY(host.OnLine() && !host.SimulatorMode());
+  rig.form->SimulatorBtn->click();
+  QVERIFY(!host.OnLine() && host.SimulatorMode());
+  rig.form->OffLineBtn->click();
+  QVERIFY(!host.OnLine() && !host.SimulatorMode());
+  QCOMPARE(rig.form->Run().RunMode, rmOffLine);
+
+  rig.form->TervezoMod->setChecked(true);
+  QVERIFY(host.DesignerMode());
+  rig.form->TervezoMod->setChecked(false);
+  QVERIFY(!host.DesignerMode());
+  rig.form->Run().JelzoW = 0x8001;
+  QCOMPARE(host.JelzoW(), quint16(0x8001));
+
+  // Without PLC panels only the last one exists; an index past the panels changes nothing.
+  QCOMPARE(host.StatusPanelCount(), 1);
+  host.SetStatusText(0, "PLC1  nincs kapcsolat");
+  host.SetStatusText(1, "nincs ilyen panel");
+  QCOMPARE(rig.form->StatusInfo.last()->text(), QStringLiteral("PLC1  nincs kapcsolat"));
+  QCOMPARE(host.ScanDoneTarget(), static_cast<QObject *>(rig.form.get()));
+  host.WErrorInfo("Hiba PortForm: próba");
+  QCOMPARE(ErrorTexts(), QStringList{"Hiba PortForm: próba"});
 }
 
 void TestLifecycle::expressionsThroughMainForm() {
@@ -882,7 +967,7 @@ void TestLifecycle::expressionsThroughMainForm() {
   QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "10-Nyomás", unknown), 15.0);
   QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "Nyomás^2", unknown), 25.0);
   QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
-  rig.form->JelzoW = 4;
+  rig.form->Run().JelzoW = 4;
   QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "sv_NewAlarm", unknown), 1.0);
   QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "nincsilyen+1", unknown), 0.0);
   QVERIFY(!unknown.isEmpty());

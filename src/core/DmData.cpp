@@ -1,18 +1,12 @@
-#include "MainFormServices.h"
+#include "DmData.h"
 
-#include "ErrorLog.h"
-#include "MainForm.h"
+#include "Dm.h"
 #include "MemTable.h"
 #include "Schema.h"
 
-#include <QFileDialog>
-#include <QGuiApplication>
-#include <QInputDialog>
-#include <QScreen>
-
 namespace tarvindo {
 
-void IMainFormData::OpenPlcT() {
+void IDmData::OpenPlcT() {
   TDataSet *plc = PlcT();
   if (!plc)
     return;
@@ -22,64 +16,45 @@ void IMainFormData::OpenPlcT() {
     plc->Open();
 }
 
-void TMainFormServices::CreatePLCList(TMainForm &) {
-  ports.clear();
+// --- A started data module -----------------------------------------------------------------------
+
+TDataSet *TDmData::SettingsT() {
+  return &dm.DataSet(QStringLiteral("SettingsT"));
 }
 
-void TMainFormServices::ClearPortPlcList(TMainForm &) {
-  ports.clear();
+TDataSet *TDmData::UserT() {
+  return &dm.DataSet(QStringLiteral("UserT"));
 }
 
-const std::vector<TScanPort *> &TMainFormServices::PortList() {
-  return ports;
+TDataSet *TDmData::UserNowT() {
+  return &dm.DataSet(QStringLiteral("UserNowT"));
 }
 
-bool TMainFormServices::BackupFile(const QString &, QString &backupPath) {
-  backupPath.clear();
-  return false;
+TDataSet *TDmData::MapsT() {
+  return &dm.DataSet(QStringLiteral("MapsT"));
 }
 
-void TMainFormServices::HandlePhone(TMainForm &form) {
-  if (form.TelefonSzabad >= 1 && form.TelefonSzabad <= 5)
-    ++form.TelefonSzabad;
+TDataSet *TDmData::GrafikonT() {
+  return &dm.DataSet(QStringLiteral("GrafikonT"));
 }
 
-std::unique_ptr<QObject> TMainFormServices::CreateSpVoice(TMainForm &) {
-  auto voice = std::make_unique<QObject>();
-  voice->setObjectName(QStringLiteral("SpVoice"));
-  return voice;
+TDataSet *TDmData::PlcT() {
+  return &dm.DataSet(QStringLiteral("PlcT"));
 }
 
-std::unique_ptr<QObject> TMainFormServices::CreateMapTable(TMainForm &, int mapId) {
-  auto table = std::make_unique<QObject>();
-  table->setObjectName(QStringLiteral("MapTable%1").arg(mapId));
-  return table;
+TConnection *TDmData::Connection() {
+  return &dm.Connection;
 }
 
-int TMainFormServices::MonitorCount() const {
-  return int(QGuiApplication::screens().size());
-}
-
-void TMainFormServices::SetPagesChange(TMainForm &form) {
-  if (TDataSet *settings = form.SettingsT())
-    if (settings->State() == TDataSetState::Edit || settings->State() == TDataSetState::Insert)
-      settings->Post();
-}
-
-std::optional<QString> TMainFormServices::AskPassword(TMainForm &form, const QString &userName) {
-  bool ok = false;
-  const QString password =
-      QInputDialog::getText(&form, QStringLiteral("Belépés"), userName + QStringLiteral(" jelszava:"),
-                            QLineEdit::Password, QString(), &ok);
-  if (!ok)
-    return std::nullopt;
-  return password;
-}
-
-QString TMainFormServices::ChooseDbFile(TMainForm &form, const QString &initialDir, const QString &fileName) {
-  return QFileDialog::getOpenFileName(&form, QStringLiteral("Adatbázis megnyitása"),
-                                      fileName.isEmpty() ? initialDir : initialDir + fileName,
-                                      QStringLiteral("Projekt adatbázis (*.db);;Minden fájl (*)"));
+void TDmData::CloseConnection(const QString &name) {
+  TConnection *c = name == QLatin1String("ConnectData")       ? &dm.ConnectData
+                   : name == QLatin1String("BlockConnection") ? &dm.BlockConnection
+                   : name == QLatin1String("ClipConnection")  ? &dm.ClipConnection
+                   : name == QLatin1String("UndoConnection")  ? &dm.UndoConnection
+                   : name == QLatin1String("Connection")      ? &dm.Connection
+                                                              : nullptr;
+  if (c)
+    c->Close();
 }
 
 // --- The tables of a start without a project ---------------------------------------------------

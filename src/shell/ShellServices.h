@@ -1,0 +1,69 @@
+// The application shell's own operations that the main form's life cycle calls: rights, the
+// grid views and pages, the user event log, the login and database choosers, help and reports.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace tarvindo {
+
+struct TRuntimeContext;
+
+class IShellServices {
+ public:
+  virtual ~IShellServices() = default;
+
+  // Enables the pages and buttons by the logged-in user's rights.
+  virtual void BeallitasokEngedelyezese() = 0;
+  // Detaches the data sources of the main window's grid views.
+  virtual void ClearGridViews() = 0;
+  // Attaches the data sources of the grid views of the page being shown.
+  virtual void PagesChange() = 0;
+  virtual void PagesPageChanging(QWidget *newPage) = 0;
+  // Leaving the settings page.
+  virtual void SetPagesChange() = 0;
+  // Writes a user event (a UserEvent row of the data store).
+  virtual void LogUserEvent(const QString &text) = 0;
+  // The login dialog asking the password of 'userName'; nullopt when cancelled.
+  virtual std::optional<QString> AskPassword(const QString &userName) = 0;
+  // The open dialog of the database chooser; empty when cancelled.
+  virtual QString ChooseDbFile(const QString &initialDir, const QString &fileName) = 0;
+  // The help handler of the windows.
+  virtual void HH(const QString &keyword) = 0;
+  // Loads the report engine's Hungarian texts.
+  virtual void LoadReportLanguage() = 0;
+  // Detaches the dataset of one report data link ("frxUrlapFilterT", ...).
+  virtual void DetachReportDataSet(const QString &link) = 0;
+};
+
+// Until the shell's pages are built. The main form sets Admin100 and Admin90 itself; pages and
+// buttons stay as they are, no user event is written, no help or report engine exists.
+class TShellStandIn : public IShellServices {
+ public:
+  // 'window' is the parent of the dialogs.
+  TShellStandIn(TRuntimeContext &context, QWidget &window) : context(context), window(window) {}
+
+  void BeallitasokEngedelyezese() override {}
+  void ClearGridViews() override {}
+  void PagesChange() override {}
+  void PagesPageChanging(QWidget *) override {}
+  // Posts SettingsT when it is being edited.
+  void SetPagesChange() override;
+  void LogUserEvent(const QString &) override {}
+  // A password input box.
+  std::optional<QString> AskPassword(const QString &userName) override;
+  // The file open dialog, for project files.
+  QString ChooseDbFile(const QString &initialDir, const QString &fileName) override;
+  void HH(const QString &) override {}
+  void LoadReportLanguage() override {}
+  void DetachReportDataSet(const QString &) override {}
+
+ protected:
+  TRuntimeContext &context;
+  QWidget &window;
+};
+
+} // namespace tarvindo
