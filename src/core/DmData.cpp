@@ -61,83 +61,62 @@ void TDmData::CloseConnection(const QString &name) {
 
 namespace {
 
-TFieldDef F(const char *name, TFieldType type, int size = 0) {
-  return TFieldDef::Make(QString::fromLatin1(name), type, size);
-}
-
-TTableDef Def(const char *name, std::initializer_list<TFieldDef> fields) {
-  TTableDef def;
-  def.name = QString::fromLatin1(name);
-  def.fields = QVector<TFieldDef>(fields);
-  return def;
+// A memory table named 'component' with the field list the data module declares for it.
+std::unique_ptr<TMemTable> DeclaredTable(const QString &component) {
+  size_t count = 0;
+  const TTableDecl *decls = DmTableDecls(&count);
+  for (size_t i = 0; i < count; ++i) {
+    if (!QString::fromUtf8(decls[i].components).split(QLatin1Char(';')).contains(component))
+      continue;
+    auto table = std::make_unique<TMemTable>(ToTableDef(decls[i]));
+    table->SetName(component);
+    return table;
+  }
+  throw EDatabaseError(QStringLiteral("Nincs ilyen tábla deklaráció: ") + component);
 }
 
 } // namespace
 
 struct TStandInData::TTables {
-  TMemTable settings{
-      Def("Settings",
-          {F("ID", TFieldType::AutoInc), F("Zoom", TFieldType::Integer), F("ScanTimeSec", TFieldType::Float),
-           F("GsmModem", TFieldType::Boolean), F("NoCloseUnder90", TFieldType::Boolean),
-           F("QuestionBeforeClose", TFieldType::Boolean), F("Monitors", TFieldType::Integer),
-           F("PlcStatError", TFieldType::Float), F("RestartHours", TFieldType::Integer)})};
-  TMemTable users{
-      Def("Users", {F("ID", TFieldType::AutoInc), F("UserNev", TFieldType::String, 30),
-                    F("PassNev", TFieldType::String, 255), F("PassNow", TFieldType::String, 30),
-                    F("Rights", TFieldType::Integer), F("UserGroup", TFieldType::String, 30),
-                    F("ExpiredMinutes", TFieldType::Integer), F("AccessDenied", TFieldType::Boolean)})};
-  TMemTable userNow{
-      Def("UserNow", {F("ID", TFieldType::Integer), F("UserNev", TFieldType::String, 30),
-                      F("PassNev", TFieldType::String, 255), F("Rights", TFieldType::Integer),
-                      F("PassNow", TFieldType::String, 30), F("UserGroup", TFieldType::String, 30),
-                      F("ExpiredMinutes", TFieldType::Integer), F("ExpiredTime", TFieldType::DateTime)})};
-  TMemTable maps{Def("Maps", {F("ID", TFieldType::AutoInc), F("MapName", TFieldType::String, 50),
-                              F("UserGroup", TFieldType::String, 30), F("Rights", TFieldType::Integer),
-                              F("OnlyPopup", TFieldType::Boolean), F("OnlyTreeRoot", TFieldType::Boolean),
-                              F("NoClosePopup", TFieldType::Boolean)})};
-  TMemTable grafikon{Def("Grafikon", {F("ID", TFieldType::AutoInc), F("Grafikon", TFieldType::String, 30),
-                                      F("OnlyTreeRoot", TFieldType::Boolean)})};
-  TMemTable plc{Def("Plc", {F("ID", TFieldType::AutoInc), F("Name", TFieldType::String, 50)})};
+  std::unique_ptr<TMemTable> settings = DeclaredTable(QStringLiteral("SettingsT"));
+  std::unique_ptr<TMemTable> users = DeclaredTable(QStringLiteral("UserT"));
+  std::unique_ptr<TMemTable> userNow = DeclaredTable(QStringLiteral("UserNowT"));
+  std::unique_ptr<TMemTable> maps = DeclaredTable(QStringLiteral("MapsT"));
+  std::unique_ptr<TMemTable> grafikon = DeclaredTable(QStringLiteral("GrafikonT"));
+  std::unique_ptr<TMemTable> plc = DeclaredTable(QStringLiteral("PlcT"));
 };
 
 TStandInData::TStandInData() : t(std::make_unique<TTables>()) {
-  t->settings.SetName(QStringLiteral("SettingsT"));
-  t->users.SetName(QStringLiteral("UserT"));
-  t->userNow.SetName(QStringLiteral("UserNowT"));
-  t->maps.SetName(QStringLiteral("MapsT"));
-  t->grafikon.SetName(QStringLiteral("GrafikonT"));
-  t->plc.SetName(QStringLiteral("PlcT"));
-  for (TDataSet *ds : {static_cast<TDataSet *>(&t->settings), static_cast<TDataSet *>(&t->users),
-                       static_cast<TDataSet *>(&t->userNow), static_cast<TDataSet *>(&t->maps),
-                       static_cast<TDataSet *>(&t->grafikon)})
+  for (TMemTable *ds :
+       {t->settings.get(), t->users.get(), t->userNow.get(), t->maps.get(), t->grafikon.get()})
     ds->Open();
-  t->settings.Append();
-  t->settings.FieldByName("ScanTimeSec").SetAsFloat(1.0);
-  t->settings.Post();
+  t->settings->Append();
+  t->settings->FieldByName("ScanTimeSec").SetAsFloat(1.0);
+  t->settings->Post();
   // While nobody is logged in the table holds one empty row.
-  t->userNow.Append();
-  t->userNow.Post();
+  t->userNow->Append();
+  t->userNow->Post();
 }
 
 TStandInData::~TStandInData() = default;
 
 TDataSet *TStandInData::SettingsT() {
-  return &t->settings;
+  return t->settings.get();
 }
 TDataSet *TStandInData::UserT() {
-  return &t->users;
+  return t->users.get();
 }
 TDataSet *TStandInData::UserNowT() {
-  return &t->userNow;
+  return t->userNow.get();
 }
 TDataSet *TStandInData::MapsT() {
-  return &t->maps;
+  return t->maps.get();
 }
 TDataSet *TStandInData::GrafikonT() {
-  return &t->grafikon;
+  return t->grafikon.get();
 }
 TDataSet *TStandInData::PlcT() {
-  return &t->plc;
+  return t->plc.get();
 }
 
 } // namespace tarvindo

@@ -53,8 +53,9 @@ class TDmData : public IDmData {
   TDm &dm;
 };
 
-// The tables the main form needs, in memory, for a start without a project: settings with the
-// scan time of 1 s, no users, nobody logged in (one empty row), no maps, trends or PLCs.
+// The tables the main form needs, in memory, for a start without a project: memory tables with
+// the field lists the data module declares for them; settings with the scan time of 1 s, no
+// users, nobody logged in (one empty row), no maps, trends or PLCs.
 class TStandInData : public IDmData {
  public:
   TStandInData();
