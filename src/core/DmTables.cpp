@@ -2,7 +2,9 @@
 // characters; the first field of a table is its key.
 #include "DmTables.h"
 
+#include <array>
 #include <iterator>
+#include <string_view>
 
 namespace tarvindo {
 
@@ -521,7 +523,7 @@ const TFieldDecl kMapsT[] = {
     {"NoClosePopup", 'B'},
 };
 
-const TFieldDecl kControlsT[] = {
+constexpr TFieldDecl kControlsT[] = {
     {"ID", 'A'},
     {"MapID", 'I', 0, "Térkép ID"},
     {"Xpoz", 'I'},
@@ -643,6 +645,67 @@ const TFieldDecl kControlsT[] = {
     {"ALevel", 'I'},
     {"VarsInBlock", 'B'},
 };
+
+// Copies of the Controls columns in other databases (see kUndoT and kClipBoardT below).
+using TControlsFields = std::array<TFieldDecl, std::size(kControlsT)>;
+
+constexpr TControlsFields ControlsFields() {
+  TControlsFields fields{};
+  for (size_t i = 0; i < fields.size(); ++i)
+    fields[i] = kControlsT[i];
+  return fields;
+}
+
+constexpr size_t IndexOf(const TControlsFields &fields, std::string_view name) {
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (name == fields[i].name)
+      return i;
+  throw "no such Controls column"; // a compile error in a constant expression
+}
+
+// 'fields' with the columns 'names' taken out and put back, in that order, after 'after'.
+constexpr TControlsFields MovedAfter(TControlsFields fields, std::initializer_list<std::string_view> names,
+                                     std::string_view after) {
+  for (std::string_view name : names) {
+    const TFieldDecl moved = fields[IndexOf(fields, name)];
+    for (size_t i = IndexOf(fields, name); i + 1 < fields.size(); ++i)
+      fields[i] = fields[i + 1];
+    const size_t at = IndexOf(fields, after) + 1;
+    for (size_t i = fields.size() - 1; i > at; --i)
+      fields[i] = fields[i - 1];
+    fields[at] = moved;
+    after = name;
+  }
+  return fields;
+}
+
+// 'fields' with the columns 'names' turned into strings of 'size' characters.
+constexpr TControlsFields AsStrings(TControlsFields fields, std::initializer_list<std::string_view> names,
+                                    int size) {
+  for (std::string_view name : names) {
+    TFieldDecl &f = fields[IndexOf(fields, name)];
+    f.type = 'S';
+    f.size = size;
+  }
+  return fields;
+}
+
+// The designer's undo snapshots ("Undo" + level): the columns of Controls, with YMinimum and
+// YMaximum after XCanSame, as the undo files of earlier versions have them.
+constexpr TControlsFields kUndoT = MovedAfter(ControlsFields(), {"YMinimum", "YMaximum"}, "XCanSame");
+
+// The clipboard: the columns of Controls in the older layout the clipboard files keep: several
+// expression columns are short strings, and Rotation comes after ReadOnly.
+constexpr TControlsFields ClipBoardFields() {
+  TControlsFields fields = AsStrings(ControlsFields(), {"CaptionValueMin", "CaptionValueMax"}, 20);
+  fields = AsStrings(fields, {"Visible"}, 100);
+  fields = AsStrings(fields,
+                     {"HorizontalDim", "VerticalDim", "Sebesseg", "Reverse", "Minimum", "Maximum",
+                      "SectorLoLo", "SectorLow", "SectorHi", "SectorHiHi", "Rotating"},
+                     50);
+  return MovedAfter(fields, {"Rotation"}, "ReadOnly");
+}
+constexpr TControlsFields kClipBoardT = ClipBoardFields();
 
 const TFieldDecl kColorSchemaT[] = {
     {"ID", 'A'},        {"SchemaName", 'S', 50}, {"Back0", 'I'},     {"Back1", 'I'},     {"Back2", 'I'},
@@ -1039,129 +1102,6 @@ const TFieldDecl kEmailAlarmOptionT[] = {
     {"EmailAlarmStr", 'S', 30},
 };
 
-const TFieldDecl kUndoT[] = {
-    {"ID", 'A'},
-    {"MapID", 'I', 0, "Térkép ID"},
-    {"Xpoz", 'I'},
-    {"YPoz", 'I'},
-    {"Width", 'I', 0, "Szélesség"},
-    {"Height", 'I', 0, "Magasság"},
-    {"ControlType", 'S', 10, "Vezérlő típus"},
-    {"DisplayContent", 'I', 0, "Kijelzés"},
-    {"Caption", 'M', 0, "Szöveg"},
-    {"CaptionValue", 'M'},
-    {"CaptionValueMin", 'M', 0, "Minimum érték"},
-    {"CaptionValueMax", 'M', 0, "Maximum érték"},
-    {"FontName", 'S', 50, "Font"},
-    {"FontSize", 'I', 0, "Font méret"},
-    {"Bold", 'B', 0, "Félkövér"},
-    {"Italic", 'B', 0, "Dőlt"},
-    {"Visible", 'M', 0, "Látható"},
-    {"Rotation", 'M'},
-    {"Blink", 'M', 0, "Villog"},
-    {"Transparent", 'B', 0, "Átlátszó"},
-    {"ReadOnly", 'B', 0, "Csak olvasható"},
-    {"Rights", 'I', 0, "Jogok"},
-    {"Alignment", 'I', 0, "Igazítás"},
-    {"Color1", 'I'},
-    {"Color2", 'I'},
-    {"Color3", 'I'},
-    {"Color4", 'I'},
-    {"ColorValue", 'M', 0, "Szín érték"},
-    {"ColorValueMin", 'F', 0, "Szín érték minimum"},
-    {"ColorValueMax", 'F', 0, "Szín érték maximum"},
-    {"ColorSchema", 'I', 0, "Színséma"},
-    {"EloTag", 'S', 20, "Előtag"},
-    {"UtoTag", 'S', 20, "Utótag"},
-    {"Fejlec", 'S', 50, "Fejléc"},
-    {"Font2Size", 'I', 0, "Font2 méret"},
-    {"HorizontalDim", 'S', 100, "Vízszintes dimenzió"},
-    {"VerticalDim", 'S', 100, "Függőleges dimenzió"},
-    {"XMinimum", 'F'},
-    {"XMaximum", 'F'},
-    {"XIncrement", 'F'},
-    {"XDateTime", 'B'},
-    {"XCanSame", 'B'},
-    {"YMinimum", 'M'},
-    {"YMaximum", 'M'},
-    {"YIncrement", 'F'},
-    {"YDateTime", 'B'},
-    {"Sebesseg", 'S', 100, "Sebesség"},
-    {"Reverse", 'S', 100, "Fordított irány"},
-    {"Decimals", 'I', 0, "Tizedesek"},
-    {"Files", 'M', 0, "Kép fájlok"},
-    {"StartAngle", 'F', 0, "Start szög"},
-    {"EndAngle", 'F', 0, "Vég szög"},
-    {"Minimum", 'M', 0, "Megadható minimum"},
-    {"Maximum", 'M', 0, "Megadható maximum"},
-    {"Zorder", 'I'},
-    {"PopupMap", 'I'},
-    {"GrafikonID", 'I'},
-    {"ClickOperation", 'I'},
-    {"Karima", 'B'},
-    {"PointerType", 'I'},
-    {"PointerLength", 'I'},
-    {"Sectors", 'B'},
-    {"SectorColorLoLo", 'I'},
-    {"SectorColorLow", 'I'},
-    {"SectorColorMed", 'I'},
-    {"SectorColorHi", 'I'},
-    {"SectorColorHiHi", 'I'},
-    {"SectorLoLo", 'M'},
-    {"SectorLow", 'M'},
-    {"SectorHi", 'M'},
-    {"SectorHiHi", 'M'},
-    {"CenterVisible", 'B'},
-    {"ScaleTicks", 'B'},
-    {"MajorTicks", 'I'},
-    {"MinorTicks", 'I'},
-    {"Rotating", 'M'},
-    {"FixToresPont", 'S', 20},
-    {"ParentID", 'I'},
-    {"ParentPageIndex", 'I'},
-    {"Intervall", 'F'},
-    {"Hint", 'S', 250},
-    {"Flow", 'I'},
-    {"Mozaik", 'B'},
-    {"ControlType2", 'I'},
-    {"PageIndex", 'I'},
-    {"ValueFormat", 'I'},
-    {"CaptionSchemaID", 'I', 0, "SzövegID"},
-    {"AllPage", 'B'},
-    {"EventViewID", 'I'},
-    {"CaptionToColor", 'B'},
-    {"ReceptID", 'I'},
-    {"SaveReceptID", 'I'},
-    {"UrlapID", 'I'},
-    {"BtnFejlec", 'S', 50},
-    {"NoFrame", 'B'},
-    {"AutoSize", 'B'},
-    {"Hexa", 'B'},
-    {"Gradient0", 'I'},
-    {"Gradient45", 'I'},
-    {"Gradient90", 'I'},
-    {"Gradient135", 'I'},
-    {"Gradient180", 'I'},
-    {"Gradient225", 'I'},
-    {"Gradient270", 'I'},
-    {"Gradient315", 'I'},
-    {"URL", 'M'},
-    {"PopupGrafikonID", 'I'},
-    {"MouseCursor", 'I'},
-    {"CaptionToPopup", 'B'},
-    {"TextAlignment", 'I'},
-    {"VarPoz", 'B'},
-    {"VarSize", 'B'},
-    {"VarXPoz", 'M'},
-    {"VarYPoz", 'M'},
-    {"VarWidth", 'M'},
-    {"VarHeight", 'M'},
-    {"RowByRow", 'B'},
-    {"RowSettings", 'I'},
-    {"ALevel", 'I'},
-    {"VarsInBlock", 'B'},
-};
-
 const TFieldDecl kUndoValuesSetsT[] = {
     {"ID", 'A'},          {"PlcID", 'I'},       {"Block", 'S', 20},   {"ValueName", 'S', 50, "Változónév"},
     {"TypeI", 'I'},       {"FCode", 'I'},       {"WordNo", 'I'},      {"WrAddr", 'I'},
@@ -1213,129 +1153,6 @@ const TFieldDecl kUndoPlcT[] = {
     {"Token", 'S', 100},
     {"CompanyName", 'S', 100},
     {"CompanyID", 'S', 100},
-};
-
-const TFieldDecl kClipBoardT[] = {
-    {"ID", 'A'},
-    {"MapID", 'I', 0, "Térkép ID"},
-    {"Xpoz", 'I'},
-    {"YPoz", 'I'},
-    {"Width", 'I', 0, "Szélesség"},
-    {"Height", 'I', 0, "Magasság"},
-    {"ControlType", 'S', 10, "Vezérlő típus"},
-    {"DisplayContent", 'I', 0, "Kijelzés"},
-    {"Caption", 'M', 0, "Szöveg"},
-    {"CaptionValue", 'M'},
-    {"CaptionValueMin", 'S', 20, "Minimum érték"},
-    {"CaptionValueMax", 'S', 20, "Maximum érték"},
-    {"FontName", 'S', 50, "Font"},
-    {"FontSize", 'I', 0, "Font méret"},
-    {"Bold", 'B', 0, "Félkövér"},
-    {"Italic", 'B', 0, "Dőlt"},
-    {"Visible", 'S', 100, "Látható"},
-    {"Blink", 'M', 0, "Villog"},
-    {"Transparent", 'B', 0, "Átlátszó"},
-    {"ReadOnly", 'B', 0, "Csak olvasható"},
-    {"Rotation", 'M'},
-    {"Rights", 'I', 0, "Jogok"},
-    {"Alignment", 'I', 0, "Igazítás"},
-    {"Color1", 'I'},
-    {"Color2", 'I'},
-    {"Color3", 'I'},
-    {"Color4", 'I'},
-    {"ColorValue", 'M', 0, "Szín érték"},
-    {"ColorValueMin", 'F', 0, "Szín érték minimum"},
-    {"ColorValueMax", 'F', 0, "Szín érték maximum"},
-    {"ColorSchema", 'I', 0, "Színséma"},
-    {"EloTag", 'S', 20, "Előtag"},
-    {"UtoTag", 'S', 20, "Utótag"},
-    {"Fejlec", 'S', 50, "Fejléc"},
-    {"Font2Size", 'I', 0, "Font2 méret"},
-    {"HorizontalDim", 'S', 50, "Vízszintes dimenzió"},
-    {"VerticalDim", 'S', 50, "Függőleges dimenzió"},
-    {"XMinimum", 'F'},
-    {"XMaximum", 'F'},
-    {"YMinimum", 'M'},
-    {"YMaximum", 'M'},
-    {"XIncrement", 'F'},
-    {"XDateTime", 'B'},
-    {"XCanSame", 'B'},
-    {"YIncrement", 'F'},
-    {"YDateTime", 'B'},
-    {"Sebesseg", 'S', 50, "Sebesség"},
-    {"Reverse", 'S', 50, "Fordított irány"},
-    {"Decimals", 'I', 0, "Tizedesek"},
-    {"Files", 'M', 0, "Kép fájlok"},
-    {"StartAngle", 'F', 0, "Start szög"},
-    {"EndAngle", 'F', 0, "Vég szög"},
-    {"Minimum", 'S', 50, "Megadható minimum"},
-    {"Maximum", 'S', 50, "Megadható maximum"},
-    {"Zorder", 'I'},
-    {"PopupMap", 'I'},
-    {"GrafikonID", 'I'},
-    {"ClickOperation", 'I'},
-    {"Karima", 'B'},
-    {"PointerType", 'I'},
-    {"PointerLength", 'I'},
-    {"Sectors", 'B'},
-    {"SectorColorLoLo", 'I'},
-    {"SectorColorLow", 'I'},
-    {"SectorColorMed", 'I'},
-    {"SectorColorHi", 'I'},
-    {"SectorColorHiHi", 'I'},
-    {"SectorLoLo", 'S', 50},
-    {"SectorLow", 'S', 50},
-    {"SectorHi", 'S', 50},
-    {"SectorHiHi", 'S', 50},
-    {"CenterVisible", 'B'},
-    {"ScaleTicks", 'B'},
-    {"MajorTicks", 'I'},
-    {"MinorTicks", 'I'},
-    {"Rotating", 'S', 50},
-    {"FixToresPont", 'S', 20},
-    {"ParentID", 'I'},
-    {"ParentPageIndex", 'I'},
-    {"Intervall", 'F'},
-    {"Hint", 'S', 250},
-    {"Flow", 'I'},
-    {"Mozaik", 'B'},
-    {"ControlType2", 'I'},
-    {"PageIndex", 'I'},
-    {"ValueFormat", 'I'},
-    {"CaptionSchemaID", 'I', 0, "SzövegID"},
-    {"AllPage", 'B'},
-    {"EventViewID", 'I'},
-    {"CaptionToColor", 'B'},
-    {"ReceptID", 'I'},
-    {"SaveReceptID", 'I'},
-    {"UrlapID", 'I'},
-    {"BtnFejlec", 'S', 50},
-    {"NoFrame", 'B'},
-    {"AutoSize", 'B'},
-    {"Hexa", 'B'},
-    {"Gradient0", 'I'},
-    {"Gradient45", 'I'},
-    {"Gradient90", 'I'},
-    {"Gradient135", 'I'},
-    {"Gradient180", 'I'},
-    {"Gradient225", 'I'},
-    {"Gradient270", 'I'},
-    {"Gradient315", 'I'},
-    {"URL", 'M'},
-    {"PopupGrafikonID", 'I'},
-    {"MouseCursor", 'I'},
-    {"CaptionToPopup", 'B'},
-    {"TextAlignment", 'I'},
-    {"VarPoz", 'B'},
-    {"VarSize", 'B'},
-    {"VarXPoz", 'M'},
-    {"VarYPoz", 'M'},
-    {"VarWidth", 'M'},
-    {"VarHeight", 'M'},
-    {"RowByRow", 'B'},
-    {"RowSettings", 'I'},
-    {"ALevel", 'I'},
-    {"VarsInBlock", 'B'},
 };
 
 const TFieldDecl kBlockValuesT[] = {
@@ -1460,11 +1277,11 @@ const TTableDecl kTables[] = {
     {"", "AudChT", TDmDb::Memory, kAudChT, std::size(kAudChT), "", "", "", "", ""},
     {"", "EmailAlarmOptionT", TDmDb::Memory, kEmailAlarmOptionT, std::size(kEmailAlarmOptionT), "", "", "",
      "", ""},
-    {"Undo", "UndoT", TDmDb::Undo, kUndoT, std::size(kUndoT), "", "", "", "", ""},
+    {"Undo", "UndoT", TDmDb::Undo, kUndoT.data(), kUndoT.size(), "", "", "", "", ""},
     {"UndoValuesSets", "UndoValuesSetsT", TDmDb::Undo, kUndoValuesSetsT, std::size(kUndoValuesSetsT), "", "",
      "", "", ""},
     {"UndoPlc", "UndoPlcT", TDmDb::Undo, kUndoPlcT, std::size(kUndoPlcT), "", "", "", "", ""},
-    {"ClipBoard", "ClipBoardT", TDmDb::Clipboard, kClipBoardT, std::size(kClipBoardT), "", "", "", "", ""},
+    {"ClipBoard", "ClipBoardT", TDmDb::Clipboard, kClipBoardT.data(), kClipBoardT.size(), "", "", "", "", ""},
     {"ValuesSets", "BlockValuesT", TDmDb::Block, kBlockValuesT, std::size(kBlockValuesT), "", "", "", "", ""},
 };
 
