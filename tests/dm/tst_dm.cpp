@@ -3,11 +3,11 @@
 #include <QTcpServer>
 #include <QtTest>
 
-#include "../data/TestDb.h"
 #include "Dm.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
 #include "Schema.h"
+#include "TestDb.h"
 
 using namespace tarvindo;
 using namespace tarvindo::test;
@@ -323,21 +323,14 @@ void TestDm::postgresModeCreatesDatabase() {
   TProgramFolder pf;
   const QString project =
       QStringLiteral("Proj%1x%2").arg(QCoreApplication::applicationPid()).arg(libpq ? 1 : 0);
-  const QString db = QStringLiteral("kelscadadata_") + project.toLower();
-  pf.Ini(QStringLiteral("Name"), project);
-  pf.Ini(QStringLiteral("MsSql adat szerver"), QStringLiteral("1"));
-  const QString host = qEnvironmentVariable("TARVINDO_TEST_PG_HOST");
-  const QString port = qEnvironmentVariable("TARVINDO_TEST_PG_PORT");
+  const QString db = UsePgDataStore(project);
   if (libpq) {
     pf.Ini(QStringLiteral("ConnectionStr"),
            QStringLiteral("host=%1 port=%2 user=%3 application_name=tarvindo_test")
-               .arg(host, port, qEnvironmentVariable("TARVINDO_TEST_PG_USER")));
+               .arg(qEnvironmentVariable("TARVINDO_TEST_PG_HOST"),
+                    qEnvironmentVariable("TARVINDO_TEST_PG_PORT"), PgUser()));
     pf.Ini(QStringLiteral("SqlServerName"), QStringLiteral("unused.invalid"));
-  } else {
-    pf.Ini(QStringLiteral("SqlServerName"), host + QLatin1Char(':') + port);
-    pf.Ini(QStringLiteral("SqlUser"), qEnvironmentVariable("TARVINDO_TEST_PG_USER"));
   }
-  PgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + db);
   {
     TDm dm;
     QCOMPARE(dm.ConnectionsPhase(), TDm::TPhaseResult::Continue);
@@ -356,7 +349,7 @@ void TestDm::postgresModeCreatesDatabase() {
     again.ConnectionsPhase();
     QVERIFY(again.ConnectData.Connected());
   }
-  PgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + db + QStringLiteral(" WITH (FORCE)"));
+  DropPgDataStore(project);
 }
 
 void TestDm::passwordNeverInLogOrIni() {
@@ -431,15 +424,8 @@ void TestDm::everyTableMatchesItsDefinition() {
   const bool pg = kind == QLatin1String("pg");
   const QString project = QStringLiteral("Empty%1").arg(QCoreApplication::applicationPid());
   pf.Ini(QStringLiteral("Name"), project);
-  if (pg) {
-    pf.Ini(QStringLiteral("MsSql adat szerver"), QStringLiteral("1"));
-    pf.Ini(QStringLiteral("SqlServerName"), qEnvironmentVariable("TARVINDO_TEST_PG_HOST") + QLatin1Char(':') +
-                                                qEnvironmentVariable("TARVINDO_TEST_PG_PORT"));
-    pf.Ini(QStringLiteral("SqlUser"), qEnvironmentVariable("TARVINDO_TEST_PG_USER"));
-  }
-  const QString pgDb = QStringLiteral("kelscadadata_") + project.toLower();
   if (pg)
-    PgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + pgDb + QStringLiteral(" WITH (FORCE)"));
+    UsePgDataStore(project);
   {
     TDm dm;
     QCOMPARE(dm.ConnectionsPhase(), TDm::TPhaseResult::Continue);
@@ -531,7 +517,7 @@ void TestDm::everyTableMatchesItsDefinition() {
              ColumnOrder(dm.UndoConnection, QStringLiteral("Undo")));
   }
   if (pg)
-    PgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + pgDb + QStringLiteral(" WITH (FORCE)"));
+    DropPgDataStore(project);
 }
 
 void TestDm::datasetsNamedAndLinked() {

@@ -12,6 +12,7 @@
 #include "PasswordHash.h"
 #include "ProgramDir.h"
 #include "Schema.h"
+#include "TestDb.h"
 #include "VarsFromDm.h"
 
 using namespace tarvindo;
@@ -311,6 +312,29 @@ void TestStartUp::generatedProject() {
 }
 
 void TestStartUp::oldPlcTableUpgraded() {
+  // An old PLC row (communication text, word order, register offset) and what the upgrade makes
+  // of it: the type code and the float order taken from the old word order. Every PLC then gets
+  // the new default word order, with a message, and the offset 0.
+  struct TOldPlc {
+    const char *commType;
+    bool dwordOrderLH;
+    QVariant regOffs;
+    int commTypeI;
+    int singleOrderLH;
+  };
+  const TOldPlc plcs[] = {{"Belső", false, {}, 0, 0},
+                          {"FINS TCP", true, {}, 4, 1},
+                          {"COM3", false, -5, 1, 0},
+                          {"RTU TCP", false, {}, 2, 0},
+                          {"Modbus TCP", false, {}, 3, 0}};
+  // An old variable's type text and its type code.
+  struct TOldVar {
+    const char *type;
+    int typeI;
+  };
+  const TOldVar vars[] = {{"Bit", 1},   {"DWord", 5},  {"Word", 3},  {"QWord", 7},
+                          {"Float", 8}, {"Double", 9}, {"Bit32", 1}, {"", 3}};
+
   TProgramFolder folder;
   QDir().mkpath(folder.dir.filePath(QStringLiteral("ADAT")));
   {
@@ -319,41 +343,38 @@ void TestStartUp::oldPlcTableUpgraded() {
     c.Open();
     c.Exec(QStringLiteral("CREATE TABLE Plc (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(20), "
                           "CommType VARCHAR(30), DWordOrderLH BOOLEAN, RegOffs INTEGER)"));
-    const QStringList types = {"Belső", "FINS TCP", "COM3", "RTU TCP", "Modbus TCP"};
-    for (int i = 0; i < types.size(); ++i)
-      c.Exec(QStringLiteral("INSERT INTO Plc (Name, CommType, DWordOrderLH, RegOffs) VALUES (?, ?, ?, ?)"),
-             {QStringLiteral("P%1").arg(i), types[i], i == 1, i == 2 ? -5 : QVariant()});
+    for (const TOldPlc &p : plcs)
+      c.Exec(
+          QStringLiteral("INSERT INTO Plc (Name, CommType, DWordOrderLH, RegOffs) VALUES (?, ?, ?, ?)"),
+          {QStringLiteral("P%1").arg(&p - plcs), QString::fromUtf8(p.commType), p.dwordOrderLH, p.regOffs});
     c.Exec(QStringLiteral("CREATE TABLE ValuesSets (ID INTEGER PRIMARY KEY AUTOINCREMENT, PlcID INTEGER, "
                           "Block VARCHAR(20), ValueName VARCHAR(50), Type VARCHAR(20), WordNo INTEGER)"));
-    const QStringList vtypes = {"Bit", "DWord", "Word", "QWord", "Float", "Double", "Bit32", ""};
-    for (int i = 0; i < vtypes.size(); ++i)
+    for (const TOldVar &v : vars)
       c.Exec(QStringLiteral(
                  "INSERT INTO ValuesSets (PlcID, Block, ValueName, Type, WordNo) VALUES (1, 'B', ?, ?, ?)"),
-             {QStringLiteral("V%1").arg(i), vtypes[i], i});
+             {QStringLiteral("V%1").arg(&v - vars), QString::fromUtf8(v.type), int(&v - vars)});
   }
   TStart s;
   QVERIFY(s.ok);
   TConnection &c = s.dm.Connection;
   QSqlQuery q =
       c.Exec(QStringLiteral("SELECT CommTypeI, SingleOrderLH, DWordOrderLH, RegOffs FROM Plc ORDER BY ID"));
-  const int comm[] = {0, 4, 1, 2, 3};
-  for (int i = 0; i < 5; ++i) {
+  for (const TOldPlc &p : plcs) {
     QVERIFY(q.next());
-    QCOMPARE(q.value(0).toInt(), comm[i]);
-    QCOMPARE(q.value(1).toInt(), i == 1 ? 1 : 0); // the float order taken from the old word order
-    QVERIFY(q.value(2).toBool());                 // then every PLC set to the new default, with a message
+    QCOMPARE(q.value(0).toInt(), p.commTypeI);
+    QCOMPARE(q.value(1).toInt(), p.singleOrderLH);
+    QVERIFY(q.value(2).toBool());
     QCOMPARE(q.value(3).toInt(), 0);
   }
   QCOMPARE(s.messages,
            QStringList({QStringLiteral(
                "Program verzió váltás történt. A plck dword sorrend beállítását ellenőrizni kell.")}));
   QSqlQuery t = c.Exec(QStringLiteral("SELECT TypeI FROM ValuesSets ORDER BY ID"));
-  const int codes[] = {1, 5, 3, 7, 8, 9, 1, 3};
-  for (int code : codes) {
+  for (const TOldVar &v : vars) {
     QVERIFY(t.next());
-    QCOMPARE(t.value(0).toInt(), code);
+    QCOMPARE(t.value(0).toInt(), v.typeI);
   }
-  QCOMPARE(s.vars.Count(), 8);
+  QCOMPARE(s.vars.Count(), int(std::size(vars)));
 }
 
 void TestStartUp::historyTablesAndLinks() {
@@ -528,32 +549,10 @@ void TestStartUp::oldValueFormatsUpgraded() {
 
 // The data store on PostgreSQL: history tables and their link columns in its dialect.
 void TestStartUp::postgresDataStore() {
-  if (qEnvironmentVariableIsEmpty("TARVINDO_TEST_PG_HOST")) {
-    if (qEnvironmentVariableIsSet("CI"))
-      QFAIL("TARVINDO_TEST_PG_HOST is not set");
-    QSKIP("no PostgreSQL server (TARVINDO_TEST_PG_HOST)");
-  }
+  TARVINDO_NEED_BACKEND(QStringLiteral("pg"));
   TProgramFolder folder;
   const QString project = QStringLiteral("Start%1").arg(QCoreApplication::applicationPid());
-  TIniFile ini(ProgramIniPath());
-  ini.WriteString(QStringLiteral("Database"), QStringLiteral("Name"), project);
-  ini.WriteString(QStringLiteral("Database"), QStringLiteral("MsSql adat szerver"), QStringLiteral("1"));
-  ini.WriteString(QStringLiteral("Database"), QStringLiteral("SqlServerName"),
-                  qEnvironmentVariable("TARVINDO_TEST_PG_HOST") + QLatin1Char(':') +
-                      qEnvironmentVariable("TARVINDO_TEST_PG_PORT"));
-  ini.WriteString(QStringLiteral("Database"), QStringLiteral("SqlUser"),
-                  qEnvironmentVariable("TARVINDO_TEST_PG_USER", QStringLiteral("postgres")));
-  const QString pgDb = QStringLiteral("kelscadadata_") + project.toLower();
-  auto dropDb = [&] {
-    TConnection admin(QStringLiteral("admin"));
-    admin.SetConnectionString(
-        QStringLiteral("Driver=QPSQL;Data Source=%1:%2;User ID=%3;Initial Catalog=postgres")
-            .arg(qEnvironmentVariable("TARVINDO_TEST_PG_HOST"), qEnvironmentVariable("TARVINDO_TEST_PG_PORT"),
-                 qEnvironmentVariable("TARVINDO_TEST_PG_USER", QStringLiteral("postgres"))));
-    admin.Open();
-    admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgDb + QStringLiteral(" WITH (FORCE)"));
-  };
-  dropDb();
+  test::UsePgDataStore(project);
   {
     TStart first;
     QVERIFY(DmVars().SqlServerMode);
@@ -577,7 +576,7 @@ void TestStartUp::postgresDataStore() {
         s.dm.ConnectData.Database().record(QStringLiteral("saved40")).contains(QStringLiteral("linkvalue3")));
     QCOMPARE(s.vars.Count(), 2);
   }
-  dropDb();
+  test::DropPgDataStore(project);
 }
 
 void TestStartUp::ownComputerRowAndStacks() {

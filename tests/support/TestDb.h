@@ -2,6 +2,8 @@
 // the server the test command starts (dropped again at the end).
 #pragma once
 
+#include "IniFile.h"
+#include "ProgramDir.h"
 #include "SqlDataSet.h"
 
 #include <QAtomicInt>
@@ -18,11 +20,20 @@ inline bool PgAvailable() {
   return !qEnvironmentVariableIsEmpty("TARVINDO_TEST_PG_HOST");
 }
 
+// "host:port" of the test server, as the ini key SqlServerName takes it.
+inline QString PgHostPort() {
+  return qEnvironmentVariable("TARVINDO_TEST_PG_HOST") + QLatin1Char(':') +
+         qEnvironmentVariable("TARVINDO_TEST_PG_PORT");
+}
+
+// The role the tests connect as.
+inline QString PgUser() {
+  return qEnvironmentVariable("TARVINDO_TEST_PG_USER", QStringLiteral("postgres"));
+}
+
 // "Data Source" (host:port) and "User ID" of the test server.
 inline QString PgServerParams() {
-  return QStringLiteral("Data Source=%1:%2;User ID=%3")
-      .arg(qEnvironmentVariable("TARVINDO_TEST_PG_HOST"), qEnvironmentVariable("TARVINDO_TEST_PG_PORT"),
-           qEnvironmentVariable("TARVINDO_TEST_PG_USER", QStringLiteral("postgres")));
+  return QStringLiteral("Data Source=%1;User ID=%2").arg(PgHostPort(), PgUser());
 }
 
 // Runs statements on the server's maintenance database.
@@ -40,6 +51,30 @@ inline QString UniquePgName(const char *what) {
       .arg(QLatin1String(what))
       .arg(QCoreApplication::applicationPid())
       .arg(serial.fetchAndAddRelaxed(1));
+}
+
+// The data store the program makes for 'project' on a PostgreSQL server.
+inline QString PgDataStoreName(const QString &project) {
+  return QStringLiteral("kelscadadata_") + project.toLower();
+}
+
+inline void DropPgDataStore(const QString &project) {
+  PgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + PgDataStoreName(project) +
+          QStringLiteral(" WITH (FORCE)"));
+}
+
+// Points the program's ini file at a data store on the test server for 'project' ("Name",
+// "MsSql adat szerver", "SqlServerName", "SqlUser" of the section "Database") and drops the
+// data store an earlier run may have left. Returns the data store's database name.
+inline QString UsePgDataStore(const QString &project) {
+  TIniFile ini(ProgramIniPath());
+  const QString section = QStringLiteral("Database");
+  ini.WriteString(section, QStringLiteral("Name"), project);
+  ini.WriteString(section, QStringLiteral("MsSql adat szerver"), QStringLiteral("1"));
+  ini.WriteString(section, QStringLiteral("SqlServerName"), PgHostPort());
+  ini.WriteString(section, QStringLiteral("SqlUser"), PgUser());
+  DropPgDataStore(project);
+  return PgDataStoreName(project);
 }
 
 // The PostgreSQL database of this test program: created at first use; the test case's
