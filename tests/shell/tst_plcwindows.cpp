@@ -1,0 +1,224 @@
+// The windows and pages of the PLCs, offscreen over a real SQLite project: the port window, the
+// PLC window, the PLC tab's grid and the simulator page.
+#include "CommFixture.h"
+#include "DmPlc.h"
+#include "PlcLists.h"
+#include "PlcPages.h"
+#include "PlcWindows.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tarvindo;
+using namespace fixture;
+
+namespace {
+
+// The names of the grid's shown columns.
+QStringList ShownColumns(QTableView *grid) {
+  QStringList out;
+  auto *model = qobject_cast<TDataSetModel *>(grid->model());
+  if (!model)
+    return out;
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (!grid->isColumnHidden(c))
+      out.append(model->DataSet()->TableDef().fields[model->FieldOfColumn(c)].name);
+  return out;
+}
+
+int ColumnOf(QAbstractItemModel *model, const QString &header) {
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->headerData(c, Qt::Horizontal).toString() == header)
+      return c;
+  return -1;
+}
+
+} // namespace
+
+class TestPlcWindows : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void portWindowColumns_data();
+  void portWindowColumns();
+  void plcWindowFollowsThePlc();
+  void plcViewCells();
+  void simulatorPage();
+};
+
+void TestPlcWindows::portWindowColumns_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<bool>("ipPort");
+  QTest::addColumn<bool>("serial");
+  QTest::newRow("simulator") << 0 << false << false;
+  QTest::newRow("RTU serial") << 1 << false << true;
+  QTest::newRow("RTU over TCP") << 2 << true << false;
+  QTest::newRow("Modbus TCP") << 3 << true << false;
+  QTest::newRow("PCOM serial") << 5 << false << true;
+}
+
+void TestPlcWindows::portWindowColumns() {
+  QFETCH(int, type);
+  QFETCH(bool, ipPort);
+  QFETCH(bool, serial);
+  TProject p;
+  p.AddPlc(TPlcRow(QStringLiteral("P"), type, QStringLiteral("10.0.0.1"), QStringLiteral("502")));
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  TCommWindows windows;
+  TPortForm *port = lists.PortList().front();
+  QPointer<TPortFormWindow> w = windows.ShowPortWindow(*port);
+  QCOMPARE(w->windowTitle(), QStringLiteral("PortForm"));
+  QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  const QStringList shown = ShownColumns(w->DmPlcGrid);
+  QCOMPARE(shown.contains(QStringLiteral("IP")), ipPort);
+  QCOMPARE(shown.contains(QStringLiteral("Port")), ipPort);
+  for (const char *column : {"Serial", "Baudrate", "Stopbits", "DataBits", "Parity"})
+    QCOMPARE(shown.contains(QString::fromLatin1(column)), serial);
+  QCOMPARE(w->PlcGrid->model()->rowCount(), 1);
+  QCOMPARE(windows.ShowPortWindow(*port), w.data());
+
+  port->AddMemoLine(QStringLiteral("első sor"));
+  QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("első sor"));
+  port->TCP_PLCChangeState(QAbstractSocket::ConnectingState);
+  QCOMPARE(w->Panel1->text(), QStringLiteral("Connecting..."));
+
+  // Hidden, the grids cost nothing; a rebuild of the lists closes the window.
+  w->hide();
+  QVERIFY(!w->DmPlcGrid->model());
+  QVERIFY(!w->PlcGrid->model());
+  lists.CreatePLCList();
+  QTRY_VERIFY(w.isNull());
+}
+
+void TestPlcWindows::plcWindowFollowsThePlc() {
+  TProject p;
+  const int id = p.AddPlc(TPlcRow(QStringLiteral("P"), 3, QStringLiteral("10.0.0.1"), QStringLiteral("502")));
+  p.dm.Connection.Exec(QStringLiteral("UPDATE Plc SET BellRegister = 40 WHERE ID = ?"), {id});
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  TPlcForm *plc = lists.GetPLCForm(id);
+  plc->AlarmTimer.stop();
+  TCommWindows windows;
+  int portWindowsShown = 0;
+  int rights = 90;
+  QList<int> edited;
+  windows.ShowPortWindows = [&] { ++portWindowsShown; };
+  windows.UserRights = [&] { return rights; };
+  windows.EditPlc = [&](int plcId) { edited.append(plcId); };
+  QPointer<TPlcFormWindow> w = windows.ShowPlcWindow(*plc);
+  QCOMPARE(w->windowTitle(), QStringLiteral("PLC adatok"));
+  QVERIFY(w->NeedClockUpload->isHidden());
+  QVERIFY(!w->HibaJelzoLabel->isHidden());
+  QVERIFY(!w->PingBtn->isHidden());
+  QVERIFY(ShownColumns(w->DmPlcGrid).contains(QStringLiteral("IP")));
+  QVERIFY(!ShownColumns(w->DmPlcGrid).contains(QStringLiteral("Serial")));
+
+  for (int i = 0; i < 230; ++i)
+    plc->AlarmTimerTimer();
+  QCOMPARE(w->TimeOutText->text(), QStringLiteral(" Eltelt idő (mp.): 20.0"));
+  QCOMPARE(w->TimeOutText->palette().color(QPalette::Window), QColor(Qt::red));
+  plc->SetTimeOuts(0);
+  QVERIFY(w->TimeOutText->palette().color(QPalette::Window) != QColor(Qt::red));
+  QCOMPARE(w->Stat_Label->text(), QStringLiteral(" Statisztika: -"));
+
+  w->PortShowBtn->click();
+  QCOMPARE(portWindowsShown, 1);
+  const QModelIndex settings = w->DmPlcGrid->model()->index(0, 0);
+  emit w->DmPlcGrid->doubleClicked(settings);
+  QVERIFY(edited.isEmpty());
+  rights = 100;
+  emit w->DmPlcGrid->doubleClicked(settings);
+  QCOMPARE(edited, QList<int>{id});
+
+  lists.ClearPortPlcList();
+  QTRY_VERIFY(w.isNull());
+}
+
+void TestPlcWindows::plcViewCells() {
+  TProject p;
+  const int tcp = p.AddPlc(TPlcRow(QStringLiteral("TCP"), 3));
+  p.AddPlc(TPlcRow(QStringLiteral("FINS"), 4));
+  p.AddPlc(TPlcRow(QStringLiteral("RTU"), 1));
+  p.dm.Connection.Exec(QStringLiteral("INSERT INTO Plc (Name) VALUES ('none')"));
+  TDataSet &plcT = p.dm.DataSet(QStringLiteral("PlcT"));
+  plcT.Refresh();
+  TPlcView view(p.dm);
+  QList<int> opened;
+  view.OpenPlc = [&](int id) { opened.append(id); };
+  QAbstractItemModel *model = view.model();
+  QCOMPARE(model->rowCount(), 4);
+  const auto silver = [&](int row, const char *header) {
+    const QModelIndex i = model->index(row, ColumnOf(model, QString::fromUtf8(header)));
+    return model->data(i, Qt::ForegroundRole) == QVariant(QColor(Qt::lightGray));
+  };
+  QVERIFY(silver(0, "GCT"));
+  QVERIFY(!silver(0, "IP cím"));
+  QVERIFY(silver(0, "Soros port"));
+  QVERIFY(!silver(1, "GCT"));
+  QVERIFY(silver(2, "IP cím"));
+  QVERIFY(!silver(2, "Baudrate"));
+  QVERIFY(!silver(3, "GCT"));
+  QVERIFY(!silver(3, "IP cím"));
+  QCOMPARE(model->index(0, ColumnOf(model, QStringLiteral("CommTypeI"))).data().toString(),
+           QStringLiteral("Modbus TCP"));
+  QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+  emit view.doubleClicked(model->index(0, 0));
+  QCOMPARE(opened, QList<int>{tcp});
+}
+
+void TestPlcWindows::simulatorPage() {
+  TProject p;
+  AttachSimulatorHandlers(p.dm);
+  p.dm.DataSet(QStringLiteral("SimulatorT")).Close();
+  p.dm.DataSet(QStringLiteral("SimulatorT")).Open();
+  const int plc = p.AddPlc(TPlcRow(QStringLiteral("SIM1")));
+  p.dm.DataSet(QStringLiteral("PlcT")).Refresh();
+  TDataSet &sim = p.dm.DataSet(QStringLiteral("SimulatorT"));
+  for (const char *name : {"Szivattyu", "Szelep", "Homero"}) {
+    sim.Append();
+    sim.FieldByName("ID").SetAsInteger(sim.RecordCount() + 1);
+    sim.FieldByName("PlcID").SetAsInteger(plc);
+    sim.FieldByName("Block").SetAsString(QStringLiteral("B"));
+    sim.FieldByName("ValueName").SetAsString(QString::fromLatin1(name));
+    sim.FieldByName("AValue").SetAsFloat(0);
+    sim.Post();
+  }
+  TSimulatorPage page(p.dm);
+  QCOMPARE(page.Views->tabText(0), QStringLiteral("Kártya nézet"));
+  QCOMPARE(page.Views->tabText(1), QStringLiteral("Rács nézet"));
+  QAbstractItemModel *grid = page.GridView->model();
+  QCOMPARE(grid->rowCount(), 3);
+  const int aValue = ColumnOf(grid, QStringLiteral("AValue"));
+  for (int c = 0; c < grid->columnCount(); ++c)
+    QCOMPARE(bool(grid->flags(grid->index(0, c)) & Qt::ItemIsEditable), c == aValue);
+  QCOMPARE(grid->index(0, ColumnOf(grid, QStringLiteral("Plc"))).data().toString(), QStringLiteral("SIM1"));
+
+  QVERIFY(grid->setData(grid->index(1, aValue), 12.5));
+  TDataSet &copy = p.dm.DataSet(QStringLiteral("SimulatorCopyT"));
+  QCOMPARE(copy.Lookup(QStringLiteral("ID"), {2}, QStringLiteral("AValue")).toDouble(), 12.5);
+
+  QAbstractItemModel *cards = page.CardView->model();
+  QCOMPARE(cards->rowCount(), 3);
+  QVERIFY(cards->index(0, 0).data().toString().contains(QStringLiteral("Szivattyu")));
+  QVERIFY(cards->setData(cards->index(0, 0), 3.0));
+  QCOMPARE(copy.Lookup(QStringLiteral("ID"), {1}, QStringLiteral("AValue")).toDouble(), 3.0);
+
+  QLineEdit *nameFilter = page.FilterRow[ColumnOf(grid, QStringLiteral("Érték neve"))];
+  QCOMPARE(nameFilter->placeholderText(), QStringLiteral("Kattints ide a szűréshez"));
+  nameFilter->setText(QStringLiteral("sz"));
+  QCOMPARE(grid->rowCount(), 2);
+  nameFilter->clear();
+  QCOMPARE(grid->rowCount(), 3);
+}
+
+QTEST_MAIN(TestPlcWindows)
+#include "tst_plcwindows.moc"
