@@ -64,6 +64,7 @@ void TPlcLists::CreatePLCList() {
     ports.push_back(std::make_unique<TPortForm>(context, *this));
     TPortForm *port = ports.back().get();
     portView.push_back(port);
+    scanView.push_back(port);
     p.PortForm = port;
     port->AddPlc(p);
 
@@ -94,6 +95,7 @@ void TPlcLists::ClearPortPlcList() {
     std::unique_ptr<TPortForm> port = std::move(ports.back());
     ports.pop_back();
     portView.pop_back();
+    scanView.pop_back();
     port->SetState(plc_Quit);
     port->Timer.stop();
     try {

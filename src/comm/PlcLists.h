@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CommContext.h"
+#include "PortState.h"
 
 #include <memory>
 #include <vector>
@@ -30,6 +31,8 @@ class TPlcLists {
   bool Built() const { return built; }
   const std::vector<TPlcForm *> &PlcList() const { return plcView; }
   const std::vector<TPortForm *> &PortList() const { return portView; }
+  // The same ports as the scan driver sees them.
+  const std::vector<TScanPort *> &ScanPorts() const { return scanView; }
   // The first PLC object with that id; nullptr when none.
   TPlcForm *GetPLCForm(int plcId) const;
   // The first port serving the PLC with that id; nullptr when none.
@@ -46,6 +49,7 @@ class TPlcLists {
   std::vector<std::unique_ptr<TPortForm>> ports;
   std::vector<TPlcForm *> plcView;
   std::vector<TPortForm *> portView;
+  std::vector<TScanPort *> scanView;
 };
 
 } // namespace tarvindo

@@ -21,7 +21,7 @@ namespace tarvindo {
 class TPlcForm;
 class TPlcLists;
 
-class TPortForm : public QObject {
+class TPortForm : public QObject, public TScanPort {
   Q_OBJECT
 
  public:
@@ -43,7 +43,7 @@ class TPortForm : public QObject {
   QDateTime StartTime;
   QDateTime DoneTime;
 
-  TPortState State() const { return state; }
+  TPortState State() const override { return state; }
   void SetState(TPortState value);
 
   // Appends the PLC's settings row and all its operation rows.
@@ -81,7 +81,7 @@ class TPortForm : public QObject {
   void TCP_PLCError(QAbstractSocket::SocketError error);
 
   // --- Scan (the scan, its replies and the writes) ---------------------------------------------
-  void StartScan();
+  void StartScan() override;
   bool ReadRegisters(int plcId, int fCode, int regNo, int blocks);
   bool WriteCoil(int plcId, quint16 fCode, quint16 regNo, quint16 value);
   bool WriteRegister(int plcId, quint16 fCode, quint16 regNo, quint16 value);
