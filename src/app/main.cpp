@@ -8,7 +8,6 @@
 #include "FormulaDialogs.h"
 #include "MainForm.h"
 #include "StartUp.h"
-#include "VarsFromDm.h"
 
 #include <QTimer>
 
@@ -33,7 +32,7 @@ bool CreateDataModule(TDm &dm, TMainForm &form, TMainFormDmHost &host) {
   hooks.SetInf = [&host](const QString &text, int steps) { host.SetInf(text, steps); };
   hooks.WErrorInfo = [&form](const QString &text) { form.WErrorInfo(text); };
   hooks.ShowMessage = [&host](const QString &text) { host.ShowMessage(text); };
-  ConnectVarsToStartUp(hooks, form.Vars, dm);
+  form.ConnectDataModule(dm, hooks);
   try {
     return DataModuleCreate(dm, hooks);
   } catch (const std::exception &e) {

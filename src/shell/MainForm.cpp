@@ -10,6 +10,8 @@
 #include "MessageBoxes.h"
 #include "Messages.h"
 #include "PasswordHash.h"
+#include "PlcPages.h"
+#include "PlcWindows.h"
 #include "ProgramDir.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
@@ -111,6 +113,19 @@ TMainForm::TMainForm(QWidget *parent)
   ComposeSubsystems();
   scanCycle = new TScanCycle(*this, run, this);
   calcValue.SetHost(&calcHost);
+  calcValue.SetPlcList(&plcListView);
+  Vars.SetHost(&varsHost);
+  commWindows = std::make_unique<TCommWindows>();
+  commWindows->ShowPortWindows = [this] {
+    std::vector<TPortForm *> shown;
+    for (TPlcForm *plc : plcPorts->PlcList())
+      if (plc->PortForm && std::find(shown.begin(), shown.end(), plc->PortForm) == shown.end()) {
+        shown.push_back(plc->PortForm);
+        commWindows->ShowPortWindow(*plc->PortForm);
+      }
+  };
+  commWindows->UserRights = [this] { return UserNowTRights(); };
+  commWindows->Help = [this](const QString &keyword) { shellServices->HH(keyword); };
   scanCycle->SetExceptionHandler(
       [this](const QString &message) { ApplicationEvents1Exception(scanCycle, message, QString()); });
   BuildWidgets();
@@ -181,6 +196,8 @@ TMainForm::TMainForm(QWidget *parent)
 }
 
 TMainForm::~TMainForm() {
+  commWindows.reset();
+  Vars.SetHost(nullptr);
   SetRaiseHandler({});
   ErrorChannel().SetErrorLineHook({});
   if (TApplication *app = TApplication::Instance())
@@ -230,8 +247,6 @@ void TMainForm::BuildWidgets() {
       if (down)
         run.RunMode = mode;
     });
-  connect(OffLineBtn, &QToolButton::clicked, this, [this] { plcPorts->OffLineBtnClick(); });
-  connect(OnLineBtn, &QToolButton::clicked, this, [this] { plcPorts->OnLineBtnClick(); });
   connect(SimulatorBtn, &QToolButton::clicked, this, [this] { plcPorts->SimulatorBtnClick(); });
   HVACImportBtn = new QToolButton(central);
   HVACImportBtn->setObjectName(QStringLiteral("HVACImportBtn"));
@@ -247,6 +262,8 @@ void TMainForm::BuildWidgets() {
   TerkepTab = NewPage(Pages, "TerkepTab", QStringLiteral("Térkép"));
   GrafikonTab = NewPage(Pages, "GrafikonTab", QStringLiteral("Grafikon"));
   SettingsTab = NewPage(Pages, "SettingsTab", QStringLiteral("Beállítások"));
+  SimulatorTab = NewPage(Pages, "SimulatorTab", QStringLiteral("Szimulátor"));
+  new QVBoxLayout(SimulatorTab);
   connect(Pages, &QTabWidget::currentChanged, this, [this] { shellServices->PagesChange(); });
 
   auto *nevjegyLayout = new QVBoxLayout(NevjegyTab);
@@ -285,6 +302,8 @@ void TMainForm::BuildWidgets() {
   SetPages->setObjectName(QStringLiteral("SetPages"));
   QWidget *general = NewPage(SetPages, "GeneralSetPage", QStringLiteral("Általános"));
   NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon"));
+  PLCTab = NewPage(SetPages, "PLCTab", QStringLiteral("PLC"));
+  new QVBoxLayout(PLCTab);
   auto *generalLayout = new QVBoxLayout(general);
   ScanTimeSpin = new QDoubleSpinBox(general);
   ScanTimeSpin->setObjectName(QStringLiteral("ScanTimeSpin"));
@@ -326,6 +345,10 @@ void TMainForm::BuildWidgets() {
   TervezoMod =
       menuBar()->addMenu(QStringLiteral("Tervezés"))->addAction(QStringLiteral("Térkép tervező mód"));
   TervezoMod->setObjectName(QStringLiteral("TervezoMod"));
+  Szimultor2 = menuBar()->addAction(QStringLiteral("Szimulátor"));
+  Szimultor2->setObjectName(QStringLiteral("Szimultor2"));
+  Szimultor2->setShortcut(QKeySequence(QStringLiteral("Alt+S")));
+  connect(Szimultor2, &QAction::triggered, this, &TMainForm::Szimultor2Click);
   TervezoMod->setCheckable(true);
   connect(TervezoMod, &QAction::toggled, this, [this](bool on) {
     run.DesignerMode = on;
@@ -353,7 +376,61 @@ void TMainForm::BuildWidgets() {
 
 void TMainForm::SetData(IDmData *d) {
   context.Data = d;
+  AttachDataModule(d ? d->Dm() : nullptr);
   SyncScanTimeSpin();
+}
+
+void TMainForm::BuildDataPages(TDm *dm) {
+  delete PlcView;
+  PlcView = nullptr;
+  delete SimulatorPage;
+  SimulatorPage = nullptr;
+  if (!dm)
+    return;
+  PlcView = new TPlcView(*dm, PLCTab);
+  PLCTab->layout()->addWidget(PlcView);
+  PlcView->OpenPlc = [this](int plcId) {
+    if (TPlcForm *plc = plcPorts->GetPLCForm(plcId))
+      commWindows->ShowPlcWindow(*plc);
+  };
+  SimulatorPage = new TSimulatorPage(*dm, SimulatorTab);
+  SimulatorTab->layout()->addWidget(SimulatorPage);
+}
+
+void TMainForm::StatusInfoSizeing() {
+  const int wanted = int(plcPorts->PlcList().size()) + 1;
+  while (StatusInfo.size() > wanted) {
+    QLabel *panel = StatusInfo.takeFirst();
+    statusBar()->removeWidget(panel);
+    delete panel;
+  }
+  while (StatusInfo.size() < wanted) {
+    auto *panel = new QLabel(this);
+    panel->setObjectName(QStringLiteral("StatusInfo%1").arg(StatusInfo.size() - 1));
+    panel->setFrameShape(QFrame::Panel);
+    statusBar()->insertWidget(int(StatusInfo.size()) - 1, panel);
+    StatusInfo.insert(StatusInfo.size() - 1, panel);
+  }
+  const std::vector<TPlcForm *> &plcs = plcPorts->PlcList();
+  for (std::size_t i = 0; i < plcs.size(); ++i)
+    StatusInfo[int(i)]->setText(plcs[i]->DmPlcT.Active() && !plcs[i]->DmPlcT.IsEmpty()
+                                    ? plcs[i]->DmPlcT.FieldByName("Name").AsString()
+                                    : QString());
+  PaintPlcPanels();
+}
+
+void TMainForm::PaintPlcPanels() {
+  const std::vector<TPlcForm *> &plcs = plcPorts->PlcList();
+  for (std::size_t i = 0; i < plcs.size() && int(i) + 1 < StatusInfo.size(); ++i) {
+    QPalette pal = StatusInfo[int(i)]->palette();
+    pal.setColor(QPalette::WindowText, plcs[i]->PlcError ? Qt::red : palette().color(QPalette::WindowText));
+    StatusInfo[int(i)]->setPalette(pal);
+  }
+  statusBar()->repaint();
+}
+
+void TMainForm::Szimultor2Click() {
+  Pages->setCurrentWidget(SimulatorTab);
 }
 
 void TMainForm::SyncScanTimeSpin() {

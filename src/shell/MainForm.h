@@ -44,8 +44,13 @@ class QToolButton;
 
 namespace tarvindo {
 
+class TCommWindows;
+class TDm;
 class TfrmMemMon;
 class TLogoBox;
+class TPlcView;
+class TSimulatorPage;
+struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
   Q_OBJECT
@@ -56,8 +61,14 @@ class TMainForm : public QMainWindow, public IScanHost {
   // FormDestroy: starts the program again with "restart" when a restart was requested.
   ~TMainForm() override;
 
-  // Attaches the data module's tables. The start-up part of the first activation waits for it.
+  // Attaches the data module's tables, and with a data module the PLC and port lists and the
+  // pages over its tables; nullptr detaches them again. The start-up part of the first activation
+  // waits for it.
   void SetData(IDmData *data);
+  // Before the data module's start-up: the start-up builds the variables into Vars, and the
+  // handlers of the PLC, simulator and variable tables keep the run-time lists in step with every
+  // change of those tables from then on.
+  void ConnectDataModule(TDm &dm, TStartUpHooks &hooks);
   IDmData *Data() const { return context.Data; }
 
   // --- Composition -----------------------------------------------------------------------------
@@ -77,6 +88,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   void Attach(std::unique_ptr<IDesigner> subsystem);
   void Attach(std::unique_ptr<IVarsEditor> subsystem);
   void Attach(std::unique_ptr<IShellServices> subsystem);
+  IPlcPorts &PlcPorts() { return *plcPorts; }
 
   // --- Life cycle ------------------------------------------------------------------------------
   void FormActivate();
@@ -112,6 +124,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   // of the alarm handling; the driver's TScanCycle::HandleAlarms wraps it with its re-entry guard
   // and re-arms the watchdog, and is what the after-scan chain calls.
   const std::vector<TScanPort *> &PortList() override;
+  // Rebuilds the PLC and port lists and lays out the status bar for them.
   void CreatePLCList() override;
   void SetValuesNowT() override;
   void HandleAlarms() override;
@@ -130,6 +143,14 @@ class TMainForm : public QMainWindow, public IScanHost {
   TCalcValue &CalcValue() { return calcValue; }
   void MakeUndoValues(const QString &operation);
   void UjValueBtnClick(QObject *sender);
+
+  // --- PLCs -------------------------------------------------------------------------------------
+  // One status panel per PLC of the list, then the last one.
+  void StatusInfoSizeing();
+  // The "Szimulátor" menu items: the simulator page.
+  void Szimultor2Click();
+  // The windows of the ports and PLCs.
+  TCommWindows &CommWindows() { return *commWindows; }
 
   // --- Data module shortcuts (nullptr without data) -------------------------------------------
   TDataSet *SettingsT() const;
@@ -167,6 +188,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *TerkepTab;
   QWidget *GrafikonTab;
   QWidget *SettingsTab;
+  QWidget *SimulatorTab;
+  TSimulatorPage *SimulatorPage = nullptr; // while a data module is attached
+  QWidget *PLCTab;
+  TPlcView *PlcView = nullptr; // while a data module is attached
+  QAction *Szimultor2;
   QTabWidget *NevjegyPages;
   QTabWidget *MapPages;
   QTabBar *GrafikonPages;
@@ -241,11 +267,50 @@ class TMainForm : public QMainWindow, public IScanHost {
     TMainForm &form;
   };
 
+  // What the variables read of the station: the PLC rows and objects, the evaluation.
+  class TFormVarsHost : public IVarsHost {
+   public:
+    explicit TFormVarsHost(TMainForm &form) : form(form) {}
+    TPlcRow PlcRow(int plcId) override;
+    std::vector<TPlcObject> PlcObjects() override;
+    double CalcValueOf(const QString &oName, const QString &vName, const QString &s,
+                       QString &unknown) override;
+    QStringList GetVarListFromExp(const QString &exp) override;
+    void WriteVarToPlc(TVar &v, double newValue) override;
+
+   private:
+    TMainForm &form;
+  };
+
+  // The PLC objects as the expressions see them.
+  class TFormPlcList : public IPlcList {
+   public:
+    explicit TFormPlcList(TMainForm &form) : form(form) {}
+    int PlcCount() const override;
+    QString PlcName(int index) const override;
+    bool PlcError(int index) const override;
+
+   private:
+    TMainForm &form;
+  };
+
+  // The PLC and port lists over 'dm', or none without one; then the pages over its tables.
+  void AttachDataModule(TDm *dm);
+  // The pages over the data module's tables, made when one is attached.
+  void BuildDataPages(TDm *dm);
+  // The PLC panels of the status bar in their PLC's error colour.
+  void PaintPlcPanels();
+  // The PLC and port lists are this form's own, over the attached data module.
+  bool ownPlcPorts = false;
+
   TRunState run;
   TCalcValue calcValue{Vars, Calc};
   TRuntimeContext context;
   TFormCalcHost calcHost{*this};
   TFormPortHost portHost{*this};
+  TFormVarsHost varsHost{*this};
+  TFormPlcList plcListView{*this};
+  std::unique_ptr<TCommWindows> commWindows;
 
   // One object per subsystem.
   std::unique_ptr<IBackupRepair> backupRepair;

@@ -2,8 +2,13 @@
 // operations delegated to them.
 #include "MainForm.h"
 
+#include "Dm.h"
+#include "DmPlc.h"
+#include "DmStartUp.h"
 #include "ErrorLog.h"
+#include "PlcFrm.h"
 #include "StartUp.h"
+#include "VarsFromDm.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -28,6 +33,7 @@ void TMainForm::Attach(std::unique_ptr<IBackupRepair> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IPlcPorts> s) {
   plcPorts = std::move(s);
+  ownPlcPorts = false;
 }
 void TMainForm::Attach(std::unique_ptr<IRuntimeEngine> s) {
   runtimeEngine = std::move(s);
@@ -51,6 +57,37 @@ void TMainForm::Attach(std::unique_ptr<IShellServices> s) {
   shellServices = std::move(s);
 }
 
+// --- Data module -----------------------------------------------------------------------------------
+
+void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
+  ConnectVarsToStartUp(hooks, Vars, dm);
+  AttachPlcHandlers(
+      dm, {[this](int plcId, bool mdHalf) { Vars.SetMdHalf(plcId, mdHalf); }, [this] { CreatePLCList(); }});
+  AttachSimulatorHandlers(dm);
+  AttachValuesSetsHandlers(
+      Vars, dm, {[this] { run.PlcListBad = true; }, [this](const QString &text) { WErrorInfo(text); }});
+}
+
+void TMainForm::AttachDataModule(TDm *dm) {
+  if (dm) {
+    // The layout of a variable in its PLC's images, for the simulator files.
+    auto layout = [this](int varId, TRawLayout &l) {
+      const TVar *v = Vars.GetVarByID(varId);
+      if (!v)
+        return false;
+      l = TRawLayout{v->VType, v->FCode, v->ModbusWordNo, v->BitNo, v->VSize};
+      return true;
+    };
+    Attach(std::make_unique<TPlcPorts>(TCommContext{*dm, portHost, layout}));
+    ownPlcPorts = true;
+  } else if (ownPlcPorts) {
+    // The lists go before the data module they read.
+    Attach(std::unique_ptr<IPlcPorts>(std::make_unique<TPlcPortsStandIn>()));
+  }
+  BuildDataPages(dm);
+  StatusInfoSizeing();
+}
+
 // --- IScanHost -----------------------------------------------------------------------------------
 
 const std::vector<TScanPort *> &TMainForm::PortList() {
@@ -58,6 +95,7 @@ const std::vector<TScanPort *> &TMainForm::PortList() {
 }
 void TMainForm::CreatePLCList() {
   plcPorts->CreatePLCList();
+  StatusInfoSizeing();
 }
 void TMainForm::SetValuesNowT() {
   runtimeEngine->SetValuesNowT();
@@ -140,13 +178,71 @@ void TMainForm::TFormPortHost::SetStatusText(int index, const QString &text) {
     form.StatusInfo[index]->setText(text);
 }
 void TMainForm::TFormPortHost::RepaintStatusBar() {
-  form.statusBar()->repaint();
+  form.PaintPlcPanels();
 }
 QObject *TMainForm::TFormPortHost::ScanDoneTarget() {
   return &form;
 }
 void TMainForm::TFormPortHost::WErrorInfo(const QString &text) {
   form.WErrorInfo(text);
+}
+
+// --- What the variables read ------------------------------------------------------------------------
+
+IVarsHost::TPlcRow TMainForm::TFormVarsHost::PlcRow(int plcId) {
+  TPlcRow row;
+  TDataSet *plc = form.context.Data ? form.context.Data->PlcT() : nullptr;
+  if (!plc || !plc->Active())
+    return row;
+  const QVariantList key{plcId};
+  row.Found = !plc->Lookup(QStringLiteral("ID"), key, QStringLiteral("ID")).isNull();
+  if (!row.Found)
+    return row;
+  const QVariant name = plc->Lookup(QStringLiteral("ID"), key, QStringLiteral("Name"));
+  row.NameNull = name.isNull();
+  row.Name = name.toString();
+  row.CommTypeI = plc->Lookup(QStringLiteral("ID"), key, QStringLiteral("CommTypeI")).toInt();
+  return row;
+}
+
+std::vector<IVarsHost::TPlcObject> TMainForm::TFormVarsHost::PlcObjects() {
+  std::vector<TPlcObject> out;
+  for (TPlcForm *plc : form.plcPorts->PlcList())
+    out.push_back({plc->DmPlcT.Active() && !plc->DmPlcT.IsEmpty() ? plc->DmPlcT.FieldByName("Name").AsString()
+                                                                  : QString(),
+                   plc->PlcError});
+  return out;
+}
+
+double TMainForm::TFormVarsHost::CalcValueOf(const QString &oName, const QString &vName, const QString &s,
+                                             QString &unknown) {
+  return form.calcValue.CalcValueOf(oName, vName, s, unknown);
+}
+
+QStringList TMainForm::TFormVarsHost::GetVarListFromExp(const QString &exp) {
+  QStringList exist, unknown, system;
+  form.calcValue.GetVarListFromExp(exp, exist, unknown, system);
+  return exist;
+}
+
+// Writing to the PLCs comes with the scan of the ports.
+void TMainForm::TFormVarsHost::WriteVarToPlc(TVar &, double) {}
+
+int TMainForm::TFormPlcList::PlcCount() const {
+  return int(form.plcPorts->PlcList().size());
+}
+
+QString TMainForm::TFormPlcList::PlcName(int index) const {
+  const auto &plcs = form.plcPorts->PlcList();
+  if (index < 0 || index >= int(plcs.size()) || !plcs[std::size_t(index)]->DmPlcT.Active() ||
+      plcs[std::size_t(index)]->DmPlcT.IsEmpty())
+    return QString();
+  return plcs[std::size_t(index)]->DmPlcT.FieldByName("Name").AsString();
+}
+
+bool TMainForm::TFormPlcList::PlcError(int index) const {
+  const auto &plcs = form.plcPorts->PlcList();
+  return index >= 0 && index < int(plcs.size()) && plcs[std::size_t(index)]->PlcError;
 }
 
 } // namespace tarvindo

@@ -86,12 +86,14 @@ class TTestPorts : public IPlcPorts {
     t.calls << "ClearPortPlcList";
     t.Fail("portlista");
   }
-  void OffLineBtnClick() override { t.calls << "OffLineBtnClick"; }
-  void OnLineBtnClick() override { t.calls << "OnLineBtnClick"; }
+  const std::vector<TPlcForm *> &PlcList() override { return plcs; }
+  TPlcForm *GetPLCForm(int) override { return nullptr; }
+  TPortForm *GetPortForm(int) override { return nullptr; }
   void SimulatorBtnClick() override { t.calls << "SimulatorBtnClick"; }
 
  private:
   TTestServices &t;
+  std::vector<TPlcForm *> plcs;
 };
 
 class TTestRuntime : public TRuntimeEngineStandIn {
@@ -334,19 +336,16 @@ void TestLifecycle::switches_data() {
   const QStringList none;
   QTest::newRow("no arguments") << none << "OnLineBtn" << none << true << "" << false << "Program start..";
   QTest::newRow("SIMULATOR then OFFLINE")
-      << QStringList{"SIMULATOR", "OFFLINE"} << "SimulatorBtn"
-      << QStringList{"OffLineBtnClick", "SimulatorBtnClick"} << true << "" << false << "Program start..";
+      << QStringList{"SIMULATOR", "OFFLINE"} << "SimulatorBtn" << QStringList{"SimulatorBtnClick"} << true
+      << "" << false << "Program start..";
   QTest::newRow("offline in lower case")
-      << QStringList{"offline"} << "OffLineBtn" << QStringList{"OffLineBtnClick"} << true << "" << false
-      << "Program start..";
+      << QStringList{"offline"} << "OffLineBtn" << none << true << "" << false << "Program start..";
   QTest::newRow("restart first, Online second")
-      << QStringList{"restart", "Online"} << "OnLineBtn" << QStringList{"OnLineBtnClick"} << true << ""
-      << false << "Program start..";
+      << QStringList{"restart", "Online"} << "OnLineBtn" << none << true << "" << false << "Program start..";
   QTest::newRow("third argument ignored")
       << QStringList{"x", "y", "OFFLINE"} << "OnLineBtn" << none << true << "" << false << "Program start..";
-  QTest::newRow("vobel second with ONLINE first")
-      << QStringList{"ONLINE", "vobel"} << "OnLineBtn" << QStringList{"OnLineBtnClick"} << true << "titok"
-      << true << "Program start 100 ..";
+  QTest::newRow("vobel second with ONLINE first") << QStringList{"ONLINE", "vobel"} << "OnLineBtn" << none
+                                                  << true << "titok" << true << "Program start 100 ..";
   QTest::newRow("vobel first") << QStringList{"vobel"} << "OnLineBtn" << none << true << "titok" << true
                                << "Program start 100 ..";
   QTest::newRow("vobel without a rights-100 user")

@@ -1,7 +1,9 @@
 // The windows and pages of the PLCs, offscreen over a real SQLite project: the port window, the
 // PLC window, the PLC tab's grid and the simulator page.
 #include "CommFixture.h"
+#include "DmData.h"
 #include "DmPlc.h"
+#include "MainForm.h"
 #include "PlcLists.h"
 #include "PlcPages.h"
 #include "PlcWindows.h"
@@ -52,6 +54,7 @@ class TestPlcWindows : public QObject {
   void plcWindowFollowsThePlc();
   void plcViewCells();
   void simulatorPage();
+  void mainFormRunsThePlcsOfTheProject();
 };
 
 void TestPlcWindows::portWindowColumns_data() {
@@ -218,6 +221,85 @@ void TestPlcWindows::simulatorPage() {
   QCOMPARE(grid->rowCount(), 2);
   nameFilter->clear();
   QCOMPARE(grid->rowCount(), 3);
+}
+
+// The main form over a project: its lists, status panels, pages and what the variables and
+// expressions see of the PLCs, kept in step as PLC and variable rows are posted.
+void TestPlcWindows::mainFormRunsThePlcsOfTheProject() {
+  TProject p;
+  const int sim = p.AddPlc(TPlcRow(QStringLiteral("SIM1")));
+  TDataSet &plcT = p.dm.DataSet(QStringLiteral("PlcT"));
+  plcT.Refresh();
+  TMainForm form;
+  TStartUpHooks hooks;
+  form.ConnectDataModule(p.dm, hooks);
+  TDmData data(p.dm);
+  form.SetData(&data);
+  form.CreatePLCList();
+  QCOMPARE(form.StatusInfo.size(), 2);
+  QCOMPARE(form.StatusInfo[0]->text(), QStringLiteral("SIM1"));
+  QCOMPARE(int(form.PortList().size()), 1);
+  QVERIFY(form.PlcView);
+  QCOMPARE(form.PlcView->model()->rowCount(), 1);
+  emit form.PlcView->doubleClicked(form.PlcView->model()->index(0, 0));
+  QVERIFY(form.CommWindows().PlcWindowOf(form.PlcPorts().GetPLCForm(sim)));
+  form.Szimultor2Click();
+  QCOMPARE(form.Pages->currentWidget(), form.SimulatorTab);
+  QVERIFY(form.SimulatorPage);
+
+  // A PLC saved in the table takes effect at once.
+  plcT.Append();
+  plcT.FieldByName("Name").SetAsString(QStringLiteral("TCP2"));
+  plcT.FieldByName("CommTypeI").SetAsInteger(3);
+  plcT.FieldByName("IP").SetAsString(QStringLiteral("127.0.0.1"));
+  plcT.Post();
+  const int tcp = plcT.FieldByName("ID").AsInteger();
+  QCOMPARE(int(form.PlcPorts().PlcList().size()), 2);
+  QCOMPARE(form.StatusInfo.size(), 3);
+  QCOMPARE(form.StatusInfo[1]->text(), QStringLiteral("TCP2"));
+
+  // What the variables and the expressions see of the PLCs.
+  IVarsHost *host = form.Vars.Host();
+  QVERIFY(host);
+  QCOMPARE(host->PlcObjects().size(), std::size_t(2));
+  QCOMPARE(host->PlcObjects()[1].Name, QStringLiteral("TCP2"));
+  QCOMPARE(host->PlcRow(tcp).CommTypeI, 3);
+  QVERIFY(!host->PlcRow(9999).Found);
+  form.PlcPorts().GetPLCForm(tcp)->PlcError = true;
+  form.CalcValue().SetPlcErrors();
+  QString unknown;
+  QCOMPARE(form.CalcValueOf(QString(), QString(), QStringLiteral("sv_PlcError.TCP2"), unknown), 1.0);
+  QCOMPARE(form.CalcValueOf(QString(), QString(), QStringLiteral("sv_PlcError.SIM1"), unknown), 0.0);
+  QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
+
+  // A variable saved while running is a variable at once; the read blocks follow at the next scan.
+  form.Run().PlcListBad = false;
+  TDataSet &vs = p.dm.DataSet(QStringLiteral("ValuesSetsT"));
+  vs.Append();
+  vs.FieldByName("PlcID").SetAsInteger(sim);
+  vs.FieldByName("Block").SetAsString(QStringLiteral("B"));
+  vs.FieldByName("ValueName").SetAsString(QStringLiteral("Uj"));
+  vs.FieldByName("TypeI").SetAsInteger(2);
+  vs.FieldByName("FCode").SetAsInteger(3);
+  vs.FieldByName("WordNo").SetAsInteger(4);
+  vs.FieldByName("SaveFlag").SetAsInteger(-1);
+  vs.Post();
+  QVERIFY(form.Vars.GetVarByName(QStringLiteral("B.Uj")));
+  QVERIFY(form.Run().PlcListBad);
+
+  // "Szimulátor" opens the simulator table.
+  TDataSet &simT = p.dm.DataSet(QStringLiteral("SimulatorT"));
+  simT.Close();
+  form.SimulatorBtn->click();
+  QVERIFY(simT.Active());
+  QCOMPARE(form.Run().RunMode, rmSimulator);
+
+  // Without the data module the lists and pages go.
+  form.SetData(nullptr);
+  QVERIFY(!form.PlcView);
+  QVERIFY(!form.SimulatorPage);
+  QCOMPARE(form.StatusInfo.size(), 1);
+  QVERIFY(form.PortList().empty());
 }
 
 QTEST_MAIN(TestPlcWindows)
