@@ -2,6 +2,7 @@
 // nobody, to a peer that never accepts and to a wrong address, with the reconnect pause on an
 // injected clock; and the serial settings of a PLC row on a socat pseudo-terminal pair.
 #include "CommFixture.h"
+#include "Messages.h"
 #include "ModbusTestKit.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
@@ -83,6 +84,18 @@ class TPtyPair {
   }
 };
 
+// Counts the WM_ScanDone messages a scan driver would get.
+class TScanDoneRecorder : public QObject {
+ public:
+  int ScanDone = 0;
+
+ protected:
+  void customEvent(QEvent *e) override {
+    if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ScanDone)
+      ++ScanDone;
+  }
+};
+
 } // namespace
 
 class TestPortConnect : public QObject {
@@ -114,7 +127,8 @@ class TestPortConnect : public QObject {
   void connectToNobody();
   void connectThatHangsIsAbandoned();
   void wrongAddressIsNotTried();
-  void simulatorIsAlwaysConnected();
+  void simulatorScan_data();
+  void simulatorScan();
   void serialSettings_data();
   void serialSettings();
   void serialPortThatDoesNotExist();
@@ -243,15 +257,38 @@ void TestPortConnect::wrongAddressIsNotTried() {
   QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("hibás IP cím: \"192.168.001.10\"")));
 }
 
-void TestPortConnect::simulatorIsAlwaysConnected() {
+void TestPortConnect::simulatorScan_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<bool>("onLine");
+  QTest::newRow("simulator PLC on line") << 0 << true;
+  QTest::newRow("Modbus TCP PLC in simulator mode") << 3 << false;
+}
+
+// A simulator scan needs no connection, keeps its PLCs out of communication error and ends at once.
+void TestPortConnect::simulatorScan() {
+  QFETCH(int, type);
+  QFETCH(bool, onLine);
   TProject p;
-  p.AddPlc({QStringLiteral("SIM")});
+  const int id =
+      p.AddPlc(TPlcRow(QStringLiteral("SIM"), type, QStringLiteral("127.0.0.1"), QStringLiteral("1")));
+  p.host.onLine = onLine;
+  p.host.simulator = !onLine;
+  TScanDoneRecorder driver;
+  p.host.scanDoneTarget = &driver;
   TPlcLists lists(p.context);
   lists.CreatePLCList();
   TPortForm *port = lists.PortList().front();
-  QVERIFY(port->Connected());
-  port->Connect();
+  TPlcForm *plc = lists.GetPLCForm(id);
+  plc->AlarmTimer.stop();
+  for (int i = 0; i < 300; ++i)
+    plc->AlarmTimerTimer();
+  QVERIFY(plc->PlcError);
+  port->StartScan();
   QCOMPARE(port->State(), plc_Done);
+  QCOMPARE(plc->TimeOuts(), 0);
+  QCOMPARE(plc->PlcError, false);
+  QTRY_COMPARE(driver.ScanDone, 1);
+  QCOMPARE(port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
   QVERIFY(p.host.Errors.isEmpty());
 }
 
