@@ -1,7 +1,8 @@
 #include "DataSet.h"
 
+#include "DataFilter.h"
+
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -20,348 +21,6 @@ const TFieldDef *TTableDef::Find(const QString &fieldName) const {
   const int i = IndexOf(fieldName);
   return i < 0 ? nullptr : &fields[i];
 }
-
-// ---------------------------------------------------------------- values
-
-namespace {
-
-bool IsNumericType(int id) {
-  switch (id) {
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong:
-  case QMetaType::Double:
-  case QMetaType::Float:
-  case QMetaType::Bool:
-  case QMetaType::Long:
-  case QMetaType::ULong:
-  case QMetaType::Short:
-  case QMetaType::UShort:
-    return true;
-  default:
-    return false;
-  }
-}
-
-bool IsIntegralType(int id) {
-  return IsNumericType(id) && id != QMetaType::Double && id != QMetaType::Float;
-}
-
-int Digits(const QString &s, int at, int n) {
-  int v = 0;
-  for (int i = at; i < at + n; ++i) {
-    const char16_t c = s[i].unicode();
-    if (c < u'0' || c > u'9')
-      return -1;
-    v = v * 10 + (c - u'0');
-  }
-  return v;
-}
-
-QDateTime ParseDateTime(const QString &s) {
-  // The stored form first, by hand: "yyyy-MM-dd HH:mm:ss.zzz" (or without the milliseconds).
-  if ((s.size() == 23 || s.size() == 19) && s[4] == u'-' && s[7] == u'-' &&
-      (s[10] == u' ' || s[10] == u'T') && s[13] == u':' && s[16] == u':' &&
-      (s.size() == 19 || s[19] == u'.')) {
-    const int y = Digits(s, 0, 4), mo = Digits(s, 5, 2), d = Digits(s, 8, 2), h = Digits(s, 11, 2),
-              mi = Digits(s, 14, 2), sec = Digits(s, 17, 2), ms = s.size() == 23 ? Digits(s, 20, 3) : 0;
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, sec, ms);
-    if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && sec >= 0 && ms >= 0 && date.isValid() &&
-        time.isValid())
-      return QDateTime(date, time);
-  }
-  static const char *const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-                                        "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
-  for (const char *f : formats) {
-    QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
-    if (dt.isValid())
-      return dt;
-  }
-  return QDateTime::fromString(s, Qt::ISODateWithMs);
-}
-
-QVariant ToDateTime(const QVariant &v) {
-  switch (v.metaType().id()) {
-  case QMetaType::QDateTime:
-    return v;
-  case QMetaType::QDate:
-    return QVariant(v.toDate().startOfDay());
-  case QMetaType::QString:
-  case QMetaType::QByteArray: {
-    const QDateTime dt = ParseDateTime(v.toString().trimmed());
-    return dt.isValid() ? QVariant(dt) : QVariant();
-  }
-  default:
-    return QVariant();
-  }
-}
-
-bool ToBool(const QVariant &v) {
-  if (v.metaType().id() == QMetaType::QString) {
-    const QString s = v.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-      return true;
-    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s.isEmpty())
-      return false;
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    return ok && d != 0;
-  }
-  if (v.metaType().id() == QMetaType::Double)
-    return v.toDouble() != 0;
-  return v.toBool();
-}
-
-} // namespace
-
-QVariant NormalizeValue(TFieldType type, const QVariant &v) {
-  if (!v.isValid() || v.isNull())
-    return QVariant();
-  switch (type) {
-  case TFieldType::String:
-  case TFieldType::WideString:
-  case TFieldType::Memo:
-  case TFieldType::WideMemo:
-    if (v.metaType().id() == QMetaType::QString)
-      return v;
-    if (v.metaType().id() == QMetaType::QDateTime)
-      return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return v.toString();
-  case TFieldType::Integer:
-  case TFieldType::AutoInc: {
-    if (v.metaType().id() == QMetaType::Int)
-      return v;
-    if (v.metaType().id() == QMetaType::Double)
-      return int(std::llround(v.toDouble()));
-    if (v.metaType().id() == QMetaType::QString) {
-      bool ok = false;
-      const int i = v.toString().trimmed().toInt(&ok);
-      if (ok)
-        return i;
-      const double d = v.toString().trimmed().toDouble(&ok);
-      return ok ? QVariant(int(std::llround(d))) : QVariant();
-    }
-    return v.toInt();
-  }
-  case TFieldType::Boolean:
-    return ToBool(v);
-  case TFieldType::Float: {
-    if (v.metaType().id() == QMetaType::Double)
-      return v;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? QVariant(d) : QVariant();
-  }
-  case TFieldType::DateTime:
-    return ToDateTime(v);
-  case TFieldType::Blob:
-    return v.toByteArray();
-  }
-  return v;
-}
-
-int CompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive) {
-  const bool an = a.isNull(), bn = b.isNull();
-  if (an || bn)
-    return an == bn ? 0 : (an ? -1 : 1);
-  const int ta = a.metaType().id(), tb = b.metaType().id();
-  if (ta == QMetaType::QString && tb == QMetaType::QString)
-    return QString::compare(a.toString(), b.toString(),
-                            caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-  if (IsNumericType(ta) && IsNumericType(tb)) {
-    if (IsIntegralType(ta) && IsIntegralType(tb)) {
-      const qint64 x = a.toLongLong(), y = b.toLongLong();
-      return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const double x = a.toDouble(), y = b.toDouble();
-    return x < y ? -1 : (x > y ? 1 : 0);
-  }
-  if (ta == QMetaType::QDateTime || tb == QMetaType::QDateTime) {
-    const QDateTime x = ToDateTime(a).toDateTime(), y = ToDateTime(b).toDateTime();
-    return x < y ? -1 : (x > y ? 1 : 0);
-  }
-  if (ta == QMetaType::QByteArray && tb == QMetaType::QByteArray) {
-    const QByteArray x = a.toByteArray(), y = b.toByteArray();
-    return x < y ? -1 : (x > y ? 1 : 0);
-  }
-  if (IsNumericType(ta) && tb == QMetaType::QString) {
-    bool ok = false;
-    const double y = b.toString().toDouble(&ok);
-    if (ok) {
-      const double x = a.toDouble();
-      return x < y ? -1 : (x > y ? 1 : 0);
-    }
-  }
-  if (ta == QMetaType::QString && IsNumericType(tb))
-    return -CompareValues(b, a, caseInsensitive);
-  return QString::compare(a.toString(), b.toString(),
-                          caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-}
-
-// ---------------------------------------------------------------- filter text
-
-namespace {
-
-struct TFilterParser {
-  const QString &s;
-  const TTableDef &def;
-  int p = 0;
-
-  [[noreturn]] void Fail(const QString &what) const {
-    throw EDatabaseError(QStringLiteral("Hibás szűrő (%1, %2. karakter): %3").arg(what).arg(p + 1).arg(s));
-  }
-  void Skip() {
-    while (p < s.size() && s[p].isSpace())
-      ++p;
-  }
-  bool Keyword(const char *kw) {
-    Skip();
-    const QLatin1String k(kw);
-    if (s.mid(p, k.size()).compare(k, Qt::CaseInsensitive) != 0)
-      return false;
-    const int e = p + int(k.size());
-    if (e < s.size() && (s[e].isLetterOrNumber() || s[e] == QLatin1Char('_')))
-      return false;
-    p = e;
-    return true;
-  }
-  TFilterNode Expr() {
-    TFilterNode left = And();
-    while (Keyword("or")) {
-      TFilterNode n;
-      n.kind = TFilterNode::Or;
-      n.children.push_back(std::move(left));
-      n.children.push_back(And());
-      left = std::move(n);
-    }
-    return left;
-  }
-  TFilterNode And() {
-    TFilterNode left = Cond();
-    while (Keyword("and")) {
-      TFilterNode n;
-      n.kind = TFilterNode::And;
-      n.children.push_back(std::move(left));
-      n.children.push_back(Cond());
-      left = std::move(n);
-    }
-    return left;
-  }
-  TFilterNode Cond() {
-    Skip();
-    if (p < s.size() && s[p] == QLatin1Char('(')) {
-      ++p;
-      TFilterNode n = Expr();
-      Skip();
-      if (p >= s.size() || s[p] != QLatin1Char(')'))
-        Fail(QStringLiteral("')' hiányzik"));
-      ++p;
-      return n;
-    }
-    QString name;
-    if (p < s.size() && s[p] == QLatin1Char('[')) {
-      const int e = s.indexOf(QLatin1Char(']'), p);
-      if (e < 0)
-        Fail(QStringLiteral("']' hiányzik"));
-      name = s.mid(p + 1, e - p - 1);
-      p = e + 1;
-    } else {
-      const int b = p;
-      while (p < s.size() && (s[p].isLetterOrNumber() || s[p] == QLatin1Char('_')))
-        ++p;
-      name = s.mid(b, p - b);
-    }
-    if (name.isEmpty())
-      Fail(QStringLiteral("mezőnév várható"));
-    TFilterNode n;
-    n.field = def.IndexOf(name);
-    if (n.field < 0)
-      Fail(QStringLiteral("ismeretlen mező: ") + name);
-    Skip();
-    static const char *const ops[] = {"<>", "<=", ">=", "=", "<", ">"};
-    for (const char *op : ops) {
-      if (s.mid(p, int(qstrlen(op))) == QLatin1String(op)) {
-        n.op = QLatin1String(op);
-        p += int(qstrlen(op));
-        break;
-      }
-    }
-    if (n.op.isEmpty()) {
-      if (Keyword("like"))
-        n.op = QStringLiteral("LIKE");
-      else
-        Fail(QStringLiteral("relációs jel várható"));
-    }
-    n.value = Value();
-    return n;
-  }
-  QVariant Value() {
-    Skip();
-    if (p >= s.size())
-      Fail(QStringLiteral("érték várható"));
-    if (s[p] == QLatin1Char('\'') || s[p] == QLatin1Char('"')) {
-      const QChar q = s[p++];
-      QString v;
-      for (;;) {
-        if (p >= s.size())
-          Fail(QStringLiteral("lezáratlan szöveg"));
-        if (s[p] == q) {
-          if (p + 1 < s.size() && s[p + 1] == q) {
-            v += q;
-            p += 2;
-            continue;
-          }
-          ++p;
-          return v;
-        }
-        v += s[p++];
-      }
-    }
-    if (Keyword("true"))
-      return true;
-    if (Keyword("false"))
-      return false;
-    if (Keyword("null"))
-      return QVariant();
-    const int b = p;
-    if (p < s.size() && (s[p] == QLatin1Char('-') || s[p] == QLatin1Char('+')))
-      ++p;
-    while (p < s.size() && (s[p].isDigit() || s[p] == QLatin1Char('.')))
-      ++p;
-    bool ok = false;
-    const QString t = s.mid(b, p - b);
-    if (!t.contains(QLatin1Char('.'))) {
-      const qlonglong i = t.toLongLong(&ok);
-      if (ok)
-        return i;
-    }
-    const double d = t.toDouble(&ok);
-    if (!ok)
-      Fail(QStringLiteral("érték várható"));
-    return d;
-  }
-};
-
-bool LikeMatch(const QString &text, const QString &pattern) {
-  // '%' and '*' any run, '_' and '?' one character; case-insensitive.
-  QString rx;
-  for (const QChar c : pattern) {
-    if (c == QLatin1Char('%') || c == QLatin1Char('*'))
-      rx += QStringLiteral(".*");
-    else if (c == QLatin1Char('_') || c == QLatin1Char('?'))
-      rx += QLatin1Char('.');
-    else
-      rx += QRegularExpression::escape(QString(c));
-  }
-  const QRegularExpression re(QRegularExpression::anchoredPattern(rx),
-                              QRegularExpression::CaseInsensitiveOption |
-                                  QRegularExpression::DotMatchesEverythingOption);
-  return re.match(text).hasMatch();
-}
-
-} // namespace
 
 namespace {
 
@@ -446,11 +105,11 @@ double TField::AsFloat() const {
 }
 
 bool TField::AsBoolean() const {
-  return ToBool(owner_->RawValue(index_));
+  return NormalizeValue(TFieldType::Boolean, owner_->RawValue(index_)).toBool();
 }
 
 QDateTime TField::AsDateTime() const {
-  return ToDateTime(owner_->RawValue(index_)).toDateTime();
+  return NormalizeValue(TFieldType::DateTime, owner_->RawValue(index_)).toDateTime();
 }
 
 QByteArray TField::AsBytes() const {
@@ -688,41 +347,6 @@ bool TDataSet::HasClientFilter() const {
   return filterTreeActive() || masterActive_;
 }
 
-bool TDataSet::EvalFilter(const TFilterNode &n, const TRecord &rec) const {
-  switch (n.kind) {
-  case TFilterNode::And:
-    return EvalFilter(n.children[0], rec) && EvalFilter(n.children[1], rec);
-  case TFilterNode::Or:
-    return EvalFilter(n.children[0], rec) || EvalFilter(n.children[1], rec);
-  case TFilterNode::Compare:
-    break;
-  }
-  const TFieldType t = def_.fields[n.field].type;
-  const QVariant v = NormalizeValue(t, rec[n.field]);
-  const QVariant lit = n.value.isNull() ? QVariant() : NormalizeValue(t, n.value);
-  if (v.isNull() || lit.isNull()) {
-    if (n.op == QLatin1String("="))
-      return v.isNull() && lit.isNull();
-    if (n.op == QLatin1String("<>"))
-      return v.isNull() != lit.isNull();
-    return false;
-  }
-  if (n.op == QLatin1String("LIKE"))
-    return LikeMatch(v.toString(), n.value.toString());
-  const int c = CompareValues(v, lit, t != TFieldType::Blob);
-  if (n.op == QLatin1String("="))
-    return c == 0;
-  if (n.op == QLatin1String("<>"))
-    return c != 0;
-  if (n.op == QLatin1String("<"))
-    return c < 0;
-  if (n.op == QLatin1String(">"))
-    return c > 0;
-  if (n.op == QLatin1String("<="))
-    return c <= 0;
-  return c >= 0;
-}
-
 bool TDataSet::Accept(const TRecord &rec) {
   if (!FiltersAtSource()) {
     if (masterActive_) {
@@ -735,7 +359,7 @@ bool TDataSet::Accept(const TRecord &rec) {
                 masterValues_[i]) != 0)
           return false;
     }
-    if (filterTreeActive() && !EvalFilter(*filterTree_, rec))
+    if (filterTreeActive() && !FilterAccepts(*filterTree_, def_, rec))
       return false;
   }
   if (filtered_ && predicate_) {
@@ -1140,14 +764,7 @@ void TDataSet::Delete() {
 void TDataSet::SetFilter(const QString &text) {
   if (text == filterText_ && (filterTree_ || text.trimmed().isEmpty()))
     return;
-  std::unique_ptr<TFilterNode> tree;
-  if (!text.trimmed().isEmpty()) {
-    TFilterParser parser{text, def_};
-    tree = std::make_unique<TFilterNode>(parser.Expr());
-    parser.Skip();
-    if (parser.p < text.size())
-      parser.Fail(QStringLiteral("fölösleges szöveg"));
-  }
+  std::unique_ptr<TFilterNode> tree = ParseFilter(text, def_);
   CheckBrowseMode();
   filterText_ = text;
   filterTree_ = std::move(tree);

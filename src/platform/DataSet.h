@@ -136,24 +136,15 @@ class TField {
   int index_;
 };
 
+// Values and their order (DataValues.cpp).
 // Converts a stored value (as a database returns it) to the field type's value.
 QVariant NormalizeValue(TFieldType type, const QVariant &v);
 // Orders two values of one field: null first, numbers numerically, texts by code point
 // (case-insensitive when asked), date-times chronologically.
 int CompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false);
 
-// One condition tree of a text filter ("SaveFlag>=0", "AccessDenied<>True",
-// "PcName = 'PC1' and Rights < 5"). Grammar:
-//   Expr -> And { OR And };  And -> Cond { AND Cond };  Cond -> '(' Expr ')' | Field Op Value
-//   Op -> = | <> | < | > | <= | >= | LIKE ;  Value -> 'text' | number | TRUE | FALSE | NULL
-// A null field passes only '<>' against a non-null value and '= NULL'.
-struct TFilterNode {
-  enum Kind { And, Or, Compare } kind = Compare;
-  std::vector<TFilterNode> children;
-  int field = -1;
-  QString op;
-  QVariant value;
-};
+// The condition tree of a text filter (DataFilter.h).
+struct TFilterNode;
 
 class TDataSet : public QObject {
   Q_OBJECT
@@ -307,7 +298,6 @@ class TDataSet : public QObject {
   void AfterScrollNotify();
   void MasterScrolled();
   void ReadMasterValues();
-  bool EvalFilter(const TFilterNode &n, const TRecord &rec) const;
   void CheckActive() const;
   void BuildFieldObjects();
   int ScanForward(int from);

@@ -1,5 +1,7 @@
 #include "SqlDataSet.h"
 
+#include "DataFilter.h"
+
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -269,13 +271,13 @@ QString TSqlTable::FilterSql(const TFilterNode &n, QVariantList &params) const {
   const TFieldDef &d = TableDef().fields[n.field];
   const QString c = Col(n.field);
   if (n.value.isNull()) {
-    if (n.op == QLatin1String("="))
+    if (n.op == foEqual)
       return c + QStringLiteral(" IS NULL");
-    if (n.op == QLatin1String("<>"))
+    if (n.op == foNotEqual)
       return c + QStringLiteral(" IS NOT NULL");
     return QStringLiteral("1=0");
   }
-  if (n.op == QLatin1String("LIKE")) {
+  if (n.op == foLike) {
     QString pattern = n.value.toString();
     pattern.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
     params.append(pattern);
@@ -283,9 +285,9 @@ QString TSqlTable::FilterSql(const TFilterNode &n, QVariantList &params) const {
            (Dialect() == TSqlDialect::PostgreSQL ? QStringLiteral(" ILIKE ?") : QStringLiteral(" LIKE ?"));
   }
   params.append(StorageValue(d.type, n.value, Dialect()));
-  if (n.op == QLatin1String("<>"))
+  if (n.op == foNotEqual)
     return QStringLiteral("(%1 <> ? OR %1 IS NULL)").arg(c);
-  return c + QLatin1Char(' ') + n.op + QStringLiteral(" ?");
+  return c + QLatin1Char(' ') + FilterOpText(n.op) + QStringLiteral(" ?");
 }
 
 void TSqlTable::BuildStatementParts() {
