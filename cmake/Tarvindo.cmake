@@ -14,14 +14,25 @@ add_compile_definitions(TARVINDO_VERSION="${PROJECT_VERSION}")
 
 set(TARVINDO_PCH ${CMAKE_CURRENT_LIST_DIR}/../src/pch.h)
 
+# One precompiled header for the whole tree: it holds only Qt Core and the standard library, so
+# every target can reuse it whatever Qt modules it links. A copy per target would cost a quarter
+# of a gigabyte each.
+function(tarvindo_pch_target)
+  add_library(tarvindo_pch STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch.cpp)
+  target_link_libraries(tarvindo_pch PRIVATE Qt6::Core)
+  target_precompile_headers(tarvindo_pch PRIVATE ${TARVINDO_PCH})
+endfunction()
+
 # The libFuzzer targets, one folder fuzz/<name> each: built by the clang tree (scripts/fuzz.sh),
 # run briefly by the test tree.
 set(TARVINDO_FUZZERS expr modbustcp)
 
-# tarvindo_add_library(name SOURCES ... LINKS ...)
+# tarvindo_add_library(name SOURCES ... LINKS ... [OWN_PCH])
+# OWN_PCH: the target compiles with other code-generation options than the tree, so it cannot
+# reuse the shared precompiled header.
 # A folder of headers only (an interface with its stand-in) becomes an interface library.
 function(tarvindo_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "OWN_PCH" "" "SOURCES;LINKS" ${ARGN})
   if(NOT A_SOURCES MATCHES "\\.cpp")
     add_library(${name} INTERFACE ${A_SOURCES})
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -31,7 +42,11 @@ function(tarvindo_add_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LINKS})
-  target_precompile_headers(${name} PRIVATE ${TARVINDO_PCH})
+  if(A_OWN_PCH)
+    target_precompile_headers(${name} PRIVATE ${TARVINDO_PCH})
+  else()
+    target_precompile_headers(${name} REUSE_FROM tarvindo_pch)
+  endif()
 endfunction()
 
 # tarvindo_add_test(name SOURCES ... LINKS ... [TIMEOUT s] [LABELS ...])
@@ -40,7 +55,7 @@ function(tarvindo_add_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${A_LINKS})
-  target_precompile_headers(${name} PRIVATE ${TARVINDO_PCH})
+  target_precompile_headers(${name} REUSE_FROM tarvindo_pch)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
