@@ -4,8 +4,6 @@
 #include "raModbusConsts.h"
 #include "raModbusUtils.h"
 
-#include <bit>
-
 namespace tarvindo {
 
 namespace {
@@ -42,79 +40,9 @@ class TFlagGuard {
 } // namespace
 
 TraModBusClient::TraModBusClient(std::unique_ptr<TModbusFraming> framing, QObject *parent)
-    : QObject(parent), framing_(std::move(framing)) {}
+    : TraPlcClient(parent), framing_(std::move(framing)) {}
 
 TraModBusClient::~TraModBusClient() = default;
-
-bool TraModBusClient::ReadCoils(quint16 regNo, quint16 blocks) {
-  return SendRequest(mbfReadCoils, regNo, blocks, {});
-}
-
-bool TraModBusClient::ReadInputBits(quint16 regNo, quint16 blocks) {
-  return SendRequest(mbfReadInputBits, regNo, blocks, {});
-}
-
-bool TraModBusClient::ReadHoldingRegisters(quint16 regNo, quint16 blocks) {
-  return SendRequest(mbfReadHoldingRegs, regNo, blocks, {});
-}
-
-bool TraModBusClient::ReadInputRegisters(quint16 regNo, quint16 blocks) {
-  return SendRequest(mbfReadInputRegs, regNo, blocks, {});
-}
-
-bool TraModBusClient::WriteCoil(quint16 regNo, bool value) {
-  const quint16 word = value ? 1 : 0;
-  return SendRequest(mbfWriteOneCoil, regNo, 1, std::span(&word, 1));
-}
-
-bool TraModBusClient::WriteRegister(quint16 regNo, quint16 value) {
-  return SendRequest(mbfWriteOneReg, regNo, 1, std::span(&value, 1));
-}
-
-bool TraModBusClient::WriteCoils(quint16 regNo, quint16 blocks, const QList<bool> &registerData) {
-  Q_UNUSED(blocks);
-  QList<quint16> words;
-  words.reserve(registerData.size());
-  for (bool bit : registerData)
-    words.append(bit ? 1 : 0);
-  return SendRequest(mbfWriteCoils, regNo, 0, words);
-}
-
-bool TraModBusClient::WriteRegisters(quint16 regNo, const QList<quint16> &registerData) {
-  return SendRequest(mbfWriteRegs, regNo, 0, registerData);
-}
-
-bool TraModBusClient::ReadString(quint16 regNo, quint16 length) {
-  return ReadHoldingRegisters(regNo, static_cast<quint16>((length + 1) / 2));
-}
-
-bool TraModBusClient::WriteDWord(quint16 regNo, quint32 value) {
-  const QList<quint16> words{static_cast<quint16>(value >> 16), static_cast<quint16>(value & 0xFFFF)};
-  return WriteRegisters(regNo, words);
-}
-
-bool TraModBusClient::WriteSingle(quint16 regNo, float value) {
-  const auto bits = std::bit_cast<quint32>(value);
-  const QList<quint16> words{static_cast<quint16>(bits & 0xFFFF), static_cast<quint16>(bits >> 16)};
-  return WriteRegisters(regNo, words);
-}
-
-bool TraModBusClient::WriteDouble(quint16 regNo, double value) {
-  const auto bits = std::bit_cast<quint64>(value);
-  QList<quint16> words;
-  for (int i = 0; i < 4; ++i)
-    words.append(static_cast<quint16>(bits >> (16 * i)));
-  return WriteRegisters(regNo, words);
-}
-
-bool TraModBusClient::WriteString(quint16 regNo, const QByteArray &text) {
-  if (text.isEmpty())
-    return false;
-  QList<quint16> words((text.size() + 1) / 2, 0);
-  for (qsizetype i = 0; i < text.size(); ++i)
-    words[i / 2] |= static_cast<quint16>(static_cast<quint8>(text[i]) << (i % 2 ? 8 : 0));
-  return WriteRegisters(regNo, words);
-}
 
 // Builds the PDU as Modbus Application Protocol V1.1b3 section 6 lays it out. Bit reads ask for
 // all sixteen bits of each requested word, from bit 16 x A on, at most 2000 of them (6.1).

@@ -1,0 +1,97 @@
+// What every PLC client offers the port, whatever protocol it speaks: eight request operations
+// and their conveniences, and the data events through which good replies come back on the main
+// thread. Error and mismatch events differ per protocol and belong to the protocol's class.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+#include <span>
+
+namespace tarvindo {
+
+// A request builds one frame, hands it to the transport and returns at once: there is no queue,
+// no retry and no reply time-out here (the port times out a missing reply). A new request
+// replaces the one before it; a reply is judged once, against the request outstanding.
+class TraPlcClient : public QObject {
+  Q_OBJECT
+
+ public:
+  // Added to every register number before it is encoded, modulo 65,536.
+  quint16 BaseRegister = 0;
+  // Milliseconds a TCP client waits for a connection a request opened.
+  uint TimeOut = 500;
+  // Kept for the port's settings; nothing reads it.
+  int ReadTimeout = 0;
+
+  // The request operations. Register numbers and counts are those of the port's rows (bit
+  // areas are addressed in words of 16 bits). Each returns true when the whole frame was handed
+  // to the transport; false when no connection could be made in time, the transport took fewer
+  // bytes, or the request cannot be carried by one frame. The function codes given to
+  // SendRequest are Modbus's (1 to 6, 15, 16); each protocol maps them to its own commands.
+  bool ReadCoils(quint16 regNo, quint16 blocks);
+  bool ReadInputBits(quint16 regNo, quint16 blocks);
+  bool ReadHoldingRegisters(quint16 regNo, quint16 blocks);
+  bool ReadInputRegisters(quint16 regNo, quint16 blocks);
+  bool WriteCoil(quint16 regNo, bool value);
+  bool WriteRegister(quint16 regNo, quint16 value);
+  // 'blocks' is not used: every element of 'registerData' is one coil.
+  bool WriteCoils(quint16 regNo, quint16 blocks, const QList<bool> &registerData);
+  bool WriteRegisters(quint16 regNo, const QList<quint16> &registerData);
+
+  bool ReadCoil(quint16 regNo) { return ReadCoils(regNo, 1); }
+  bool ReadHoldingRegister(quint16 regNo) { return ReadHoldingRegisters(regNo, 1); }
+  bool ReadInputRegister(quint16 regNo) { return ReadInputRegisters(regNo, 1); }
+  bool ReadDWord(quint16 regNo) { return ReadHoldingRegisters(regNo, 2); }
+  bool ReadSingle(quint16 regNo) { return ReadHoldingRegisters(regNo, 2); }
+  bool ReadDouble(quint16 regNo) { return ReadHoldingRegisters(regNo, 4); }
+  bool ReadString(quint16 regNo, quint16 length);
+  // High 16 bits first.
+  bool WriteDWord(quint16 regNo, quint32 value);
+  // The value's bytes as words in memory order, lowest word first.
+  bool WriteSingle(quint16 regNo, float value);
+  bool WriteDouble(quint16 regNo, double value);
+  // Two characters a word, character 2k in the low byte of word k, the last word padded with 0.
+  // An empty text sends nothing and returns false.
+  bool WriteString(quint16 regNo, const QByteArray &text);
+
+  // Replies dropped because they answered an earlier request, came twice, or came when no
+  // request was outstanding.
+  int DroppedReplies() const { return droppedReplies_; }
+
+ signals:
+  // 'buffer' holds the client's whole reply block, of which 'count' bits (bit i in word i / 16
+  // at bit i % 16) or 'count' host-order registers are the reply's; writes deliver zeros and
+  // count 0.
+  void OnReadCoils(QObject *sender, const QList<quint16> &buffer, int count);
+  void OnReadInputBits(QObject *sender, const QList<quint16> &buffer, int count);
+  void OnReadHoldingRegisters(QObject *sender, const QList<quint16> &buffer, int count);
+  void OnReadInputRegisters(QObject *sender, const QList<quint16> &buffer, int count);
+  void OnWriteResult(QObject *sender, const QList<quint16> &buffer, int count);
+
+ protected:
+  explicit TraPlcClient(QObject *parent) : QObject(parent) {}
+
+  // Every public operation ends here. 'count' is the read count (0 for writes); 'data' holds
+  // the words of a write.
+  virtual bool SendRequest(quint8 functionCode, quint16 regNo, quint16 count,
+                           std::span<const quint16> data) = 0;
+
+  // The transport. PrepareTransport makes sure a frame can be sent and says whether it opened
+  // the connection for this request; false means nothing may be sent.
+  virtual bool PrepareTransport(bool &openedHere) = 0;
+  // Bytes the transport took.
+  virtual qint64 WriteFrame(const QByteArray &frame) = 0;
+  // After a send: whether this request opened the connection and whether all bytes went out.
+  virtual void AfterSend(bool openedHere, bool sentAll) {
+    Q_UNUSED(openedHere);
+    Q_UNUSED(sentAll);
+  }
+  // The request outstanding has been answered (by any event).
+  virtual void RequestFinished() {}
+
+  int droppedReplies_ = 0;
+};
+
+} // namespace tarvindo
