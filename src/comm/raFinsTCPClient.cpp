@@ -1,0 +1,296 @@
+#include "raFinsTCPClient.h"
+
+#include "ErrorLog.h"
+#include "raFinsConsts.h"
+#include "raModbusConsts.h"
+#include "raModbusUtils.h"
+
+#include <QScopedValueRollback>
+
+namespace tarvindo {
+
+namespace {
+
+void PutWord(QByteArray &bytes, quint16 value) {
+  bytes.append(static_cast<char>(value >> 8));
+  bytes.append(static_cast<char>(value & 0xFF));
+}
+
+void PutLong(QByteArray &bytes, quint32 value) {
+  PutWord(bytes, static_cast<quint16>(value >> 16));
+  PutWord(bytes, static_cast<quint16>(value & 0xFFFF));
+}
+
+quint8 ByteAt(QByteArrayView bytes, qsizetype i) {
+  return static_cast<quint8>(bytes[i]);
+}
+
+quint16 WordAt(QByteArrayView bytes, qsizetype i) {
+  return static_cast<quint16>((ByteAt(bytes, i) << 8) | ByteAt(bytes, i + 1));
+}
+
+quint32 LongAt(QByteArrayView bytes, qsizetype i) {
+  return (static_cast<quint32>(WordAt(bytes, i)) << 16) | WordAt(bytes, i + 2);
+}
+
+constexpr QByteArrayView FinsMagic("FINS");
+
+// The received bytes as the TFinsTCPResponseBuffer record of an error or mismatch event.
+QByteArray Record(const QByteArray &bytes) {
+  QByteArray record = bytes.left(sizeof(TFinsTCPResponseBuffer));
+  record.append(static_cast<qsizetype>(sizeof(TFinsTCPResponseBuffer)) - record.size(), '\0');
+  return record;
+}
+
+} // namespace
+
+TraFinsTCPClient::TraFinsTCPClient(QObject *parent) : TraPlcClient(parent), link_(this) {
+  connect(&link_.Socket(), &QTcpSocket::readyRead, this, &TraFinsTCPClient::DataAvailable);
+  connect(&link_, &TPlcTcpLink::StreamReset, this, &TraFinsTCPClient::ResetStream);
+}
+
+TraFinsTCPClient::~TraFinsTCPClient() {
+  link_.disconnect(this);
+  link_.Socket().disconnect(this);
+}
+
+void TraFinsTCPClient::Connect() {
+  link_.Connect(Addr, Port);
+}
+
+void TraFinsTCPClient::Close() {
+  link_.Close();
+}
+
+void TraFinsTCPClient::DataAvailable() {
+  ReceiveBytes(link_.Socket().readAll());
+}
+
+// FINS/TCP node address data send, client to server: the client node 0 asks the server to
+// assign one.
+bool TraFinsTCPClient::SendNode() {
+  TRequest request;
+  request.Node = true;
+  return Send(request, {});
+}
+
+// A memory area read or write of DM words (FINS Commands Reference, 0101 and 0102): area code,
+// word address, bit 0, number of words, and for a write the words, high byte first.
+bool TraFinsTCPClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 count,
+                                   std::span<const quint16> data) {
+  TRequest request;
+  switch (functionCode) {
+  case mbfReadCoils:
+  case mbfReadInputBits:
+  case mbfReadHoldingRegs:
+  case mbfReadInputRegs:
+    request.CommandCode = fnsMemoryAreaRead;
+    request.Count = std::min<int>(count, fnsMaxWords);
+    break;
+  case mbfWriteOneCoil:
+  case mbfWriteOneReg:
+  case mbfWriteCoils:
+  case mbfWriteRegs:
+    if (data.size() > static_cast<size_t>(fnsMaxWords)) {
+      // Cutting the write would store part of it; the caller splits it.
+      WErrorInfo(QStringLiteral("FINS írás elutasítva: %1 szó egy kérésben (legfeljebb %2)")
+                     .arg(data.size())
+                     .arg(fnsMaxWords));
+      return false;
+    }
+    request.CommandCode = fnsMemoryAreaWrite;
+    request.Count = static_cast<int>(data.size());
+    break;
+  default:
+    return false;
+  }
+  QByteArray body;
+  body.append(static_cast<char>(fnsAreaDM));
+  PutWord(body, static_cast<quint16>(regNo + BaseRegister));
+  body.append('\0');
+  PutWord(body, static_cast<quint16>(request.Count));
+  if (request.CommandCode == fnsMemoryAreaWrite)
+    for (quint16 word : data)
+      PutWord(body, word);
+  return Send(request, body);
+}
+
+// Wraps 'body' (the FINS command's parameters) into a FINS frame behind a FINS/TCP header, or
+// builds the node request, and sends it.
+bool TraFinsTCPClient::Send(const TRequest &request, const QByteArray &body) {
+  bool openedHere = false;
+  if (!PrepareTransport(openedHere))
+    return false;
+  TRequest sent = request;
+  const quint16 number = ++lastTransactionID_;
+  QByteArray frame;
+  frame.append(FinsMagic.data(), FinsMagic.size());
+  if (sent.Node) {
+    PutLong(frame, fnsNodeRequestLength - 8);
+    PutLong(frame, fnsTcpNodeRequest);
+    PutLong(frame, 0); // error code
+    PutLong(frame, 0); // client node: assigned by the server
+  } else {
+    sent.Sid = static_cast<quint8>(number & 0xFF);
+    PutLong(frame, 0); // length, set below
+    PutLong(frame, fnsTcpFrameSend);
+    PutLong(frame, 0);
+    for (quint8 b : {fnsIcfCommand, quint8(0), GCT, DNA, DA1, DA2, SNA, SA1, SA2, sent.Sid})
+      frame.append(static_cast<char>(b));
+    PutWord(frame, sent.CommandCode);
+    frame.append(body);
+    const quint32 length = static_cast<quint32>(frame.size() - 8);
+    for (int i = 0; i < 4; ++i)
+      frame[4 + i] = static_cast<char>(length >> (24 - 8 * i));
+  }
+  request_ = sent;
+  outstanding_ = true;
+  const bool sentAll = WriteFrame(frame) == frame.size();
+  AfterSend(openedHere, sentAll);
+  return sentAll;
+}
+
+// Frames are cut by the length of their FINS/TCP header (FINS/TCP method: magic "FINS", then
+// the length of everything after the length field).
+void TraFinsTCPClient::ReceiveBytes(QByteArrayView bytes) {
+  received_.append(bytes);
+  if (receiving_)
+    return; // an event handler of the outer call is running; that call goes on with these bytes
+  const QScopedValueRollback guard(receiving_, true);
+  while (!received_.isEmpty()) {
+    const qsizetype known = std::min<qsizetype>(received_.size(), FinsMagic.size());
+    const bool isFins = QByteArrayView(received_).first(known) == FinsMagic.first(known);
+    if (isFins && received_.size() < 8)
+      break;
+    const quint32 length = isFins ? LongAt(received_, 4) : 0;
+    if (!isFins || length < 8 || length > static_cast<quint32>(fnsMaxTcpLength)) {
+      // Without a frame boundary nothing after this point can be trusted.
+      const QByteArray junk = received_;
+      received_.clear();
+      FailRequest(junk);
+      continue;
+    }
+    const qsizetype total = 8 + static_cast<qsizetype>(length);
+    if (received_.size() < total)
+      break;
+    const QByteArray frame = received_.left(total);
+    received_.remove(0, total);
+    JudgeFrame(frame);
+  }
+}
+
+void TraFinsTCPClient::JudgeFrame(const QByteArray &frame) {
+  const quint32 command = LongAt(frame, 8);
+  const quint32 errorCode = LongAt(frame, 12);
+  if (command == fnsTcpFrameSendError || errorCode != 0) {
+    FailRequest(frame); // the server refused the frame sent last
+    return;
+  }
+  if (command == fnsTcpNodeReply) {
+    if (!outstanding_ || !request_.Node) {
+      ++droppedReplies_;
+      return;
+    }
+    if (frame.size() != fnsNodeReplyLength) {
+      FailRequest(frame);
+      return;
+    }
+    FinishRequest();
+    // Client node at bytes 16 to 19, server node at 20 to 23; the node numbers are the last bytes.
+    emit OnGetNode(this, ByteAt(frame, 23), ByteAt(frame, 19));
+    return;
+  }
+  if (command != fnsTcpFrameSend) {
+    ++droppedReplies_; // a FINS/TCP command that answers no request
+    return;
+  }
+  JudgeFinsFrame(frame);
+}
+
+// A response carries the response bit in its ICF and the SID of its command; the end code
+// follows the command code (FINS Commands Reference, response format).
+void TraFinsTCPClient::JudgeFinsFrame(const QByteArray &frame) {
+  if (frame.size() <= fnsSidOffset) {
+    FailRequest(frame);
+    return;
+  }
+  const bool isResponse = ByteAt(frame, fnsTcpHeaderLength) & fnsIcfResponseBit;
+  if (!isResponse || !outstanding_ || request_.Node || ByteAt(frame, fnsSidOffset) != request_.Sid) {
+    // A command of the PLC's own, a reply to an earlier request, or a second reply.
+    ++droppedReplies_;
+    return;
+  }
+  if (frame.size() < fnsReadDataOffset) {
+    FailRequest(frame);
+    return;
+  }
+  const TRequest request = request_;
+  const quint16 commandCode = WordAt(frame, fnsCommandCodeOffset);
+  const quint16 endCode = FinsEndCode(WordAt(frame, fnsEndCodeOffset));
+  const QByteArray record = Record(frame);
+  FinishRequest();
+  if (endCode != 0) {
+    emit OnResponseError(request.CommandCode, endCode, record);
+    return;
+  }
+  if (commandCode != request.CommandCode) {
+    emit OnResponseMismatch(request.CommandCode, commandCode, record);
+    return;
+  }
+  const qsizetype dataBytes = frame.size() - fnsReadDataOffset;
+  QList<quint16> block(fnsMaxWords, 0);
+  if (request.CommandCode == fnsMemoryAreaRead) {
+    // Exactly the words asked for: fewer would leave part of the image undefined.
+    if (dataBytes != 2 * request.Count) {
+      emit OnResponseError(request.CommandCode, fnsMalformedReply, record);
+      return;
+    }
+    SwapWords(frame.constData() + fnsReadDataOffset, request.Count, block.data());
+    emit OnReadHoldingRegisters(this, block, request.Count);
+    return;
+  }
+  if (dataBytes != 0) {
+    emit OnResponseError(request.CommandCode, fnsMalformedReply, record);
+    return;
+  }
+  emit OnWriteResult(this, block, 0);
+}
+
+void TraFinsTCPClient::FailRequest(const QByteArray &bytes) {
+  if (!outstanding_) {
+    ++droppedReplies_;
+    return;
+  }
+  const quint16 commandCode = request_.Node ? 0 : request_.CommandCode;
+  FinishRequest();
+  emit OnResponseError(commandCode, fnsMalformedReply, Record(bytes));
+}
+
+void TraFinsTCPClient::FinishRequest() {
+  outstanding_ = false;
+  RequestFinished();
+}
+
+void TraFinsTCPClient::ResetStream() {
+  received_.clear();
+  outstanding_ = false;
+  lastTransactionID_ = 0;
+}
+
+bool TraFinsTCPClient::PrepareTransport(bool &openedHere) {
+  return link_.Prepare(AutoConnect, Addr, Port, TimeOut, openedHere);
+}
+
+qint64 TraFinsTCPClient::WriteFrame(const QByteArray &frame) {
+  return link_.Write(frame);
+}
+
+void TraFinsTCPClient::AfterSend(bool openedHere, bool sentAll) {
+  link_.AfterSend(openedHere, sentAll, TimeOut);
+}
+
+void TraFinsTCPClient::RequestFinished() {
+  link_.RequestFinished([this] { return outstanding_; });
+}
+
+} // namespace tarvindo

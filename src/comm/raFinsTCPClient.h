@@ -1,0 +1,96 @@
+// FINS/TCP client: memory area reads and writes of DM words over a QTcpSocket.
+#pragma once
+
+#include "raPlcClient.h"
+#include "raPlcTcpLink.h"
+
+namespace tarvindo {
+
+// Speaks FINS commands carried by FINS/TCP to one PLC. After connecting, the node addresses are
+// exchanged once (SendNode); then every read is a memory area read (0x0101) and every write a
+// memory area write (0x0102) of words of the DM area, whatever area the caller named: a coil
+// is a whole DM word holding 0 or 1. Every read answers through OnReadHoldingRegisters, with a
+// block of fnsMaxWords words. Replies are framed by the FINS/TCP length however the bytes
+// arrive; a reply whose service identifier is not the request's is dropped.
+class TraFinsTCPClient : public TraPlcClient {
+  Q_OBJECT
+
+ public:
+  explicit TraFinsTCPClient(QObject *parent = nullptr);
+  ~TraFinsTCPClient() override;
+
+  // PLC address and port ("9600" unless set).
+  QString Addr;
+  QString Port = QStringLiteral("9600");
+  // A request on a closed socket first connects and waits up to TimeOut ms. It sends no node
+  // exchange: the port connects the client itself and exchanges the nodes.
+  bool AutoConnect = true;
+
+  // FINS header routing: gateway count, destination network, node and unit, source network,
+  // node and unit.
+  quint8 GCT = 0, DNA = 0, DA1 = 0, DA2 = 0, SNA = 0, SA1 = 0, SA2 = 0;
+
+  // The low byte of the number of the last request is its service identifier (SID).
+  quint16 LastTransactionID() const { return lastTransactionID_; }
+
+  // Starts connecting to Addr:Port; the first request afterwards carries transaction number 1.
+  void Connect();
+  void Close();
+  bool Connected() const { return link_.Connected(); }
+  QTcpSocket &Socket() { return link_.Socket(); }
+
+  // Asks the PLC to assign this client's node number; OnGetNode answers.
+  bool SendNode();
+
+  // Takes bytes the transport received: gathers them into frames and judges each whole frame
+  // once. Transports call it; it needs no connection.
+  void ReceiveBytes(QByteArrayView bytes);
+
+ public slots:
+  // Reads what the socket holds and judges every whole reply in it.
+  void DataAvailable();
+
+ signals:
+  // An end code other than 0 (flags removed, FinsEndCode), or fnsMalformedReply for a reply the
+  // client could not take. 'commandCode' is the request's (0 for the node exchange);
+  // 'responseBuffer' is the received frame as a TFinsTCPResponseBuffer record.
+  void OnResponseError(quint16 commandCode, quint16 responseCode, const QByteArray &responseBuffer);
+  // A reply to the request carrying another command code.
+  void OnResponseMismatch(quint16 requestCommandCode, quint16 responseCommandCode,
+                          const QByteArray &responseBuffer);
+  // The node exchange: 'adna' is the PLC's node number, 'asa1' the one given to this client.
+  void OnGetNode(QObject *sender, quint8 adna, quint8 asa1);
+
+ protected:
+  bool SendRequest(quint8 functionCode, quint16 regNo, quint16 count, std::span<const quint16> data) override;
+  bool PrepareTransport(bool &openedHere) override;
+  qint64 WriteFrame(const QByteArray &frame) override;
+  void AfterSend(bool openedHere, bool sentAll) override;
+  void RequestFinished() override;
+
+ private:
+  // What the client remembers of the request it sent last.
+  struct TRequest {
+    bool Node = false;       // the node exchange, not a FINS frame
+    quint16 CommandCode = 0; // fnsMemoryAreaRead or fnsMemoryAreaWrite
+    quint8 Sid = 0;
+    int Count = 0; // words read or written
+  };
+
+  bool Send(const TRequest &request, const QByteArray &body);
+  void JudgeFrame(const QByteArray &frame);
+  void JudgeFinsFrame(const QByteArray &frame);
+  // Ends the request outstanding with fnsMalformedReply.
+  void FailRequest(const QByteArray &bytes);
+  void FinishRequest();
+  void ResetStream();
+
+  TPlcTcpLink link_;
+  quint16 lastTransactionID_ = 0;
+  TRequest request_;
+  bool outstanding_ = false;
+  QByteArray received_;
+  bool receiving_ = false;
+};
+
+} // namespace tarvindo

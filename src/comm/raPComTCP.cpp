@@ -1,0 +1,147 @@
+#include "raPComTCP.h"
+
+#include "raModbusTypes.h"
+#include "raPcomConsts.h"
+
+#include <QScopedValueRollback>
+
+namespace tarvindo {
+
+namespace {
+
+quint16 LittleEndianAt(QByteArrayView bytes, qsizetype i) {
+  return static_cast<quint16>(static_cast<quint8>(bytes[i]) | (static_cast<quint8>(bytes[i + 1]) << 8));
+}
+
+// Transaction numbers this far behind the last one are replies come late; others are foreign.
+constexpr quint16 RememberedTransactions = 64;
+
+} // namespace
+
+TraPComTCP::TraPComTCP(QObject *parent) : TraPComClient(parent), link_(this) {
+  connect(&link_.Socket(), &QTcpSocket::readyRead, this, &TraPComTCP::DataAvailable);
+  connect(&link_, &TPlcTcpLink::StreamReset, this, &TraPComTCP::ResetStream);
+}
+
+TraPComTCP::~TraPComTCP() {
+  link_.disconnect(this);
+  link_.Socket().disconnect(this);
+}
+
+void TraPComTCP::Connect() {
+  link_.Connect(Addr, Port);
+}
+
+void TraPComTCP::Close() {
+  link_.Close();
+}
+
+void TraPComTCP::DataAvailable() {
+  ReceiveBytes(link_.Socket().readAll());
+}
+
+// The PCOM/TCP prefix: transaction number, protocol, reserved byte, line length; the numbers
+// low byte first.
+QByteArray TraPComTCP::WrapLine(const QByteArray &line) {
+  const quint16 tid = ++lastTransactionID_;
+  QByteArray frame;
+  frame.append(static_cast<char>(tid & 0xFF));
+  frame.append(static_cast<char>(tid >> 8));
+  frame.append(static_cast<char>(pcmTcpAscii));
+  frame.append(static_cast<char>(pcmTcpReserved));
+  frame.append(static_cast<char>(line.size() & 0xFF));
+  frame.append(static_cast<char>((line.size() >> 8) & 0xFF));
+  return frame + line;
+}
+
+// A reply with the prefix has the protocol byte 0x65 at offset 2, where a bare line has the
+// unit's first digit; a bare line begins with "/".
+void TraPComTCP::ReceiveBytes(QByteArrayView bytes) {
+  received_.append(bytes);
+  if (receiving_)
+    return; // an event handler of the outer call is running; that call goes on with these bytes
+  const QScopedValueRollback guard(receiving_, true);
+  while (received_.size() >= 3) {
+    if (static_cast<quint8>(received_[2]) == pcmTcpAscii) {
+      if (received_.size() < pcmTcpPrefixLength)
+        break;
+      const qsizetype total = pcmTcpPrefixLength + LittleEndianAt(received_, 4);
+      if (received_.size() < total)
+        break;
+      const QByteArray frame = received_.left(total);
+      received_.remove(0, total);
+      JudgePrefixed(frame);
+      continue;
+    }
+    if (received_[0] != pcmStart || !Outstanding()) {
+      // Neither a prefix nor a line: nothing after this point can be framed.
+      const QByteArray junk = received_;
+      received_.clear();
+      Refuse(junk);
+      break;
+    }
+    if (received_.size() < WaitLength())
+      break;
+    const QByteArray line = received_.left(WaitLength());
+    if (IsSoundReply(line)) {
+      received_.remove(0, line.size());
+      Accept(line, line);
+    } else {
+      const QByteArray junk = received_;
+      received_.clear();
+      Refuse(junk);
+    }
+  }
+}
+
+void TraPComTCP::JudgePrefixed(const QByteArray &frame) {
+  const quint16 tid = LittleEndianAt(frame, 0);
+  const auto behind = static_cast<quint16>(lastTransactionID_ - tid);
+  if (!Outstanding() || (behind > 0 && behind < RememberedTransactions)) {
+    DropReply(); // a reply to an earlier request, or a second reply
+    return;
+  }
+  const QByteArray line = frame.mid(pcmTcpPrefixLength);
+  if (tid == lastTransactionID_ && IsSoundReply(line))
+    Accept(line, frame);
+  else
+    Refuse(frame);
+}
+
+// A TModBusTCPResponseBuffer: length (big-endian, as Modbus TCP carries it) and unit, the
+// received characters as its data; the other fields 0.
+QByteArray TraPComTCP::ErrorRecord(const QByteArray &received) const {
+  QByteArray record(static_cast<qsizetype>(sizeof(TModBusTCPResponseBuffer)), '\0');
+  const qsizetype length = std::min<qsizetype>(received.size(), 0xFFFF);
+  record[4] = static_cast<char>(length >> 8);
+  record[5] = static_cast<char>(length & 0xFF);
+  record[6] = static_cast<char>(UnitID);
+  const qsizetype data = std::min<qsizetype>(received.size(), sizeof(TModBusDataBuffer));
+  std::copy_n(received.constData(), data, record.data() + 8);
+  return record;
+}
+
+void TraPComTCP::ResetStream() {
+  received_.clear();
+  ForgetRequest();
+  lastTransactionID_ = 0;
+}
+
+// A request is refused while the socket is not connected, whatever AutoConnect says.
+bool TraPComTCP::PrepareTransport(bool &openedHere) {
+  return link_.Prepare(AutoConnect, Addr, Port, TimeOut, openedHere) && link_.Connected();
+}
+
+qint64 TraPComTCP::WriteFrame(const QByteArray &frame) {
+  return link_.Write(frame);
+}
+
+void TraPComTCP::AfterSend(bool openedHere, bool sentAll) {
+  link_.AfterSend(openedHere, sentAll, TimeOut);
+}
+
+void TraPComTCP::RequestFinished() {
+  link_.RequestFinished([this] { return Outstanding(); });
+}
+
+} // namespace tarvindo
