@@ -18,6 +18,8 @@ PACKAGES=(
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio libmuparser-dev socat
   # the PLC window pings a PLC's address
   iputils-ping
+  # dissector of the FINS and PCOM test frames (text2pcap comes with it)
+  tshark
 )
 
 missing=()
@@ -25,20 +27,32 @@ for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
+# Debian's npm conflicts with a node that brings its own npm: both only when node is missing.
+command -v node >/dev/null || missing+=(nodejs npm)
+
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install: every package is present"
-  exit 0
-fi
-
-if [ "$(id -u)" -ne 0 ]; then
+elif [ "$(id -u)" -ne 0 ]; then
   echo "install: missing packages (${missing[*]}); run as root" >&2
   exit 1
+else
+  export DEBIAN_FRONTEND=noninteractive
+  stamp=/var/lib/apt/periodic/tarvindo-update-stamp
+  if [ ! -f "$stamp" ] || [ -n "$(find "$stamp" -mmin +360 2>/dev/null)" ]; then
+    apt-get update -q
+    mkdir -p "$(dirname "$stamp")" && touch "$stamp"
+  fi
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-stamp=/var/lib/apt/periodic/tarvindo-update-stamp
-if [ ! -f "$stamp" ] || [ -n "$(find "$stamp" -mmin +360 2>/dev/null)" ]; then
-  apt-get update -q
-  mkdir -p "$(dirname "$stamp")" && touch "$stamp"
+# The independent FINS/TCP client that checks the FINS test server, pinned, in a folder git
+# ignores.
+here=$(cd "$(dirname "$0")/.." && pwd)
+npm_dir=$here/tests/peers/npm
+omron_fins_version=0.5.0
+installed=$(node -p "require('$npm_dir/node_modules/omron-fins/package.json').version" 2>/dev/null || true)
+if [ "$installed" != "$omron_fins_version" ]; then
+  mkdir -p "$npm_dir"
+  npm install --prefix "$npm_dir" --no-audit --no-fund --no-save --loglevel=error \
+    "omron-fins@$omron_fins_version"
 fi
-apt-get install -y -q --no-install-recommends "${missing[@]}"
