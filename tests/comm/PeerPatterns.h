@@ -1,4 +1,5 @@
-// The images both Modbus peers start with (tests/peers), so one expectation serves both.
+// The images the test peers start with (tests/peers), so one expectation serves all: the Modbus
+// peers and the PCOM peer share the bit and register patterns, the FINS peer has its DM words.
 #pragma once
 
 #include <QtGlobal>
@@ -17,5 +18,8 @@ inline quint16 HoldingAt(int i) {
 }
 inline quint16 InputRegisterAt(int i) {
   return static_cast<quint16>(0x8000 | i);
+}
+inline quint16 DmAt(int i) {
+  return static_cast<quint16>(i * 13 + 5);
 }
 } // namespace peer
