@@ -104,6 +104,14 @@ void TPlcLists::ClearPortPlcList() {
     } catch (...) {
       WriteLog(QStringLiteral("Hiba a TCP_PLC port lista törlésekor:") + ExceptionText());
     }
+    try {
+      if (port->PCOM_PLC.Connected()) {
+        port->PCOM_PLC.SerialPort().clear();
+        port->PCOM_PLC.Close();
+      }
+    } catch (...) {
+      WriteLog(QStringLiteral("Hiba a PCOM_PLC port lista törlésekor:") + ExceptionText());
+    }
     port->Timer.stop();
     port.reset();
   }

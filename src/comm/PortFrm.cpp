@@ -6,12 +6,16 @@
 #include "PlcLists.h"
 #include "PortTables.h"
 #include "Schema.h"
+#include "SerialSettings.h"
+#include "Wait.h"
+
+#include <QPointer>
 
 namespace tarvindo {
 
 TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
-    : QObject(parent), TCP_PLC(this), PlcT(PortPlcTDef()), DmPlcT(DmPlcTDef()), context(context),
-      lists(lists) {
+    : QObject(parent), TCP_PLC(this), Fins_TCP(this), PCOM_PLC(this), PCom_Tcp(this), PlcT(PortPlcTDef()),
+      DmPlcT(DmPlcTDef()), context(context), lists(lists) {
   setObjectName(QStringLiteral("PortForm"));
   PlcT.SetName(QStringLiteral("PlcT"));
   DmPlcT.SetName(QStringLiteral("DmPlcT"));
@@ -21,6 +25,10 @@ TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
   PlcT.Open();
   TCP_PLC.Port = QStringLiteral("502");
   TCP_PLC.TimeOut = 500;
+  Fins_TCP.Port = QStringLiteral("9600");
+  Fins_TCP.TimeOut = 500;
+  PCom_Tcp.Port = QStringLiteral("502");
+  PCom_Tcp.TimeOut = 500;
   Timer.setInterval(50);
   connect(&Timer, &QTimer::timeout, this, &TPortForm::TimerTimer);
   connectTimer.setSingleShot(true);
@@ -35,12 +43,24 @@ TPortForm::~TPortForm() {
   // Closing the clients below reports state changes; this object is half gone by then.
   TCP_PLC.Socket().disconnect(this);
   TCP_PLC.disconnect(this);
+  Fins_TCP.Socket().disconnect(this);
+  Fins_TCP.disconnect(this);
+  PCOM_PLC.disconnect(this);
+  PCom_Tcp.Socket().disconnect(this);
+  PCom_Tcp.disconnect(this);
 }
 
 void TPortForm::BindClients() {
   QTcpSocket &tcp = TCP_PLC.Socket();
   connect(&tcp, &QAbstractSocket::stateChanged, this, &TPortForm::TCP_PLCChangeState);
   connect(&tcp, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
+  QTcpSocket &fins = Fins_TCP.Socket();
+  connect(&fins, &QAbstractSocket::stateChanged, this, &TPortForm::Fins_TCPChangeState);
+  connect(&fins, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
+  connect(&Fins_TCP, &TraFinsTCPClient::OnGetNode, this, &TPortForm::Fins_TCPGetNode);
+  QTcpSocket &pcomTcp = PCom_Tcp.Socket();
+  connect(&pcomTcp, &QAbstractSocket::stateChanged, this, &TPortForm::TCP_PLCChangeState);
+  connect(&pcomTcp, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
 }
 
 void TPortForm::SetState(TPortState value) {
@@ -93,8 +113,27 @@ bool TPortForm::Connected() {
     return true;
   case 3:
     return TCP_PLC.Connected();
+  case 4:
+    return Fins_TCP.Connected();
+  case 5:
+    return PCOM_PLC.Connected();
+  case 6:
+    return PCom_Tcp.Connected();
   default:
     return false;
+  }
+}
+
+QTcpSocket *TPortForm::CurrentSocket() {
+  switch (CommTypeI()) {
+  case 3:
+    return &TCP_PLC.Socket();
+  case 4:
+    return &Fins_TCP.Socket();
+  case 6:
+    return &PCom_Tcp.Socket();
+  default:
+    return nullptr;
   }
 }
 
@@ -119,35 +158,109 @@ void TPortForm::Connect() {
   }
   lastConnectAttempt = now;
   switch (type) {
-  case 3: {
-    connectTimer.stop();
-    try {
-      TCP_PLC.Close();
-    } catch (const std::exception &e) {
-      AddMemoLine(QString::fromUtf8(e.what()));
-    }
-    const QString ip = DmPlcT.FieldByName("IP").AsString().trimmed();
-    SetState(plc_Connecting);
-    if (IsWrongIP(ip)) {
-      ConnectFailed(QStringLiteral("hibás IP cím: \"%1\"").arg(ip));
-      return;
-    }
-    TCP_PLC.Addr = ip;
-    TCP_PLC.Port = DmPlcT.FieldByName("Port").AsString().trimmed();
-    TCP_PLC.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
-    connectTimer.start(ConnectTimeOutMs);
-    try {
-      TCP_PLC.Connect();
-    } catch (const std::exception &e) {
-      AddMemoLine(QString::fromUtf8(e.what()));
-    }
+  case 3:
+    ConnectSocket(TCP_PLC);
     return;
-  }
+  case 4:
+    ConnectFins();
+    return;
+  case 5:
+    ConnectPcomSerial();
+    return;
+  case 6:
+    ConnectSocket(PCom_Tcp);
+    return;
   default:
     // The clients of the other communication types are not part of this station yet.
     ConnectFailed(QStringLiteral("ehhez a kommunikáció típushoz (%1) nincs kliens").arg(type));
     return;
   }
+}
+
+template <class Client> void TPortForm::ConnectSocket(Client &client) {
+  connectTimer.stop();
+  try {
+    client.Close();
+  } catch (const std::exception &e) {
+    AddMemoLine(QString::fromUtf8(e.what()));
+  }
+  const QString ip = DmPlcT.FieldByName("IP").AsString().trimmed();
+  SetState(plc_Connecting);
+  if (IsWrongIP(ip)) {
+    ConnectFailed(QStringLiteral("hibás IP cím: \"%1\"").arg(ip));
+    return;
+  }
+  client.Addr = ip;
+  client.Port = DmPlcT.FieldByName("Port").AsString().trimmed();
+  client.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
+  connectTimer.start(ConnectTimeOutMs);
+  try {
+    client.Connect();
+  } catch (const std::exception &e) {
+    AddMemoLine(QString::fromUtf8(e.what()));
+  }
+}
+
+// The node exchange must follow the connect before any FINS command, so the socket is waited
+// for here instead of in the background.
+void TPortForm::ConnectFins() {
+  connectTimer.stop();
+  Fins_TCP.Close();
+  const QString ip = DmPlcT.FieldByName("IP").AsString().trimmed();
+  if (IsWrongIP(ip)) {
+    ConnectFailed(QStringLiteral("hibás IP cím: \"%1\"").arg(ip));
+    return;
+  }
+  Fins_TCP.Addr = ip;
+  Fins_TCP.Port = DmPlcT.FieldByName("Port").AsString().trimmed();
+  Fins_TCP.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
+  const auto routing = [this](const char *name) { return quint8(DmPlcT.FieldByName(name).AsInteger()); };
+  Fins_TCP.GCT = routing("GCT");
+  Fins_TCP.DNA = routing("DNA");
+  Fins_TCP.DA1 = routing("DA1");
+  Fins_TCP.DA2 = routing("DA2");
+  Fins_TCP.SNA = routing("SNA");
+  Fins_TCP.SA1 = routing("SA1");
+  Fins_TCP.SA2 = routing("SA2");
+  Fins_TCP.Connect();
+  // Other events run meanwhile, and one of them may free the port.
+  const QPointer<TPortForm> self(this);
+  WaitUntil(
+      [&] {
+        return !self || state == plc_Quit || Fins_TCP.Connected() ||
+               Fins_TCP.Socket().state() == QAbstractSocket::UnconnectedState;
+      },
+      FinsConnectWaitMs);
+  if (!self || state == plc_Quit)
+    return;
+  if (!Fins_TCP.Connected()) {
+    const QString reason =
+        Fins_TCP.Socket().state() == QAbstractSocket::UnconnectedState
+            ? Fins_TCP.Socket().errorString()
+            : QStringLiteral("a kapcsolat %1 mp alatt nem jött létre").arg(FinsConnectWaitMs / 1000.0);
+    Fins_TCP.Close();
+    ConnectFailed(reason);
+    return;
+  }
+  if (!Fins_TCP.SendNode())
+    AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) +
+                QStringLiteral("  A FINS csomópont kérés nem ment el"));
+  SetState(plc_WaitForNode);
+}
+
+// A serial port is open at once or not at all; PCOM lines are always ASCII here.
+void TPortForm::ConnectPcomSerial() {
+  PCOM_PLC.Close();
+  PCOM_PLC.SlaveAddress = DmPlcT.FieldByName("Address").AsInteger();
+  PCOM_PLC.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
+  // A serial line answers within this, whatever the PLC row says.
+  PCOM_PLC.TimeOut = 100;
+  QStringList messages;
+  const bool open = OpenSerialPort(PCOM_PLC.SerialPort(), SerialSettingsOf(DmPlcT), true, messages);
+  for (const QString &m : std::as_const(messages))
+    AddMemoLine(m);
+  if (!open)
+    ConnectFailed(messages.isEmpty() ? QStringLiteral("a soros port nem nyílt meg") : messages.last());
 }
 
 void TPortForm::ConnectTimerTimer() {
@@ -156,6 +269,8 @@ void TPortForm::ConnectTimerTimer() {
     return;
   if (CommTypeI() == 3)
     TCP_PLC.Close();
+  else if (CommTypeI() == 6)
+    PCom_Tcp.Close();
   ConnectFailed(QStringLiteral("a kapcsolat %1 mp alatt nem jött létre").arg(ConnectTimeOutMs / 1000.0));
 }
 
@@ -183,7 +298,7 @@ void TPortForm::TCP_PLCChangeState(QAbstractSocket::SocketState newState) {
     SetState(plc_Done);
   } else if (newState == QAbstractSocket::UnconnectedState && state == plc_Connecting &&
              connectTimer.isActive()) {
-    ConnectFailed(TCP_PLC.Socket().errorString());
+    ConnectFailed(CurrentSocket() ? CurrentSocket()->errorString() : QString());
   }
   switch (newState) {
   case QAbstractSocket::UnconnectedState:
@@ -211,9 +326,27 @@ void TPortForm::TCP_PLCError(QAbstractSocket::SocketError) {
     return;
   // Refused or unreachable while connecting.
   if (state == plc_Connecting && connectTimer.isActive())
-    ConnectFailed(TCP_PLC.Socket().errorString());
+    ConnectFailed(CurrentSocket() ? CurrentSocket()->errorString() : QString());
   if (TPlcForm *plc = CurrentPlcForm())
     plc->AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  Error?"));
+}
+
+void TPortForm::Fins_TCPChangeState(QAbstractSocket::SocketState newState) {
+  if (state == plc_Quit || newState != QAbstractSocket::ConnectedState)
+    return;
+  connectFailureReported = false;
+  lastConnectAttempt = QDateTime();
+  SetState(plc_Done);
+}
+
+void TPortForm::Fins_TCPGetNode(QObject *, quint8 adna, quint8 asa1) {
+  if (state == plc_Quit)
+    return;
+  Fins_TCP.DA1 = adna;
+  Fins_TCP.SA1 = asa1;
+  // A late answer must not end a scan that is running.
+  if (state == plc_WaitForNode)
+    SetState(plc_Done);
 }
 
 TPlcForm *TPortForm::CurrentPlcForm() {

@@ -6,7 +6,10 @@
 #include "CommContext.h"
 #include "MemTable.h"
 #include "PortState.h"
+#include "raFinsTCPClient.h"
 #include "raModbusTCPClient.h"
+#include "raPComTCP.h"
+#include "raPcom.h"
 
 #include <QAbstractSocket>
 #include <QDateTime>
@@ -30,6 +33,9 @@ class TPortForm : public QObject, public TScanPort {
 
   // The clients, one per communication type; CommTypeI of the current PLC row selects one.
   TraModBusTCPClient TCP_PLC; // 3
+  TraFinsTCPClient Fins_TCP;  // 4
+  TraPCom PCOM_PLC;           // 5
+  TraPComTCP PCom_Tcp;        // 6
 
   // The operation rows and the settings rows of the PLCs served, in PLC-list order.
   TMemTable PlcT;
@@ -56,9 +62,11 @@ class TPortForm : public QObject, public TScanPort {
   // --- Connection --------------------------------------------------------------------------------
   // Whether the client of the current row's type is connected; the simulator always is.
   bool Connected();
-  // Configures and opens the client of the current row's type. A TCP connect enters
-  // plc_Connecting and ends in plc_Done when the socket connects, or in plc_NoConnection when the
-  // address is wrong, the peer refuses or nothing answers within ConnectTimeOutMs; a port without
+  // Configures and opens the client of the current row's type. A Modbus or PCOM TCP connect
+  // enters plc_Connecting and ends in plc_Done when the socket connects, or in plc_NoConnection
+  // when the address is wrong, the peer refuses or nothing answers within ConnectTimeOutMs. A
+  // FINS connect waits FinsConnectWaitMs for the socket, then asks for the node addresses and
+  // enters plc_WaitForNode. A serial port is open at once or not at all. A port without
   // connection tries again at most every ReconnectIntervalMs, and each such episode is reported
   // once.
   void Connect();
@@ -67,6 +75,7 @@ class TPortForm : public QObject, public TScanPort {
   static bool IsWrongIP(const QString &text);
   int ConnectTimeOutMs = 3000;
   int ReconnectIntervalMs = 5000;
+  int FinsConnectWaitMs = 500;
   // The clock of the reconnect pause and of the memo's time stamps; the system clock unless set.
   void SetClock(std::function<QDateTime()> clock);
   // The connect time-out: a connect still not done is abandoned.
@@ -76,9 +85,12 @@ class TPortForm : public QObject, public TScanPort {
   // when they cannot open.
   void ConnectFailed(const QString &reason);
 
-  // Connection handlers of the socket clients.
+  // Connection handlers of the socket clients (Modbus TCP and PCOM TCP; errors of FINS too).
   void TCP_PLCChangeState(QAbstractSocket::SocketState newState);
   void TCP_PLCError(QAbstractSocket::SocketError error);
+  void Fins_TCPChangeState(QAbstractSocket::SocketState newState);
+  // The node exchange's answer: the PLC's node number and the one given to this station.
+  void Fins_TCPGetNode(QObject *sender, quint8 adna, quint8 asa1);
 
   // --- Scan (the scan, its replies and the writes) ---------------------------------------------
   void StartScan() override;
@@ -104,6 +116,12 @@ class TPortForm : public QObject, public TScanPort {
   // Binds the events of every client to the port's handlers.
   void BindClients();
   void SetPanel1(const QString &text);
+  // The socket of the current row's client; nullptr for a serial or simulated PLC.
+  QTcpSocket *CurrentSocket();
+  // Types 3 and 6: closes the client, checks the address and starts connecting.
+  template <class Client> void ConnectSocket(Client &client);
+  void ConnectFins();
+  void ConnectPcomSerial();
   // Name and connection text of the current row, for messages.
   QString PlcText();
   // The PLC object of the current settings row, for its memo.

@@ -110,6 +110,11 @@ inline bool SendInPieces(TRawServer &server, QTcpSocket &socket, const QByteArra
   return true;
 }
 
+// The path of a script of tests/peers.
+inline QString PeerScript(const QString &name) {
+  return QString::fromLocal8Bit(qgetenv("TARVINDO_SOURCE_DIR")) + QStringLiteral("/tests/peers/") + name;
+}
+
 // A test peer of tests/peers run by /usr/bin/python3: its first line on stdout is its port (or
 // "ready"); each line written to its stdin steers it and is answered with "ok". Stopped by
 // closing its stdin.

@@ -114,10 +114,9 @@ void TestFins::initTestCase() {
   QVERIFY(programDir_.isValid() && logDir_.isValid());
   SetProgramDir(programDir_.path()); // the error channel's log goes there
   QVERIFY(QDir(programDir_.path()).mkpath(QStringLiteral("LOG")));
-  const QString peers =
-      QString::fromLocal8Bit(qgetenv("TARVINDO_SOURCE_DIR")) + QStringLiteral("/tests/peers/");
-  QVERIFY2(peer_.Start(peers + QStringLiteral("fins_tcp_peer.py"), {}), "FINS/TCP test server did not start");
-  QVERIFY2(cleanPeer_.Start(peers + QStringLiteral("fins_tcp_peer.py"),
+  QVERIFY2(peer_.Start(PeerScript(QStringLiteral("fins_tcp_peer.py")), {}),
+           "FINS/TCP test server did not start");
+  QVERIFY2(cleanPeer_.Start(PeerScript(QStringLiteral("fins_tcp_peer.py")),
                             {QStringLiteral("--log"), logDir_.filePath(QStringLiteral("fins.log"))}),
            "FINS/TCP test server did not start");
 }
@@ -477,13 +476,11 @@ void TestFins::peerEndCodesSplitAndLateReplies() {
 
 // omron-fins 0.5.0, a FINS/TCP client nobody here wrote, agrees with the test server.
 void TestFins::peerCheckedByOmronFins() {
-  const QString peers =
-      QString::fromLocal8Bit(qgetenv("TARVINDO_SOURCE_DIR")) + QStringLiteral("/tests/peers/");
-  QVERIFY2(QFile::exists(peers + QStringLiteral("npm/node_modules/omron-fins/package.json")),
+  QVERIFY2(QFile::exists(PeerScript(QStringLiteral("npm/node_modules/omron-fins/package.json"))),
            "omron-fins is not installed: run scripts/install.sh");
   QProcess node;
   node.start(QStringLiteral("node"),
-             {peers + QStringLiteral("omron_fins_check.js"), QString::number(cleanPeer_.Port)});
+             {PeerScript(QStringLiteral("omron_fins_check.js")), QString::number(cleanPeer_.Port)});
   QVERIFY(node.waitForStarted(WaitMs));
   QVERIFY(WaitUntil([&] { return node.state() == QProcess::NotRunning; }, 30000));
   const QByteArray out = node.readAllStandardOutput();

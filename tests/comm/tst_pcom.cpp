@@ -60,7 +60,6 @@ class TestPcom : public QObject {
 
   QTemporaryDir programDir_;
   QTemporaryDir logDir_;
-  QString peers_;
   TControlledPeer tcpPeer_;
 
   static bool ConnectTo(TraPComTCP &client, quint16 port) {
@@ -95,8 +94,7 @@ void TestPcom::initTestCase() {
   QVERIFY(programDir_.isValid() && logDir_.isValid());
   SetProgramDir(programDir_.path());
   QVERIFY(QDir(programDir_.path()).mkpath(QStringLiteral("LOG")));
-  peers_ = QString::fromLocal8Bit(qgetenv("TARVINDO_SOURCE_DIR")) + QStringLiteral("/tests/peers/");
-  QVERIFY2(tcpPeer_.Start(peers_ + QStringLiteral("pcom_peer.py"),
+  QVERIFY2(tcpPeer_.Start(PeerScript(QStringLiteral("pcom_peer.py")),
                           {QStringLiteral("--tcp"), QStringLiteral("--log"),
                            logDir_.filePath(QStringLiteral("tcp.log"))}),
            "PCOM test server did not start");
@@ -368,7 +366,7 @@ void TestPcom::peerOnSerialLine() {
   TPtyPair pty;
   QVERIFY(pty.Start());
   TControlledPeer serialPeer;
-  QVERIFY(serialPeer.Start(peers_ + QStringLiteral("pcom_peer.py"),
+  QVERIFY(serialPeer.Start(PeerScript(QStringLiteral("pcom_peer.py")),
                            {QStringLiteral("--serial"), pty.Second, QStringLiteral("--log"),
                             logDir_.filePath(QStringLiteral("serial.log"))}));
   TraPCom client;

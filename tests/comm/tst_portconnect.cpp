@@ -1,11 +1,13 @@
 // The connection of a port: addresses it accepts, Modbus TCP connects to the libmodbus peer, to
 // nobody, to a peer that never accepts and to a wrong address, with the reconnect pause on an
-// injected clock; and the serial settings of a PLC row on a socat pseudo-terminal pair.
+// injected clock; FINS with its node exchange against the FINS test peer, PCOM over TCP and on a
+// serial line; and the serial settings of a PLC row on a socat pseudo-terminal pair.
 #include "CommFixture.h"
 #include "Messages.h"
 #include "ModbusTestKit.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
+#include "PlcTestKit.h"
 #include "PortFrm.h"
 #include "SerialSettings.h"
 #include "Wait.h"
@@ -54,36 +56,6 @@ class THangingListener {
   int filler = -1;
 };
 
-// A socat pseudo-terminal pair; the two device names it reported.
-class TPtyPair {
- public:
-  QProcess Process;
-  QStringList Devices;
-  bool Start() {
-    Process.start(QStringLiteral("socat"),
-                  {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0"),
-                   QStringLiteral("pty,raw,echo=0")});
-    QByteArray err;
-    const QRegularExpression device(QStringLiteral("PTY is (\\S+)"));
-    WaitUntil(
-        [&] {
-          err += Process.readAllStandardError();
-          Devices.clear();
-          for (auto it = device.globalMatch(QString::fromLocal8Bit(err)); it.hasNext();)
-            Devices.append(it.next().captured(1));
-          return Devices.size() >= 2 || Process.state() == QProcess::NotRunning;
-        },
-        10000);
-    return Devices.size() >= 2;
-  }
-  ~TPtyPair() {
-    Process.terminate();
-    if (!Process.waitForFinished(3000))
-      Process.kill();
-    Process.waitForFinished(3000);
-  }
-};
-
 // Counts the WM_ScanDone messages a scan driver would get.
 class TScanDoneRecorder : public QObject {
  public:
@@ -101,15 +73,18 @@ class TScanDoneRecorder : public QObject {
 class TestPortConnect : public QObject {
   Q_OBJECT
 
-  // A project with one Modbus TCP PLC at 'ip':'port', its lists built; the port's clock is 'now'.
+  // A project with one PLC of 'type' (Modbus TCP unless given) at 'ip':'port', its lists built;
+  // the port's clock is 'now'. 'sql' changes the PLC row before the lists are built.
   struct TTcpPort {
     TProject p;
     TPlcLists lists{p.context};
     QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(8, 0));
     TPortForm *port = nullptr;
 
-    TTcpPort(const QString &ip, quint16 portNo) {
-      p.AddPlc({QStringLiteral("TCP1"), 3, ip, QString::number(portNo)});
+    TTcpPort(const QString &ip, quint16 portNo, int type = 3, const QString &sql = {}) {
+      p.AddPlc({QStringLiteral("TCP1"), type, ip, QString::number(portNo)});
+      if (!sql.isEmpty())
+        p.dm.Connection.Exec(sql);
       lists.CreatePLCList();
       port = lists.PortList().front();
       port->SetClock([this] { return now; });
@@ -127,6 +102,11 @@ class TestPortConnect : public QObject {
   void connectToNobody();
   void connectThatHangsIsAbandoned();
   void wrongAddressIsNotTried();
+  void finsConnectExchangesNodes();
+  void finsNotConnectedInTime_data();
+  void finsNotConnectedInTime();
+  void pcomTcpConnects();
+  void pcomSerialOpens();
   void simulatorScan_data();
   void simulatorScan();
   void serialSettings_data();
@@ -257,6 +237,111 @@ void TestPortConnect::wrongAddressIsNotTried() {
   QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("hibás IP cím: \"192.168.001.10\"")));
 }
 
+// The port waits for the FINS socket, asks for the node addresses and takes the PLC's answer
+// into its routing bytes; the others come from the PLC row.
+void TestPortConnect::finsConnectExchangesNodes() {
+  kit::TControlledPeer peer;
+  QVERIFY2(peer.Start(kit::PeerScript(QStringLiteral("fins_tcp_peer.py")), {}), "FINS peer did not start");
+  QVERIFY(peer.Control("nodes 7 3"));
+  TTcpPort t(QStringLiteral("127.0.0.1"), peer.Port, 4,
+             QStringLiteral("UPDATE Plc SET GCT = 2, DNA = 1, DA1 = 0, DA2 = 5, SNA = 6, SA1 = 0, SA2 = 8, "
+                            "RegOffs = 100"));
+  t.port->Connect();
+  QVERIFY(t.port->Connected());
+  QCOMPARE(t.port->State(), plc_WaitForNode);
+  QVERIFY(t.WaitForState(plc_Done));
+  const TraFinsTCPClient &fins = t.port->Fins_TCP;
+  QCOMPARE(fins.DA1, quint8(3));
+  QCOMPARE(fins.SA1, quint8(7));
+  const QList<int> routing{fins.GCT, fins.DNA, fins.DA2, fins.SNA, fins.SA2, fins.BaseRegister};
+  QCOMPARE(routing, (QList<int>{2, 1, 5, 6, 8, 100}));
+  QVERIFY(t.p.host.Errors.isEmpty());
+}
+
+void TestPortConnect::finsNotConnectedInTime_data() {
+  QTest::addColumn<bool>("hanging");
+  QTest::newRow("a peer that never accepts") << true;
+  QTest::newRow("nobody listens") << false;
+}
+
+// No connection within the wait: no connection, a memo line, one report, and another try once
+// the reconnect pause is over.
+void TestPortConnect::finsNotConnectedInTime() {
+  QFETCH(bool, hanging);
+  THangingListener listener;
+  QVERIFY(listener.Port != 0);
+  TTcpPort t(QStringLiteral("127.0.0.1"), hanging ? listener.Port : kit::UnusedPort(), 4);
+  t.port->FinsConnectWaitMs = 100;
+  t.port->StartScan();
+  QCOMPARE(t.port->State(), plc_NoConnection);
+  QCOMPARE(t.port->Fins_TCP.Socket().state(), QAbstractSocket::UnconnectedState);
+  QVERIFY(t.port->Memo1.last().contains(QStringLiteral("Nincs kapcsolat")));
+  QCOMPARE(t.p.host.Errors.size(), 1);
+  if (hanging)
+    QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("nem jött létre")));
+
+  const qsizetype memoLines = t.port->Memo1.size();
+  t.port->StartScan();
+  QCOMPARE(t.port->Memo1.size(), memoLines); // within the pause: not tried
+  t.now = t.now.addMSecs(t.port->ReconnectIntervalMs);
+  t.port->StartScan();
+  QCOMPARE(t.port->State(), plc_NoConnection);
+  QCOMPARE(t.port->Memo1.size(), memoLines + 1);
+  QCOMPARE(t.p.host.Errors.size(), 1);
+}
+
+void TestPortConnect::pcomTcpConnects() {
+  kit::TControlledPeer peer;
+  QVERIFY2(peer.Start(kit::PeerScript(QStringLiteral("pcom_peer.py")), {QStringLiteral("--tcp")}),
+           "PCOM peer did not start");
+  TTcpPort t(QStringLiteral("127.0.0.1"), peer.Port, 6);
+  t.port->Connect();
+  QCOMPARE(t.port->State(), plc_Connecting);
+  QVERIFY(t.WaitForState(plc_Done));
+  QVERIFY(t.port->Connected());
+  QCOMPARE(t.port->Panel1, QStringLiteral("Connected"));
+
+  peer.Stop();
+  QVERIFY(WaitUntil([&] { return !t.port->Connected(); }, kit::WaitMs));
+  QCOMPARE(t.port->Panel1, QStringLiteral("Closed"));
+  t.port->Connect();
+  QVERIFY(t.WaitForState(plc_NoConnection));
+  QCOMPARE(t.p.host.Errors.size(), 1);
+}
+
+// A serial PCOM port is open at once with the row's line settings, or fails at once.
+void TestPortConnect::pcomSerialOpens() {
+  kit::TPtyPair pty;
+  QVERIFY2(pty.Start(), "socat did not report two devices");
+  TProject p;
+  TPlcRow row(QStringLiteral("PCOM1"), 5);
+  row.Serial = pty.First;
+  row.Baudrate = 38400;
+  row.Address = 4;
+  p.AddPlc(row);
+  row.Name = QStringLiteral("PCOM2");
+  row.Serial = QStringLiteral("/dev/nonexistent-tarvindo");
+  p.AddPlc(row);
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  QCOMPARE(lists.PortList().size(), std::size_t(2));
+  TPortForm *good = lists.PortList()[0];
+  TPortForm *bad = lists.PortList()[1];
+
+  good->Connect();
+  QVERIFY(good->Connected());
+  QCOMPARE(good->State(), plc_Done);
+  QCOMPARE(good->PCOM_PLC.SerialPort().baudRate(), 38400);
+  QCOMPARE(good->PCOM_PLC.SlaveAddress, 4);
+  QVERIFY(p.host.Errors.isEmpty());
+
+  bad->Connect();
+  QVERIFY(!bad->Connected());
+  QCOMPARE(bad->State(), plc_NoConnection);
+  QCOMPARE(p.host.Errors.size(), 1);
+  QVERIFY(p.host.Errors[0].startsWith(QStringLiteral("Hiba PortForm Connect: PCOM2")));
+}
+
 void TestPortConnect::simulatorScan_data() {
   QTest::addColumn<int>("type");
   QTest::addColumn<bool>("onLine");
@@ -320,11 +405,11 @@ void TestPortConnect::serialSettings() {
   QFETCH(bool, twoStopBits);
   QFETCH(int, expectedDataBits);
   QFETCH(int, expectedParity);
-  TPtyPair pty;
+  kit::TPtyPair pty;
   QVERIFY2(pty.Start(), "socat did not report two devices");
   QSerialPort port;
   QStringList messages;
-  const TSerialSettings settings{pty.Devices[0], baud, dataBits, parity, stopBits};
+  const TSerialSettings settings{pty.First, baud, dataBits, parity, stopBits};
   QVERIFY2(OpenSerialPort(port, settings, true, messages), qPrintable(messages.join(QLatin1Char('\n'))));
   // The line as the kernel holds it; a pseudo-terminal keeps the speed and the stop bits but
   // always reads 8 bits without parity, so those two are the port's own settings.
@@ -337,7 +422,7 @@ void TestPortConnect::serialSettings() {
 
   // The line carries bytes to the other end.
   QSerialPort other;
-  other.setPortName(pty.Devices[1]);
+  other.setPortName(pty.Second);
   QVERIFY(other.open(QIODevice::ReadWrite));
   port.write("\x01\x03");
   QByteArray got;
