@@ -177,6 +177,18 @@ void TPortForm::Connect() {
   }
 }
 
+template <class Client> bool TPortForm::TakeSocketSettings(Client &client) {
+  const QString ip = DmPlcT.FieldByName("IP").AsString().trimmed();
+  if (IsWrongIP(ip)) {
+    ConnectFailed(QStringLiteral("hibás IP cím: \"%1\"").arg(ip));
+    return false;
+  }
+  client.Addr = ip;
+  client.Port = DmPlcT.FieldByName("Port").AsString().trimmed();
+  client.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
+  return true;
+}
+
 template <class Client> void TPortForm::ConnectSocket(Client &client) {
   connectTimer.stop();
   try {
@@ -184,15 +196,9 @@ template <class Client> void TPortForm::ConnectSocket(Client &client) {
   } catch (const std::exception &e) {
     AddMemoLine(QString::fromUtf8(e.what()));
   }
-  const QString ip = DmPlcT.FieldByName("IP").AsString().trimmed();
   SetState(plc_Connecting);
-  if (IsWrongIP(ip)) {
-    ConnectFailed(QStringLiteral("hibás IP cím: \"%1\"").arg(ip));
+  if (!TakeSocketSettings(client))
     return;
-  }
-  client.Addr = ip;
-  client.Port = DmPlcT.FieldByName("Port").AsString().trimmed();
-  client.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
   connectTimer.start(ConnectTimeOutMs);
   try {
     client.Connect();
@@ -206,14 +212,8 @@ template <class Client> void TPortForm::ConnectSocket(Client &client) {
 void TPortForm::ConnectFins() {
   connectTimer.stop();
   Fins_TCP.Close();
-  const QString ip = DmPlcT.FieldByName("IP").AsString().trimmed();
-  if (IsWrongIP(ip)) {
-    ConnectFailed(QStringLiteral("hibás IP cím: \"%1\"").arg(ip));
+  if (!TakeSocketSettings(Fins_TCP))
     return;
-  }
-  Fins_TCP.Addr = ip;
-  Fins_TCP.Port = DmPlcT.FieldByName("Port").AsString().trimmed();
-  Fins_TCP.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
   const auto routing = [this](const char *name) { return quint8(DmPlcT.FieldByName(name).AsInteger()); };
   Fins_TCP.GCT = routing("GCT");
   Fins_TCP.DNA = routing("DNA");

@@ -118,6 +118,9 @@ class TPortForm : public QObject, public TScanPort {
   void SetPanel1(const QString &text);
   // The socket of the current row's client; nullptr for a serial or simulated PLC.
   QTcpSocket *CurrentSocket();
+  // Address, port and base register of the current row into a socket client; false, and no
+  // connection, when the address is wrong.
+  template <class Client> bool TakeSocketSettings(Client &client);
   // Types 3 and 6: closes the client, checks the address and starts connecting.
   template <class Client> void ConnectSocket(Client &client);
   void ConnectFins();
