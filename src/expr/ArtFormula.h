@@ -62,6 +62,53 @@ struct TConstItem {
   QString value;
 };
 
+// The byte code of the formula engine: one 16-bit code per operation, its operands in the words
+// after it. An operator with a character of its own is coded by that character.
+enum TOpcode : quint16 {
+  opNot = '!',          // logical NOT of the top item
+  opMod = '%',          // remainder
+  opAnd = '&',          // logical AND
+  opMul = '*',          // multiplication
+  opAdd = '+',          // addition
+  opSub = '-',          // subtraction
+  opDiv = '/',          // division
+  opLess = '<',         // less than
+  opEqual = '=',        // equal
+  opGreater = '>',      // greater than
+  opConcat = '@',       // text concatenation
+  opIntDiv = '\\',      // whole-number division
+  opPower = '^',        // power
+  opOr = '|',           // logical OR
+  opLine = 219,         // the line of what follows: 32-bit line number
+  opCallSub = 220,      // call a subroutine: its index, the argument count
+  opGlobalVar = 222,    // push a variable of the main formula: its index
+  opLike = 223,         // text LIKE mask
+  opEnd = 224,          // end of the run; the top item is the result
+  opBitNot = 225,       // bitwise NOT
+  opBitAnd = 226,       // bitwise AND
+  opBitOr = 227,        // bitwise OR
+  opBitXor = 228,       // bitwise XOR
+  opShr = 229,          // shift right
+  opShl = 230,          // shift left
+  opExtVarName = 231,   // push the name of an external variable to be read: 32-bit length, characters
+  opModuleMember = 232, // select a member of the selected module: its index
+  opModule = 233,       // select a user module: its index
+  opModuleCall = 234,   // call the selected member: its index, the module's argument count, its own
+  opPop = 241,          // drop the top item
+  opJump = 242,         // jump: 32-bit target
+  opJumpIfZero = 244,   // pop the top item; jump when it is zero: 32-bit target
+  opFunc = 245,         // call a built-in function: its index, the argument count (65535: any)
+  opString = 246,       // push a text: 32-bit length, characters
+  opXor = 247,          // logical XOR
+  opUserFunc = 248,     // call a user function: its index, the argument count (65535: any)
+  opLessEqual = 249,    // less than or equal
+  opGreaterEqual = 250, // greater than or equal
+  opNeg = 251,          // unary minus
+  opNotEqual = 252,     // not equal
+  opLocalVar = 253,     // push a variable of the running formula or subroutine: its index
+  opNumber = 254,       // push a number: a 64-bit double in four words
+};
+
 // The value stack on which byte code runs, and the routines of the operators.
 class TFormulaCalc {
  public:

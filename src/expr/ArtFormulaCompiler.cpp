@@ -35,8 +35,8 @@ enum : int {
 const QHash<QString, int> &Keywords() {
   static const QHash<QString, int> k = {
       {QStringLiteral("GLOBAL"), TK_GLOBAL}, {QStringLiteral("CONST"), TK_CONST},
-      {QStringLiteral("SUB"), TK_SUB},       {QStringLiteral("XOR"), 247},
-      {QStringLiteral("BXOR"), 228},         {QStringLiteral("LIKE"), 223},
+      {QStringLiteral("SUB"), TK_SUB},       {QStringLiteral("XOR"), opXor},
+      {QStringLiteral("BXOR"), opBitXor},    {QStringLiteral("LIKE"), opLike},
       {QStringLiteral("PI"), TK_NUMBER},     {QStringLiteral("CONDITION"), TK_CONDITION},
       {QStringLiteral("LOOP"), TK_LOOP},     {QStringLiteral("TILL"), TK_TILL},
       {QStringLiteral("SERIES"), TK_SERIES}, {QStringLiteral("RETURN"), TK_RETURN},
@@ -310,7 +310,7 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
     case u'=':
       if (at(p + 1) == u'=') {
         p += 2;
-        return 223;
+        return opLike;
       }
       ++p;
       return '=';
@@ -318,26 +318,26 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
       ++p;
       if (at(p) == u'=') {
         ++p;
-        return 249;
+        return opLessEqual;
       }
       if (at(p) == u'>') {
         ++p;
-        return 252;
+        return opNotEqual;
       }
       if (at(p) == u'<') {
         ++p;
-        return 230;
+        return opShl;
       }
       return '<';
     case u'>':
       ++p;
       if (at(p) == u'=') {
         ++p;
-        return 250;
+        return opGreaterEqual;
       }
       if (at(p) == u'>') {
         ++p;
-        return 229;
+        return opShr;
       }
       return '>';
     case u'+':
@@ -360,11 +360,11 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
           case u'-':
             return TK_DEC;
           case u'|':
-            return 227;
+            return opBitOr;
           case u'&':
-            return 226;
+            return opBitAnd;
           default:
-            return 225;
+            return opBitNot;
           }
         }
         if (fexsyntax || p >= m || !IsIdentChar(input.at(p), true))
@@ -492,35 +492,35 @@ int TArtFormula::Rank(quint16 e) {
   switch (e) {
   case '^':
     return 2;
-  case 33:
-  case 225:
-  case 251:
+  case opNot:
+  case opBitNot:
+  case opNeg:
     return 3;
   case '*':
   case '/':
   case '\\':
   case '%':
   case '&':
-  case 226:
-  case 229:
-  case 230:
+  case opBitAnd:
+  case opShr:
+  case opShl:
     return 4;
   case '+':
   case '-':
   case '@':
     return 5;
   case '|':
-  case 227:
-  case 228:
-  case 247:
+  case opBitOr:
+  case opBitXor:
+  case opXor:
     return 6;
   case '<':
   case '=':
   case '>':
-  case 223:
-  case 249:
-  case 250:
-  case 252:
+  case opLike:
+  case opLessEqual:
+  case opGreaterEqual:
+  case opNotEqual:
     return 7;
   case '(':
   case ')':
@@ -538,23 +538,23 @@ bool TArtFormula::IsBinaryOp(int t) const {
   case '\\':
   case '%':
   case '&':
-  case 226:
-  case 229:
-  case 230:
+  case opBitAnd:
+  case opShr:
+  case opShl:
   case '+':
   case '-':
   case '@':
   case '|':
-  case 227:
-  case 228:
-  case 247:
+  case opBitOr:
+  case opBitXor:
+  case opXor:
   case '<':
   case '=':
   case '>':
-  case 223:
-  case 249:
-  case 250:
-  case 252:
+  case opLike:
+  case opLessEqual:
+  case opGreaterEqual:
+  case opNotEqual:
     return true;
   default:
     return false;
@@ -580,7 +580,7 @@ void TArtFormula::Emit32(qint32 v) {
 }
 
 void TArtFormula::EmitNumber(double v) {
-  Emit(254);
+  Emit(opNumber);
   quint16 units[4];
   std::memcpy(units, &v, 8);
   for (quint16 u : units)
@@ -626,13 +626,13 @@ int TArtFormula::ParseExpression() {
       SetError(ER_SYNTAX); // an operand is missing
       break;
     }
-    if (t == '!' || t == 225 || t == '-') {
-      PushOp(t == '!' ? 33 : t == 225 ? 225 : 251);
+    if (t == '!' || t == opBitNot || t == '-') {
+      PushOp(t == '!' ? opNot : t == opBitNot ? opBitNot : opNeg);
       continue;
     }
     if (flines && lines != lastLineMark) {
       lastLineMark = lines;
-      Emit(219);
+      Emit(opLine);
       Emit32(lines);
     }
     t = ParseOperand(t);
@@ -663,19 +663,19 @@ int TArtFormula::ParseOperand(int t) {
     EmitNumber(dataValue);
     return NextToken();
   case TK_STRING:
-    EmitString(246, tmp);
+    EmitString(opString, tmp);
     return NextToken();
   case TK_EXTVAR:
-    EmitString(231, tmp);
+    EmitString(opExtVarName, tmp);
     return NextToken();
   case TK_VAR:
-    Emit(253);
+    Emit(opLocalVar);
     Emit(quint16(dataValue));
     return NextToken();
   case TK_GLOBAL:
     if (tokenKeyword)
       break;
-    Emit(222);
+    Emit(opGlobalVar);
     Emit(quint16(dataValue));
     return NextToken();
   case '(': {
@@ -748,7 +748,7 @@ int TArtFormula::ParseArguments(int n, const TDefArray *defs) {
     if (d.typ == fdtnumber)
       EmitNumber(d.data);
     else
-      EmitString(246, d.str);
+      EmitString(opString, d.str);
   };
   if (n == -1) {
     int t = NextToken(true);
@@ -853,7 +853,7 @@ int TArtFormula::ParseCall(int kind, int index) {
   }
   const quint16 cnt = n == -1 ? 65535 : quint16(n);
   if (!(fun && fun->module && t == '.')) {
-    Emit(quint16(kind == TK_SUB ? 220 : kind));
+    Emit(kind == TK_SUB ? opCallSub : kind == TK_FUNC ? opFunc : opUserFunc);
     Emit(quint16(index));
     Emit(cnt);
     return t;
@@ -862,7 +862,7 @@ int TArtFormula::ParseCall(int kind, int index) {
   // Member calls of a module function: the module's arguments stay on the stack and are
   // consumed by the member call; the codes that select the member list precede it.
   TByteCode selectors;
-  selectors.append(QChar(quint16(233)));
+  selectors.append(QChar(quint16(opModule)));
   selectors.append(QChar(quint16(index)));
   int addcnt = items;
   const FTableItem *owner = fun;
@@ -890,7 +890,7 @@ int TArtFormula::ParseCall(int kind, int index) {
       if (r == TK_FAIL)
         return TK_FAIL;
       temp.append(selectors);
-      Emit(234);
+      Emit(opModuleCall);
       Emit(quint16(midx));
       Emit(quint16(addcnt));
       Emit(1);
@@ -926,14 +926,14 @@ int TArtFormula::ParseCall(int kind, int index) {
       t = NextToken();
     }
     if (member->module && t == '.') {
-      selectors.append(QChar(quint16(232)));
+      selectors.append(QChar(quint16(opModuleMember)));
       selectors.append(QChar(quint16(midx)));
       addcnt += mitems;
       owner = member;
       continue;
     }
     temp.append(selectors);
-    Emit(234);
+    Emit(opModuleCall);
     Emit(quint16(midx));
     Emit(quint16(addcnt));
     Emit(member->paramcount == -1 ? quint16(65535) : quint16(member->paramcount));
@@ -962,7 +962,7 @@ int TArtFormula::ParseIndirect() {
   case TK_USERFUNC:
   case TK_VAR:
   case TK_EXTVAR:
-    EmitString(246, tmp);
+    EmitString(opString, tmp);
     break;
   case TK_GLOBAL:
   case TK_SUB:
@@ -970,7 +970,7 @@ int TArtFormula::ParseIndirect() {
       SetError(ER_SYNTAX);
       return TK_FAIL;
     }
-    EmitString(246, tmp);
+    EmitString(opString, tmp);
     break;
   case TK_FAIL:
     return TK_FAIL;
@@ -983,7 +983,7 @@ int TArtFormula::ParseIndirect() {
     bool first = true;
     for (;;) {
       if (!first) {
-        EmitString(246, QStringLiteral("_"));
+        EmitString(opString, QStringLiteral("_"));
         Emit('@');
       }
       int r = ParseBarrierArgument(',');
@@ -1001,7 +1001,7 @@ int TArtFormula::ParseIndirect() {
     t = NextToken();
   }
   auto emitCall = [this](quint16 row, quint16 cnt) {
-    Emit(245);
+    Emit(opFunc);
     Emit(row);
     Emit(cnt);
   };
@@ -1065,10 +1065,10 @@ int TArtFormula::ParseConstruct(int kind) {
   case TK_CONDITION: {
     if (!arg())
       return TK_FAIL;
-    int j1 = EmitJump(244);
+    int j1 = EmitJump(opJumpIfZero);
     if (!arg())
       return TK_FAIL;
-    int j2 = EmitJump(242);
+    int j2 = EmitJump(opJump);
     PatchJump(j1, here());
     if (!arg())
       return TK_FAIL;
@@ -1082,11 +1082,11 @@ int TArtFormula::ParseConstruct(int kind) {
     Emit('+');
     if (!arg())
       return TK_FAIL;
-    int j1 = EmitJump(244);
+    int j1 = EmitJump(opJumpIfZero);
     if (!arg())
       return TK_FAIL;
-    Emit(241);
-    jumpTo(242, l0);
+    Emit(opPop);
+    jumpTo(opJump, l0);
     PatchJump(j1, here());
     break;
   }
@@ -1097,41 +1097,41 @@ int TArtFormula::ParseConstruct(int kind) {
     Emit('+');
     if (!arg())
       return TK_FAIL;
-    Emit(241);
+    Emit(opPop);
     if (!arg())
       return TK_FAIL;
-    jumpTo(244, l0);
+    jumpTo(opJumpIfZero, l0);
     break;
   }
   case TK_SERIES: {
     if (!arg())
       return TK_FAIL;
-    Emit(241);
+    Emit(opPop);
     EmitNumber(-1);
     int l0 = here();
     EmitNumber(1);
     Emit('+');
     if (!arg())
       return TK_FAIL;
-    int j3 = EmitJump(244);
-    int j2 = EmitJump(242);
+    int j3 = EmitJump(opJumpIfZero);
+    int j2 = EmitJump(opJump);
     int l1 = here();
     if (!arg())
       return TK_FAIL;
-    Emit(241);
-    jumpTo(242, l0);
+    Emit(opPop);
+    jumpTo(opJump, l0);
     PatchJump(j2, here());
     if (!arg())
       return TK_FAIL;
-    Emit(241);
-    jumpTo(242, l1);
+    Emit(opPop);
+    jumpTo(opJump, l1);
     PatchJump(j3, here());
     break;
   }
   default: // RETURN
     if (!arg())
       return TK_FAIL;
-    Emit(224);
+    Emit(opEnd);
     break;
   }
   return NextToken();
@@ -1168,7 +1168,7 @@ bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList 
   lastLineMark = 0;
   if (flines) {
     lastLineMark = lines;
-    Emit(219);
+    Emit(opLine);
     Emit32(lines);
   }
   const bool saved = fexsyntax;
@@ -1188,7 +1188,7 @@ bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList 
   }
   if (ok) {
     PopOpsDownTo(0);
-    Emit(224);
+    Emit(opEnd);
     if (ftestused && !fexsyntax)
       for (size_t i = 0; i < usedvars.size(); ++i)
         if (!usedvars[i]) {

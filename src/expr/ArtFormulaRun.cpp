@@ -442,7 +442,7 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
       WrongBytecode();
     const char16_t op = c[pc++];
     switch (op) {
-    case 254: {
+    case opNumber: {
       need(4);
       double v;
       std::memcpy(&v, c + pc, 8);
@@ -450,23 +450,23 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
       pushN(v);
       break;
     }
-    case 246:
-    case 231: {
+    case opString:
+    case opExtVarName: {
       need(2);
       const qint32 len = read32();
       if (Checked && (len < 0 || len > n - pc))
         WrongBytecode();
       TV_CALL(k.PushS(QString(reinterpret_cast<const QChar *>(c + pc), len)));
       pc += len;
-      if (op == 231)
+      if (op == opExtVarName)
         base[sp - 1].typ = fdtgetvar;
       break;
     }
-    case 253:
-    case 222: {
+    case opLocalVar:
+    case opGlobalVar: {
       need(1);
       const size_t idx = c[pc++];
-      TArtSubFormula &f = op == 253 ? *pformula : formula;
+      TArtSubFormula &f = op == opLocalVar ? *pformula : formula;
       if (idx >= f.values.size())
         WrongBytecode();
       const TCalcItem &v = f.values[idx];
@@ -476,16 +476,16 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
         TV_CALL(k.Push(v));
       break;
     }
-    case 219:
+    case opLine:
       need(2);
       runLine = read32();
       errLine = runLine;
       break;
-    case 241:
+    case opPop:
       operands(1);
       --sp;
       break;
-    case 242: {
+    case opJump: {
       need(2);
       const qint32 t = read32();
       if (Checked && (t < 0 || t >= n))
@@ -495,7 +495,7 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
       pc = t;
       break;
     }
-    case 244: {
+    case opJumpIfZero: {
       need(2);
       const qint32 t = read32();
       if (Checked && (t < 0 || t >= n))
@@ -515,16 +515,16 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
       }
       break;
     }
-    case 224:
+    case opEnd:
       TV_SYNC();
       return;
-    case 245:
-    case 248: {
+    case opFunc:
+    case opUserFunc: {
       need(2);
       const size_t fi = c[pc];
       const int cnt = c[pc + 1];
       pc += 2;
-      const auto &table = op == 245 ? BuiltinTable() : userfunc;
+      const auto &table = op == opFunc ? BuiltinTable() : userfunc;
       if (fi >= table.size())
         WrongBytecode();
       if (!fmodulename.isNull())
@@ -532,7 +532,7 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
       TV_CALL(k.DoFunction(*table[fi], cnt, false, 0));
       break;
     }
-    case 220: {
+    case opCallSub: {
       need(2);
       const int si = c[pc], cnt = c[pc + 1];
       pc += 2;
@@ -541,7 +541,7 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
         return;
       break;
     }
-    case 233: {
+    case opModule: {
       need(1);
       const size_t fi = c[pc++];
       if (fi >= userfunc.size())
@@ -550,7 +550,7 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
       memberList = &userfunc[fi]->funs;
       break;
     }
-    case 232: {
+    case opModuleMember: {
       need(1);
       const size_t mi = c[pc++];
       if (!memberList || mi >= memberList->size())
@@ -560,7 +560,7 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
       memberList = &m.funs;
       break;
     }
-    case 234: {
+    case opModuleCall: {
       need(3);
       const size_t mi = c[pc];
       const int addcnt = c[pc + 1], cnt = c[pc + 2];
@@ -610,9 +610,9 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
     case '<':
     case '=':
     case '>':
-    case 249:
-    case 250:
-    case 252: {
+    case opLessEqual:
+    case opGreaterEqual:
+    case opNotEqual: {
       operands(2);
       TCalcItem &a = base[sp - 2];
       const TCalcItem &b = base[sp - 1];
@@ -629,10 +629,10 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
         case '>':
           r = x > y;
           break;
-        case 249:
+        case opLessEqual:
           r = x <= y;
           break;
-        case 250:
+        case opGreaterEqual:
           r = x >= y;
           break;
         default:
@@ -662,7 +662,7 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
       }
       break;
     }
-    case 251: {
+    case opNeg: {
       operands(1);
       TCalcItem &a = base[sp - 1];
       if (a.typ == fdtnumber)
@@ -671,11 +671,11 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
         TV_CALL(k.Uminus());
       break;
     }
-    case 33:
+    case opNot:
       operands(1);
       TV_CALL(k.cNOT());
       break;
-    case 225:
+    case opBitNot:
       operands(1);
       TV_CALL(k.bNOT());
       break;
@@ -695,31 +695,31 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
       operands(2);
       TV_CALL(k.PlusS());
       break;
-    case 223:
+    case opLike:
       operands(2);
       TV_CALL(k.Like());
       break;
-    case 226:
+    case opBitAnd:
       operands(2);
       TV_CALL(k.bAND());
       break;
-    case 227:
+    case opBitOr:
       operands(2);
       TV_CALL(k.bOR());
       break;
-    case 228:
+    case opBitXor:
       operands(2);
       TV_CALL(k.bXOR());
       break;
-    case 229:
+    case opShr:
       operands(2);
       TV_CALL(k.bSHR());
       break;
-    case 230:
+    case opShl:
       operands(2);
       TV_CALL(k.bSHL());
       break;
-    case 247:
+    case opXor:
       operands(2);
       TV_CALL(k.cXOR());
       break;
@@ -736,7 +736,7 @@ template <bool StepMode, bool Checked> void TArtFormula::Run(const TByteCode &co
 #undef TV_SYNC
 }
 
-// Code 220: calls subroutine 'idx' with the 'cnt' items on the top as its arguments; the
+// opCallSub: calls subroutine 'idx' with the 'cnt' items on the top as its arguments; the
 // subroutine's result replaces them.
 void TArtFormula::CallSub(int idx, int cnt) {
   if (idx < 0 || size_t(idx) >= fsubformula.size() || cnt > C.pos)

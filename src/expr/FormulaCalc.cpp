@@ -240,19 +240,19 @@ void TFormulaCalc::Compare(int op) {
   bool r;
   if (TryCalcItemN(a, x) && TryCalcItemN(b, y)) {
     switch (op) {
-    case 61:
+    case opEqual:
       r = x == y;
       break;
-    case 252:
+    case opNotEqual:
       r = x != y;
       break;
-    case 60:
+    case opLess:
       r = x < y;
       break;
-    case 249:
+    case opLessEqual:
       r = x <= y;
       break;
-    case 62:
+    case opGreater:
       r = x > y;
       break;
     default:
@@ -262,19 +262,19 @@ void TFormulaCalc::Compare(int op) {
   } else {
     int c = CompareStrings(CalcItemS(a), CalcItemS(b), fParent->CaseSensitiveString());
     switch (op) {
-    case 61:
+    case opEqual:
       r = c == 0;
       break;
-    case 252:
+    case opNotEqual:
       r = c != 0;
       break;
-    case 60:
+    case opLess:
       r = c < 0;
       break;
-    case 249:
+    case opLessEqual:
       r = c <= 0;
       break;
-    case 62:
+    case opGreater:
       r = c > 0;
       break;
     default:
