@@ -5,6 +5,7 @@
 #include "DmMainFormData.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "FormulaDialogs.h"
 #include "MainForm.h"
 #include "StartUp.h"
@@ -38,8 +39,7 @@ bool CreateDataModule(TDm &dm, TMainForm &form, TMainFormDmHost &host) {
   } catch (const std::exception &e) {
     // What no step of the start-up caught: the application's exception handler reports it and
     // the program goes on with the tables that did open.
-    const auto *db = dynamic_cast<const EDatabaseError *>(&e);
-    form.ApplicationEvents1Exception(&dm, db ? db->Message() : QString::fromLocal8Bit(e.what()), QString());
+    form.ApplicationEvents1Exception(&dm, MessageOf(e), QString());
   } catch (...) {
     form.ApplicationEvents1Exception(&dm, QStringLiteral("Ismeretlen kivétel"), QString());
   }

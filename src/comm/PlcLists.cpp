@@ -2,6 +2,7 @@
 
 #include "Dm.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "PlcFrm.h"
 #include "PortFrm.h"
 
@@ -20,16 +21,6 @@ int CommTypeOf(TPlcForm &plc) {
   if (!plc.DmPlcT.Active() || plc.DmPlcT.IsEmpty())
     return -1;
   return plc.DmPlcT.FieldByName("CommTypeI").AsInteger();
-}
-
-QString ExceptionText() {
-  try {
-    throw;
-  } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown exception");
-  }
 }
 
 } // namespace
@@ -102,7 +93,7 @@ void TPlcLists::ClearPortPlcList() {
       if (port->TCP_PLC.Socket().state() != QAbstractSocket::UnconnectedState)
         port->TCP_PLC.Close();
     } catch (...) {
-      WriteLog(QStringLiteral("Hiba a TCP_PLC port lista törlésekor:") + ExceptionText());
+      WriteLog(QStringLiteral("Hiba a TCP_PLC port lista törlésekor:") + CurrentExceptionText());
     }
     try {
       if (port->PCOM_PLC.Connected()) {
@@ -123,7 +114,7 @@ void TPlcLists::ClearPortPlcList() {
       plc->AlarmTimer.stop();
       plc.reset(); // saves its simulator images
     } catch (...) {
-      WriteLog(QStringLiteral("Hiba a plc lista törlésekor:") + ExceptionText());
+      WriteLog(QStringLiteral("Hiba a plc lista törlésekor:") + CurrentExceptionText());
     }
   }
 }

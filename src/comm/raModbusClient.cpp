@@ -1,6 +1,7 @@
 #include "raModbusClient.h"
 
 #include "ErrorLog.h"
+#include "FlagGuard.h"
 #include "raModbusConsts.h"
 #include "raModbusUtils.h"
 
@@ -24,18 +25,6 @@ bool IsBitRead(quint8 functionCode) {
 bool IsRegisterRead(quint8 functionCode) {
   return functionCode == mbfReadHoldingRegs || functionCode == mbfReadInputRegs;
 }
-
-// Restores a flag when the scope ends, also when an event handler throws.
-class TFlagGuard {
- public:
-  explicit TFlagGuard(bool &flag) : flag_(flag) { flag_ = true; }
-  ~TFlagGuard() { flag_ = false; }
-  TFlagGuard(const TFlagGuard &) = delete;
-  TFlagGuard &operator=(const TFlagGuard &) = delete;
-
- private:
-  bool &flag_;
-};
 
 } // namespace
 
@@ -125,6 +114,7 @@ void TraModBusClient::ReceiveBytes(QByteArrayView bytes) {
   received_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes
+  receiving_ = true;
   TFlagGuard guard(receiving_);
   for (;;) {
     const int length = framing_->FrameLength(received_, request_);

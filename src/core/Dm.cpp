@@ -1,6 +1,7 @@
 #include "Dm.h"
 
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
 #include "Schema.h"
@@ -578,9 +579,7 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
     if (!QFile::exists(undoFile))
       CreateSqliteFile(undoFile);
   } catch (const std::exception &e) {
-    const auto *db = dynamic_cast<const EDatabaseError *>(&e);
-    DmErrorInfo(QStringLiteral("Hiba a DMU.CREATE elején!\r") +
-                (db ? db->Message() : QString::fromUtf8(e.what())));
+    DmErrorInfo(QStringLiteral("Hiba a DMU.CREATE elején!\r") + MessageOf(e));
   }
   // 14. open the project database
   Host().SetInf(QStringLiteral("Adatbázis megnyitása"), 3);

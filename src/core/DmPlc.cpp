@@ -2,19 +2,10 @@
 
 #include "Dm.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "Schema.h"
 
 namespace tarvindo {
-
-namespace {
-
-QString MessageOf(const std::exception &e) {
-  if (const auto *db = dynamic_cast<const EDatabaseError *>(&e))
-    return db->Message();
-  return QString::fromUtf8(e.what());
-}
-
-} // namespace
 
 void PlcTAfterInsert(TDataSet &plc) {
   plc.FieldByName("IP").SetAsString(QString());

@@ -4,18 +4,13 @@
 #include "DmStartUp.h"
 
 #include "Dm.h"
+#include "ExceptionText.h"
 #include "Schema.h"
 #include "Wait.h"
 
 namespace tarvindo {
 
 namespace {
-
-QString MessageOf(const std::exception &e) {
-  if (const auto *d = dynamic_cast<const EDatabaseError *>(&e))
-    return d->Message();
-  return QString::fromUtf8(e.what());
-}
 
 // Runs 'step'; a failure is reported as 'text' followed by its message. False when it failed.
 bool Guard(const TStartUpHooks &hooks, const QString &text, const std::function<void()> &step) {

@@ -1,5 +1,6 @@
 #include "ErrorLog.h"
 
+#include "FlagGuard.h"
 #include "ProgramDir.h"
 
 #include <QFile>
@@ -60,10 +61,7 @@ void TErrorChannel::ShowLogFailure(const QString &message) {
     return;
   }
   boxOpen_ = true;
-  struct Reset {
-    bool &flag;
-    ~Reset() { flag = false; }
-  } reset{boxOpen_};
+  TFlagGuard reset(boxOpen_);
   if (messageBox_)
     messageBox_(message);
   else

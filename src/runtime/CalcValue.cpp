@@ -2,6 +2,7 @@
 
 #include "ArtFormula.h"
 #include "ErrorLog.h"
+#include "FlagGuard.h"
 
 #include <QDateTime>
 
@@ -637,10 +638,7 @@ double TCalcValue::CalcValueOf(const QString &oName, const QString &vName, const
     return 0;
   }
   busy_ = true;
-  struct TBusy {
-    bool &flag;
-    ~TBusy() { flag = false; }
-  } busyGuard{busy_};
+  TFlagGuard busyGuard(busy_);
 
   TEntry &e = EntryOf(s);
   QString plcError;

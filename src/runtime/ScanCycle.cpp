@@ -1,6 +1,8 @@
 #include "ScanCycle.h"
 
 #include "ErrorLog.h"
+#include "ExceptionText.h"
+#include "FlagGuard.h"
 #include "Messages.h"
 #include "Rounding.h"
 
@@ -20,23 +22,6 @@ constexpr int MinScanPeriodMs = 100;
 // The watchdog is armed only once the program has run this long, so that a slow start-up
 // (opening screens, connecting PLCs) does not count as a stalled cycle.
 constexpr qint64 WatchdogGraceMs = 60000;
-
-// The text of the exception being handled; call only inside a catch block.
-QString CurrentExceptionMessage() {
-  try {
-    throw;
-  } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("ismeretlen hiba");
-  }
-}
-
-// Clears a flag on every way out of a scope.
-struct TFlagGuard {
-  bool &flag;
-  ~TFlagGuard() { flag = false; }
-};
 
 } // namespace
 
@@ -103,7 +88,7 @@ void TScanCycle::Timer1Timer() {
     return;
   }
   timerBusy = true;
-  TFlagGuard busy{timerBusy};
+  TFlagGuard busy(timerBusy);
   try {
     const QDateTime now = Now();
     if (lastCycleStart.isValid() && qAbs(lastCycleStart.msecsTo(now)) < run.ScanPeriod)
@@ -118,7 +103,7 @@ void TScanCycle::Timer1Timer() {
     postMessage(this, WM_StartScan, 0, 0);
     host.PeriodicDuties();
   } catch (...) {
-    Report(QStringLiteral("Error in timer1> ") + CurrentExceptionMessage());
+    Report(QStringLiteral("Error in timer1> ") + CurrentExceptionText());
   }
 }
 
@@ -150,12 +135,12 @@ void TScanCycle::WMStartScan() {
       postMessage(this, WM_ScanDone, 1, 0);
     }
   } catch (...) {
-    Report(QStringLiteral("Error in readregs> ") + CurrentExceptionMessage());
+    Report(QStringLiteral("Error in readregs> ") + CurrentExceptionText());
   }
 }
 
 void TScanCycle::WMScanDone(qintptr wParam) {
-  TFlagGuard pending{forcedScanDonePending};
+  TFlagGuard pending(forcedScanDonePending);
   if (wParam != 1) {
     for (TScanPort *port : host.PortList())
       if (port->State() != plc_Done)
@@ -193,7 +178,7 @@ void TScanCycle::HandleAlarms() {
     return;
   }
   inHandleAlarms = true;
-  TFlagGuard running{inHandleAlarms};
+  TFlagGuard running(inHandleAlarms);
   host.HandleAlarms();
   run.RestartWaitMinutes = 0;
   handleEventTimer->stop();
@@ -221,7 +206,7 @@ void TScanCycle::customEvent(QEvent *e) {
     else if (m->Msg == WM_ScanDone)
       WMScanDone(m->WParam);
   } catch (...) {
-    const QString message = CurrentExceptionMessage();
+    const QString message = CurrentExceptionText();
     if (exceptionHandler)
       exceptionHandler(message);
     else

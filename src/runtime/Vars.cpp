@@ -1,6 +1,7 @@
 #include "Vars.h"
 
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "Rounding.h"
 
 #include <QSqlDatabase>
@@ -30,17 +31,6 @@ enum : int {
 
 bool IsBitType(int vType) {
   return vType == vtBit || vType == vtBit32;
-}
-
-// The text of the exception being handled; call only inside a catch block.
-QString CurrentExceptionMessage() {
-  try {
-    throw;
-  } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("ismeretlen hiba");
-  }
 }
 
 // Adds 'message' to the "; "-separated list 'list' unless it is empty or already there.
@@ -556,7 +546,7 @@ TVar *TVars::GetVarByName(const QString &valueName) const {
   try {
     return FindByName(valueName);
   } catch (...) {
-    WErrorInfo(CurrentExceptionMessage());
+    WErrorInfo(CurrentExceptionText());
     return nullptr;
   }
 }

@@ -4,6 +4,7 @@
 #include "Dm.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "Schema.h"
 
 #include <QHash>
@@ -88,12 +89,6 @@ void ConnectVarsToStartUp(TStartUpHooks &hooks, TVars &vars, TDm &dm) {
 }
 
 namespace {
-
-QString MessageOf(const std::exception &e) {
-  if (const auto *db = dynamic_cast<const EDatabaseError *>(&e))
-    return db->Message();
-  return QString::fromUtf8(e.what());
-}
 
 void Report(const TValuesSetsHooks &hooks, const QString &text) {
   if (hooks.WErrorInfo)

@@ -4,6 +4,7 @@
 #include "CloseForm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "IniFile.h"
 #include "LogoBox.h"
 #include "MemMon.h"
@@ -50,18 +51,6 @@
 namespace tarvindo {
 
 namespace {
-
-QString ExceptionText() {
-  try {
-    throw;
-  } catch (const EDatabaseError &e) {
-    return e.Message();
-  } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("ismeretlen hiba");
-  }
-}
 
 // The pauses of the tool tips: shown after 200 ms, a neighbour's at once within 50 ms.
 class THintStyle : public QProxyStyle {
@@ -700,7 +689,7 @@ void TMainForm::ApplySettingsZoom() {
     if (qRound(screens->Zoom() * 100.0) != zoom)
       screens->SetZoom(zoom);
   } catch (...) {
-    WErrorInfo(QStringLiteral("Térképen hiba: ") + ExceptionText());
+    WErrorInfo(QStringLiteral("Térképen hiba: ") + CurrentExceptionText());
   }
 }
 
@@ -829,7 +818,7 @@ void TMainForm::CloseStep(const QString &text, const std::function<void()> &step
   try {
     step();
   } catch (...) {
-    DmErrorInfo(text + ExceptionText());
+    DmErrorInfo(text + CurrentExceptionText());
   }
 }
 
