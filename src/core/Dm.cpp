@@ -469,9 +469,9 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
   const QString programDir = WithSeparator(ProgramDir());
   QString connectionStr;
   try {
-    // 1. computer name
+    // Computer name
     GetPcName();
-    // 2. data folder
+    // Data folder
     const QString path = ini.ReadString(kSection, QStringLiteral("Path"), QString());
     QString dataDir =
         path.trimmed().isEmpty() ? programDir + QStringLiteral("ADAT/") : WithSeparator(path.trimmed());
@@ -485,11 +485,11 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
       QDir().mkpath(dataDir);
     }
     v.DataDir = dataDir;
-    // 3. version
+    // Version
     const QString oldVersion = ini.ReadString(QStringLiteral("Version"), QStringLiteral("Number"), QString());
     ini.WriteString(QStringLiteral("Version"), QStringLiteral("Number"), GetVersionText());
     v.VersionChanged = oldVersion.isEmpty() || oldVersion != GetVersionText();
-    // 4. size limit of the data store
+    // Size limit of the data store
     const QString maxSize = ini.ReadString(kSection, QStringLiteral("Maximum size"), QString());
     if (maxSize.trimmed().isEmpty()) {
       ini.WriteString(kSection, QStringLiteral("Maximum size"), QStringLiteral("512MB"));
@@ -503,7 +503,7 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
                         .arg(maxSize)
                         .arg(v.MaxDataSize));
     }
-    // 5. months kept by compaction
+    // Months kept by compaction
     const QString months = ini.ReadString(kSection, QStringLiteral("Months After Compact"), QString());
     if (months.trimmed().isEmpty()) {
       ini.WriteString(kSection, QStringLiteral("Months After Compact"), QStringLiteral("3"));
@@ -517,13 +517,13 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
         ini.WriteString(kSection, QStringLiteral("Months After Compact"), QStringLiteral("3"));
       }
     }
-    // 6. project file
+    // Project file
     const QString name = ini.ReadString(kSection, QStringLiteral("Name"), QString());
     if (name.trimmed().isEmpty())
       Host().DbNameLabelClick();
     v.ProjectDbName =
         ProjectFileName(name.trimmed().isEmpty() ? QStringLiteral("Tarvindo.db") : name.trimmed());
-    // 7. data store on a server
+    // Data store on a server
     const QString mode = ini.ReadString(kSection, QStringLiteral("MsSql adat szerver"), QString());
     if (mode.trimmed().isEmpty()) {
       ini.WriteString(kSection, QStringLiteral("MsSql adat szerver"), QStringLiteral("0"));
@@ -531,16 +531,16 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
     } else {
       v.SqlServerMode = ini.ReadInteger(kSection, QStringLiteral("MsSql adat szerver"), 0) != 0;
     }
-    // 8. the server's connection string
+    // The server's connection string
     if (v.SqlServerMode)
       connectionStr = ini.ReadString(kSection, QStringLiteral("ConnectionStr"), QString());
-    // 9. names derived from the project's
+    // Names derived from the project's
     const QString stem = QFileInfo(v.ProjectDbName).completeBaseName();
     v.DataDbName = stem + QStringLiteral("Data.db");
     v.SqlDbName = QStringLiteral("KelScadaData_") + SanitizeIdentifier(stem);
     if (v.SqlServerMode)
       v.SqlDbName = v.SqlDbName.toLower();
-    // 10. project database
+    // Project database
     if (Connection.Connected()) {
       Connection.Close();
       Host().ShowMessage(QStringLiteral("Connection nyitva!"));
@@ -552,7 +552,7 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
                          projectFile + QStringLiteral("\rLétrehozásra kerül."));
       CreateSqliteFile(projectFile);
     }
-    // 11. data store file
+    // Data store file
     if (ConnectData.Connected()) {
       ConnectData.Close();
       Host().ShowMessage(QStringLiteral("ConnectData nyitva!"));
@@ -563,7 +563,7 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
       if (!QFile::exists(dataFile))
         CreateSqliteFile(dataFile);
     }
-    // 12. clipboard
+    // Clipboard
     if (ClipConnection.Connected()) {
       ClipConnection.Close();
       Host().ShowMessage(QStringLiteral("Connection nyitva!"));
@@ -572,7 +572,7 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
     ClipConnection.SetConnectionString(SqliteConnectionString(clipFile));
     if (!QFile::exists(clipFile))
       CreateSqliteFile(clipFile);
-    // 13. undo database
+    // Undo database
     v.UndoDbName = stem + QStringLiteral("_History.db");
     const QString undoFile = programDir + v.UndoDbName;
     UndoConnection.SetConnectionString(SqliteConnectionString(undoFile));
@@ -581,7 +581,7 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
   } catch (const std::exception &e) {
     DmErrorInfo(QStringLiteral("Hiba a DMU.CREATE elején!\r") + MessageOf(e));
   }
-  // 14. open the project database
+  // Open the project database
   Host().SetInf(QStringLiteral("Adatbázis megnyitása"), 3);
   try {
     Connection.Open();
@@ -589,7 +589,7 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
     DmErrorInfo(QStringLiteral("Az adatbázis nem nyitható meg!\r") + e.Message());
   }
   if (v.SqlServerMode) {
-    // 15. the data store on the server
+    // The data store on the server
     v.SqlServerName = ini.ReadString(kSection, QStringLiteral("SqlServerName"), QString()).trimmed();
     v.SqlUser = ini.ReadString(kSection, QStringLiteral("SqlUser"), QString()).trimmed();
     if (v.SqlUser.isEmpty())
@@ -606,10 +606,9 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
     }
     OpenPostgresDataStore(ini, connectionStr);
   } else if (!ConnectData.ConnectionString().isEmpty()) {
-    // 16. the data store file, repaired once when it does not open
+    // The data store file, repaired once when it does not open
     OpenSqliteDataStore();
   }
-  // 17.
   Command = &Connection;
   return TPhaseResult::Continue;
 }

@@ -39,7 +39,7 @@ TAccountSettings ReadAccountSettings() {
 void WriteDefaultUsers(TDm &dm, const TAccountSettings &accounts, const TStartUpHooks &hooks) {
   TSqlTable &users = dm.Table(QStringLiteral("UserT"));
   const bool haveAdmin = !accounts.InitialAdminUser.isEmpty() && !accounts.InitialAdminPassword.isEmpty();
-  // 1. The built-in account of earlier versions becomes the supervisor account of this installation.
+  // The built-in account of earlier versions becomes the supervisor account of this installation.
   if (haveAdmin && !accounts.LegacyUserName.isEmpty() && !accounts.LegacyPassword.isEmpty()) {
     QSqlQuery q = dm.Connection.Exec(QStringLiteral("SELECT ID, PassNev FROM Users WHERE UserNev = ?"),
                                      {accounts.LegacyUserName});
@@ -54,11 +54,11 @@ void WriteDefaultUsers(TDm &dm, const TAccountSettings &accounts, const TStartUp
       break;
     }
   }
-  // 2. The logged-in user: one empty row while nobody is logged in.
+  // The logged-in user: one empty row while nobody is logged in.
   TMemTable &now = dm.MemTable(QStringLiteral("UserNowT"));
   now.Open();
   now.Append();
-  // 3. The supervisor account of an empty user table.
+  // The supervisor account of an empty user table.
   if (RowCount(dm.Connection, "Users") == 0) {
     if (haveAdmin) {
       users.Append();
@@ -73,7 +73,6 @@ void WriteDefaultUsers(TDm &dm, const TAccountSettings &accounts, const TStartUp
                                          "InitialAdminPassword): a felhasználók táblája üres marad."));
     }
   }
-  // 4.
   now.Post();
 }
 

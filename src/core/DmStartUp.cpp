@@ -53,16 +53,16 @@ void Sync(TDm &dm, const char *component) {
 } // namespace
 
 bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
-  // 2. databases
+  // Databases
   if (dm.ConnectionsPhase() == TDm::TPhaseResult::Quit)
     return false;
   const TAccountSettings accounts = ReadAccountSettings();
-  // 3. first column upgrades
+  // First column upgrades
   TUpgradeState upgrade;
   if (!UpgradeColumnsFirst(dm, hooks, upgrade))
     return false;
 
-  // 4. the main tables
+  // The main tables
   if (!Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. "), [&] {
         Open(dm, "UserT");
         Open(dm, "PlcT");
@@ -119,20 +119,15 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
     else
       SleepWithoutEvents(3000);
   }
-  // 5.
   Silent([&] { UpgradeControlsAndValuesSets(dm, upgrade); });
-  // 6.
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)"), [&] {
     for (const char *c : {"ColorSchemaT", "CaptionSchemaT", "UserT", "UserGroupT", "FelbontasT"})
       Open(dm, c);
   });
-  // 7.
   Silent([&] { CreateValuesSetsIndex(dm, hooks); });
-  // 8.
   SetInf(hooks, QStringLiteral("Mentés táblák ellenőrzése."));
   Guard(hooks, QStringLiteral("Hiba a mentés táblák ellenőrzése közben. "),
         [&] { CreateHistoryTables(dm, hooks); });
-  // 9.
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (AppendRecord)"), [&] {
     SetInf(hooks, QStringLiteral("Color sémák ellenőrzése."));
     FixColorSchemaCount(dm);
@@ -142,17 +137,14 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
     Open(dm, "SavedFieldsT");
     WriteDefaultUsers(dm, accounts, hooks);
   });
-  // 10.
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Grafikon)"), [&] {
     SetInf(hooks, QStringLiteral("Grafikon táblák ellenőrzése."));
     Open(dm, "GrafikonT");
     UpgradeGrafikonLines(dm);
     WriteDefaultGrafikon(dm);
   });
-  // 11.
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Settings) "),
         [&] { WriteDefaultSettings(dm, accounts, hooks); });
-  // 12.
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)"), [&] {
     TSqlTable &cs = dm.Table(QStringLiteral("ColorSchemaT"));
     cs.First();
@@ -163,16 +155,14 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
     if (empty)
       WriteDefaultColorSchemas(dm);
   });
-  // 13.
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Maps)"), [&] { FixMaps(dm); });
-  // 14. unguarded: a failure leaves the start-up here
+  // Unguarded: a failure leaves the start-up here
   try {
     FixUrlapListOrder(dm);
   } catch (const std::exception &e) {
     StartUpError(hooks, MessageOf(e));
     return true;
   }
-  // 15.
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Controls)"), [&] {
     TSqlTable &vs = dm.Table(QStringLiteral("ValuesSetsT"));
     // The rows as stored: the copies need no lookup texts, which would cost a query per row.

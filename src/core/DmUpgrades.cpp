@@ -59,7 +59,7 @@ static void ShowMessage(const TStartUpHooks &hooks, const QString &text) {
 
 bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &state) {
   TConnection &project = dm.Connection;
-  // 1. communication type and float word order of the PLCs
+  // Communication type and float word order of the PLCs
   try {
     const QStringList plc = ColumnNames(project, QStringLiteral("Plc"));
     if (!plc.isEmpty()) {
@@ -77,7 +77,7 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
     }
   } catch (const std::exception &) {
   }
-  // 2. type codes of the variables: no variable may be read without one
+  // Type codes of the variables: no variable may be read without one
   try {
     const QStringList vs = ColumnNames(project, QStringLiteral("ValuesSets"));
     if (!vs.isEmpty() && !Has(vs, "TypeI")) {
@@ -94,7 +94,7 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
       hooks.Terminate();
     return false;
   }
-  // 3. grid colour of the trend pages
+  // Grid colour of the trend pages
   try {
     const QStringList g = ColumnNames(dm.ConnectData, QStringLiteral("Grafikon"));
     if (!g.isEmpty() && !Has(g, "GridColor") && SyncAndClose(dm, "GrafikonT"))
@@ -103,7 +103,7 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
     ShowMessage(hooks, QStringLiteral("A Rács color hozzáadása nem sikerült.\r") + e.Message());
   }
   dm.Table(QStringLiteral("GrafikonT")).Close();
-  // 4. style flags of the trend lines
+  // Style flags of the trend lines
   try {
     const QStringList gl = ColumnNames(dm.ConnectData, QStringLiteral("GrafikonLines"));
     if (!gl.isEmpty() && !Has(gl, "Stair") && SyncAndClose(dm, "GrafikonLinesT")) {
@@ -119,7 +119,7 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
   } catch (const EDatabaseError &e) {
     StartUpError(hooks, QStringLiteral("A grafikon stílus inicializálása nem sikerült.\r") + e.Message());
   }
-  // 5. and 6. switches of event conditions and objects
+  // Switches of event conditions and objects
   try {
     const QStringList ev = ColumnNames(project, QStringLiteral("EventExp"));
     if (!ev.isEmpty() && !Has(ev, "EventOff") && SyncAndClose(dm, "EventExpT"))
@@ -132,7 +132,7 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
       project.Exec(QStringLiteral("UPDATE Controls SET CaptionToPopup = 1"));
   } catch (const std::exception &) {
   }
-  // 7. value formats of the objects
+  // Value formats of the objects
   try {
     if (!controls.isEmpty() && !Has(controls, "RowSettings") && SyncAndClose(dm, "ControlsT"))
       project.Exec(QStringLiteral("UPDATE Controls SET ValueFormat = CASE WHEN Decimals IN (0, 1, 2, 3) THEN "
@@ -140,14 +140,14 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
                                   "WHERE NOT coalesce(XDateTime, 0)"));
   } catch (const std::exception &) {
   }
-  // 8. scale of the variables, at every start
+  // Scale of the variables, at every start
   try {
     if (!ColumnNames(project, QStringLiteral("ValuesSets")).isEmpty())
       project.Exec(QStringLiteral("update valuessets set scale= 1 where scale is null"));
   } catch (const EDatabaseError &e) {
     StartUpError(hooks, QStringLiteral("ValuesSets Scale null clear error. ") + e.Message());
   }
-  // 9. thresholds of the colour schemas
+  // Thresholds of the colour schemas
   try {
     const QStringList cs = ColumnNames(project, QStringLiteral("ColorSchema"));
     if (!cs.isEmpty() && !Has(cs, "MaxColors") && SyncAndClose(dm, "ColorSchemaT"))

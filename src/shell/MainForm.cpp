@@ -129,50 +129,41 @@ TMainForm::TMainForm(QWidget *parent)
       RaiseWindowNoActivate(this);
   });
 
-  // 1. The exception log, at the bottom right of the window.
+  // The exception log, at the bottom right of the window.
   frmMemMon = new TfrmMemMon(this);
   PlaceMemMon();
   frmMemMon->show();
-  // 2.
   run.TervezoModLastTime = QDateTime::currentDateTime().addSecs(-900);
   run.FLoading = false;
   run.UnSentMails = -1;
   run.NewEmail = true;
   run.NewIs.clear();
-  // 3. Numbers in files and queries always with ".".
+  // Numbers in files and queries always with ".".
   run.FormatSettings = QLocale::c();
-  // 4.
   SpVoice = alarms->CreateSpVoice();
-  // 5. The window placement lives in the program's ini file (section "TMainForm"); it is read
+  // The window placement lives in the program's ini file (section "TMainForm"); it is read
   // by the first activation.
-  // 6. The log writer never creates its folder; the first start of a new installation does it.
+  // The log writer never creates its folder; the first start of a new installation does it.
   QDir().mkpath(ProgramPath(QStringLiteral("LOG")));
-  // 7. The grid views get their data when their page is shown.
+  // The grid views get their data when their page is shown.
   shellServices->ClearGridViews();
-  // 8. Picture files are decoded by Qt's own PNG and JPEG readers; nothing to unregister.
-  // 9.
   shellServices->LoadReportLanguage();
-  // 10. The about pages switch by the program, not by tabs.
+  // The about pages switch by the program, not by tabs.
   NevjegyPages->tabBar()->hide();
-  // 11.
   setWindowTitle(WindowName());
   HVACImportBtn->hide();
-  // 12.
   if (QScreen *s = screen())
     resize(s->size());
-  // 13. The trend chart is built by the trend page, antialiased.
-  // 14.
   {
     const QSignalBlocker noPageChange(Pages);
     shellServices->ClearGridViews();
     Pages->setCurrentWidget(NevjegyTab);
   }
-  // 15.
   QLocale::setDefault(QLocale::c());
-  // 16. The lists are members; the trend controls' query has no owner.
+  // The trend controls' query has no owner: the form closes it.
   TrendControlsT = std::make_unique<TSqlQuery>();
   TrendControlsT->SetName(QStringLiteral("TrendControlsT"));
-  // 17. The splash box.
+  // The splash box.
   auto *logo = new TLogoBox(this);
   logo->setAttribute(Qt::WA_DeleteOnClose);
   logo->Version->setText(GetVersionText());
@@ -181,7 +172,6 @@ TMainForm::TMainForm(QWidget *parent)
   logo->repaint();
   Version->setText(GetVersionText());
   DateLabel->setText(GetExeDateText());
-  // 18. The list of open popup maps is a member.
 }
 
 TMainForm::~TMainForm() {
@@ -529,17 +519,13 @@ void TMainForm::changeEvent(QEvent *e) {
 }
 
 void TMainForm::FormActivate() {
-  // 1.
   PlaceMemMon();
-  // 2.
   run.StartUpTime = QDateTime::currentDateTime();
-  // 3.
   if (backupRepair->RepairRestartPending())
     Restart();
-  // 4.
   if (!dynamic_cast<THintStyle *>(QApplication::style()))
     QApplication::setStyle(new THintStyle);
-  // 5. The start-up part runs once, and only once the data module has started.
+  // The start-up part runs once, and only once the data module has started.
   if (firstActivationDone || !context.Data)
     return;
   FirstActivation();
@@ -547,22 +533,19 @@ void TMainForm::FormActivate() {
 
 void TMainForm::FirstActivation() {
   TDataSet *settings = context.Data->SettingsT();
-  // 6. Qt paints the map pages double-buffered already.
   if (LogoBox) {
     LogoBox->show();
     LogoBox->repaint();
   }
   firstActivationDone = true;
-  // 7.
   Vars.Sort();
   GrafikonSetPanel->hide();
-  // 8.
   {
     QFile history(ProgramPath(QStringLiteral("History.txt")));
     if (history.open(QIODevice::ReadOnly))
       HistoryEdit->setPlainText(QString::fromUtf8(history.readAll()));
   }
-  // 9. Without a stored placement the window fills the first monitor.
+  // Without a stored placement the window fills the first monitor.
   if (TIniFile(ProgramIniPath())
           .ReadString(QStringLiteral("TMainForm"), QStringLiteral("FormVersion"), QString())
           .isEmpty()) {
@@ -571,65 +554,50 @@ void TMainForm::FirstActivation() {
       resize(screens.first()->geometry().size());
     move(0, 0);
   }
-  // 10.
   run.MoveGrafikon = false;
   run.FCopyAlign = 1;
   run.OldMin = QTime::currentTime().minute();
   SetPages->setCurrentIndex(0);
-  // 11.
   LogoBoxSetInf(QStringLiteral("GSM soros port nyitás"), 4);
   if ((Telefonalhat->isChecked() || SMStKuldhet->isChecked()) &&
       settings->FieldByName("GsmModem").AsBoolean())
     alarms->StartModem();
-  // 12.
   LogoBoxSetInf(QStringLiteral("Beszéd motor létrehozása"), 3);
   try {
     alarms->CreateSpeechEngine();
   } catch (...) {
   }
-  // 13.
   LogoBoxSetInf(QStringLiteral("PLC felület létrehozása"), 5);
   context.Data->OpenPlcT();
   CreatePLCList();
   run.JelzoW = 0;
   run.TelefonSzabad = 1;
-  // 14. From now on identifiers may hold points and accented letters.
+  // From now on identifiers may hold points and accented letters.
   Calc.SetVarNameLiterals(Calc.VarNameLiterals() + ExtraVarNameLiterals());
-  // 15.
   connect(SMStKuldhet, &QCheckBox::clicked, this, [this] { alarms->SMStKuldhetClick(); });
   connect(Telefonalhat, &QCheckBox::clicked, this, [this] { alarms->TelefonalhatClick(); });
-  // 16.
   Pages->setEnabled(false);
-  // 17.
   LogoBoxSetInf(QStringLiteral("Térkép elemek betöltése..."), 3);
   ApplySettingsZoom();
-  // 18.
   LogoBoxSetInf(QStringLiteral("Térkép beállítása..."), 1);
   LogoBoxSetInf(QStringLiteral("Grafikon betöltése..."), 1);
-  // 19.
   CreateTrendTabs();
-  // 20.
   LoginBySwitch();
-  // 21.
   ApplyRunModeSwitches();
-  // 22.
   screens->CreateTree();
   shellServices->PagesPageChanging(Pages->currentWidget());
   screens->cxMapPagesChange();
   trends->FindGrafikonIDs(true);
-  // 23.
   QString &blockDir = run.BlockDir;
   blockDir = TIniFile(ProgramIniPath()).ReadString(QStringLiteral("Block"), QStringLiteral("Dir"), QString());
   if (blockDir.isEmpty())
     blockDir = ProgramPath(QStringLiteral("Blocks"));
   if (!QFileInfo(blockDir).isDir() && !QDir().mkpath(blockDir))
     WErrorInfo(QStringLiteral("A block könyvtár nem hozható létre. ") + blockDir);
-  // 24.
   run.Admin100 = UserNowTRights() == 100;
   run.Admin90 = UserNowTRights() >= 90;
   shellServices->BeallitasokEngedelyezese();
   runtimeEngine->SetPlcErrors();
-  // 25., 26.
   if (TDataSet *maps = context.Data->MapsT(); maps && maps->Active()) {
     for (maps->First(); !maps->Eof(); maps->Next())
       MapTables.push_back(screens->CreateMapTable(maps->FieldByName("ID").AsInteger()));
@@ -637,29 +605,20 @@ void TMainForm::FirstActivation() {
       if (maps->FieldByName("OnlyPopup").AsBoolean() && maps->FieldByName("NoClosePopup").AsBoolean())
         screens->PopupMap(false, maps->FieldByName("ID").AsInteger());
   }
-  // 27.
   ShowStartPage();
-  // 28.
   Pages->setEnabled(true);
-  // 29.
   runtimeEngine->LookSaveData();
-  // 30.
   run.SkipSave = 3;
-  // 31.
   scanCycle->SetScanTimeSec(settings->FieldByName("ScanTimeSec").AsFloat());
   SyncScanTimeSpin();
-  // 32.
   const int monitors = screens->MonitorCount();
   const int wanted = settings->FieldByName("Monitors").AsInteger();
   if (monitors > 1 && wanted > 1)
     screens->ShowMonitorForm(2);
   if (monitors > 2 && wanted > 2)
     screens->ShowMonitorForm(3);
-  // 33.
   Timer1()->start();
-  // 34.
   designer->SelectOptionClick();
-  // 35.
   if (settings->FieldByName("RestartHours").IsNull()) {
     if (!Editing(settings))
       settings->Edit();
@@ -667,7 +626,7 @@ void TMainForm::FirstActivation() {
     settings->FieldByName("PlcStatError").SetAsFloat(90);
     settings->Post();
   }
-  // 36. Deleted once the events under way are done; from now on nobody reports to it.
+  // Deleted once the events under way are done; from now on nobody reports to it.
   if (TLogoBox *logo = LogoBox) {
     LogoBox = nullptr;
     SetLogoBoxHook({});
@@ -790,17 +749,15 @@ void TMainForm::closeEvent(QCloseEvent *e) {
 
 void TMainForm::FormCloseQuery(bool &canClose) {
   TDataSet *settings = SettingsT();
-  // 1. Pending settings are posted first.
+  // Pending settings are posted first.
   if (Pages->currentWidget() == SettingsTab)
     shellServices->SetPagesChange();
   if (!settings || !settings->Active())
     return;
-  // 2.
   if (settings->FieldByName("NoCloseUnder90").AsBoolean() && UserNowTRights() < 90) {
     canClose = false;
     showMinimized();
   }
-  // 3.
   if (canClose && settings->FieldByName("QuestionBeforeClose").AsBoolean()) {
     TCloseForm closeForm(this);
     closeForm.FormHelp = [this](const QString &keyword) { shellServices->HH(keyword); };
@@ -823,9 +780,7 @@ void TMainForm::CloseStep(const QString &text, const std::function<void()> &step
 }
 
 void TMainForm::FormClose() {
-  // 1.
   run.FInFormClose = true;
-  // 2.
   CloseStep(QStringLiteral("Hiba a timerek leállításakor. "), [this] {
     Timer1()->stop();
     EventBeepTimer->stop();
@@ -835,18 +790,14 @@ void TMainForm::FormClose() {
     EventRefreshTimer->stop();
     alarms->StopBeepTone();
   });
-  // 3.
   CloseStep(QStringLiteral("Hiba a pagecontrol leállításakor. "), [this] { shellServices->PagesChange(); });
-  // 4. The ports report their own closing; nothing more to say here.
+  // The ports report their own closing; nothing more to say here.
   try {
     plcPorts->ClearPortPlcList();
   } catch (...) {
   }
-  // 5.
   CloseStep(QStringLiteral("Hiba a leállításkor. "), [] { WaitProcessingEvents(1000); });
-  // 6.
   CloseStep(QStringLiteral("Hiba a GSM modem leállításakor. "), [this] { alarms->CloseGsmPort(); });
-  // 7.
   CloseStep(QStringLiteral("Hiba a backup fájl mentésekor. "), [this] {
     if (!run.DesignerMode)
       return;
@@ -858,16 +809,13 @@ void TMainForm::FormClose() {
       WErrorInfo(QStringLiteral("Adatbázis mentés sikertelen: ") +
                  (backupPath.isEmpty() ? project : backupPath));
   });
-  // 8.
   CloseStep(QStringLiteral("Hiba user event mentésekor. "),
             [this] { shellServices->LogUserEvent(QStringLiteral("Program bezárás")); });
-  // 9.
   MapTables.clear();
   if (TrendControlsT) {
     TrendControlsT->Close();
     TrendControlsT.reset();
   }
-  // 10.
   static const std::pair<const char *, const char *> connections[] = {
       {"ConnectData", "Hiba az adat adatbázis bezárásakor. "},
       {"ConnectGraph", "Hiba a graph adatbázis bezárásakor. "},
@@ -880,7 +828,6 @@ void TMainForm::FormClose() {
       if (context.Data)
         context.Data->CloseConnection(QString::fromLatin1(name));
     });
-  // 11.
   static const std::pair<const char *, const char *> reportLinks[] = {
       {"frxUrlapFilterT", "Hiba az űrlap filter leállításakor. "},
       {"frxUrlapTableT", "Hiba az űrlap tábla leállításakor. "},
@@ -902,35 +849,32 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *e) {
 }
 
 void TMainForm::DbNameLabelClick(QObject *sender) {
-  // 1.
   if (UserNowTRights() != 100)
     return;
-  // 2.
   const TDmVars &vars = DmVars();
   QString chosen =
       shellServices->ChooseDbFile(vars.DataDir, sender == NewDb ? QString() : vars.ProjectDbName);
-  // 3.
   if (chosen.isEmpty())
     return;
   QFileInfo info(chosen);
   const QString namePart = info.completeBaseName();
   if (namePart.isEmpty())
     return;
-  // 3.1
+  // A name ending in "DATA" is most likely the data store, not a project.
   if (namePart.right(4).toUpper() == QLatin1String("DATA") &&
       !AskYesNo(
           this, windowTitle(),
           QStringLiteral("Ez úgy néz ki mintha egy adat fájl volna. Biztos hogy ezt akarod megnyitni?")))
     return;
-  // 3.2
+  // A name typed without an extension means the usual one.
   if (info.suffix().isEmpty())
     info.setFile(chosen + QStringLiteral(".db"));
-  // 3.3
+  // The project already open: nothing to restart for.
   const QString folder = info.absolutePath();
   if (info.fileName() == vars.ProjectDbName && !vars.DataDir.isEmpty() &&
       QDir::cleanPath(folder) == QDir::cleanPath(QFileInfo(vars.DataDir).absoluteFilePath()))
     return;
-  // 3.4 The start-up reads the new choice.
+  // The start-up reads the new choice.
   TIniFile ini(ProgramIniPath());
   if (!ini.WriteString(QStringLiteral("Database"), QStringLiteral("Path"), folder + QLatin1Char('/')) ||
       !ini.WriteString(QStringLiteral("Database"), QStringLiteral("Name"), info.fileName())) {
