@@ -25,6 +25,9 @@ bool Guard(const TStartUpHooks &hooks, const QString &text, const std::function<
   return false;
 }
 
+// For the sort orders set at the end: each names fields of its table's own declaration, and a
+// table that failed to open was reported by its own step. A failure leaves the rows in their
+// stored order, which is no reason to hold up the start.
 void Silent(const std::function<void()> &step) {
   try {
     step();
@@ -119,12 +122,14 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
     else
       SleepWithoutEvents(3000);
   }
-  Silent([&] { UpgradeControlsAndValuesSets(dm, upgrade); });
+  Guard(hooks, QStringLiteral("Hiba az objektumok és változók átalakításakor. "),
+        [&] { UpgradeControlsAndValuesSets(dm, upgrade); });
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)"), [&] {
     for (const char *c : {"ColorSchemaT", "CaptionSchemaT", "UserT", "UserGroupT", "FelbontasT"})
       Open(dm, c);
   });
-  Silent([&] { CreateValuesSetsIndex(dm, hooks); });
+  Guard(hooks, QStringLiteral("Hiba a ValuesNdx index ellenőrzésekor. "),
+        [&] { CreateValuesSetsIndex(dm, hooks); });
   SetInf(hooks, QStringLiteral("Mentés táblák ellenőrzése."));
   Guard(hooks, QStringLiteral("Hiba a mentés táblák ellenőrzése közben. "),
         [&] { CreateHistoryTables(dm, hooks); });

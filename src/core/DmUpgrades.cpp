@@ -5,6 +5,7 @@
 
 #include "Dm.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "Schema.h"
 
 #include <QSqlField>
@@ -33,6 +34,13 @@ void ExecSilent(TConnection &c, const QString &sql, const QVariantList &params =
     c.Exec(sql, params);
   } catch (const EDatabaseError &) {
   }
+}
+
+// An upgrade of an old project that failed: its column keeps what the old version left there.
+void UpgradeFailed(const TStartUpHooks &hooks, const char *what, const std::exception &e) {
+  StartUpError(hooks,
+               QStringLiteral("A régi projekt átalakítása nem sikerült (%1). ").arg(QLatin1String(what)) +
+                   MessageOf(e));
 }
 
 bool SyncAndClose(TDm &dm, const char *component) {
@@ -75,7 +83,8 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
               QStringLiteral("UPDATE Plc SET SingleOrderLH = CASE WHEN DWordOrderLH THEN 1 ELSE 0 END"));
       }
     }
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    UpgradeFailed(hooks, "Plc", e);
   }
   // Type codes of the variables: no variable may be read without one
   try {
@@ -124,13 +133,15 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
     const QStringList ev = ColumnNames(project, QStringLiteral("EventExp"));
     if (!ev.isEmpty() && !Has(ev, "EventOff") && SyncAndClose(dm, "EventExpT"))
       project.Exec(QStringLiteral("UPDATE EventExp SET EventOff = 1"));
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    UpgradeFailed(hooks, "EventExp", e);
   }
   const QStringList controls = ColumnNames(project, QStringLiteral("Controls"));
   try {
     if (!controls.isEmpty() && !Has(controls, "CaptionToPopup") && SyncAndClose(dm, "ControlsT"))
       project.Exec(QStringLiteral("UPDATE Controls SET CaptionToPopup = 1"));
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    UpgradeFailed(hooks, "Controls", e);
   }
   // Value formats of the objects
   try {
@@ -138,7 +149,8 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
       project.Exec(QStringLiteral("UPDATE Controls SET ValueFormat = CASE WHEN Decimals IN (0, 1, 2, 3) THEN "
                                   "-1 - Decimals ELSE -5 END "
                                   "WHERE NOT coalesce(XDateTime, 0)"));
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    UpgradeFailed(hooks, "Controls", e);
   }
   // Scale of the variables, at every start
   try {
@@ -154,7 +166,8 @@ bool UpgradeColumnsFirst(TDm &dm, const TStartUpHooks &hooks, TUpgradeState &sta
       project.Exec(QStringLiteral(
           "Update ColorSchema Set MaxColors=10, Exchange1= 11.1, Exchange2= 22.2, Exchange3= 33.3, "
           "Exchange4= 44.4, Exchange5= 55.6, Exchange6= 66.7, Exchange7= 77.8, Exchange8= 88.9"));
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    UpgradeFailed(hooks, "ColorSchema", e);
   }
   return true;
 }
@@ -248,7 +261,9 @@ void UpgradeControlsAndValuesSets(TDm &dm, const TUpgradeState &state) {
       c.Exec(QStringLiteral("ALTER TABLE Controls DROP COLUMN maximumvalue"));
       c.Exec(QStringLiteral("ALTER TABLE Controls DROP COLUMN minimumvalue"));
       OpenTable(ct);
-    } catch (const EDatabaseError &) {
+    } catch (const EDatabaseError &e) {
+      // The old columns stay, so the next start copies them again.
+      WErrorInfo(QStringLiteral("A régi határérték oszlopok átírása nem sikerült. ") + e.Message());
     }
   }
 }

@@ -104,6 +104,7 @@ void OnTerminate() {
     ErrorChannel().SetMessageBoxHook({});
     WriteLog(QStringLiteral("NEM KEZELT KIVÉTEL!!! ") + message + QStringLiteral("\r\r"));
   } catch (...) {
+    // Nothing is left to report to; the process ends either way.
   }
   std::abort();
 }

@@ -433,6 +433,7 @@ void TVar::ResetSavedData(QSqlDatabase &db) {
     LastSavedTime = time;
     LastSameValueTime = time;
   } catch (...) {
+    // A saved table that cannot be read leaves the variable as a new one starts: nothing saved yet.
   }
 }
 

@@ -463,6 +463,7 @@ void TMainForm::InfoTimerTimer() {
 
 void TMainForm::ApplicationEvents1Exception(QObject *sender, const QString &message,
                                             const QString &stackTrace) {
+  // The handler of last resort: each of its reports is tried on its own, and none may throw on.
   try {
     if (frmMemMon)
       frmMemMon->ApplicationEvents1Exception(sender, message);
@@ -566,6 +567,8 @@ void TMainForm::FirstActivation() {
   try {
     alarms->CreateSpeechEngine();
   } catch (...) {
+    // The station runs on without speech; the alarms are still shown.
+    WErrorInfo(QStringLiteral("Beszéd motor hiba: ") + CurrentExceptionText());
   }
   LogoBoxSetInf(QStringLiteral("PLC felület létrehozása"), 5);
   context.Data->OpenPlcT();
