@@ -1102,60 +1102,9 @@ const TFieldDecl kEmailAlarmOptionT[] = {
     {"EmailAlarmStr", 'S', 30},
 };
 
+// The variables as the undo files and the block files keep them: the stored columns in the
+// order of earlier versions, without the lookup of the PLC's name.
 const TFieldDecl kUndoValuesSetsT[] = {
-    {"ID", 'A'},          {"PlcID", 'I'},       {"Block", 'S', 20},   {"ValueName", 'S', 50, "Változónév"},
-    {"TypeI", 'I'},       {"FCode", 'I'},       {"WordNo", 'I'},      {"WrAddr", 'I'},
-    {"BitNo", 'I'},       {"Scale", 'F'},       {"SaveFlag", 'I'},    {"LongName", 'S', 200, "Hosszú név"},
-    {"Expression", 'M'},  {"WriteToPlc", 'B'},  {"LifeSign", 'I'},    {"VSize", 'I'},
-    {"SaveLinkId1", 'I'}, {"SaveLinkId2", 'I'}, {"SaveLinkId3", 'I'}, {"Minimum", 'M'},
-    {"Maximum", 'M'},     {"Prefix", 'S', 20},  {"Suffix", 'S', 20},  {"VarType", 'I'},
-    {"Decimals", 'I'},    {"ReadOnly", 'B'},    {"Rights", 'I'},
-};
-
-const TFieldDecl kUndoPlcT[] = {
-    {"ID", 'A'},
-    {"Name", 'S', 20, "Plc neve"},
-    {"CommTypeI", 'I'},
-    {"IP", 'S', 20, "IP cím"},
-    {"Port", 'S', 20, "IP Port(502)"},
-    {"Serial", 'S', 64, "Soros port"},
-    {"Baudrate", 'I'},
-    {"Stopbits", 'I'},
-    {"DataBits", 'I'},
-    {"Parity", 'I'},
-    {"Address", 'I', 0, "Slave Address"},
-    {"Manufacturer", 'S', 30},
-    {"RegOffs", 'I', 0, "Bázis cím"},
-    {"MaxRegNo", 'I'},
-    {"TimeOut", 'I', 0, "TimeOut(ms)"},
-    {"ClockRegister", 'I', 0, "Idő feltöltés MW"},
-    {"ClockBCD", 'B', 0, "Idő BCDben"},
-    {"ClockAllMinutes", 'B'},
-    {"ClockWithHolidays", 'B'},
-    {"BellRegister", 'I', 0, "Hiba feltöltés MW"},
-    {"Master", 'B'},
-    {"ALarmOut", 'I', 0, "Riasztás mp."},
-    {"DWordOrderLH", 'B'},
-    {"MerkerOffs", 'I'},
-    {"InputBitOffs", 'I'},
-    {"InputRegOffs", 'I'},
-    {"GCT", 'I'},
-    {"DNA", 'I'},
-    {"DA1", 'I'},
-    {"DA2", 'I'},
-    {"SNA", 'I'},
-    {"SA1", 'I'},
-    {"SA2", 'I'},
-    {"MDHalf", 'B'},
-    {"SingleOrderLH", 'I'},
-    {"URLGetDevices", 'M'},
-    {"URLGetCurrentValues", 'M'},
-    {"Token", 'S', 100},
-    {"CompanyName", 'S', 100},
-    {"CompanyID", 'S', 100},
-};
-
-const TFieldDecl kBlockValuesT[] = {
     {"ID", 'A'},          {"PlcID", 'I'},       {"Block", 'S', 20},   {"ValueName", 'S', 50, "Változónév"},
     {"TypeI", 'I'},       {"FCode", 'I'},       {"WordNo", 'I'},      {"WrAddr", 'I'},
     {"BitNo", 'I'},       {"Scale", 'F'},       {"SaveFlag", 'I'},    {"LongName", 'S', 200, "Hosszú név"},
@@ -1280,9 +1229,11 @@ const TTableDecl kTables[] = {
     {"Undo", "UndoT", TDmDb::Undo, kUndoT.data(), kUndoT.size(), "", "", "", "", ""},
     {"UndoValuesSets", "UndoValuesSetsT", TDmDb::Undo, kUndoValuesSetsT, std::size(kUndoValuesSetsT), "", "",
      "", "", ""},
-    {"UndoPlc", "UndoPlcT", TDmDb::Undo, kUndoPlcT, std::size(kUndoPlcT), "", "", "", "", ""},
+    // The undo copy of the PLCs has the columns of the PLC table itself.
+    {"UndoPlc", "UndoPlcT", TDmDb::Undo, kPlcT, std::size(kPlcT), "", "", "", "", ""},
     {"ClipBoard", "ClipBoardT", TDmDb::Clipboard, kClipBoardT.data(), kClipBoardT.size(), "", "", "", "", ""},
-    {"ValuesSets", "BlockValuesT", TDmDb::Block, kBlockValuesT, std::size(kBlockValuesT), "", "", "", "", ""},
+    {"ValuesSets", "BlockValuesT", TDmDb::Block, kUndoValuesSetsT, std::size(kUndoValuesSetsT), "", "", "",
+     "", ""},
 };
 
 } // namespace
