@@ -1,11 +1,10 @@
 #include "raFinsTCPClient.h"
 
 #include "ErrorLog.h"
+#include "FlagGuard.h"
 #include "raFinsConsts.h"
 #include "raModbusConsts.h"
 #include "raModbusUtils.h"
-
-#include <QScopedValueRollback>
 
 namespace tarvindo {
 
@@ -156,7 +155,8 @@ void TraFinsTCPClient::ReceiveBytes(QByteArrayView bytes) {
   received_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes
-  const QScopedValueRollback guard(receiving_, true);
+  receiving_ = true;
+  TFlagGuard guard(receiving_);
   while (!received_.isEmpty()) {
     const qsizetype known = std::min<qsizetype>(received_.size(), FinsMagic.size());
     const bool isFins = QByteArrayView(received_).first(known) == FinsMagic.first(known);
