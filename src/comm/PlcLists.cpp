@@ -101,7 +101,7 @@ void TPlcLists::ClearPortPlcList() {
         port->PCOM_PLC.Close();
       }
     } catch (...) {
-      WriteLog(QStringLiteral("Hiba a PCOM_PLC port lista törlésekor:") + ExceptionText());
+      WriteLog(QStringLiteral("Hiba a PCOM_PLC port lista törlésekor:") + CurrentExceptionText());
     }
     port->Timer.stop();
     port.reset();
