@@ -45,16 +45,16 @@ void TErrorChannel::WriteLog(const QString &text) {
   // The file is opened and closed for every line, so other programs can read the log meanwhile.
   const bool existed = f.exists();
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-    ShowLogFailure((existed ? QStringLiteral("A log fájlt nem lehet megnyitni!\r\r")
-                            : QStringLiteral("A log fájlt nem lehet létrehozni!\r\r")) +
-                   f.errorString());
+    ShowMessage((existed ? QStringLiteral("A log fájlt nem lehet megnyitni!\r\r")
+                         : QStringLiteral("A log fájlt nem lehet létrehozni!\r\r")) +
+                f.errorString());
     return;
   }
   f.write((LogLine(now, text) + QStringLiteral("\r\n")).toUtf8());
   f.close();
 }
 
-void TErrorChannel::ShowLogFailure(const QString &message) {
+void TErrorChannel::ShowMessage(const QString &message) {
   // A modal box runs its own event loop, in which timers may report again: one box at a time.
   if (boxOpen_) {
     std::fprintf(stderr, "%s\n", qPrintable(QString(message).replace(u'\r', u'\n')));

@@ -52,9 +52,12 @@ class TErrorChannel {
   // Empties the memory table (tests).
   void Clear() { wErrorT_.clear(); }
 
- private:
-  void ShowLogFailure(const QString &message);
+  // A message the user acknowledges, through the message box hook (the console without one);
+  // used where no window of the program exists yet. One box at a time: a message that comes
+  // while a box is open goes to the console.
+  void ShowMessage(const QString &message);
 
+ private:
   QList<TWErrorRow> wErrorT_;
   std::function<QDateTime()> clock_;
   std::function<void(const QString &)> errorLine_;

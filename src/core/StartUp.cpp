@@ -86,8 +86,31 @@ int RestartRetryIntervalMs() {
   return ok && ms > 0 ? ms : 2000;
 }
 
+namespace {
+
+// An ini file that holds binary data is moved aside as "<ini>.bad", so that the program starts
+// with its defaults and never writes over what the file held; the user is told where it went.
+void SetAsideBinaryIni(const QString &path) {
+  if (!TIniFile(path).NotAnIni())
+    return;
+  const QString bad = path + QStringLiteral(".bad");
+  QFile::remove(bad);
+  const QString name = QFileInfo(path).fileName();
+  if (QFile::rename(path, bad))
+    ErrorChannel().ShowMessage(QStringLiteral("A(z) %1 nem ini fájl: %2\rFélretéve: %3\r"
+                                              "A program az alapbeállításokkal indul.")
+                                   .arg(name, path, bad));
+  else
+    ErrorChannel().ShowMessage(QStringLiteral("A(z) %1 nem ini fájl: %2\rNem tehető félre (%3); "
+                                              "a program nem írja felül.")
+                                   .arg(name, path, bad));
+}
+
+} // namespace
+
 bool InitSingleInstance(const QStringList &arguments) {
   TProcessState &st = State();
+  SetAsideBinaryIni(ProgramIniPath());
   st.ini = std::make_unique<TIniFile>(ProgramIniPath());
   const QString title = st.ini->ReadString(QStringLiteral("APPLICATION"), QStringLiteral("TITLE"), QString());
   st.mutexName = SingleInstanceMutexName(title);

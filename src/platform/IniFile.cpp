@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace tarvindo {
 
@@ -33,23 +34,48 @@ bool SplitKeyValue(const QString &line, QString *key, QString *value) {
   return true;
 }
 
+// Text files hold no control characters but tab, line breaks, form feed and the old end-of-file
+// mark; anything else means the file is binary.
+bool HoldsBinary(const QByteArray &data) {
+  for (const char c : data) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A)
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
-TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) { Reload(); }
+TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) {
+  Reload();
+}
 
 void TIniFile::Reload() {
   lines_.clear();
+  notAnIni_ = false;
+  windows1250_ = false;
   QFile f(fileName_);
   if (!f.open(QIODevice::ReadOnly))
     return;
   QByteArray data = f.readAll();
+  if (HoldsBinary(data)) {
+    notAnIni_ = true;
+    return;
+  }
   if (data.startsWith("\xEF\xBB\xBF")) {
     bom_ = true;
     data.remove(0, 3);
   }
-  const QString text = QString::fromUtf8(data);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(data);
+  if (utf8.hasError()) {
+    QStringDecoder cp1250("windows-1250");
+    text = cp1250.decode(data);
+    windows1250_ = true;
+  }
   eol_ = text.contains(QStringLiteral("\r\n")) || !text.contains(u'\n') ? QStringLiteral("\r\n")
-                                                                         : QStringLiteral("\n");
+                                                                        : QStringLiteral("\n");
   lines_ = text.split(u'\n');
   for (QString &l : lines_)
     if (l.endsWith(u'\r'))
@@ -155,7 +181,9 @@ bool TIniFile::WriteFloat(const QString &section, const QString &key, double val
   return WriteString(section, key, QString::number(value, 'g', 15));
 }
 
-bool TIniFile::SectionExists(const QString &section) const { return FindSection(section) >= 0; }
+bool TIniFile::SectionExists(const QString &section) const {
+  return FindSection(section) >= 0;
+}
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const {
   return FindKey(FindSection(section), key, nullptr) >= 0;
@@ -217,6 +245,19 @@ bool TIniFile::EraseSection(const QString &section) {
 }
 
 bool TIniFile::Save() {
+  if (notAnIni_) {
+    error_ = fileName_ + QStringLiteral(": nem ini fájl, nem írható felül");
+    return false;
+  }
+  if (windows1250_) {
+    // The original stays readable for whoever needs the old encoding.
+    QFile::remove(BackupFileName());
+    if (!QFile::copy(fileName_, BackupFileName())) {
+      error_ = BackupFileName() + QStringLiteral(": a régi ini fájl nem menthető");
+      return false;
+    }
+    windows1250_ = false;
+  }
   QSaveFile f(fileName_);
   if (!f.open(QIODevice::WriteOnly)) {
     error_ = f.errorString();

@@ -2,6 +2,11 @@
 // sections and keys are matched without regard to case, keys may hold blanks, values are
 // raw text (an '=' inside a value is kept, nothing is unescaped), CRLF and LF are both read,
 // and a write changes only its own line, leaving the rest of the file as it was.
+//
+// Files are UTF-8. A file that is not valid UTF-8 was written by earlier versions in the Windows
+// code page of Hungarian systems (1250): it is read as such, and its first write keeps the
+// original beside it as "<file>.bak" before the file is written back as UTF-8. A file holding
+// control characters is no ini file at all: it reads as empty and is never written.
 #pragma once
 
 #include <QString>
@@ -10,7 +15,7 @@
 namespace tarvindo {
 
 class TIniFile {
-public:
+ public:
   // Opens 'fileName'; a missing file reads as empty and is created by the first write.
   explicit TIniFile(QString fileName);
 
@@ -39,12 +44,20 @@ public:
   void Reload();
   QString ErrorString() const { return error_; }
 
-private:
+  // The file exists but holds binary data, not lines of text: nothing is read from it and every
+  // write fails.
+  bool NotAnIni() const { return notAnIni_; }
+  // The file was read in the Windows-1250 code page; the next write keeps a ".bak" copy first.
+  bool ReadAsWindows1250() const { return windows1250_; }
+  // The copy the first write of a Windows-1250 file keeps: the file name + ".bak".
+  QString BackupFileName() const { return fileName_ + QStringLiteral(".bak"); }
+
+ private:
   struct Line {
     QString text; // as in the file, without its line break
   };
-  int FindSection(const QString &section) const;               // index of the header line or -1
-  int SectionEnd(int header) const;                            // index after the section's last line
+  int FindSection(const QString &section) const; // index of the header line or -1
+  int SectionEnd(int header) const;              // index after the section's last line
   int FindKey(int header, const QString &key, QString *value) const;
   bool Save();
 
@@ -52,6 +65,8 @@ private:
   QStringList lines_;
   QString eol_ = QStringLiteral("\r\n");
   bool bom_ = false;
+  bool notAnIni_ = false;
+  bool windows1250_ = false;
   QString error_;
 };
 

@@ -8,11 +8,11 @@
 using namespace tarvindo;
 
 class Receiver : public QObject {
-public:
+ public:
   QList<int> got;
   QList<qintptr> params;
 
-protected:
+ protected:
   void customEvent(QEvent *e) override {
     if (const TMessageEvent *m = AsMessage(e)) {
       got.append(m->Msg);
@@ -25,10 +25,14 @@ protected:
 class TestPlatform : public QObject {
   Q_OBJECT
 
-private slots:
+ private slots:
   void iniReadsWindowsStyleFile();
   void iniWriteKeepsUnrelatedLines();
   void iniMissingFileIsCreatedOnWrite();
+  void iniOldEncodingKeptAsBackup_data();
+  void iniOldEncodingKeptAsBackup();
+  void iniBinaryFileNeverWritten_data();
+  void iniBinaryFileNeverWritten();
   void messagesArriveInOrderThroughTheLoop();
   void waitUntilReturnsOnConditionOrTimeout();
   void programDirOverride();
@@ -92,6 +96,67 @@ void TestPlatform::iniMissingFileIsCreatedOnWrite() {
   TIniFile bad(dir.filePath("no/such/folder/x.ini"));
   QVERIFY(!bad.WriteString("S", "K", "v"));
   QVERIFY(!bad.ErrorString().isEmpty());
+}
+
+static QByteArray ReadAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TestPlatform::iniOldEncodingKeptAsBackup_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("backup");
+  // "Öntöző" in the Windows code page of Hungarian systems: Ö D6, ö F6, ő F5.
+  QTest::newRow("Windows-1250") << QByteArray("[Database]\r\nName=\xD6nt\xF6z\xF5\r\n") << "Öntöző" << true;
+  QTest::newRow("UTF-8") << QByteArray("[Database]\r\nName=Öntöző\r\n") << "Öntöző" << false;
+  QTest::newRow("UTF-8 with byte order mark")
+      << QByteArray("\xEF\xBB\xBF[Database]\r\nName=Öntöző\r\n") << "Öntöző" << false;
+  QTest::newRow("plain ASCII") << QByteArray("[Database]\r\nName=Ontozo\r\n") << "Ontozo" << false;
+}
+
+// An ini of earlier versions keeps its accents, and its original is kept before the first write.
+void TestPlatform::iniOldEncodingKeptAsBackup() {
+  QFETCH(QByteArray, file);
+  QFETCH(QString, name);
+  QFETCH(bool, backup);
+  QTemporaryDir dir;
+  const QString p = WriteFile(dir, file);
+  TIniFile ini(p);
+  QCOMPARE(ini.ReadString("Database", "Name", ""), name);
+  QCOMPARE(ini.ReadAsWindows1250(), backup);
+  QVERIFY(!QFile::exists(ini.BackupFileName()));
+  QVERIFY2(ini.WriteString("Version", "Number", "0.1.0"), qPrintable(ini.ErrorString()));
+  QCOMPARE(QFile::exists(ini.BackupFileName()), backup);
+  if (backup)
+    QCOMPARE(ReadAll(ini.BackupFileName()), file);
+  // From now on the file is UTF-8, and a second write keeps the backup as it was.
+  QCOMPARE(TIniFile(p).ReadString("Database", "Name", ""), name);
+  QVERIFY(!TIniFile(p).ReadAsWindows1250());
+  QVERIFY(QString::fromUtf8(ReadAll(p)).contains("Name=" + name));
+  QVERIFY(TIniFile(p).WriteString("Version", "Number", "0.2.0"));
+  if (backup)
+    QCOMPARE(ReadAll(ini.BackupFileName()), file);
+}
+
+void TestPlatform::iniBinaryFileNeverWritten_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::newRow("zero bytes inside") << QByteArray("[A]\r\nk=v\0\0\0\x01\x02", 12);
+  QTest::newRow("SQLite file") << QByteArray("SQLite format 3\0\x10\0\x01\x01\0\x40\x20\x20", 24);
+  QTest::newRow("control characters") << QByteArray("\x1b[31m\x07\x08garbage");
+}
+
+void TestPlatform::iniBinaryFileNeverWritten() {
+  QFETCH(QByteArray, file);
+  QTemporaryDir dir;
+  const QString p = WriteFile(dir, file);
+  TIniFile ini(p);
+  QVERIFY(ini.NotAnIni());
+  QCOMPARE(ini.ReadSections(), QStringList());
+  QCOMPARE(ini.ReadString("A", "k", "def"), QString("def"));
+  QVERIFY(!ini.WriteString("A", "k", "w"));
+  QVERIFY(ini.ErrorString().contains(p));
+  QCOMPARE(ReadAll(p), file);
 }
 
 void TestPlatform::messagesArriveInOrderThroughTheLoop() {
