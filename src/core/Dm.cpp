@@ -304,6 +304,13 @@ void CreateSqliteFile(const QString &file) {
   c.Close();
 }
 
+void TryCreateSqliteFile(const QString &file) {
+  try {
+    CreateSqliteFile(file);
+  } catch (const EDatabaseError &) {
+  }
+}
+
 // 'value' as a byte count: a number (fraction allowed) and an optional unit KB, MB or GB.
 // False when there is no number in it.
 bool ParseMaximumSize(const QString &value, qint64 *bytes) {
@@ -420,23 +427,31 @@ void TDm::OpenPostgresDataStore(TIniFile &, const QString &connectionStr) {
   Command = &ConnectData;
   // The server's maintenance database creates the data store's database when it is missing.
   ConnectData.SetConnectionString(base + QStringLiteral(";Initial Catalog=postgres"));
+  // The data store's failure is reported once: why the database could not be made when the server
+  // answered and refused, otherwise why it does not open.
+  QString createFailure;
   try {
     ConnectData.Open();
-    QSqlQuery q = ConnectData.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {dbName});
-    if (!q.next())
-      ConnectData.Exec(QStringLiteral("CREATE DATABASE ") + QuoteIdent(dbName, TSqlDialect::PostgreSQL));
-    ConnectData.Close();
-  } catch (const EDatabaseError &e) {
-    DmErrorInfo(QStringLiteral("Az adatbázis nem hozható létre.\r\r") + e.Message() + QStringLiteral("\r\r") +
-                ConnectData.ReportText());
-    ConnectData.Close();
+    try {
+      QSqlQuery q = ConnectData.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {dbName});
+      if (!q.next())
+        ConnectData.Exec(QStringLiteral("CREATE DATABASE ") + QuoteIdent(dbName, TSqlDialect::PostgreSQL));
+    } catch (const EDatabaseError &e) {
+      createFailure = QStringLiteral("Az adatbázis nem hozható létre.\r\r") + e.Message() +
+                      QStringLiteral("\r\r") + ConnectData.ReportText();
+    }
+  } catch (const EDatabaseError &) {
+    // the server is not reached: the open below says why
   }
+  ConnectData.Close();
   ConnectData.SetConnectionString(base + QStringLiteral(";Initial Catalog=") + dbName);
   try {
     ConnectData.Open();
   } catch (const EDatabaseError &e) {
-    DmErrorInfo(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!\r\r") +
-                e.Message() + QStringLiteral("\r\r") + ConnectData.ReportText());
+    DmErrorInfo(!createFailure.isEmpty()
+                    ? createFailure
+                    : QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!\r\r") +
+                          e.Message() + QStringLiteral("\r\r") + ConnectData.ReportText());
   }
 }
 
@@ -550,7 +565,8 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
     if (!QFile::exists(projectFile)) {
       Host().ShowMessage(QStringLiteral("A tarvindo.ini fájlban megadott adatbázis nem létezik.\r") +
                          projectFile + QStringLiteral("\rLétrehozásra kerül."));
-      CreateSqliteFile(projectFile);
+      // A file that cannot be made does not open either: the opening below reports why, once.
+      TryCreateSqliteFile(projectFile);
     }
     // Data store file
     if (ConnectData.Connected()) {
@@ -561,7 +577,7 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
       const QString dataFile = v.DataDir + v.DataDbName;
       ConnectData.SetConnectionString(SqliteConnectionString(dataFile));
       if (!QFile::exists(dataFile))
-        CreateSqliteFile(dataFile);
+        TryCreateSqliteFile(dataFile);
     }
     // Clipboard
     if (ClipConnection.Connected()) {
@@ -588,7 +604,9 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
   } catch (const EDatabaseError &e) {
     DmErrorInfo(QStringLiteral("Az adatbázis nem nyitható meg!\r") + e.Message());
   }
-  if (v.SqlServerMode) {
+  if (!Connection.Connected()) {
+    // Without the project nothing uses the data store; the project's failure is the one to tell.
+  } else if (v.SqlServerMode) {
     // The data store on the server
     v.SqlServerName = ini.ReadString(kSection, QStringLiteral("SqlServerName"), QString()).trimmed();
     v.SqlUser = ini.ReadString(kSection, QStringLiteral("SqlUser"), QString()).trimmed();

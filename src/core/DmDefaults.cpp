@@ -8,6 +8,8 @@
 #include "ProgramDir.h"
 #include "Schema.h"
 
+#include <QSqlError>
+
 namespace tarvindo {
 
 namespace {
@@ -24,6 +26,30 @@ int RowCount(TConnection &c, const char *table) {
 }
 
 } // namespace
+
+void WriteAllOrNone(TConnection &connection, std::initializer_list<TSqlTable *> tables,
+                    const std::function<void()> &write) {
+  const bool inTransaction = connection.BeginTrans();
+  try {
+    write();
+  } catch (...) {
+    if (inTransaction)
+      connection.RollbackTrans();
+    for (TSqlTable *t : tables) {
+      try {
+        if (t->State() == TDataSetState::Edit || t->State() == TDataSetState::Insert)
+          t->Cancel();
+        if (t->Active())
+          t->Refresh();
+      } catch (...) {
+        // the error of the write is the one to report
+      }
+    }
+    throw;
+  }
+  if (inTransaction && !connection.CommitTrans())
+    throw EDatabaseError(connection.Name() + QStringLiteral(": ") + connection.Database().lastError().text());
+}
 
 TAccountSettings ReadAccountSettings() {
   const TIniFile ini(ProgramIniPath());
@@ -181,38 +207,42 @@ void WriteDefaultColorSchemas(TDm &dm) {
                               {16711680, 14483456, 12255232, 10027042, 7798852, 5570662, 3342472, 1114282,
                                204, 255, 12632256, 12632256},
                               std::vector<int>(12, 16777215)}};
-  for (const TSchema &schema : schemas) {
-    t.Append();
-    t.FieldByName("SchemaName").SetAsString(QString::fromUtf8(schema.name));
-    for (std::size_t i = 0; i < schema.back.size(); ++i)
-      t.FieldByName(QStringLiteral("Back") + QString::number(i)).SetAsInteger(schema.back[i]);
-    for (std::size_t i = 0; i < schema.font.size(); ++i)
-      t.FieldByName(QStringLiteral("Font") + QString::number(i)).SetAsInteger(schema.font[i]);
-    t.Post();
-  }
+  WriteAllOrNone(dm.Connection, {&t}, [&] {
+    for (const TSchema &schema : schemas) {
+      t.Append();
+      t.FieldByName("SchemaName").SetAsString(QString::fromUtf8(schema.name));
+      for (std::size_t i = 0; i < schema.back.size(); ++i)
+        t.FieldByName(QStringLiteral("Back") + QString::number(i)).SetAsInteger(schema.back[i]);
+      for (std::size_t i = 0; i < schema.font.size(); ++i)
+        t.FieldByName(QStringLiteral("Font") + QString::number(i)).SetAsInteger(schema.font[i]);
+      t.Post();
+    }
+  });
 }
 
 void WriteDefaultPlcAndVariable(TDm &dm) {
   TSqlTable &plc = dm.Table(QStringLiteral("PlcT"));
-  if (plc.IsEmpty()) {
-    plc.Append();
-    plc.FieldByName("Name").SetAsString(QStringLiteral("DEMO"));
-    plc.FieldByName("CommTypeI").SetAsInteger(0);
-    plc.Post();
-  }
   TSqlTable &vs = dm.Table(QStringLiteral("ValuesSetsT"));
-  if (vs.IsEmpty()) {
-    vs.Append();
-    vs.FieldByName("PlcID").SetValue(plc.FieldByName("ID").AsVariant());
-    vs.FieldByName("WordNo").SetAsInteger(0);
-    vs.FieldByName("FCode").SetAsInteger(3);
-    vs.FieldByName("ValueName").SetAsString(QStringLiteral("Érték_0"));
-    vs.FieldByName("Block").SetAsString(QStringLiteral("Block1"));
-    vs.FieldByName("TypeI").SetAsInteger(3);
-    vs.FieldByName("Scale").SetAsFloat(0.1);
-    vs.FieldByName("SaveFlag").SetAsInteger(-1);
-    vs.Post();
-  }
+  WriteAllOrNone(dm.Connection, {&plc, &vs}, [&] {
+    if (plc.IsEmpty()) {
+      plc.Append();
+      plc.FieldByName("Name").SetAsString(QStringLiteral("DEMO"));
+      plc.FieldByName("CommTypeI").SetAsInteger(0);
+      plc.Post();
+    }
+    if (vs.IsEmpty()) {
+      vs.Append();
+      vs.FieldByName("PlcID").SetValue(plc.FieldByName("ID").AsVariant());
+      vs.FieldByName("WordNo").SetAsInteger(0);
+      vs.FieldByName("FCode").SetAsInteger(3);
+      vs.FieldByName("ValueName").SetAsString(QStringLiteral("Érték_0"));
+      vs.FieldByName("Block").SetAsString(QStringLiteral("Block1"));
+      vs.FieldByName("TypeI").SetAsInteger(3);
+      vs.FieldByName("Scale").SetAsFloat(0.1);
+      vs.FieldByName("SaveFlag").SetAsInteger(-1);
+      vs.Post();
+    }
+  });
 }
 
 void LinkPhoneAndEventGroups(TDm &dm) {
@@ -246,32 +276,34 @@ void LinkPhoneAndEventGroups(TDm &dm) {
 
 void WriteDefaultMapAndObject(TDm &dm) {
   TSqlTable &maps = dm.Table(QStringLiteral("MapsT"));
-  if (maps.IsEmpty()) {
-    maps.Append();
-    maps.FieldByName("MapName").SetAsString(QStringLiteral("1. térkép oldal."));
-    maps.Post();
-    maps.Refresh();
-  }
   TSqlTable &controls = dm.Table(QStringLiteral("ControlsT"));
-  if (controls.IsEmpty()) {
-    TSqlTable &vs = dm.Table(QStringLiteral("ValuesSetsT"));
-    controls.Append();
-    controls.FieldByName("MapID").SetValue(maps.FieldByName("ID").AsVariant());
-    controls.FieldByName("Xpoz").SetAsInteger(50);
-    controls.FieldByName("YPoz").SetAsInteger(50);
-    controls.FieldByName("Width").SetAsInteger(100);
-    controls.FieldByName("Height").SetAsInteger(30);
-    controls.FieldByName("FontName").SetAsString(QStringLiteral("Arial"));
-    controls.FieldByName("FontSize").SetAsInteger(12);
-    controls.FieldByName("Bold").SetAsBoolean(true);
-    controls.FieldByName("CaptionValue")
-        .SetAsString(vs.FieldByName("Block").AsString() + QLatin1Char('.') +
-                     vs.FieldByName("ValueName").AsString());
-    controls.FieldByName("ControlType").SetAsString(QStringLiteral("4"));
-    controls.FieldByName("Minimum").SetAsString(QStringLiteral("-1000"));
-    controls.FieldByName("Maximum").SetAsString(QStringLiteral("1000"));
-    controls.Post();
-  }
+  WriteAllOrNone(dm.Connection, {&maps, &controls}, [&] {
+    if (maps.IsEmpty()) {
+      maps.Append();
+      maps.FieldByName("MapName").SetAsString(QStringLiteral("1. térkép oldal."));
+      maps.Post();
+      maps.Refresh();
+    }
+    if (controls.IsEmpty()) {
+      TSqlTable &vs = dm.Table(QStringLiteral("ValuesSetsT"));
+      controls.Append();
+      controls.FieldByName("MapID").SetValue(maps.FieldByName("ID").AsVariant());
+      controls.FieldByName("Xpoz").SetAsInteger(50);
+      controls.FieldByName("YPoz").SetAsInteger(50);
+      controls.FieldByName("Width").SetAsInteger(100);
+      controls.FieldByName("Height").SetAsInteger(30);
+      controls.FieldByName("FontName").SetAsString(QStringLiteral("Arial"));
+      controls.FieldByName("FontSize").SetAsInteger(12);
+      controls.FieldByName("Bold").SetAsBoolean(true);
+      controls.FieldByName("CaptionValue")
+          .SetAsString(vs.FieldByName("Block").AsString() + QLatin1Char('.') +
+                       vs.FieldByName("ValueName").AsString());
+      controls.FieldByName("ControlType").SetAsString(QStringLiteral("4"));
+      controls.FieldByName("Minimum").SetAsString(QStringLiteral("-1000"));
+      controls.FieldByName("Maximum").SetAsString(QStringLiteral("1000"));
+      controls.Post();
+    }
+  });
 }
 
 } // namespace tarvindo

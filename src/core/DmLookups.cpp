@@ -164,7 +164,8 @@ const TCodeText kAvg[] = {{0, "Nem"}, {1, "1 órás"}, {2, "1 napos"}, {3, "1 he
 
 void FillFelbontas(TDm &dm, const TStartUpHooks &hooks) {
   TSqlTable &t = dm.Table(QStringLiteral("FelbontasT"));
-  if (!t.IsEmpty())
+  // Closed: the project did not open, and that has been reported.
+  if (!t.Active() || !t.IsEmpty())
     return;
   const TFrameMetrics m = hooks.FrameMetrics ? hooks.FrameMetrics() : TFrameMetrics();
   const int f = 2 * m.SizingFrame;
@@ -174,13 +175,15 @@ void FillFelbontas(TDm &dm, const TStartUpHooks &hooks) {
     const char *name;
   } rows[] = {{640, 480, "640x480"},   {800, 600, "800x600"},   {1024, 768, "1024x768"},
               {1366, 768, "1366x768"}, {1600, 900, "1600x900"}, {1920, 1080, "1920x1080"}};
-  for (const auto &r : rows) {
-    t.Append();
-    t.FieldByName("Felbontas").SetAsString(QString::fromLatin1(r.name));
-    t.FieldByName("Width").SetAsInteger(r.w - f);
-    t.FieldByName("Height").SetAsInteger(r.h - c);
-    t.Post();
-  }
+  WriteAllOrNone(dm.Connection, {&t}, [&] {
+    for (const auto &r : rows) {
+      t.Append();
+      t.FieldByName("Felbontas").SetAsString(QString::fromLatin1(r.name));
+      t.FieldByName("Width").SetAsInteger(r.w - f);
+      t.FieldByName("Height").SetAsInteger(r.h - c);
+      t.Post();
+    }
+  });
 }
 
 void FillLookupTables(TDm &dm, const TStartUpHooks &hooks) {

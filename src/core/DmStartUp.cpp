@@ -40,17 +40,46 @@ void SetInf(const TStartUpHooks &hooks, const QString &text) {
     hooks.SetInf(text, 1);
 }
 
+// A database that did not open has been reported once by the connections phase; its tables are
+// left closed without a report of their own, so that the tables of the other database still open.
+bool Reachable(const TSqlTable &t) {
+  return t.Connection() && t.Connection()->Connected();
+}
+
 // OpenTable that fails like the dataset would: the guard of the step takes it.
 void Open(TDm &dm, const char *component) {
   TSqlTable &t = dm.Table(QString::fromLatin1(component));
+  if (!Reachable(t))
+    return;
   if (!OpenTable(t))
     throw EDatabaseError(QStringLiteral("A tábla nem nyitható meg: ") + t.TableName());
 }
 
 void Sync(TDm &dm, const char *component) {
   TSqlTable &t = dm.Table(QString::fromLatin1(component));
+  if (!Reachable(t))
+    return;
   if (!SyncTableStructure(t))
     throw EDatabaseError(QStringLiteral("A tábla szerkezete nem hozható rendbe: ") + t.TableName());
+}
+
+// Without a project the program still runs: the memory tables the windows read are opened empty
+// (one empty row of the logged-in user, the code-to-text tables), and nothing else is tried.
+void OpenMemoryTablesOnly(TDm &dm, const TStartUpHooks &hooks) {
+  dm.MemTable(QStringLiteral("EventXT")).Open();
+  dm.MemTable(QStringLiteral("NewValuesT")).Open();
+  FillLookupTables(dm, hooks);
+  TMemTable &now = dm.MemTable(QStringLiteral("UserNowT"));
+  now.Open();
+  now.Append();
+  now.Post();
+  dm.MemTable(QStringLiteral("ValuesNowT")).Open();
+  dm.MemTable(QStringLiteral("SimulatorT")).Open();
+  TMemTable &calls = dm.MemTable(QStringLiteral("HivasT"));
+  calls.Open();
+  calls.SetIndexFieldNames(QStringLiteral("Idopont;SMS DESC"));
+  if (hooks.VarsBuilt)
+    hooks.VarsBuilt();
 }
 
 } // namespace
@@ -59,6 +88,12 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
   // Databases
   if (dm.ConnectionsPhase() == TDm::TPhaseResult::Quit)
     return false;
+  if (!dm.Connection.Connected()) {
+    Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (AppendRecord)"),
+          [&] { OpenMemoryTablesOnly(dm, hooks); });
+    return true;
+  }
+  const bool dataStore = dm.ConnectData.Connected();
   const TAccountSettings accounts = ReadAccountSettings();
   // First column upgrades
   TUpgradeState upgrade;
@@ -86,7 +121,7 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
           Open(dm, c);
         TSqlTable &stacks = dm.Table(QStringLiteral("StackT"));
         TSqlTable &stackValues = dm.Table(QStringLiteral("StackValuesT"));
-        for (stacks.First(); !stacks.Eof(); stacks.Next()) {
+        for (stacks.First(); dataStore && !stacks.Eof(); stacks.Next()) {
           stackValues.Close();
           stackValues.SetTableName(QStringLiteral("stackt") +
                                    QString::number(stacks.FieldByName("ID").AsInteger()));
@@ -131,8 +166,9 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
   Guard(hooks, QStringLiteral("Hiba a ValuesNdx index ellenőrzésekor. "),
         [&] { CreateValuesSetsIndex(dm, hooks); });
   SetInf(hooks, QStringLiteral("Mentés táblák ellenőrzése."));
-  Guard(hooks, QStringLiteral("Hiba a mentés táblák ellenőrzése közben. "),
-        [&] { CreateHistoryTables(dm, hooks); });
+  if (dataStore)
+    Guard(hooks, QStringLiteral("Hiba a mentés táblák ellenőrzése közben. "),
+          [&] { CreateHistoryTables(dm, hooks); });
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (AppendRecord)"), [&] {
     SetInf(hooks, QStringLiteral("Color sémák ellenőrzése."));
     FixColorSchemaCount(dm);
@@ -142,8 +178,11 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
     Open(dm, "SavedFieldsT");
     WriteDefaultUsers(dm, accounts, hooks);
   });
+  // The trend pages live in the data store
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Grafikon)"), [&] {
     SetInf(hooks, QStringLiteral("Grafikon táblák ellenőrzése."));
+    if (!dataStore)
+      return;
     Open(dm, "GrafikonT");
     UpgradeGrafikonLines(dm);
     WriteDefaultGrafikon(dm);

@@ -10,8 +10,10 @@
 
 namespace tarvindo {
 
+class TConnection;
 class TDataSet;
 class TDm;
+class TSqlTable;
 
 // Window metrics the screen-resolution rows subtract (the sizing frame's width, the caption's
 // height); a window system supplies its own.
@@ -65,6 +67,12 @@ TAccountSettings ReadAccountSettings();
 // The whole sequence; false when the program is to end (the data store server is to be
 // configured first, or the variable types could not be converted).
 bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks);
+
+// Writes one group of default rows through 'write' in one transaction of 'connection': a failure,
+// or a kill of the process half way, leaves none of the group, and a later start writes it whole.
+// After a failure the 'tables' are brought back to what the database holds, and the error goes on.
+void WriteAllOrNone(TConnection &connection, std::initializer_list<TSqlTable *> tables,
+                    const std::function<void()> &write);
 
 // Steps of the sequence, usable on their own.
 void FillLookupTables(TDm &dm, const TStartUpHooks &hooks);

@@ -23,10 +23,8 @@ namespace {
 
 class TRepairStandIn : public IDatabaseRepair {
  public:
-  bool RepairDatabase(TConnection &connection) override {
-    DmErrorInfo(QStringLiteral("Adatbázis javítás nem érhető el: ") + connection.ReportText());
-    return false;
-  }
+  // Repairs nothing; the caller reports the database that would not open.
+  bool RepairDatabase(TConnection &) override { return false; }
 };
 
 IDatabaseRepair *&RepairSlot() {

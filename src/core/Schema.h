@@ -10,7 +10,7 @@
 namespace tarvindo {
 
 // Repairs a database file that will not open or read. Built by the backup and repair
-// features; until then a stand-in reports the request and does nothing.
+// features; until then a stand-in repairs nothing and returns false.
 class IDatabaseRepair {
  public:
   virtual ~IDatabaseRepair() = default;

@@ -183,26 +183,38 @@ void TConnection::Open() {
       db.setConnectOptions(options.join(QLatin1Char(';')));
     }
     if (!db.open()) {
-      const QString msg = db.lastError().text();
+      const QString msg = OpenFailure(db.lastError());
       db = QSqlDatabase();
       QSqlDatabase::removeDatabase(qtName_);
       throw EDatabaseError(msg.isEmpty() ? QStringLiteral("Az adatbázis nem nyitható meg") : msg);
     }
   }
-  try {
-    if (Dialect() == TSqlDialect::SQLite) {
-      // The files may sit in a folder several computers share: rollback journal, not WAL.
-      Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-      Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-      // A file that is no SQLite database opens fine and fails at the first read.
-      Exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } else {
-      Exec(QStringLiteral("SET client_min_messages TO warning"));
+  const QStringList checks =
+      Dialect() == TSqlDialect::SQLite
+          // The files may sit in a folder several computers share: rollback journal, not WAL.
+          // A file that is no SQLite database opens fine and fails at the first read.
+          ? QStringList{QStringLiteral("PRAGMA journal_mode=DELETE"),
+                        QStringLiteral("PRAGMA synchronous=NORMAL"),
+                        QStringLiteral("SELECT count(*) FROM sqlite_master")}
+          : QStringList{QStringLiteral("SET client_min_messages TO warning")};
+  for (const QString &sql : checks) {
+    QSqlQuery q(Database());
+    if (!q.exec(sql)) {
+      const QString msg = OpenFailure(q.lastError());
+      q = QSqlQuery();
+      Close();
+      throw EDatabaseError(msg);
     }
-  } catch (const EDatabaseError &) {
-    Close();
-    throw;
   }
+}
+
+QString TConnection::OpenFailure(const QSqlError &error) const {
+  // What the user can act on: the database's own words and, for a file, which file it is.
+  if (Dialect() == TSqlDialect::SQLite) {
+    const QString cause = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return cause + QStringLiteral("\r") + Param(connectionString_, QStringLiteral("Data Source"));
+  }
+  return error.text();
 }
 
 void TConnection::Close() {

@@ -6,6 +6,7 @@
 #include "DataSet.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace tarvindo {
@@ -47,6 +48,9 @@ class TConnection {
   static QString StripPassword(const QString &cs);
 
  private:
+  // The message of a connection that did not open.
+  QString OpenFailure(const QSqlError &error) const;
+
   QString name_;
   QString qtName_;
   QString connectionString_;

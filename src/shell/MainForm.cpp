@@ -534,6 +534,9 @@ void TMainForm::FormActivate() {
 
 void TMainForm::FirstActivation() {
   TDataSet *settings = context.Data->SettingsT();
+  // A project that did not open was reported by the data module; the steps that read its
+  // settings are left out and the rest of the start-up runs.
+  const bool haveSettings = settings && settings->Active();
   if (LogoBox) {
     LogoBox->show();
     LogoBox->repaint();
@@ -560,7 +563,7 @@ void TMainForm::FirstActivation() {
   run.OldMin = QTime::currentTime().minute();
   SetPages->setCurrentIndex(0);
   LogoBoxSetInf(QStringLiteral("GSM soros port nyitás"), 4);
-  if ((Telefonalhat->isChecked() || SMStKuldhet->isChecked()) &&
+  if (haveSettings && (Telefonalhat->isChecked() || SMStKuldhet->isChecked()) &&
       settings->FieldByName("GsmModem").AsBoolean())
     alarms->StartModem();
   LogoBoxSetInf(QStringLiteral("Beszéd motor létrehozása"), 3);
@@ -581,7 +584,8 @@ void TMainForm::FirstActivation() {
   connect(Telefonalhat, &QCheckBox::clicked, this, [this] { alarms->TelefonalhatClick(); });
   Pages->setEnabled(false);
   LogoBoxSetInf(QStringLiteral("Térkép elemek betöltése..."), 3);
-  ApplySettingsZoom();
+  if (haveSettings)
+    ApplySettingsZoom();
   LogoBoxSetInf(QStringLiteral("Térkép beállítása..."), 1);
   LogoBoxSetInf(QStringLiteral("Grafikon betöltése..."), 1);
   CreateTrendTabs();
@@ -612,17 +616,19 @@ void TMainForm::FirstActivation() {
   Pages->setEnabled(true);
   runtimeEngine->LookSaveData();
   run.SkipSave = 3;
-  scanCycle->SetScanTimeSec(settings->FieldByName("ScanTimeSec").AsFloat());
-  SyncScanTimeSpin();
+  if (haveSettings) {
+    scanCycle->SetScanTimeSec(settings->FieldByName("ScanTimeSec").AsFloat());
+    SyncScanTimeSpin();
+  }
   const int monitors = screens->MonitorCount();
-  const int wanted = settings->FieldByName("Monitors").AsInteger();
+  const int wanted = haveSettings ? settings->FieldByName("Monitors").AsInteger() : 1;
   if (monitors > 1 && wanted > 1)
     screens->ShowMonitorForm(2);
   if (monitors > 2 && wanted > 2)
     screens->ShowMonitorForm(3);
   Timer1()->start();
   designer->SelectOptionClick();
-  if (settings->FieldByName("RestartHours").IsNull()) {
+  if (haveSettings && settings->FieldByName("RestartHours").IsNull()) {
     if (!Editing(settings))
       settings->Edit();
     settings->FieldByName("RestartHours").SetAsInteger(72);

@@ -108,6 +108,8 @@ class TestFirstStart : public QObject {
   void firstStartCreatesTheProject_data();
   void firstStartCreatesTheProject();
   void projectThatDoesNotOpenIsReported();
+  void iniOfEarlierVersionsAndGarbage_data();
+  void iniOfEarlierVersionsAndGarbage();
 };
 
 void TestFirstStart::firstStartCreatesTheProject_data() {
@@ -200,13 +202,60 @@ void TestFirstStart::projectThatDoesNotOpenIsReported() {
   QVERIFY2(folder.Run(QStringLiteral("offscreen"), console, exitCode), qPrintable(console));
   QCOMPARE(exitCode, 0);
   const QString log = folder.Log();
-  QVERIFY2(log.contains(QStringLiteral("Az adatbázis nem nyitható meg!")), qPrintable(log));
-  QVERIFY2(log.contains(QStringLiteral("Hiba táblák megnyitása közben. ")), qPrintable(log));
+  // One message with its cause; the steps that need the project keep quiet.
+  QCOMPARE(log.count(QStringLiteral("Az adatbázis nem nyitható meg!")), 1);
+  QVERIFY2(log.contains(QStringLiteral("file is not a database")), qPrintable(log));
+  QVERIFY2(!log.contains(QStringLiteral("Hiba táblák megnyitása közben. ")), qPrintable(log));
+  QVERIFY2(!log.contains(QStringLiteral("NEM KEZELT KIVÉTEL")), qPrintable(log));
   QVERIFY(log.contains(QStringLiteral("Close program : ")));
   // The file stays as it was.
   QFile f(broken);
   QVERIFY(f.open(QIODevice::ReadOnly));
   QCOMPARE(f.readAll(), garbage);
+}
+
+void TestFirstStart::iniOfEarlierVersionsAndGarbage_data() {
+  QTest::addColumn<QByteArray>("ini");
+  QTest::addColumn<QString>("project");
+  QTest::addColumn<QString>("kept");
+  // "Öntöző" in the Windows code page of Hungarian systems.
+  QTest::newRow("Windows-1250") << QByteArray("[Database]\r\nName=\xD6nt\xF6z\xF5\r\n") << "Öntöző.db"
+                                << "tarvindo.ini.bak";
+  QByteArray binary;
+  for (int i = 0; i < 512; ++i)
+    binary.append(char((i * 37) % 256));
+  QTest::newRow("binary garbage") << binary << "Tarvindo.db"
+                                  << "tarvindo.ini.bad";
+}
+
+// The ini of an earlier version keeps its accented project name, and its original is kept; a file
+// that is no ini at all is set aside with a message naming it, never written over.
+void TestFirstStart::iniOfEarlierVersionsAndGarbage() {
+  QFETCH(QByteArray, ini);
+  QFETCH(QString, project);
+  QFETCH(QString, kept);
+  TFolder folder;
+  {
+    QFile f(folder.Ini());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ini);
+  }
+  QString console;
+  int exitCode = -1;
+  QVERIFY2(folder.Run(QStringLiteral("offscreen"), console, exitCode), qPrintable(console));
+  QCOMPARE(exitCode, 0);
+  QVERIFY2(QFileInfo(folder.Path(QStringLiteral("ADAT/") + project)).isFile(), qPrintable(project));
+  QFile original(folder.Path(kept));
+  QVERIFY(original.open(QIODevice::ReadOnly));
+  QCOMPARE(original.readAll(), ini);
+  TIniFile now(folder.Ini());
+  QVERIFY(!now.NotAnIni() && !now.ReadAsWindows1250());
+  QVERIFY(!now.ReadString(QStringLiteral("Version"), QStringLiteral("Number"), QString()).isEmpty());
+  if (kept.endsWith(QLatin1String(".bad")))
+    QVERIFY2(console.contains(QStringLiteral("nem ini fájl: ") + folder.Ini()), qPrintable(console));
+  else
+    QCOMPARE(now.ReadString(QStringLiteral("Database"), QStringLiteral("Name"), QString()),
+             QStringLiteral("Öntöző"));
 }
 
 QTEST_GUILESS_MAIN(TestFirstStart)

@@ -149,6 +149,7 @@ class TestDm : public QObject {
   void postgresModeCreatesDatabase_data();
   void postgresModeCreatesDatabase();
   void passwordNeverInLogOrIni();
+  void serverRefusesTheDataStore();
   void unconfiguredServerAsksFirst();
   void everyTableMatchesItsDefinition_data();
   void everyTableMatchesItsDefinition();
@@ -352,10 +353,34 @@ void TestDm::postgresModeCreatesDatabase() {
   DropPgDataStore(project);
 }
 
+// The server answers but the role may not make the database: that refusal is the one report,
+// not the opening that could only fail after it.
+void TestDm::serverRefusesTheDataStore() {
+  TARVINDO_NEED_BACKEND(QStringLiteral("pg"));
+  const QString role = UniquePgName("role");
+  PgAdmin(QStringLiteral("CREATE ROLE ") + role + QStringLiteral(" LOGIN NOCREATEDB"));
+  TProgramFolder pf;
+  pf.Ini(QStringLiteral("Name"), QStringLiteral("Tiltott%1").arg(QCoreApplication::applicationPid()));
+  pf.Ini(QStringLiteral("MsSql adat szerver"), QStringLiteral("1"));
+  pf.Ini(QStringLiteral("SqlServerName"), qEnvironmentVariable("TARVINDO_TEST_PG_HOST") + QLatin1Char(':') +
+                                              qEnvironmentVariable("TARVINDO_TEST_PG_PORT"));
+  pf.Ini(QStringLiteral("SqlUser"), role);
+  {
+    TDm dm;
+    dm.ConnectionsPhase();
+    QVERIFY(!dm.ConnectData.Connected());
+  }
+  PgAdmin(QStringLiteral("DROP ROLE ") + role);
+  const QString log = LogText();
+  QCOMPARE(log.count(QStringLiteral("Az adatbázis nem hozható létre.")), 1);
+  QVERIFY2(log.contains(QStringLiteral("permission denied to create database")), qPrintable(log));
+  QVERIFY(!log.contains(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!")));
+}
+
 void TestDm::passwordNeverInLogOrIni() {
   TProgramFolder pf;
   pf.Ini(QStringLiteral("MsSql adat szerver"), QStringLiteral("1"));
-  // A closed port: every attempt fails and is reported.
+  // A closed port: the failure is reported once, by the opening of the data store.
   QTcpServer probe;
   QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
   const quint16 port = probe.serverPort();
@@ -366,8 +391,9 @@ void TestDm::passwordNeverInLogOrIni() {
   dm.ConnectionsPhase();
   QVERIFY(!dm.ConnectData.Connected());
   const QString log = LogText();
-  QVERIFY(log.contains(QStringLiteral("Az adatbázis nem hozható létre.")));
-  QVERIFY(log.contains(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!")));
+  QVERIFY(!log.contains(QStringLiteral("Az adatbázis nem hozható létre.")));
+  QCOMPARE(log.count(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!")), 1);
+  QVERIFY(log.contains(QStringLiteral("Connection refused")));
   QVERIFY(!log.contains(QStringLiteral("Titok-42")));
   QVERIFY(!dm.ConnectData.ReportText().contains(QStringLiteral("Titok-42")));
   QVERIFY(dm.ConnectData.ConnectionString().contains(QStringLiteral("Titok-42"))); // still used to connect

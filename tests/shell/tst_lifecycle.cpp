@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "DmMainFormData.h"
+#include "DmStartUp.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "IniFile.h"
@@ -299,6 +301,9 @@ class TestLifecycle : public QObject {
   void firstActivationScanPeriod();
   void blockDirFailureReported();
   void firstActivationOnSqliteProject();
+  void firstActivationWithoutProject();
+  void loginSwitchWithTheRealDialog_data();
+  void loginSwitchWithTheRealDialog();
   void dataModuleAsksThroughTheMainForm();
   void scanTimeSpinExit();
   void fullCycleThroughMainForm();
@@ -837,6 +842,74 @@ void TestLifecycle::firstActivationOnSqliteProject() {
   QVERIFY(!dm.Connection.Connected());
   QVERIFY(!dm.ConnectData.Connected());
   QVERIFY(ErrorTexts().isEmpty());
+}
+
+// The project file is no database: after the data module's one message the window comes up as
+// the command line asks, with nothing more to report.
+void TestLifecycle::firstActivationWithoutProject() {
+  QVERIFY(QDir(dir_->path()).mkpath("ADAT"));
+  QVERIFY(QDir(dir_->path()).mkpath("LOG"));
+  {
+    QFile garbage(dir_->filePath("ADAT/Tarvindo.db"));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray("nem adatbázis\n").repeated(100));
+  }
+  TDm dm;
+  TStartUpHooks hooks;
+  hooks.Pause = [](int) {};
+  QVERIFY(DataModuleCreate(dm, hooks));
+  QCOMPARE(ErrorTexts().size(), 1);
+  QVERIFY(ErrorTexts()[0].startsWith("Az adatbázis nem nyitható meg!"));
+  TDmMainFormData data(dm);
+  TMainForm form;
+  form.Arguments = QStringList{"SIMULATOR"};
+  form.SetData(&data);
+  form.FormActivate();
+  QVERIFY(form.FirstActivationDone());
+  QVERIFY(form.SimulatorBtn->isChecked());
+  QVERIFY(form.Pages->isEnabled());
+  QVERIFY(form.Timer1()->isActive());
+  form.FormClose();
+  QCOMPARE(ErrorTexts().size(), 1);
+}
+
+void TestLifecycle::loginSwitchWithTheRealDialog_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("rights");
+  QTest::newRow("vobel") << QStringList{"vobel"} << "Indulo-Jelszo-7" << 100;
+  QTest::newRow("SIMULATOR vobel") << QStringList{"SIMULATOR", "vobel"} << "Indulo-Jelszo-7" << 100;
+  QTest::newRow("wrong password") << QStringList{"SIMULATOR", "vobel"} << "rossz" << 0;
+}
+
+// The program's own login dialog, on a project that the start-up created with its supervisor.
+void TestLifecycle::loginSwitchWithTheRealDialog() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, typed);
+  QFETCH(int, rights);
+  QVERIFY(QDir(dir_->path()).mkpath("LOG"));
+  TIniFile ini(ProgramIniPath());
+  ini.WriteString("Installation", "InitialAdminUser", "felugyelo");
+  ini.WriteString("Installation", "InitialAdminPassword", "Indulo-Jelszo-7");
+  TDm dm;
+  TStartUpHooks hooks;
+  hooks.Pause = [](int) {};
+  QVERIFY(DataModuleCreate(dm, hooks));
+  TDmMainFormData data(dm);
+  TMainForm form;
+  form.Arguments = args;
+  form.SetData(&data);
+  QString asked;
+  AnswerModal<QInputDialog>([&](QInputDialog *d) {
+    asked = d->labelText();
+    d->setTextValue(typed);
+    d->accept();
+  });
+  form.FormActivate();
+  form.Timer1()->stop();
+  QCOMPARE(asked, QStringLiteral("felugyelo jelszava:"));
+  QCOMPARE(form.UserNowTRights(), rights);
+  form.FormClose();
 }
 
 void TestLifecycle::dataModuleAsksThroughTheMainForm() {

@@ -8,12 +8,15 @@
 #include "DataSet.h"
 #include "Dm.h"
 #include "DmStartUp.h"
+#include "ErrorLog.h"
 #include "IniFile.h"
 #include "PasswordHash.h"
 #include "ProgramDir.h"
 #include "Schema.h"
 #include "TestDb.h"
 #include "VarsFromDm.h"
+
+#include <QTcpServer>
 
 using namespace tarvindo;
 
@@ -53,7 +56,11 @@ struct TStart {
     hooks.Pause = [](int) {};
     hooks.NewColorSchema = [this](TDataSet &) { ++colorSchemas; };
     ConnectVarsToStartUp(hooks, vars, dm);
+    // The connections phase reports through the program's error channel.
+    ErrorChannel().SetErrorLineHook([this](const QString &t) { errors.append(t); });
     ok = DataModuleCreate(dm, hooks);
+    ErrorChannel().SetErrorLineHook({});
+    ErrorChannel().Clear();
   }
   int Count(const QString &component) {
     TDataSet &d = dm.DataSet(component);
@@ -97,6 +104,34 @@ void GenerateVariables(const QString &projectFile, int count, int plcs) {
   c.Close();
 }
 
+QByteArray FileBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &data) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(data);
+}
+
+// Runs statements on a SQLite file of the test.
+void ExecOn(const QString &file, const QStringList &statements) {
+  TConnection c(QStringLiteral("fix"));
+  c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
+  c.Open();
+  for (const QString &sql : statements)
+    c.Exec(sql);
+}
+
+int CountOn(const QString &file, const QString &table) {
+  TConnection c(QStringLiteral("count"));
+  c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
+  c.Open();
+  QSqlQuery q = c.Exec(QStringLiteral("SELECT count(*) FROM ") + table);
+  return q.next() ? q.value(0).toInt() : -1;
+}
+
 } // namespace
 
 class TestStartUp : public QObject {
@@ -117,6 +152,12 @@ class TestStartUp : public QObject {
   void oldValueFormatsUpgraded();
   void postgresDataStore();
   void ownComputerRowAndStacks();
+  void projectThatDoesNotOpen_data();
+  void projectThatDoesNotOpen();
+  void dataStoreThatDoesNotOpen_data();
+  void dataStoreThatDoesNotOpen();
+  void defaultGroupsAllOrNone_data();
+  void defaultGroupsAllOrNone();
 };
 
 void TestStartUp::emptyProject() {
@@ -600,6 +641,167 @@ void TestStartUp::ownComputerRowAndStacks() {
   GetDataTableNames(s.dm.ConnectData, tables);
   QVERIFY(tables.contains(QStringLiteral("stackt3"), Qt::CaseInsensitive));
   QVERIFY(tables.contains(QStringLiteral("stackt7"), Qt::CaseInsensitive));
+}
+
+void TestStartUp::projectThatDoesNotOpen_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("cause");
+  QTest::newRow("garbage") << "garbage"
+                           << "file is not a database";
+  QTest::newRow("truncated") << "truncated"
+                             << "database disk image is malformed";
+  QTest::newRow("name with a slash") << "slash"
+                                     << "unable to open database file";
+  QTest::newRow("folder that takes no file") << "nofile"
+                                             << "unable to open database file";
+}
+
+// The project file does not open: its cause is reported once, the program still gets its memory
+// tables, no later step reports a closed table, and the file is left as it was.
+void TestStartUp::projectThatDoesNotOpen() {
+  QFETCH(QString, kind);
+  QFETCH(QString, cause);
+  TProgramFolder folder;
+  TIniFile ini(ProgramIniPath());
+  QString file = folder.ProjectFile();
+  if (kind == "garbage") {
+    QDir(folder.dir.path()).mkpath("ADAT");
+    WriteBytes(file, QByteArray("Ez nem adatbázis.\n").repeated(300));
+  } else if (kind == "truncated") {
+    { TStart first; }
+    GenerateVariables(file, 3000, 2);
+    const QByteArray whole = FileBytes(file);
+    WriteBytes(file, whole.left(whole.size() / 3));
+  } else if (kind == "slash") {
+    ini.WriteString("Database", "Name", "nincs/ilyen.db");
+    file = folder.dir.filePath("ADAT/nincs/ilyen.db");
+  } else {
+    // A folder that exists, in which no file can be made (not even by root).
+    ini.WriteString("Database", "Path", "/proc/self/");
+    file = "/proc/self/Tarvindo.db";
+  }
+  const QByteArray before = FileBytes(file);
+
+  TStart s;
+  QVERIFY(s.ok);
+  QCOMPARE(s.errors.size(), 1);
+  QVERIFY2(s.errors[0].startsWith("Az adatbázis nem nyitható meg!\r"), qPrintable(s.errors[0]));
+  QVERIFY2(s.errors[0].contains(cause), qPrintable(s.errors[0]));
+  QVERIFY2(s.errors[0].contains(file), qPrintable(s.errors[0]));
+  // What the windows read without a project.
+  QCOMPARE(s.Count("UserNowT"), 1);
+  QCOMPARE(s.Count("ValueTypeT"), 10);
+  QVERIFY(s.dm.DataSet("HivasT").Active());
+  QVERIFY(!s.dm.DataSet("SettingsT").Active());
+  QCOMPARE(FileBytes(file), before);
+}
+
+void TestStartUp::dataStoreThatDoesNotOpen_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("cause");
+  QTest::newRow("no server") << "closed port"
+                             << "Connection refused";
+  QTest::newRow("server that never answers") << "silent"
+                                             << "timeout";
+  QTest::newRow("garbage data store file") << "garbage"
+                                           << "file is not a database";
+}
+
+// The data store does not open: reported once with its cause and without the password, while
+// the project's own tables are all made and opened, on a new project as on an existing one.
+void TestStartUp::dataStoreThatDoesNotOpen() {
+  QFETCH(QString, kind);
+  QFETCH(QString, cause);
+  const QString password = QStringLiteral("Titkos-Jelszo-9");
+  // The tables of a new project whose data store is fine.
+  QStringList projectTables;
+  {
+    TProgramFolder folder;
+    TStart healthy;
+    projectTables = healthy.dm.Connection.Database().tables();
+  }
+  QVERIFY(projectTables.size() > 20);
+  for (const bool existing : {false, true}) {
+    TProgramFolder folder;
+    if (existing) {
+      TStart healthy;
+      QVERIFY(healthy.errors.isEmpty());
+    }
+    TIniFile ini(ProgramIniPath());
+    QTcpServer silent;
+    if (kind == "garbage") {
+      QDir(folder.dir.path()).mkpath("ADAT");
+      WriteBytes(folder.dir.filePath("ADAT/TarvindoData.db"), QByteArray("szemét\n").repeated(500));
+    } else {
+      // A port nobody listens on, or a listener that never says a word.
+      QVERIFY(silent.listen(QHostAddress::LocalHost));
+      const quint16 port = silent.serverPort();
+      if (kind == "closed port")
+        silent.close();
+      ini.WriteString("Database", "MsSql adat szerver", "1");
+      ini.WriteString("Database", "SqlServerName", QStringLiteral("127.0.0.1:%1").arg(port));
+      ini.WriteString("Database", "SaPwd", password);
+    }
+    TStart s;
+    QVERIFY(s.ok);
+    QCOMPARE(s.errors.size(), 1);
+    QVERIFY2(s.errors[0].startsWith("A mentett adatokat tartalmazó adatbázis"), qPrintable(s.errors[0]));
+    QVERIFY2(s.errors[0].contains(cause, Qt::CaseInsensitive), qPrintable(s.errors[0]));
+    QVERIFY(!s.errors[0].contains(password));
+    QStringList tables = s.dm.Connection.Database().tables();
+    tables.sort();
+    projectTables.sort();
+    QCOMPARE(tables, projectTables);
+    for (const char *component : {"MapsT", "ControlsT", "SettingsT", "UserT", "PlcT", "ValuesSetsT"})
+      QVERIFY2(s.dm.DataSet(component).Active(), component);
+    QCOMPARE(s.Count("MapsT"), 1);
+    // The variables of an existing project are built without their history.
+    if (existing) {
+      QCOMPARE(s.vars.Count(), 1);
+      QCOMPARE(s.Count("ValuesNowT"), 1);
+    }
+  }
+}
+
+void TestStartUp::defaultGroupsAllOrNone_data() {
+  QTest::addColumn<QStringList>("tables");
+  QTest::addColumn<QString>("trigger");
+  QTest::addColumn<QList<int>>("whole");
+  QTest::newRow("colour schemas") << QStringList{"ColorSchema"}
+                                  << "ColorSchema WHEN NEW.SchemaName = 'Kékből Piros'" << QList<int>{4};
+  QTest::newRow("screen resolutions")
+      << QStringList{"Felbontas"} << "Felbontas WHEN NEW.Felbontas = '1920x1080'" << QList<int>{6};
+  QTest::newRow("PLC and variable") << QStringList{"Plc", "ValuesSets"} << "ValuesSets" << QList<int>{1, 1};
+  QTest::newRow("map page and object") << QStringList{"Maps", "Controls"} << "Controls" << QList<int>{1, 1};
+}
+
+// A group of default rows cut off half way (here by a trigger refusing its last row, as a kill
+// would) leaves none of the group, and the next start writes the whole group.
+void TestStartUp::defaultGroupsAllOrNone() {
+  QFETCH(QStringList, tables);
+  QFETCH(QString, trigger);
+  QFETCH(QList<int>, whole);
+  TProgramFolder folder;
+  { TStart first; }
+  QStringList statements;
+  for (const QString &t : tables)
+    statements << "DELETE FROM " + t;
+  statements << "CREATE TRIGGER cut BEFORE INSERT ON " + trigger +
+                    " BEGIN SELECT RAISE(ABORT, 'megszakítva'); END";
+  ExecOn(folder.ProjectFile(), statements);
+  {
+    TStart cut;
+    QVERIFY(cut.errors.join("\n").contains("megszakítva"));
+  }
+  for (const QString &t : tables)
+    QCOMPARE(CountOn(folder.ProjectFile(), t), 0);
+  ExecOn(folder.ProjectFile(), {"DROP TRIGGER cut"});
+  {
+    TStart later;
+    QVERIFY2(later.errors.isEmpty(), qPrintable(later.errors.join("\n")));
+  }
+  for (int i = 0; i < tables.size(); ++i)
+    QCOMPARE(CountOn(folder.ProjectFile(), tables[i]), whole[i]);
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)
