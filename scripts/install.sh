@@ -14,6 +14,8 @@ PACKAGES=(
   libssl-dev
   # databases: SQLite tool for repair, PostgreSQL for the data store and its tests
   sqlite3 postgresql
+  # a real X server with a small window manager for the tests of the windows a user sees
+  xvfb openbox libx11-dev
   # independent peers and helpers for tests and benchmarks
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio libmuparser-dev socat
   # the PLC window pings a PLC's address

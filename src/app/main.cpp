@@ -4,13 +4,19 @@
 #include "DmData.h"
 #include "DmMainFormData.h"
 #include "DmStartUp.h"
+#include "DmVars.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "FormulaDialogs.h"
 #include "MainForm.h"
+#include "ProgramDir.h"
+#include "SignalWatcher.h"
 #include "StartUp.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +52,37 @@ bool CreateDataModule(TDm &dm, TMainForm &form, TMainFormDmHost &host) {
   return true;
 }
 
+void ToConsole(const QString &line) {
+  std::fprintf(stderr, "%s\n", qPrintable(line));
+  std::fflush(stderr);
+}
+
+// Qt's offscreen platform says this for every window it shows; it tells a user nothing.
+QtMessageHandler qtHandler = nullptr;
+void FilterQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+  if (message.contains(QLatin1String("does not support propagateSizeHints()")))
+    return;
+  qtHandler(type, context, message);
+}
+
+QString RunningInstanceLine() {
+  const QString title = InstanceTitle();
+  const QString which = title.isEmpty() ? QStringLiteral("cím nélkül (üres TITLE)")
+                                        : QStringLiteral("\"%1\" címmel (TITLE)").arg(title);
+  return QStringLiteral("Már fut egy állomás %1: %2 Ez az indítás kilép.")
+      .arg(which, RunningInstanceAnswered() ? QStringLiteral("az ablaka előtérbe került.")
+                                            : QStringLiteral("a futó példány nem válaszolt."));
+}
+
+QString StationUpLine(const TMainForm &form) {
+  const QString mode = form.SimulatorBtn->isChecked() ? QStringLiteral("szimulátor")
+                       : form.OffLineBtn->isChecked() ? QStringLiteral("off-line")
+                                                      : QStringLiteral("on-line");
+  return QStringLiteral("Az állomás fut (%1 mód). Projekt: %2  Napló: %3  Leállítás: Ctrl+C.")
+      .arg(mode, DmVars().DataDir + DmVars().ProjectDbName,
+           TErrorChannel::LogFileName(QDateTime::currentDateTime()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -58,22 +95,43 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "Nincs kijelző: a program a Qt offscreen platformján fut.\n");
   }
   InstallTerminateHandler();
+  qtHandler = qInstallMessageHandler(FilterQtMessages);
   // The application object comes first: it knows the program folder and can show the log
   // file's failure message; no form exists before the single-instance guard has passed.
   TApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QStringLiteral("Tarvindo"));
+  // SIGTERM, SIGINT (Ctrl+C) and SIGHUP close the station in order. Until the main form runs they
+  // are kept for later, and a box waiting for an answer is answered "cancel".
+  TSignalWatcher signalWatcher;
+  TMainForm *running = nullptr;
+  QString pendingSignal;
+  QObject::connect(&signalWatcher, &TSignalWatcher::Received, [&](int signo) {
+    const QString name = TSignalWatcher::SignalName(signo);
+    ToConsole(QStringLiteral("%1: az állomás leáll.").arg(name));
+    if (running) {
+      running->CloseBySignal(name);
+      return;
+    }
+    if (pendingSignal.isEmpty())
+      pendingSignal = name;
+    if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+      dialog->reject();
+  });
   // Nobody could click a message box there: the log's failure messages (the first start of a
   // new installation has no log folder yet) and the data module's messages go to the console.
   const bool headless = noDisplay || IsHeadlessPlatform();
   if (headless)
     ErrorChannel().SetMessageBoxHook({});
-  if (!InitSingleInstance(QCoreApplication::arguments().mid(1)))
+  if (!InitSingleInstance(QCoreApplication::arguments().mid(1))) {
+    ToConsole(RunningInstanceLine());
     return 0;
+  }
   QApplication::setApplicationName(QStringLiteral("Tarvindo"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Tarvindo"));
 
   // The forms in their order: the main form (its construction creates the log folder and the
   // splash box), the data module, which asks its questions through the main form.
   auto mainForm = std::make_unique<TMainForm>();
+  mainForm->Run().ConsoleOnly = headless;
   // INPUT and MSG of the formula language open their dialogs over the main window.
   TWidgetFormulaDialogs formulaDialogs(mainForm.get());
   mainForm->Calc.Dialogs = &formulaDialogs;
@@ -94,6 +152,11 @@ int main(int argc, char *argv[]) {
   // The first activation completes the start-up; a platform that never activates the window
   // (no window manager) gets the call all the same.
   QTimer::singleShot(0, mainForm.get(), &TMainForm::FormActivate);
+  QObject::connect(mainForm.get(), &TMainForm::StartUpCompleted, mainForm.get(),
+                   [form = mainForm.get()] { ToConsole(StationUpLine(*form)); });
+  running = mainForm.get();
+  if (!pendingSignal.isEmpty())
+    running->CloseBySignal(pendingSignal);
 
   // Tests of whole processes let the program end by itself after this many milliseconds.
   bool ok = false;
@@ -102,6 +165,7 @@ int main(int argc, char *argv[]) {
     QTimer::singleShot(quitAfterMs, &app, [] { QCoreApplication::exit(0); });
 
   const int rc = app.exec();
+  running = nullptr;
   DoneSingleInstance();
   // The forms go in the reverse order of their creation: the data module with its connections
   // first, then the main form (FormDestroy starts the new instance when a restart was requested).

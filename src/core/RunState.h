@@ -22,6 +22,9 @@ struct TRunState {
   // The main form is closing: the scan starts nothing more.
   bool FInFormClose = false;
   bool FLoading = false;
+  // No display: nobody can answer a window, so questions take their default answer and say so on
+  // the console.
+  bool ConsoleOnly = false;
 
   // --- Scan cycle --------------------------------------------------------------------------------
   // The scan period in ms, from the scan-time setting (at least 100 ms).

@@ -24,6 +24,8 @@ namespace {
 
 struct TProcessState {
   QString mutexName;
+  QString title;
+  bool runningInstanceAnswered = false;
   std::unique_ptr<TIniFile> ini;
   std::unique_ptr<TSingleInstanceLock> lock;
   std::function<void()> raiseHandler;
@@ -64,6 +66,14 @@ QString SingleInstanceMutexName(const QString &title) {
 
 QString MutexName() {
   return State().mutexName;
+}
+
+QString InstanceTitle() {
+  return State().title;
+}
+
+bool RunningInstanceAnswered() {
+  return State().runningInstanceAnswered;
 }
 
 TIniFile &AppIniFile() {
@@ -113,6 +123,7 @@ bool InitSingleInstance(const QStringList &arguments) {
   SetAsideBinaryIni(ProgramIniPath());
   st.ini = std::make_unique<TIniFile>(ProgramIniPath());
   const QString title = st.ini->ReadString(QStringLiteral("APPLICATION"), QStringLiteral("TITLE"), QString());
+  st.title = title.left(TitleLength);
   st.mutexName = SingleInstanceMutexName(title);
 
   auto lock = std::make_unique<TSingleInstanceLock>(st.mutexName);
@@ -125,7 +136,7 @@ bool InitSingleInstance(const QStringList &arguments) {
 
   if (got != TSingleInstanceLock::TResult::Acquired) {
     if (arguments.value(0) != QStringLiteral("restart")) {
-      lock->Knock();
+      st.runningInstanceAnswered = lock->Knock();
       SleepWithoutEvents(200);
       WriteLog(QStringLiteral("A program előző példánya még fut. Kilépés."));
       return false;

@@ -21,6 +21,13 @@ QString SingleInstanceMutexName(const QString &title);
 // The name built by InitSingleInstance (empty before).
 QString MutexName();
 
+// The title read by InitSingleInstance: "TITLE" of the section "APPLICATION", at most 255 characters.
+QString InstanceTitle();
+
+// After InitSingleInstance returned false: whether the running instance answered the request to
+// come to the front.
+bool RunningInstanceAnswered();
+
 // The program's ini file (the executable's path + ".ini"), opened by InitSingleInstance and
 // kept for the life of the process; opened on first use when InitSingleInstance has not run.
 TIniFile &AppIniFile();

@@ -1,17 +1,23 @@
 #include "LogoBox.h"
 
 #include "StartUp.h"
+#include "WindowTools.h"
 
+#include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tarvindo {
 
 TLogoBox *LogoBox = nullptr;
 
-TLogoBox::TLogoBox(QWidget *parent) : QDialog(parent) {
+TLogoBox::TLogoBox(QWidget *parent)
+    // A splash: no frame of the window manager, no buttons to minimise or close it.
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("LogoBox"));
   setWindowTitle(QStringLiteral("Névjegy"));
   Image1 = new QLabel(this);
@@ -36,10 +42,18 @@ TLogoBox::TLogoBox(QWidget *parent) : QDialog(parent) {
   texts->addWidget(DateLabel);
   texts->addStretch();
   texts->addWidget(Info);
-  auto *layout = new QHBoxLayout(this);
+  // Without a window frame the box draws its own edge.
+  auto *edge = new QFrame(this);
+  edge->setFrameStyle(QFrame::Box | QFrame::Plain);
+  auto *layout = new QHBoxLayout(edge);
   layout->addLayout(texts, 1);
   layout->addWidget(PBar);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(edge);
   resize(420, 240);
+  if (const QScreen *s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
 
   LogoBox = this;
   SetLogoBoxHook([this](const QString &text, int steps) { SetInf(text, steps); });
@@ -56,6 +70,9 @@ void TLogoBox::SetInf(const QString &text, int steps) {
   Info->setText(text);
   PBar->setValue(qBound(PBar->minimum(), PBar->value() + steps, PBar->maximum()));
   repaint();
+  // The start-up keeps the thread busy between two steps: the windows follow the window system
+  // here, so none of them is left an empty frame.
+  PaintPendingWindows();
 }
 
 } // namespace tarvindo

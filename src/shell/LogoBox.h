@@ -17,7 +17,7 @@ class TLogoBox : public QDialog {
   ~TLogoBox() override;
 
   // Shows 'text' in the information line, advances the bar by 'steps' (it stops at its maximum)
-  // and repaints at once.
+  // and repaints at once, with the other windows that wait for paint.
   void SetInf(const QString &text, int steps);
 
   QLabel *Image1;

@@ -24,6 +24,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -129,10 +130,12 @@ TMainForm::TMainForm(QWidget *parent)
       RaiseWindowNoActivate(this);
   });
 
-  // The exception log, at the bottom right of the window.
+  // The exception log, at the bottom right of the window; placed again once the window
+  // manager's frame is known.
   frmMemMon = new TfrmMemMon(this);
   PlaceMemMon();
-  frmMemMon->show();
+  ShowNow(frmMemMon);
+  PlaceMemMon();
   run.TervezoModLastTime = QDateTime::currentDateTime().addSecs(-900);
   run.FLoading = false;
   run.UnSentMails = -1;
@@ -152,8 +155,11 @@ TMainForm::TMainForm(QWidget *parent)
   NevjegyPages->tabBar()->hide();
   setWindowTitle(WindowName());
   HVACImportBtn->hide();
+  // Maximised as well, so that a window manager keeps the frame on the screen too.
   if (QScreen *s = screen())
-    resize(s->size());
+    resize(s->availableGeometry().size());
+  setWindowState(windowState() | Qt::WindowMaximized);
+  PlaceMemMon();
   {
     const QSignalBlocker noPageChange(Pages);
     shellServices->ClearGridViews();
@@ -168,8 +174,7 @@ TMainForm::TMainForm(QWidget *parent)
   logo->setAttribute(Qt::WA_DeleteOnClose);
   logo->Version->setText(GetVersionText());
   logo->DateLabel->setText(GetExeDateText());
-  logo->show();
-  logo->repaint();
+  ShowNow(logo);
   Version->setText(GetVersionText());
   DateLabel->setText(GetExeDateText());
 }
@@ -529,6 +534,12 @@ void TMainForm::FormActivate() {
   // The start-up part runs once, and only once the data module has started.
   if (firstActivationDone || !context.Data)
     return;
+  // Also when a step fails: a close requested meanwhile waits for this flag.
+  struct TInFirstActivation {
+    bool &flag;
+    explicit TInFirstActivation(bool &f) : flag(f) { flag = true; }
+    ~TInFirstActivation() { flag = false; }
+  } during(inFirstActivation);
   FirstActivation();
 }
 
@@ -554,9 +565,12 @@ void TMainForm::FirstActivation() {
           .ReadString(QStringLiteral("TMainForm"), QStringLiteral("FormVersion"), QString())
           .isEmpty()) {
     const QList<QScreen *> screens = QGuiApplication::screens();
-    if (!screens.isEmpty())
-      resize(screens.first()->geometry().size());
-    move(0, 0);
+    if (!screens.isEmpty()) {
+      const QRect avail = screens.first()->availableGeometry();
+      resize(avail.size());
+      move(avail.topLeft());
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
   }
   run.MoveGrafikon = false;
   run.FCopyAlign = 1;
@@ -642,6 +656,7 @@ void TMainForm::FirstActivation() {
     logo->hide();
     logo->deleteLater();
   }
+  emit StartUpCompleted();
 }
 
 void TMainForm::ApplySettingsZoom() {
@@ -786,6 +801,31 @@ void TMainForm::CloseStep(const QString &text, const std::function<void()> &step
   } catch (...) {
     DmErrorInfo(text + CurrentExceptionText());
   }
+}
+
+void TMainForm::CloseBySignal(const QString &signalName) {
+  if (closingBySignal)
+    return;
+  closingBySignal = true;
+  WriteLog(QStringLiteral("Program leállítás jelre: ") + signalName);
+  TryCloseBySignal();
+}
+
+void TMainForm::TryCloseBySignal() {
+  // A question or a dialog on the screen is answered "cancel" first, and the start-up is let to
+  // finish its step, so that the close steps never run under a step that is still going on.
+  if (QWidget *modal = QApplication::activeModalWidget()) {
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  }
+  if (QApplication::activeModalWidget() || inFirstActivation || !firstActivationDone) {
+    QTimer::singleShot(20, this, &TMainForm::TryCloseBySignal);
+    return;
+  }
+  FormClose();
+  QCoreApplication::exit(0);
 }
 
 void TMainForm::FormClose() {

@@ -97,6 +97,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   void FormCloseQuery(bool &canClose);
   // The orderly shutdown; never stops at an error.
   void FormClose();
+  // A termination signal of the process ('signalName' "SIGTERM", ...): the orderly shutdown without
+  // the close question, once the start-up and any open dialog are done, then the end of the loop
+  // with exit code 0.
+  void CloseBySignal(const QString &signalName);
   // The database chooser. 'sender' is NewDb, LoadDb, DbNameLabel or nullptr.
   void DbNameLabelClick(QObject *sender);
   // Starts a new instance with "restart" at once and ends this one without the close query.
@@ -214,6 +218,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   QCheckBox *SMStKuldhet;
   QDoubleSpinBox *ScanTimeSpin;
 
+ signals:
+  // The first activation has completed the start-up: the scan cycle runs.
+  void StartUpCompleted();
+
  protected:
   void changeEvent(QEvent *e) override;
   void closeEvent(QCloseEvent *e) override;
@@ -234,6 +242,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   void SyncScanTimeSpin();
   // Runs one shutdown step; an error is reported with 'text' + its message and the next runs.
   void CloseStep(const QString &text, const std::function<void()> &step);
+  void TryCloseBySignal();
 
   // What the system variables read of the station.
   class TFormCalcHost : public ICalcHost {
@@ -325,6 +334,8 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   TScanCycle *scanCycle;
   bool firstActivationDone = false;
+  bool inFirstActivation = false;
+  bool closingBySignal = false;
   bool loadingSpin = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -48,8 +49,19 @@ void TfrmMemMon::Button1Click() {
 }
 
 void TfrmMemMon::PlaceBy(const QWidget *mainForm) {
-  if (mainForm)
-    move(mainForm->width() - width() - 20, mainForm->height() - height() - 20);
+  if (!mainForm)
+    return;
+  // Outer sizes, the window manager's frames included once they are known.
+  const QSize own = frameGeometry().size();
+  const QSize main = mainForm->frameGeometry().size();
+  QPoint at(main.width() - own.width() - 20, main.height() - own.height() - 20);
+  // Never partly off the screen, whatever the frames or the screen's size.
+  if (const QScreen *s = mainForm->screen()) {
+    const QRect avail = s->availableGeometry();
+    at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() + 1 - own.width())));
+    at.setY(qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() + 1 - own.height())));
+  }
+  move(at);
 }
 
 } // namespace tarvindo

@@ -22,7 +22,8 @@ class TfrmMemMon : public QWidget {
   // The working set formatted with thousands separators; empty when unknown or 0.
   static QString MemoryFigure();
 
-  // Places the window 20 pixels inside the bottom-right corner of 'mainForm'.
+  // Places the window 20 pixels inside the bottom-right corner of 'mainForm' (outer sizes), and
+  // inside the screen.
   void PlaceBy(const QWidget *mainForm);
 
   QListWidget *lbExceptions;

@@ -2,10 +2,13 @@
 
 #include "DataSet.h"
 #include "DmData.h"
+#include "RunState.h"
 #include "RuntimeContext.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
+
+#include <cstdio>
 
 namespace tarvindo {
 
@@ -16,13 +19,21 @@ void TShellStandIn::SetPagesChange() {
 }
 
 std::optional<QString> TShellStandIn::AskPassword(const QString &userName) {
-  bool ok = false;
-  const QString password =
-      QInputDialog::getText(&window, QStringLiteral("Belépés"), userName + QStringLiteral(" jelszava:"),
-                            QLineEdit::Password, QString(), &ok);
-  if (!ok)
+  if (context.Run.ConsoleOnly) {
+    // An invisible dialog would hold the start-up for good.
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QStringLiteral("Nincs kijelző: %1 jelszava nem kérdezhető meg, senki sem lép be.")
+                                .arg(userName)));
     return std::nullopt;
-  return password;
+  }
+  QInputDialog dialog(&window);
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  dialog.setWindowTitle(QStringLiteral("Belépés"));
+  dialog.setLabelText(userName + QStringLiteral(" jelszava:"));
+  dialog.setTextEchoMode(QLineEdit::Password);
+  if (dialog.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return dialog.textValue();
 }
 
 QString TShellStandIn::ChooseDbFile(const QString &initialDir, const QString &fileName) {

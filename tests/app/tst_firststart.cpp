@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <csignal>
+
 #include "IniFile.h"
 #include "PasswordHash.h"
 
@@ -36,6 +38,23 @@ class TFolder {
         all += QString::fromUtf8(f.readAll());
     }
     return all;
+  }
+
+  // Starts the program offscreen to run until it is stopped; its console is read by the caller.
+  QProcess *Start(const QStringList &args) {
+    process_ = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "TARVINDO_TEST_QUIT_AFTER_MS", "TARVINDO_RESTART_RETRY_MS"})
+      env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env.insert(QStringLiteral("TARVINDO_INITIAL_ADMIN_USER"), AdminUser);
+    env.insert(QStringLiteral("TARVINDO_INITIAL_ADMIN_PASSWORD"), AdminPassword);
+    process_->setProcessEnvironment(env);
+    process_->setStandardOutputFile(QProcess::nullDevice());
+    process_->start(Exe(), args);
+    return process_.get();
   }
 
   // Runs the program until it ends by itself; its console output is returned in 'console'.
@@ -74,6 +93,7 @@ class TFolder {
  private:
   QTemporaryDir dir_;
   QTemporaryDir runtime_;
+  std::unique_ptr<QProcess> process_;
 };
 
 // A scalar of a query on a SQLite file, opened read-only.
@@ -109,6 +129,8 @@ class TestFirstStart : public QObject {
   void firstStartCreatesTheProject();
   void projectThatDoesNotOpenIsReported();
   void iniOfEarlierVersionsAndGarbage_data();
+  void signalsCloseTheStationInOrder_data();
+  void signalsCloseTheStationInOrder();
   void iniOfEarlierVersionsAndGarbage();
 };
 
@@ -256,6 +278,44 @@ void TestFirstStart::iniOfEarlierVersionsAndGarbage() {
   else
     QCOMPARE(now.ReadString(QStringLiteral("Database"), QStringLiteral("Name"), QString()),
              QStringLiteral("Öntöző"));
+}
+
+void TestFirstStart::signalsCloseTheStationInOrder_data() {
+  QTest::addColumn<int>("signo");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
+  QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT) << "SIGINT";
+  QTest::newRow("SIGHUP") << int(SIGHUP) << "SIGHUP";
+}
+
+// A termination signal runs the close steps and ends the station with exit code 0; the console
+// said before that the station was up and where its log is.
+void TestFirstStart::signalsCloseTheStationInOrder() {
+  QFETCH(int, signo);
+  QFETCH(QString, name);
+  TFolder folder;
+  QProcess *p = folder.Start({QStringLiteral("SIMULATOR")});
+  QVERIFY(p->waitForStarted(10000));
+  QString console;
+  QElapsedTimer waited;
+  waited.start();
+  while (!console.contains(QStringLiteral("Az állomás fut")) && waited.elapsed() < 60000) {
+    p->waitForReadyRead(500);
+    console += QString::fromUtf8(p->readAllStandardError());
+  }
+  QVERIFY2(console.contains(QStringLiteral("Az állomás fut (szimulátor mód)")), qPrintable(console));
+  QVERIFY2(console.contains(folder.Path(QStringLiteral("LOG/LOG"))), qPrintable(console));
+  QVERIFY(!console.contains(QStringLiteral("propagateSizeHints")));
+  QCOMPARE(::kill(pid_t(p->processId()), signo), 0);
+  QVERIFY(p->waitForFinished(30000));
+  QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(p->exitCode(), 0);
+  const QString log = folder.Log();
+  const qsizetype stop = log.indexOf(QStringLiteral("Program leállítás jelre: ") + name);
+  QVERIFY2(stop >= 0, qPrintable(log));
+  QVERIFY(log.indexOf(QStringLiteral("Close program : "), stop) > stop);
+  // The close steps closed the project file: nothing is left half written.
+  QVERIFY(!QFile::exists(folder.Path(QStringLiteral("ADAT/Tarvindo.db-journal"))));
 }
 
 QTEST_GUILESS_MAIN(TestFirstStart)

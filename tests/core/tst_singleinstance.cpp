@@ -61,9 +61,10 @@ class TStation {
   }
 
   // Starts the program; 'quitAfterMs' > 0 makes it end by itself, 'retryMs' shortens the
-  // restart wait. Processes still running are killed when the test ends.
+  // restart wait; 'console' keeps its console output for the test instead of passing it on.
+  // Processes still running are killed when the test ends.
   QProcess *Start(const QString &runtimeDir, const QStringList &args = {}, int quitAfterMs = 0,
-                  int retryMs = 0) {
+                  int retryMs = 0, bool console = false) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -78,7 +79,7 @@ class TStation {
     if (retryMs > 0)
       env.insert(QStringLiteral("TARVINDO_RESTART_RETRY_MS"), QString::number(retryMs));
     p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(console ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     p->setStandardOutputFile(QProcess::nullDevice());
     p->start(Exe(), args);
     processes_.push_back(std::move(p));
@@ -196,10 +197,15 @@ void TestSingleInstance::secondStartEnds() {
   QProcess *first = st.Start(runtime_->path());
   QTRY_COMPARE_WITH_TIMEOUT(st.Count(QStringLiteral("Start AM:")), 1, 10000);
 
-  QProcess *second = st.Start(runtime_->path(), args, 0, 50);
+  QProcess *second = st.Start(runtime_->path(), args, 0, 50, true);
   QVERIFY(second->waitForFinished(10000));
   QCOMPARE(second->exitStatus(), QProcess::NormalExit);
   QCOMPARE(second->exitCode(), 0);
+  // One line on the console says why it ended, and that the running window was asked forward.
+  const QString console = QString::fromUtf8(second->readAllStandardError());
+  QVERIFY2(console.contains(QStringLiteral("Már fut egy állomás")), qPrintable(console));
+  QVERIFY2(console.contains(QStringLiteral("az ablaka előtérbe került")), qPrintable(console));
+  QVERIFY2(console.contains(QStringLiteral("második-")), qPrintable(console));
   QCOMPARE(st.Count(QStringLiteral("Start AM:")), 2);
   QCOMPARE(st.Count(StillRuns), 1);
   QCOMPARE(st.Count(QStringLiteral("Close program : ")), 0);

@@ -1,8 +1,11 @@
 #include <QtTest>
 
+#include <csignal>
+
 #include "IniFile.h"
 #include "Messages.h"
 #include "ProgramDir.h"
+#include "SignalWatcher.h"
 #include "Wait.h"
 
 using namespace tarvindo;
@@ -34,6 +37,8 @@ class TestPlatform : public QObject {
   void iniBinaryFileNeverWritten_data();
   void iniBinaryFileNeverWritten();
   void messagesArriveInOrderThroughTheLoop();
+  void terminationSignalsArriveThroughTheLoop_data();
+  void terminationSignalsArriveThroughTheLoop();
   void waitUntilReturnsOnConditionOrTimeout();
   void programDirOverride();
 };
@@ -157,6 +162,30 @@ void TestPlatform::iniBinaryFileNeverWritten() {
   QVERIFY(!ini.WriteString("A", "k", "w"));
   QVERIFY(ini.ErrorString().contains(p));
   QCOMPARE(ReadAll(p), file);
+}
+
+void TestPlatform::terminationSignalsArriveThroughTheLoop_data() {
+  QTest::addColumn<int>("signo");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
+  QTest::newRow("SIGINT") << int(SIGINT) << "SIGINT";
+  QTest::newRow("SIGHUP") << int(SIGHUP) << "SIGHUP";
+}
+
+// The signal does not end the process: it arrives, once, as an event of the loop.
+void TestPlatform::terminationSignalsArriveThroughTheLoop() {
+  QFETCH(int, signo);
+  QFETCH(QString, name);
+  TSignalWatcher watcher;
+  QSignalSpy spy(&watcher, &TSignalWatcher::Received);
+  QCOMPARE(::raise(signo), 0);
+  QCOMPARE(spy.count(), 0); // nothing happens inside the handler
+  QTRY_COMPARE(spy.count(), 1);
+  QCOMPARE(spy[0][0].toInt(), signo);
+  QCOMPARE(TSignalWatcher::SignalName(signo), name);
+  ::raise(signo);
+  ::raise(signo);
+  QTRY_COMPARE(spy.count(), 3);
 }
 
 void TestPlatform::messagesArriveInOrderThroughTheLoop() {

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -290,6 +291,7 @@ class TestLifecycle : public QObject {
   void closeQuestionWindow();
   void closingTheWindowRunsTheShutdown();
   void formCloseRunsEveryStep();
+  void signalClosesWithoutTheQuestion();
   void formCloseBackupInDesignerMode();
   void saveDataPCExactlyOne_data();
   void saveDataPCExactlyOne();
@@ -516,6 +518,35 @@ void TestLifecycle::formCloseRunsEveryStep() {
                                 "Hiba az űrlap leállításakor. hibás frxUrlapT"};
   QCOMPARE(ErrorTexts(), expected);
   QVERIFY(rig.services->calls.contains("ClearPortPlcList"));
+}
+
+// A termination signal while a dialog is open: the dialog is cancelled, the close question is not
+// asked (nor does a low right refuse), and every close step runs.
+void TestLifecycle::signalClosesWithoutTheQuestion() {
+  QVERIFY(QDir(dir_->path()).mkpath("LOG"));
+  TRig rig;
+  rig.SetSetting("QuestionBeforeClose", true);
+  rig.SetSetting("NoCloseUnder90", true);
+  rig.form->FormActivate();
+  // As in the program: the application's loop runs, a dialog is open in it, the signal comes.
+  int dialogResult = -1;
+  QTimer::singleShot(0, rig.form.get(), [&] {
+    QDialog open(rig.form.get());
+    QTimer::singleShot(0, rig.form.get(), [&] { rig.form->CloseBySignal("SIGTERM"); });
+    dialogResult = open.exec();
+  });
+  QCOMPARE(QCoreApplication::exec(), 0);
+  QCOMPARE(dialogResult, int(QDialog::Rejected));
+  QVERIFY(rig.form->Run().FInFormClose);
+  QVERIFY(!rig.form->Timer1()->isActive());
+  QCOMPARE(rig.services->userEvents.last(), QStringLiteral("Program bezárás"));
+  QCOMPARE(rig.data.closed.last(), QStringLiteral("Connection"));
+  QFile log(TErrorChannel::LogFileName(QDateTime::currentDateTime()));
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  QVERIFY(log.readAll().contains("Program leállítás jelre: SIGTERM"));
+  // A second signal while closing changes nothing.
+  rig.form->CloseBySignal("SIGINT");
+  QCOMPARE(rig.services->userEvents.count("Program bezárás"), 1);
 }
 
 void TestLifecycle::formCloseBackupInDesignerMode() {
@@ -860,7 +891,7 @@ void TestLifecycle::firstActivationWithoutProject() {
   QVERIFY(DataModuleCreate(dm, hooks));
   QCOMPARE(ErrorTexts().size(), 1);
   QVERIFY(ErrorTexts()[0].startsWith("Az adatbázis nem nyitható meg!"));
-  TDmMainFormData data(dm);
+  TDmData data(dm);
   TMainForm form;
   form.Arguments = QStringList{"SIMULATOR"};
   form.SetData(&data);
@@ -877,9 +908,12 @@ void TestLifecycle::loginSwitchWithTheRealDialog_data() {
   QTest::addColumn<QStringList>("args");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<int>("rights");
-  QTest::newRow("vobel") << QStringList{"vobel"} << "Indulo-Jelszo-7" << 100;
-  QTest::newRow("SIMULATOR vobel") << QStringList{"SIMULATOR", "vobel"} << "Indulo-Jelszo-7" << 100;
-  QTest::newRow("wrong password") << QStringList{"SIMULATOR", "vobel"} << "rossz" << 0;
+  QTest::addColumn<bool>("display");
+  QTest::newRow("vobel") << QStringList{"vobel"} << "Indulo-Jelszo-7" << 100 << true;
+  QTest::newRow("SIMULATOR vobel") << QStringList{"SIMULATOR", "vobel"} << "Indulo-Jelszo-7" << 100 << true;
+  QTest::newRow("wrong password") << QStringList{"SIMULATOR", "vobel"} << "rossz" << 0 << true;
+  // Nobody could see the dialog: the start-up goes on without it, nobody logged in.
+  QTest::newRow("no display") << QStringList{"SIMULATOR", "vobel"} << "" << 0 << false;
 }
 
 // The program's own login dialog, on a project that the start-up created with its supervisor.
@@ -887,6 +921,7 @@ void TestLifecycle::loginSwitchWithTheRealDialog() {
   QFETCH(QStringList, args);
   QFETCH(QString, typed);
   QFETCH(int, rights);
+  QFETCH(bool, display);
   QVERIFY(QDir(dir_->path()).mkpath("LOG"));
   TIniFile ini(ProgramIniPath());
   ini.WriteString("Installation", "InitialAdminUser", "felugyelo");
@@ -895,19 +930,22 @@ void TestLifecycle::loginSwitchWithTheRealDialog() {
   TStartUpHooks hooks;
   hooks.Pause = [](int) {};
   QVERIFY(DataModuleCreate(dm, hooks));
-  TDmMainFormData data(dm);
+  TDmData data(dm);
   TMainForm form;
   form.Arguments = args;
+  form.Run().ConsoleOnly = !display;
   form.SetData(&data);
   QString asked;
-  AnswerModal<QInputDialog>([&](QInputDialog *d) {
-    asked = d->labelText();
-    d->setTextValue(typed);
-    d->accept();
-  });
+  if (display)
+    AnswerModal<QInputDialog>([&](QInputDialog *d) {
+      asked = d->labelText();
+      d->setTextValue(typed);
+      d->accept();
+    });
   form.FormActivate();
+  QVERIFY(form.Timer1()->isActive());
   form.Timer1()->stop();
-  QCOMPARE(asked, QStringLiteral("felugyelo jelszava:"));
+  QCOMPARE(asked, display ? QStringLiteral("felugyelo jelszava:") : QString());
   QCOMPARE(form.UserNowTRights(), rights);
   form.FormClose();
 }

@@ -11,17 +11,27 @@ QString WithLineBreaks(const QString &text) {
   return QString(text).replace(u'\r', u'\n');
 }
 
+// Above every other window: the always-on-top exception log and the start-up splash box must not
+// hide a box the program waits for.
+void OnTop(QMessageBox &box) {
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 } // namespace
 
 void ShowMessageBox(const QString &text) {
   QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), WithLineBreaks(text),
                   QMessageBox::Ok);
+  OnTop(box);
   box.exec();
 }
 
 bool AskYesNo(QWidget *parent, const QString &caption, const QString &text) {
-  return QMessageBox::warning(parent, caption, WithLineBreaks(text), QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Warning, caption, WithLineBreaks(text), QMessageBox::Yes | QMessageBox::No,
+                  parent);
+  box.setDefaultButton(QMessageBox::No);
+  OnTop(box);
+  return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace tarvindo

@@ -1,0 +1,501 @@
+// The real program on a real X server (Xvfb), without a window manager and under openbox: every
+// window it shows is painted (not one flat colour), lies inside the screen, a box waiting for an
+// answer is not hidden behind another window, and the splash box has no frame. The offscreen
+// platform cannot show such faults; the windows are grabbed from the screen, as a user sees them.
+#include <QtTest>
+
+#include <QImage>
+#include <QTcpServer>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString Exe = QStringLiteral(TARVINDO_EXE);
+
+// Xvfb on a display number it chooses itself, and optionally openbox on it.
+class TXServer {
+ public:
+  ~TXServer() {
+    if (dpy_)
+      XCloseDisplay(dpy_);
+    for (QProcess *p : {&wm_, &x_}) {
+      if (p->state() == QProcess::NotRunning)
+        continue;
+      p->terminate();
+      if (!p->waitForFinished(5000)) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+    }
+  }
+
+  // Empty on success, otherwise why the server or the window manager did not come up.
+  QString Start(bool windowManager) {
+    x_.setProcessChannelMode(QProcess::SeparateChannels);
+    // -displayfd: the server takes a free display number and writes it on its output.
+    x_.start(QStringLiteral("Xvfb"),
+             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+              QStringLiteral("0"), QStringLiteral("1280x1000x24"), QStringLiteral("-nolisten"),
+              QStringLiteral("tcp")});
+    QByteArray number;
+    QElapsedTimer waited;
+    waited.start();
+    while (!number.contains('\n') && waited.elapsed() < 20000 && x_.state() != QProcess::NotRunning) {
+      x_.waitForReadyRead(200);
+      number += x_.readAllStandardOutput();
+    }
+    if (!number.contains('\n'))
+      return QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(x_.readAllStandardError());
+    display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    dpy_ = XOpenDisplay(display_.toLatin1().constData());
+    if (!dpy_)
+      return QStringLiteral("cannot open ") + display_;
+    if (!windowManager)
+      return QString();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("HOME"), home_.path());
+    wm_.setProcessEnvironment(env);
+    wm_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // The window manager is up once it has announced itself on the root window.
+    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+    waited.restart();
+    while (waited.elapsed() < 20000) {
+      Atom type;
+      int format;
+      unsigned long n = 0, left = 0;
+      unsigned char *data = nullptr;
+      const bool announced = XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW,
+                                                &type, &format, &n, &left, &data) == Success &&
+                             n == 1;
+      if (data)
+        XFree(data);
+      if (announced)
+        return QString();
+      QTest::qWait(50);
+    }
+    return QStringLiteral("openbox did not start");
+  }
+
+  QString Name() const { return display_; }
+  Display *Dpy() const { return dpy_; }
+  QRect Screen() const {
+    return QRect(0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_)));
+  }
+
+ private:
+  QProcess x_;
+  QProcess wm_;
+  QTemporaryDir home_;
+  QString display_;
+  Display *dpy_ = nullptr;
+};
+
+// One window of the program as the screen shows it.
+struct TWin {
+  Window client = 0;
+  Window frame = 0; // the root's child holding it: the window manager's frame, or itself
+  int stack = 0;    // place among the root's children, bottom first
+  QString name;
+  QString type;     // "DIALOG", "SPLASH", "NORMAL"
+  QRect clientRect; // on the screen
+  QRect frameRect;
+};
+
+Atom AtomOf(Display *d, const char *name) {
+  return XInternAtom(d, name, False);
+}
+
+QByteArray Property(Display *d, Window w, Atom property, Atom type, int maxLongs = 64) {
+  Atom actual;
+  int format;
+  unsigned long n = 0, left = 0;
+  unsigned char *data = nullptr;
+  QByteArray out;
+  if (XGetWindowProperty(d, w, property, 0, maxLongs, False, type, &actual, &format, &n, &left, &data) ==
+          Success &&
+      data) {
+    const int unit = format == 32 ? int(sizeof(long)) : format / 8;
+    out = QByteArray(reinterpret_cast<const char *>(data), int(n) * unit);
+  }
+  if (data)
+    XFree(data);
+  return out;
+}
+
+bool IsProgramWindow(Display *d, Window w) {
+  XClassHint hint{nullptr, nullptr};
+  if (!XGetClassHint(d, w, &hint))
+    return false;
+  const bool ours =
+      hint.res_name && QString::fromLatin1(hint.res_name).compare("tarvindo", Qt::CaseInsensitive) == 0;
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return ours;
+}
+
+Window FindClient(Display *d, Window w) {
+  if (IsProgramWindow(d, w))
+    return w;
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  Window found = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && !found; ++i)
+      found = FindClient(d, children[i]);
+    if (children)
+      XFree(children);
+  }
+  return found;
+}
+
+QRect ScreenRect(Display *d, Window w) {
+  XWindowAttributes a;
+  XGetWindowAttributes(d, w, &a);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return QRect(x, y, a.width, a.height);
+}
+
+// The program's windows the screen shows now, bottom first.
+QList<TWin> VisibleWindows(Display *d) {
+  XSync(d, False);
+  QList<TWin> out;
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
+    return out;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || a.c_class != InputOutput)
+      continue;
+    const Window client = FindClient(d, children[i]);
+    if (!client)
+      continue;
+    XWindowAttributes ca;
+    if (!XGetWindowAttributes(d, client, &ca) || ca.map_state != IsViewable || ca.width < 10 ||
+        ca.height < 10)
+      continue;
+    TWin w;
+    w.client = client;
+    w.frame = children[i];
+    w.stack = int(i);
+    w.clientRect = ScreenRect(d, client);
+    w.frameRect = ScreenRect(d, children[i]);
+    w.name = QString::fromUtf8(Property(d, client, AtomOf(d, "_NET_WM_NAME"), AtomOf(d, "UTF8_STRING")));
+    const QByteArray types = Property(d, client, AtomOf(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM);
+    if (types.size() >= int(sizeof(long))) {
+      char *typeName = XGetAtomName(d, Atom(reinterpret_cast<const long *>(types.constData())[0]));
+      w.type = QString::fromLatin1(typeName).remove(QStringLiteral("_NET_WM_WINDOW_TYPE_"));
+      XFree(typeName);
+    }
+    out.append(w);
+  }
+  if (children)
+    XFree(children);
+  return out;
+}
+
+bool IsSplash(const TWin &w);
+bool IsBox(const TWin &w);
+
+// What the screen shows of 'area' (the part of it on the screen).
+QImage Grab(Display *d, const QRect &area) {
+  const QRect r = area & QRect(0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
+  if (r.isEmpty())
+    return QImage();
+  XImage *x = XGetImage(d, DefaultRootWindow(d), r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
+                        AllPlanes, ZPixmap);
+  QImage img(r.size(), QImage::Format_RGB32);
+  if (!x)
+    return QImage();
+  for (int yy = 0; yy < r.height(); ++yy)
+    for (int xx = 0; xx < r.width(); ++xx)
+      img.setPixel(xx, yy, QRgb(XGetPixel(x, xx, yy)) | 0xFF000000u);
+  XDestroyImage(x);
+  return img;
+}
+
+// Something is drawn there: more than a few colours, and no single colour covering nearly all.
+bool Painted(const QImage &img) {
+  if (img.isNull() || img.width() * img.height() == 0)
+    return false;
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      ++counts[img.pixel(x, y)];
+  int top = 0;
+  for (const int c : std::as_const(counts))
+    top = qMax(top, c);
+  return counts.size() >= 8 && top <= img.width() * img.height() * 97 / 100;
+}
+
+// Every window shows its content; a box shows its text (upper part) and its button (lower part).
+bool AllPainted(Display *d, const QList<TWin> &windows, QString &why) {
+  for (const TWin &w : windows) {
+    const QImage img = Grab(d, w.clientRect);
+    bool ok = Painted(img);
+    if (ok && IsBox(w)) {
+      const int h = img.height();
+      ok = Painted(img.copy(0, 0, img.width(), h * 2 / 3)) &&
+           Painted(img.copy(0, h * 2 / 3, img.width(), h - h * 2 / 3));
+    }
+    if (!ok) {
+      const QString file = QDir::temp().filePath(QStringLiteral("tarvindo-unpainted-%1.png").arg(w.client));
+      img.save(file);
+      why = QStringLiteral("\"%1\" (%2) is not painted: %3").arg(w.name, w.type, file);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Waits up to 'ms' for 'ready' of the windows shown, then for every one of them to be painted.
+QList<TWin> WaitFor(Display *d, const std::function<bool(const QList<TWin> &)> &ready, int ms, QString &why) {
+  QElapsedTimer waited;
+  waited.start();
+  QList<TWin> windows;
+  while (waited.elapsed() < ms) {
+    windows = VisibleWindows(d);
+    if (ready(windows) && AllPainted(d, windows, why))
+      return windows;
+    QTest::qWait(100);
+  }
+  if (why.isEmpty())
+    why = QStringLiteral("the windows expected did not come");
+  QStringList names;
+  for (const TWin &w : std::as_const(windows))
+    names << w.name + QLatin1Char('/') + w.type;
+  why += QStringLiteral(" (shown: %1)").arg(names.join(QStringLiteral(", ")));
+  return {};
+}
+
+const TWin *Find(const QList<TWin> &ws, const std::function<bool(const TWin &)> &pred) {
+  for (const TWin &w : ws)
+    if (pred(w))
+      return &w;
+  return nullptr;
+}
+
+// Every window inside the screen, frames included; a box above every window it overlaps; the
+// splash box without a frame.
+void CheckPlacement(const QList<TWin> &windows, const QRect &screen) {
+  for (const TWin &w : windows) {
+    QVERIFY2(screen.contains(w.frameRect),
+             qPrintable(QStringLiteral("\"%1\" at %2,%3 %4x%5 leaves the screen")
+                            .arg(w.name)
+                            .arg(w.frameRect.x())
+                            .arg(w.frameRect.y())
+                            .arg(w.frameRect.width())
+                            .arg(w.frameRect.height())));
+    // A splash, with no frame drawn around it.
+    if (IsSplash(w)) {
+      QCOMPARE(w.type, QStringLiteral("SPLASH"));
+      QCOMPARE(w.frameRect, w.clientRect);
+    }
+    if (!IsBox(w))
+      continue;
+    for (const TWin &other : windows)
+      if (other.stack > w.stack)
+        QVERIFY2(!other.frameRect.intersects(w.frameRect),
+                 qPrintable(QStringLiteral("\"%1\" covers the box \"%2\"").arg(other.name, w.name)));
+  }
+}
+
+// Asks the window to close, as its close button would.
+void CloseWindow(Display *d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = AtomOf(d, "WM_PROTOCOLS");
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(AtomOf(d, "WM_DELETE_WINDOW"));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+Window ActiveWindow(Display *d) {
+  const QByteArray a = Property(d, DefaultRootWindow(d), AtomOf(d, "_NET_ACTIVE_WINDOW"), XA_WINDOW, 1);
+  return a.size() >= int(sizeof(long)) ? Window(reinterpret_cast<const long *>(a.constData())[0]) : 0;
+}
+
+// A program folder with a copy of the program and an ini of its own title.
+class TStation {
+ public:
+  TStation() {
+    QVERIFY(QFile::copy(Exe, Path(QStringLiteral("tarvindo"))));
+    WriteIni({});
+  }
+  QString Path(const QString &name) const { return dir_.filePath(name); }
+  void WriteIni(const QStringList &databaseKeys) {
+    QFile f(Path(QStringLiteral("tarvindo.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QString text = QStringLiteral("[APPLICATION]\r\nTITLE=ablakok-%1\r\n[Database]\r\n")
+                       .arg(QCoreApplication::applicationPid());
+    for (const QString &k : databaseKeys)
+      text += k + QStringLiteral("\r\n");
+    f.write(text.toUtf8());
+  }
+  QProcess *Start(const QString &display, const QStringList &args = {QStringLiteral("SIMULATOR")}) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    for (const char *name : {"WAYLAND_DISPLAY", "TARVINDO_TEST_QUIT_AFTER_MS", "TARVINDO_INITIAL_ADMIN_USER",
+                             "TARVINDO_INITIAL_ADMIN_PASSWORD"})
+      env.remove(QString::fromLatin1(name));
+    p->setProcessEnvironment(env);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->start(Path(QStringLiteral("tarvindo")), args);
+    processes_.push_back(std::move(p));
+    return processes_.back().get();
+  }
+  ~TStation() {
+    for (auto &p : processes_)
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QTemporaryDir runtime_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+// Ends the station as Ctrl+C would; it closes in order and with exit code 0.
+void Stop(QProcess *p) {
+  QCOMPARE(::kill(pid_t(p->processId()), SIGINT), 0);
+  QVERIFY(p->waitForFinished(30000));
+  QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(p->exitCode(), 0);
+}
+
+bool IsMain(const TWin &w) {
+  return w.type == QLatin1String("NORMAL") && w.name == QLatin1String("Tarvindo");
+}
+
+bool IsSplash(const TWin &w) {
+  return w.name.startsWith(QStringLiteral("Névjegy"));
+}
+
+bool IsBox(const TWin &w) {
+  return w.type == QLatin1String("DIALOG") && !IsSplash(w);
+}
+
+bool IsExceptionLog(const TWin &w) {
+  return w.name.startsWith(QLatin1String("ExceptionLog"));
+}
+
+int Count(const QList<TWin> &ws, bool (*pred)(const TWin &)) {
+  return int(std::count_if(ws.begin(), ws.end(), pred));
+}
+
+} // namespace
+
+class TestWindows : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void windowsAsAUserSeesThem_data();
+  void windowsAsAUserSeesThem();
+};
+
+void TestWindows::windowsAsAUserSeesThem_data() {
+  QTest::addColumn<bool>("windowManager");
+  QTest::newRow("no window manager") << false;
+  QTest::newRow("openbox") << true;
+}
+
+void TestWindows::windowsAsAUserSeesThem() {
+  QFETCH(bool, windowManager);
+  // Windows come and go while they are looked at: a window gone meanwhile is no error.
+  XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+  for (const char *tool : {"Xvfb", "openbox"}) {
+    if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      continue;
+    if (qEnvironmentVariableIsSet("CI"))
+      QFAIL(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    QSKIP("Xvfb or openbox is not installed");
+  }
+  TXServer x;
+  const QString failure = x.Start(windowManager);
+  QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  Display *d = x.Dpy();
+  TStation station;
+  QString why;
+
+  // First start of a new installation: the log folder's box, then the new project's box, each
+  // over the splash box and the exception log.
+  QProcess *first = station.Start(x.Name());
+  for (int box = 0; box < 2; ++box) {
+    const QList<TWin> shown = WaitFor(
+        d, [](const QList<TWin> &ws) { return Count(ws, IsBox) == 1; }, 30000, why);
+    QVERIFY2(!shown.isEmpty(), qPrintable(why));
+    CheckPlacement(shown, x.Screen());
+    CloseWindow(d, Find(shown, IsBox)->client);
+    QTRY_VERIFY_WITH_TIMEOUT(Count(VisibleWindows(d), IsBox) == 0, 10000);
+  }
+  // Up and running: the main window and the exception log, the splash box gone.
+  QList<TWin> up = WaitFor(
+      d,
+      [](const QList<TWin> &ws) {
+        return Find(ws, IsMain) && Count(ws, IsSplash) == 0 && Count(ws, IsBox) == 0 &&
+               Find(ws, IsExceptionLog);
+      },
+      30000, why);
+  QVERIFY2(!up.isEmpty(), qPrintable(why));
+  CheckPlacement(up, x.Screen());
+  Stop(first);
+
+  // A later start whose data store server never answers: the start-up waits for it, and the
+  // splash box and the exception log are painted meanwhile.
+  QTcpServer silent;
+  QVERIFY(silent.listen(QHostAddress::LocalHost));
+  station.WriteIni({QStringLiteral("MsSql adat szerver=1"),
+                    QStringLiteral("SqlServerName=127.0.0.1:%1").arg(silent.serverPort())});
+  QProcess *later = station.Start(x.Name());
+  const QList<TWin> starting = WaitFor(
+      d, [](const QList<TWin> &ws) { return Count(ws, IsSplash) == 1 && Find(ws, IsExceptionLog); }, 30000,
+      why);
+  QVERIFY2(!starting.isEmpty(), qPrintable(why));
+  CheckPlacement(starting, x.Screen());
+  up = WaitFor(
+      d, [](const QList<TWin> &ws) { return Find(ws, IsMain) && Count(ws, IsSplash) == 0; }, 60000, why);
+  QVERIFY2(!up.isEmpty(), qPrintable(why));
+  CheckPlacement(up, x.Screen());
+
+  if (windowManager) {
+    // A second start with the same title brings the minimised window back and to the front.
+    const Window main = Find(up, IsMain)->client;
+    XIconifyWindow(d, main, DefaultScreen(d));
+    XFlush(d);
+    QTRY_VERIFY_WITH_TIMEOUT(!Find(VisibleWindows(d), IsMain), 10000);
+    QProcess *second = station.Start(x.Name());
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Find(VisibleWindows(d), IsMain), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(d), main, 10000);
+    up = WaitFor(
+        d, [](const QList<TWin> &ws) { return Find(ws, IsMain) != nullptr; }, 10000, why);
+    QVERIFY2(!up.isEmpty(), qPrintable(why));
+    CheckPlacement(up, x.Screen());
+  }
+  Stop(later);
+}
+
+QTEST_GUILESS_MAIN(TestWindows)
+
+#include "tst_windows.moc"
