@@ -104,6 +104,7 @@ int main(int argc, char *argv[]) {
   // are kept for later, and a box waiting for an answer is answered "cancel".
   TSignalWatcher signalWatcher;
   TMainForm *running = nullptr;
+  TMainFormDmHost *dmHost = nullptr;
   QString pendingSignal;
   QObject::connect(&signalWatcher, &TSignalWatcher::Received, [&](int signo) {
     const QString name = TSignalWatcher::SignalName(signo);
@@ -114,6 +115,11 @@ int main(int argc, char *argv[]) {
     }
     if (pendingSignal.isEmpty())
       pendingSignal = name;
+    // The rest of the start-up asks nobody: a later box would wait for an answer that never
+    // comes, so its text goes to the console.
+    ErrorChannel().SetMessageBoxHook({});
+    if (dmHost)
+      dmHost->SetConsoleOnly(true);
     if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
       dialog->reject();
   });
@@ -136,7 +142,8 @@ int main(int argc, char *argv[]) {
   TWidgetFormulaDialogs formulaDialogs(mainForm.get());
   mainForm->Calc.Dialogs = &formulaDialogs;
   auto host = std::make_unique<TMainFormDmHost>(*mainForm);
-  host->SetConsoleOnly(headless);
+  host->SetConsoleOnly(headless || !pendingSignal.isEmpty());
+  dmHost = host.get();
   auto dm = std::make_unique<TDm>();
   dm->SetHost(host.get());
   if (!CreateDataModule(*dm, *mainForm, *host)) {
@@ -166,6 +173,7 @@ int main(int argc, char *argv[]) {
 
   const int rc = app.exec();
   running = nullptr;
+  dmHost = nullptr;
   DoneSingleInstance();
   // The forms go in the reverse order of their creation: the data module with its connections
   // first, then the main form (FormDestroy starts the new instance when a restart was requested).

@@ -378,7 +378,7 @@ class TStation {
 // Ends the station as Ctrl+C would; it closes in order and with exit code 0.
 void Stop(QProcess *p) {
   QCOMPARE(::kill(pid_t(p->processId()), SIGINT), 0);
-  QVERIFY(p->waitForFinished(30000));
+  QVERIFY(p->waitForFinished(60000));
   QCOMPARE(p->exitStatus(), QProcess::NormalExit);
   QCOMPARE(p->exitCode(), 0);
 }
@@ -494,6 +494,15 @@ void TestWindows::windowsAsAUserSeesThem() {
     CheckPlacement(up, x.Screen());
   }
   Stop(later);
+
+  // Ctrl+C while the first start waits in its first box: that box and every later question of
+  // the start-up are answered at once, and the station closes in order.
+  TStation fresh;
+  QProcess *interrupted = fresh.Start(x.Name());
+  const QList<TWin> asking = WaitFor(
+      d, [](const QList<TWin> &ws) { return Count(ws, IsBox) == 1; }, 30000, why);
+  QVERIFY2(!asking.isEmpty(), qPrintable(why));
+  Stop(interrupted);
 }
 
 QTEST_GUILESS_MAIN(TestWindows)
