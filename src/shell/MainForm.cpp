@@ -589,7 +589,9 @@ void TMainForm::FirstActivation() {
   }
   LogoBoxSetInf(QStringLiteral("PLC felület létrehozása"), 5);
   context.Data->OpenPlcT();
-  CreatePLCList();
+  // The PLC and port lists are read from the project: a project that did not open has none.
+  if (const TDataSet *plc = context.Data->PlcT(); !plc || plc->Active())
+    CreatePLCList();
   run.JelzoW = 0;
   run.TelefonSzabad = 1;
   // From now on identifiers may hold points and accented letters.

@@ -194,8 +194,13 @@ void TestSingleInstance::secondStartEnds_data() {
 void TestSingleInstance::secondStartEnds() {
   QFETCH(QStringList, args);
   TStation st(UniqueTitle(QStringLiteral("második")));
-  QProcess *first = st.Start(runtime_->path());
-  QTRY_COMPARE_WITH_TIMEOUT(st.Count(QStringLiteral("Start AM:")), 1, 10000);
+  QProcess *first = st.Start(runtime_->path(), {}, 0, 0, true);
+  // The running station answers a knock once its start-up is done.
+  QString firstConsole;
+  QTRY_VERIFY_WITH_TIMEOUT((firstConsole += QString::fromUtf8(first->readAllStandardError()))
+                               .contains(QStringLiteral("Az állomás fut")),
+                           60000);
+  QCOMPARE(st.Count(QStringLiteral("Start AM:")), 1);
 
   QProcess *second = st.Start(runtime_->path(), args, 0, 50, true);
   QVERIFY(second->waitForFinished(10000));
