@@ -2,6 +2,8 @@
 
 #include "CalcItem.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <mutex>
 
@@ -46,7 +48,45 @@ TFormatSettings &Current() {
   return s;
 }
 
+// The form of 'value' written as money by 'locale', with "$" for the symbol and "N" for the
+// number; the decimals the locale writes go to 'decimals'.
+QString MoneyForm(const QLocale &locale, double value, int *decimals = nullptr) {
+  const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+  QString text = locale.toCurrencyString(value);
+  for (QChar &ch : text)
+    if (ch.isSpace())
+      ch = QLatin1Char(' ');
+  if (!symbol.isEmpty())
+    text.replace(symbol, QStringLiteral("$"));
+  static const QRegularExpression number(QStringLiteral("1(\\D(\\d+))?"));
+  const QRegularExpressionMatch m = number.match(text);
+  if (!m.hasMatch())
+    return QString();
+  if (decimals)
+    *decimals = int(m.capturedLength(2));
+  text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("N"));
+  return text.remove(QChar(0x200E)).remove(QChar(0x200F)); // bidi marks
+}
+
+int IndexOfForm(const char *(*forms)(int), int count, const QString &form) {
+  for (int i = 0; i < count; ++i)
+    if (form == QLatin1String(forms(i)))
+      return i;
+  return -1;
+}
+
 } // namespace
+
+const char *CurrencyForm(int currencyFormat) {
+  static const char *const forms[] = {"$N", "N$", "$ N", "N $"};
+  return forms[currencyFormat >= 0 && currencyFormat < 4 ? currencyFormat : 0];
+}
+
+const char *NegCurrForm(int negCurrFormat) {
+  static const char *const forms[] = {"($N)", "-$N",  "$-N",  "$N-",  "(N$)", "-N$",  "N-$",   "N$-",
+                                      "-N $", "-$ N", "N $-", "$ N-", "$ -N", "N- $", "($ N)", "(N $)"};
+  return forms[negCurrFormat >= 0 && negCurrFormat < 16 ? negCurrFormat : 0];
+}
 
 TFormatSettings FormatSettingsFromLocale(const QLocale &locale) {
   TFormatSettings s;
@@ -80,6 +120,15 @@ TFormatSettings FormatSettingsFromLocale(const QLocale &locale) {
     s.ShortDayNames << locale.dayName(qd, QLocale::ShortFormat);
     s.LongDayNames << locale.dayName(qd, QLocale::LongFormat);
   }
+  // A locale whose money form is none of the Windows ones keeps the symbol after the number.
+  s.CurrencyString = locale.currencySymbol(QLocale::CurrencySymbol);
+  int decimals = 2;
+  const int positive = IndexOfForm(CurrencyForm, 4, MoneyForm(locale, 1.0, &decimals));
+  s.CurrencyFormat = positive < 0 ? 3 : positive;
+  s.CurrencyDecimals = decimals;
+  const int negative = IndexOfForm(NegCurrForm, 16, MoneyForm(locale, -1.0));
+  static const int kMinusBefore[] = {1, 5, 9, 8};
+  s.NegCurrFormat = negative < 0 ? kMinusBefore[s.CurrencyFormat] : negative;
   return s;
 }
 

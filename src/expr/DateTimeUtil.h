@@ -24,11 +24,24 @@ struct TFormatSettings {
   QString TimePMString = QStringLiteral("PM");
   QStringList ShortMonthNames, LongMonthNames; // 12 each
   QStringList ShortDayNames, LongDayNames;     // 7 each, Sunday first
+  // Money (%m of FORMATF): the symbol, its place by the Windows numbering of the regional
+  // settings (positive 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"; negative 0 to 15, e.g. 1 "-$1",
+  // 8 "-1 $") and the decimals when the directive gives none.
+  QString CurrencyString = QStringLiteral("Ft");
+  int CurrencyFormat = 3;
+  int NegCurrFormat = 8;
+  int CurrencyDecimals = 2;
 };
 
 // The settings of 'locale' with "." as the decimal separator: its short date and long time
-// formats written as date pictures, its month and day names.
+// formats written as date pictures, its month and day names, its currency symbol, the symbol's
+// place and the currency's decimals.
 TFormatSettings FormatSettingsFromLocale(const QLocale &locale);
+
+// The money forms of the Windows regional settings by their number ("$" the symbol, "N" the
+// number); a number out of range gives the first form.
+const char *CurrencyForm(int currencyFormat);
+const char *NegCurrForm(int negCurrFormat);
 
 // The program's settings: read from the system locale at the first use; tests may pin them.
 const TFormatSettings &FormatSettings();

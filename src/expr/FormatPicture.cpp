@@ -368,6 +368,20 @@ QString General(double value, int precision) {
   return out;
 }
 
+// 'value' as money: grouped digits and the currency symbol where the settings place it.
+QString Money(double value, int decimals) {
+  const TFormatSettings &fs = FormatSettings();
+  QString number = Fixed(value, decimals, true);
+  const bool minus = number.startsWith(QLatin1Char('-'));
+  if (minus)
+    number.remove(0, 1);
+  const QLatin1String form(minus ? NegCurrForm(fs.NegCurrFormat) : CurrencyForm(fs.CurrencyFormat));
+  QString out;
+  for (QChar ch : form)
+    out += ch == u'$' ? fs.CurrencyString : ch == u'N' ? number : QString(ch);
+  return out;
+}
+
 } // namespace
 
 QString FormatFloatDirective(const QString &format, double value) {
@@ -436,8 +450,10 @@ QString FormatFloatDirective(const QString &format, double value) {
       s = Fixed(value, prec < 0 ? 2 : std::min(prec, 18), false);
       break;
     case u'n':
-    case u'm':
       s = Fixed(value, prec < 0 ? 2 : std::min(prec, 18), true);
+      break;
+    case u'm':
+      s = Money(value, prec < 0 ? FormatSettings().CurrencyDecimals : std::min(prec, 18));
       break;
     case u'g':
       s = General(value, prec < 0 ? 15 : std::clamp(prec, 1, 15));

@@ -208,6 +208,10 @@ void TestFunctions::results_data() {
                      {"FORMATF('%-6.1f|', 2)", "2.0   |"},
                      {"FORMATF('%n', 1234567.891)", "1,234,567.89"},
                      {"FORMATF('%f', -0.001)", "0.00"},
+                     {"FORMATF('%m', 1234.5)", "$1,234.50"},
+                     {"FORMATF('%m', -2)", "($2.00)"},
+                     {"FORMATF('%.0m|%%', 7.5)", "$8|%"},
+                     {"FORMATF('%m', -0.001)", "$0.00"},
                      {"FORMATF('100%%: %.0f', 7)", "100%: 7"},
                      {"FORMATF('%d', 1)", "ERR:Format '%d' invalid or incompatible with argument"},
                      {"FORMATF('%s', 1)", "ERR:Format '%s' invalid or incompatible with argument"},
@@ -443,6 +447,19 @@ void TestFunctions::settingsFromLocale() {
   const TFormatSettings hu = FormatSettingsFromLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
   QCOMPARE(hu.DecimalSeparator, QChar('.'));
   QVERIFY(hu.ShortDateFormat.startsWith("yyyy"));
+  // Money: the symbol and its place as the locale writes 1 and -1.
+  QCOMPARE(s.CurrencyString, QString("$"));
+  QCOMPARE(s.CurrencyFormat, 0);
+  QCOMPARE(s.NegCurrFormat, 0);
+  QCOMPARE(s.CurrencyDecimals, 2);
+  QCOMPARE(hu.CurrencyString, QString("Ft"));
+  QCOMPARE(hu.CurrencyFormat, 3);
+  QCOMPARE(hu.NegCurrFormat, 8);
+  SetFormatSettings(hu);
+  TArtFormula f;
+  const QString huMoney = Eval(f, "FORMATF('%m', -1234.5)");
+  SetFormatSettings(PinnedSettings());
+  QCOMPARE(huMoney, QString("-1") + hu.ThousandSeparator + QString("234.50 Ft"));
 }
 
 QTEST_GUILESS_MAIN(TestFunctions)
