@@ -39,6 +39,13 @@ void TDataSetModel::SetColumns(const QStringList &fieldNames) {
   endResetModel();
 }
 
+void TDataSetModel::SetDisplayLookup(const QString &fieldName, TDataSet *source, const QString &keyField,
+                                     const QString &resultField) {
+  const int f = dataSet_ ? dataSet_->TableDef().IndexOf(fieldName) : -1;
+  if (f >= 0)
+    lookups_.insert(f, TDisplayLookup{source, keyField, resultField});
+}
+
 void TDataSetModel::Reload() {
   beginResetModel();
   // A query dataset may have replaced its field list on open.
@@ -98,6 +105,10 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   const QVariant v = NormalizeValue(d.type, (*r)[f]);
   if (role == Qt::EditRole || v.isNull())
     return v;
+  if (const auto l = lookups_.constFind(f); l != lookups_.cend() && l->source && l->source->Active()) {
+    const QVariant shown = l->source->Lookup(l->keyField, {v}, l->resultField);
+    return shown.isNull() ? v : shown;
+  }
   if (v.metaType().id() == QMetaType::QDateTime)
     return v.toDateTime().toString(d.displayFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd HH:mm:ss")
                                                              : d.displayFormat);

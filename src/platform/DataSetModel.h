@@ -5,6 +5,7 @@
 #include "DataSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 
 namespace tarvindo {
@@ -22,6 +23,10 @@ class TDataSetModel : public QAbstractTableModel {
   // Makes the record of 'row' the dataset's current record.
   void SelectRow(int row);
   void SetReadOnly(bool on) { readOnly_ = on; }
+  // The column of 'fieldName' shows the 'resultField' of the row of 'source' whose 'keyField'
+  // equals its value (its own value when none does).
+  void SetDisplayLookup(const QString &fieldName, TDataSet *source, const QString &keyField,
+                        const QString &resultField);
 
   int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -42,6 +47,11 @@ class TDataSetModel : public QAbstractTableModel {
   QVector<int> columns_;
   QStringList columnNames_;
   bool readOnly_ = false;
+  struct TDisplayLookup {
+    QPointer<TDataSet> source;
+    QString keyField, resultField;
+  };
+  QHash<int, TDisplayLookup> lookups_; // by field index
   mutable int cachedRow_ = -1;
   mutable TRecord cached_;
 };

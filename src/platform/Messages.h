@@ -15,6 +15,8 @@ constexpr int WM_ChartTabsChanged = WM_USER + 5;
 constexpr int WM_ChartRefresh = WM_USER + 9;
 constexpr int WM_ScanDone = WM_USER + 11;
 constexpr int WM_NextBlock = WM_USER + 15;
+// Posted by every editor of the project before it changes it (undo and redo of variables too).
+constexpr int WM_EnterDesign = WM_USER + 16;
 
 // A posted message: number and its two parameters. Receivers dispatch it in customEvent().
 class TMessageEvent : public QEvent {

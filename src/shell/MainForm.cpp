@@ -115,6 +115,12 @@ TMainForm::TMainForm(QWidget *parent)
       }
   };
   commWindows->UserRights = [this] { return UserNowTRights(); };
+  // The PLC window's settings open the editor as "Módosít" of the PLC tab does.
+  commWindows->EditPlc = [this](int plcId) {
+    TDataSet *plc = context.Data ? context.Data->PlcT() : nullptr;
+    if (PlcTabPage && plc && plc->Active() && plc->Locate(QStringLiteral("ID"), plcId))
+      PlcTabPage->ModPlcBtnClick();
+  };
   commWindows->Help = [this](const QString &keyword) { shellServices->HH(keyword); };
   scanCycle->SetExceptionHandler(
       [this](const QString &message) { ApplicationEvents1Exception(scanCycle, message, QString()); });
@@ -365,18 +371,19 @@ void TMainForm::SetData(IDmData *d) {
 }
 
 void TMainForm::BuildDataPages(TDm *dm) {
-  delete PlcView;
+  delete PlcTabPage;
+  PlcTabPage = nullptr;
   PlcView = nullptr;
+  // The builder shows the tables of the data module it was made with.
+  delete expressionForm;
+  expressionForm = nullptr;
   delete SimulatorPage;
   SimulatorPage = nullptr;
   if (!dm)
     return;
-  PlcView = new TPlcView(*dm, PLCTab);
-  PLCTab->layout()->addWidget(PlcView);
-  PlcView->OpenPlc = [this](int plcId) {
-    if (TPlcForm *plc = plcPorts->GetPLCForm(plcId))
-      commWindows->ShowPlcWindow(*plc);
-  };
+  PlcTabPage = new TPlcTab(*dm, plcTabHost, serialPorts, PLCTab);
+  PLCTab->layout()->addWidget(PlcTabPage);
+  PlcView = PlcTabPage->PlcView;
   SimulatorPage = new TSimulatorPage(*dm, SimulatorTab);
   SimulatorTab->layout()->addWidget(SimulatorPage);
 }
@@ -966,6 +973,10 @@ void TMainForm::customEvent(QEvent *e) {
   // Ports post the end of their scan to the main form; the scan driver handles it.
   if (const TMessageEvent *m = AsMessage(e); m && (m->Msg == WM_StartScan || m->Msg == WM_ScanDone)) {
     QCoreApplication::sendEvent(scanCycle, e);
+    return;
+  }
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_EnterDesign) {
+    designer->WMEnterDesign();
     return;
   }
   QMainWindow::customEvent(e);

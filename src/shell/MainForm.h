@@ -12,6 +12,9 @@
 #include "CommContext.h"
 #include "Designer.h"
 #include "DmData.h"
+#include "ExpressionForm.h"
+#include "PlcEditForm.h"
+#include "PlcPages.h"
 #include "PlcPorts.h"
 #include "RunState.h"
 #include "RuntimeContext.h"
@@ -147,6 +150,16 @@ class TMainForm : public QMainWindow, public IScanHost {
   TCalcValue &CalcValue() { return calcValue; }
   void MakeUndoValues(const QString &operation);
   void UjValueBtnClick(QObject *sender);
+  // Refreshes the PLC system variables.
+  void SetPlcErrors();
+  // The expression builder on the text of the field 'fieldName' of 'dataSet' (made at its first
+  // use and kept); nothing without a data module.
+  void EditFieldExpression(TDataSet &dataSet, const QString &fieldName, bool onlyOne);
+  TExpressionForm *ExpressionForm() const { return expressionForm; }
+  // What the expression editors check their text with (ShowExpressionCheck).
+  IExpressionCheck &ExpressionCheck() { return expressionHost; }
+  // Change handler of an expression editor: its text turns red while the expression fails.
+  void CalcValueChange(QObject *sender);
 
   // --- PLCs -------------------------------------------------------------------------------------
   // One status panel per PLC of the list, then the last one.
@@ -195,7 +208,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *SimulatorTab;
   TSimulatorPage *SimulatorPage = nullptr; // while a data module is attached
   QWidget *PLCTab;
-  TPlcView *PlcView = nullptr; // while a data module is attached
+  TPlcTab *PlcTabPage = nullptr; // while a data module is attached
+  TPlcView *PlcView = nullptr;   // the grid of PlcTabPage
   QAction *Szimultor2;
   QTabWidget *NevjegyPages;
   QTabWidget *MapPages;
@@ -303,6 +317,37 @@ class TMainForm : public QMainWindow, public IScanHost {
     TMainForm &form;
   };
 
+  // What the expression builder and the expression editors ask of the station.
+  class TFormExpressionHost : public IExpressionHost {
+   public:
+    explicit TFormExpressionHost(TMainForm &form) : form(form) {}
+    double CalcValueOf(const QString &s, QString &unknown) override;
+    bool CalcError() const override;
+    QString VarInfoOf(const QString &text) override;
+    void SetPlcErrors() override;
+    QStringList PlcNames() override;
+    void UjValueBtnClick(QObject *sender) override;
+    void HH(const QString &keyword) override;
+
+   private:
+    TMainForm &form;
+  };
+
+  // What the PLC tab's buttons ask of the station.
+  class TFormPlcTabHost : public IPlcTabHost {
+   public:
+    explicit TFormPlcTabHost(TMainForm &form) : form(form) {}
+    QObject *MessageTarget() override;
+    void MakeUndoValues(const QString &operation) override;
+    bool TorzsDelRecord(TDataSet &dataSet) override;
+    void StatusInfoSizeing() override;
+    void OpenPlc(int plcId) override;
+    void HH(const QString &keyword) override;
+
+   private:
+    TMainForm &form;
+  };
+
   // The PLC and port lists over 'dm', or none without one; then the pages over its tables.
   void AttachDataModule(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
@@ -319,6 +364,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormPortHost portHost{*this};
   TFormVarsHost varsHost{*this};
   TFormPlcList plcListView{*this};
+  TFormExpressionHost expressionHost{*this};
+  TFormPlcTabHost plcTabHost{*this};
+  TSystemSerialPorts serialPorts;
+  TExpressionForm *expressionForm = nullptr; // a child of the form once made
   std::unique_ptr<TCommWindows> commWindows;
 
   // One object per subsystem.

@@ -1,11 +1,17 @@
 #include "PlcPages.h"
 
 #include "Dm.h"
+#include "FilterGrid.h"
+#include "MessageBoxes.h"
+#include "Messages.h"
+#include "PlcEditForm.h"
 #include "PlcWindows.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -16,25 +22,15 @@ namespace {
 // The simulator grid: AValue alone is editable; the PLC shows by its name.
 class TSimulatorModel : public TDataSetModel {
  public:
-  TSimulatorModel(TDataSet *simulator, TDataSet *plcs, QObject *parent)
-      : TDataSetModel(simulator, parent), plcs(plcs) {}
+  TSimulatorModel(TDataSet *simulator, TDataSet *plcs, QObject *parent) : TDataSetModel(simulator, parent) {
+    SetDisplayLookup(QStringLiteral("PlcID"), plcs, QStringLiteral("ID"), QStringLiteral("Name"));
+  }
 
   Qt::ItemFlags flags(const QModelIndex &index) const override {
     Qt::ItemFlags fl = TDataSetModel::flags(index);
     if (FieldName(index.column()) != QLatin1String("AValue"))
       fl &= ~Qt::ItemIsEditable;
     return fl;
-  }
-
-  QVariant data(const QModelIndex &index, int role) const override {
-    if (role == Qt::DisplayRole && plcs && FieldName(index.column()) == QLatin1String("PlcID")) {
-      const QVariant id = TDataSetModel::data(index, Qt::EditRole);
-      const QVariant name = id.isNull() || !plcs->Active()
-                                ? QVariant()
-                                : plcs->Lookup(QStringLiteral("ID"), {id}, QStringLiteral("Name"));
-      return name.isNull() ? id : name;
-    }
-    return TDataSetModel::data(index, role);
   }
 
   QString FieldName(int column) const {
@@ -48,9 +44,6 @@ class TSimulatorModel : public TDataSetModel {
         return c;
     return -1;
   }
-
- private:
-  QPointer<TDataSet> plcs;
 };
 
 // One card per row: block, name and raw value; editing a card sets the raw value.
@@ -163,23 +156,94 @@ TPlcView::TPlcView(TDm &dm, QWidget *parent) : QTableView(parent), dm(dm) {
   });
 }
 
-// --- TColumnFilterProxy ------------------------------------------------------------------------
+// --- TPlcTab -------------------------------------------------------------------------------------
 
-void TColumnFilterProxy::SetColumnFilter(int column, const QString &text) {
-  if (text.isEmpty())
-    filters.remove(column);
-  else
-    filters.insert(column, text);
-  invalidateFilter();
+TPlcTab::TPlcTab(TDm &dm, IPlcTabHost &host, const ISerialPortList &ports, QWidget *parent)
+    : QWidget(parent), dm(dm), plc(dm.DataSet(QStringLiteral("PlcT"))), host(host), ports(ports) {
+  setObjectName(QStringLiteral("PlcTabPage"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto *buttons = new QHBoxLayout;
+  const auto button = [&](const QString &caption, const char *name, void (TPlcTab::*click)()) {
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    connect(b, &QPushButton::clicked, this, click);
+    buttons->addWidget(b);
+    return b;
+  };
+  UjPlcBtn = button(QStringLiteral("Új PLC"), "UjPlcBtn", &TPlcTab::UjPlcBtnClick);
+  ModPlcBtn = button(QStringLiteral("Módosít"), "ModPlcBtn", &TPlcTab::ModPlcBtnClick);
+  DelPlcBtn = button(QStringLiteral("Töröl"), "DelPlcBtn", &TPlcTab::DelPlcBtnClick);
+  OpenPlcBtn = button(QStringLiteral("Megnyit"), "OpenPlcBtn", &TPlcTab::OpenPlcBtnClick);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  PlcView = new TPlcView(dm, this);
+  PlcView->OpenPlc = [this](int plcId) { this->host.OpenPlc(plcId); };
+  layout->addWidget(PlcView, 1);
 }
 
-bool TColumnFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {
-  for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
-    const QString cell = sourceModel()->index(sourceRow, it.key(), sourceParent).data().toString();
-    if (!cell.contains(it.value(), Qt::CaseInsensitive))
-      return false;
+bool TPlcTab::ShowEditor() {
+  TPlcEditForm editor(dm, ports, this);
+  editor.Help = [this](const QString &keyword) { host.HH(keyword); };
+  return editor.exec() == QDialog::Accepted;
+}
+
+void TPlcTab::UjPlcBtnClick() {
+  postMessage(host.MessageTarget(), WM_EnterDesign);
+  try {
+    plc.Append();
+    if (!ShowEditor()) {
+      plc.Cancel();
+      return;
+    }
+    plc.Post();
+    const QVariant id = plc.FieldByName("ID").AsVariant();
+    plc.Refresh();
+    plc.Locate(QStringLiteral("ID"), id);
+    host.StatusInfoSizeing();
+  } catch (const EDatabaseError &e) {
+    if (plc.State() == TDataSetState::Insert)
+      plc.Cancel();
+    ShowMessageBox(QStringLiteral("A PLC mentése nem sikerült. ") + e.Message());
   }
-  return true;
+}
+
+void TPlcTab::ModPlcBtnClick() {
+  if (!plc.Active() || plc.IsEmpty())
+    return;
+  postMessage(host.MessageTarget(), WM_EnterDesign);
+  try {
+    plc.Edit();
+    if (ShowEditor()) {
+      host.MakeUndoValues(QStringLiteral("Plc módosítás"));
+      if (plc.State() == TDataSetState::Edit) {
+        try {
+          plc.Post();
+        } catch (const EDatabaseError &e) {
+          plc.Cancel();
+          ShowMessageBox(QStringLiteral("A PLC mentése nem sikerült. ") + e.Message());
+        }
+      }
+    } else {
+      plc.Cancel();
+    }
+  } catch (const EDatabaseError &e) {
+    ShowMessageBox(e.Message());
+  }
+  host.StatusInfoSizeing();
+}
+
+void TPlcTab::DelPlcBtnClick() {
+  if (!plc.Active() || plc.IsEmpty())
+    return;
+  postMessage(host.MessageTarget(), WM_EnterDesign);
+  host.MakeUndoValues(QStringLiteral("Plc törlés"));
+  host.TorzsDelRecord(plc);
+}
+
+void TPlcTab::OpenPlcBtnClick() {
+  if (plc.Active() && !plc.IsEmpty())
+    host.OpenPlc(plc.FieldByName("ID").AsInteger());
 }
 
 // --- TSimulatorPage ----------------------------------------------------------------------------
@@ -209,44 +273,16 @@ TSimulatorPage::TSimulatorPage(TDm &dm, QWidget *parent) : QWidget(parent) {
   CardView->setModel(new TSimulatorCardModel(cardRows, CardView));
   Views->addTab(CardView, QStringLiteral("Kártya nézet"));
 
-  auto *grid = new QWidget(Views);
-  auto *gridLayout = new QVBoxLayout(grid);
-  gridLayout->setContentsMargins(0, 0, 0, 0);
-  gridLayout->setSpacing(0);
-  filterBar = new QWidget(grid);
-  filterBar->setFixedHeight(24);
-  gridLayout->addWidget(filterBar);
-  GridView = new QTableView(grid);
-  GridView->setObjectName(QStringLiteral("GridView"));
   auto *rows = new TSimulatorModel(&sim, &dm.DataSet(QStringLiteral("PlcT")), this);
   rows->SetColumns(GridColumns());
-  GridFilter = new TColumnFilterProxy(this);
-  GridFilter->setSourceModel(rows);
-  GridView->setModel(GridFilter);
+  auto *grid = new TFilterGrid(rows, QStringLiteral("Kattints ide a szűréshez"), Views);
+  GridView = grid->View;
+  GridView->setObjectName(QStringLiteral("GridView"));
   GridView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
-  gridLayout->addWidget(GridView);
-  for (int c = 0; c < rows->columnCount(); ++c) {
-    auto *edit = new QLineEdit(filterBar);
-    edit->setPlaceholderText(QStringLiteral("Kattints ide a szűréshez"));
-    connect(edit, &QLineEdit::textChanged, this,
-            [this, c](const QString &text) { GridFilter->SetColumnFilter(c, text); });
-    FilterRow.append(edit);
-  }
-  QHeaderView *header = GridView->horizontalHeader();
-  connect(header, &QHeaderView::sectionResized, this, &TSimulatorPage::PlaceFilterRow);
-  connect(header, &QHeaderView::geometriesChanged, this, &TSimulatorPage::PlaceFilterRow);
+  FilterRow = grid->FilterRow;
+  GridFilter = grid->Filter;
   Views->addTab(grid, QStringLiteral("Rács nézet"));
-  PlaceFilterRow();
-}
-
-// Each filter cell sits over its column.
-void TSimulatorPage::PlaceFilterRow() {
-  QHeaderView *header = GridView->horizontalHeader();
-  const int offset = GridView->verticalHeader()->width() + GridView->frameWidth();
-  for (int c = 0; c < FilterRow.size(); ++c)
-    FilterRow[c]->setGeometry(offset + header->sectionViewportPosition(c), 0, header->sectionSize(c),
-                              filterBar->height());
 }
 
 } // namespace tarvindo

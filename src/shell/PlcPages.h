@@ -4,7 +4,6 @@
 
 #include "DataSetModel.h"
 
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QWidget>
 
@@ -12,11 +11,13 @@
 
 class QLineEdit;
 class QListView;
+class QPushButton;
 class QTabWidget;
 
 namespace tarvindo {
 
 class TDm;
+class TColumnFilterProxy;
 class TPlcRowsModel;
 
 // The PLC tab's grid over PlcT: read-only, the communication type by its name, the cells that do
@@ -36,19 +37,52 @@ class TPlcView : public QTableView {
   TPlcRowsModel *rows;
 };
 
-// Rows whose cells contain the text of their column's filter, case-insensitively.
-class TColumnFilterProxy : public QSortFilterProxyModel {
+// What the PLC tab's buttons ask of the station.
+class IPlcTabHost {
+ public:
+  virtual ~IPlcTabHost() = default;
+  // The target of WM_EnterDesign, posted before the project is changed.
+  virtual QObject *MessageTarget() = 0;
+  // Takes an undo snapshot of the variables and PLCs named 'operation'.
+  virtual void MakeUndoValues(const QString &operation) = 0;
+  // Asks, then deletes the current row of 'dataSet'; true when the user answered Yes.
+  virtual bool TorzsDelRecord(TDataSet &dataSet) = 0;
+  // Lays out the status bar for the PLCs again.
+  virtual void StatusInfoSizeing() = 0;
+  // Shows the window of the PLC object of 'plcId', when it exists.
+  virtual void OpenPlc(int plcId) = 0;
+  virtual void HH(const QString &keyword) = 0;
+};
+
+class ISerialPortList;
+
+// The PLC tab: the grid and the buttons "Új PLC", "Módosít", "Töröl" and "Megnyit"; new and
+// changed rows go through the PLC editor.
+class TPlcTab : public QWidget {
   Q_OBJECT
 
  public:
-  using QSortFilterProxyModel::QSortFilterProxyModel;
-  void SetColumnFilter(int column, const QString &text);
+  TPlcTab(TDm &dm, IPlcTabHost &host, const ISerialPortList &ports, QWidget *parent = nullptr);
 
- protected:
-  bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+  TPlcView *PlcView;
+  QPushButton *UjPlcBtn;
+  QPushButton *ModPlcBtn;
+  QPushButton *DelPlcBtn;
+  QPushButton *OpenPlcBtn;
+
+  void UjPlcBtnClick();
+  void ModPlcBtnClick();
+  void DelPlcBtnClick();
+  void OpenPlcBtnClick();
 
  private:
-  QHash<int, QString> filters;
+  // The PLC editor on the current row; true when it closed with OK.
+  bool ShowEditor();
+
+  TDm &dm;
+  TDataSet &plc;
+  IPlcTabHost &host;
+  const ISerialPortList &ports;
 };
 
 // SimulatorT in a card view ("Kártya nézet") and a grid ("Rács nézet") with a filter row; only
@@ -65,10 +99,6 @@ class TSimulatorPage : public QWidget {
   QTableView *GridView;
   QList<QLineEdit *> FilterRow;
   TColumnFilterProxy *GridFilter;
-
- private:
-  void PlaceFilterRow();
-  QWidget *filterBar;
 };
 
 } // namespace tarvindo

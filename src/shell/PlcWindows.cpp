@@ -107,15 +107,6 @@ QVariant TPlcRowsModel::data(const QModelIndex &idx, int role) const {
   }
   if (role == Qt::DisplayRole && style == TInapplicable::Empty && !applies)
     return QVariant();
-  if (role == Qt::DisplayRole && commTypeNames && DataSet() &&
-      DataSet()->TableDef().fields[FieldOfColumn(idx.column())].name == QLatin1String("CommTypeI")) {
-    const QVariant type = TDataSetModel::data(idx, Qt::EditRole);
-    if (type.isNull())
-      return QVariant();
-    const QVariant name =
-        commTypeNames->Lookup(QStringLiteral("CommTypeI"), {type}, QStringLiteral("CommTypeStr"));
-    return name.isNull() ? type : name;
-  }
   return TDataSetModel::data(idx, role);
 }
 

@@ -33,7 +33,10 @@ class TPlcRowsModel : public TDataSetModel {
   TPlcRowsModel(TDataSet *dataSet, TInapplicable style, QObject *parent = nullptr);
   void SetCommTypeOf(std::function<QVariant(int row)> commType) { commTypeOf = std::move(commType); }
   // A lookup of the communication type's name for the CommTypeI column (the PLC tab).
-  void SetCommTypeNames(TDataSet *commTypes) { commTypeNames = commTypes; }
+  void SetCommTypeNames(TDataSet *commTypes) {
+    SetDisplayLookup(QStringLiteral("CommTypeI"), commTypes, QStringLiteral("CommTypeI"),
+                     QStringLiteral("CommTypeStr"));
+  }
 
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
   // Whether the cell applies to its row's kind; a row without a type applies everywhere.
@@ -43,7 +46,6 @@ class TPlcRowsModel : public TDataSetModel {
   QVariant CommTypeOfRow(int row) const;
   TInapplicable style;
   std::function<QVariant(int row)> commTypeOf;
-  QPointer<TDataSet> commTypeNames;
 };
 
 // Which columns of the settings rows a window shows for a communication type: IP and Port for the

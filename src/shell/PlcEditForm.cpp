@@ -1,0 +1,489 @@
+#include "PlcEditForm.h"
+
+#include "Dm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHostAddress>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace tarvindo {
+
+namespace {
+
+// A choice: its text and the value stored.
+struct TChoice {
+  const char *text;
+  QVariant value;
+};
+
+// One editor of a page, by its caption.
+struct TEditorSpec {
+  const char *caption;
+  const char *field;
+  char kind; // t text, n number, c check box, l list of choices, s serial port, m manufacturer
+  int min = 0;
+  int max = INT_MAX;
+  const char *hint = nullptr;
+};
+
+const TEditorSpec kEditors[] = {
+    {"Soros port", "Serial", 's'},
+    {"Baudrate", "Baudrate", 'l'},
+    {"Stopbits", "Stopbits", 'l'},
+    {"DataBits", "DataBits", 'l'},
+    {"Parity", "Parity", 'l'},
+    {"Slave Address", "Address", 'n', 1, 255},
+    {"Gyártó", "Manufacturer", 'm'},
+    {"Regiszter bázis cím", "RegOffs", 'n'},
+    {"TimeOut(ms)", "TimeOut", 'n'},
+    {"Idő BCDben", "ClockBCD", 'c', 0, 0, "az idő nem bináris, hanem bcd formátumban kerül feltöltésre"},
+    {"Idő feltöltés MW", "ClockRegister", 'n'},
+    {"Hiba feltöltés MW", "BellRegister", 'n'},
+    {"A Plc a mester", "Master", 'c'},
+    {"Riasztás idő (mp)", "ALarmOut", 'n'},
+    {"Max.reg.szám", "MaxRegNo", 'n'},
+    {"DWord sorrend", "DWordOrderLH", 'l'},
+    {"Mem.bit bázis cím", "MerkerOffs", 'n'},
+    {"Inputbit bázis cím", "InputBitOffs", 'n'},
+    {"Input reg. bázis cím", "InputRegOffs", 'n'},
+    {"MD cím fele az MW-nek", "MDHalf", 'c'},
+    {"Float sorrend", "SingleOrderLH", 'l'},
+    {"Munkanap+Hétnapja is", "ClockWithHolidays", 'c', 0, 0,
+     "+1 regiszter feltöltése amiben az első byte hétfőn 1, vasárnap 7, és a kijelölések szerinti munka, "
+     "vagy ünnepnap a második byte"},
+    {"Idő feltöltés minden percben", "ClockAllMinutes", 'c', 0, 0, "töltse fel az időt minden percben"},
+    {"IP cím", "IP", 't'},
+    {"IP Port(502)", "Port", 't'},
+    {"DNA", "DNA", 'n', 0, 127},
+    {"DA1", "DA1", 'n', 0, 126},
+    {"DA2", "DA2", 'n', 0, 255},
+    {"SNA", "SNA", 'n', 0, 127},
+    {"SA1", "SA1", 'n', 0, 255},
+    {"SA2", "SA2", 'n', 0, 255},
+    {"GCT", "GCT", 'n', 0, 127},
+};
+
+const TEditorSpec &SpecOf(const QString &caption) {
+  for (const TEditorSpec &s : kEditors)
+    if (caption == QString::fromUtf8(s.caption))
+      return s;
+  Q_UNREACHABLE();
+}
+
+std::vector<TChoice> ChoicesOf(const QString &field) {
+  if (field == QLatin1String("Baudrate")) {
+    std::vector<TChoice> c;
+    for (const char *b : {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200", "230400"})
+      c.push_back({b, QString::fromLatin1(b).toInt()});
+    return c;
+  }
+  if (field == QLatin1String("Parity"))
+    return {{"Nincs", 0}, {"Páratlan(Odd)", 1}, {"Páros(Even)", 2}};
+  if (field == QLatin1String("DataBits"))
+    return {{"7", 7}, {"8", 8}};
+  if (field == QLatin1String("Stopbits"))
+    return {{"1", 1}, {"2", 2}};
+  if (field == QLatin1String("DWordOrderLH"))
+    return {{"Kisebb helyiérték a kisebb címen", true}, {"Kisebb helyiérték a nagyobb címen", false}};
+  return {{"Kisebb helyiérték a kisebb címen", 1}, {"Kisebb helyiérték a nagyobb címen", 0}}; // SingleOrderLH
+}
+
+// The base addresses and block size of a manufacturer: RegOffs, MerkerOffs, InputBitOffs,
+// InputRegOffs, MaxRegNo.
+struct TPreset {
+  const char *manufacturer;
+  int regOffs, merkerOffs, inputBitOffs, inputRegOffs, maxRegNo;
+};
+const TPreset kPresets[] = {
+    {"Delta", 4096, 2048, 1024, 0, 100}, {"Delta AS", 0, 0, 0, 0, 100}, {"Wago", 12288, 8192, 4096, 0, 125}};
+const TPreset kOtherManufacturer = {"", 0, 0, 0, 0, 124};
+
+// The text of a FINS byte's label.
+QString HexText(int value) {
+  return QStringLiteral("0x") + QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+QStringList TSystemSerialPorts::SerialPortNames() const {
+  QStringList names;
+  for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+    names << info.portName();
+  return names;
+}
+
+QString LocalIPv4Address() {
+  for (const QHostAddress &a : QNetworkInterface::allAddresses())
+    if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+      return a.toString();
+  return QString();
+}
+
+TPlcEditForm::TPage TPlcEditForm::PageOf(int commType) {
+  switch (commType) {
+  case 1:
+    return pgSerial;
+  case 2:
+  case 3:
+    return pgEthernet;
+  case 4:
+    return pgFins;
+  case 5:
+    return pgPcom;
+  case 6:
+    return pgPcomTcp;
+  default:
+    return pgEmpty;
+  }
+}
+
+TPlcEditForm::TPlcEditForm(TDm &dm, const ISerialPortList &ports, QWidget *parent)
+    : QDialog(parent), plc(dm.DataSet(QStringLiteral("PlcT"))),
+      commTypes(dm.DataSet(QStringLiteral("CommTypeT"))),
+      manufacturers(dm.DataSet(QStringLiteral("ManufacturerT"))), ports(ports) {
+  setObjectName(QStringLiteral("PlcEditForm"));
+  setWindowTitle(QStringLiteral("Plc adatai"));
+  auto *layout = new QVBoxLayout(this);
+  auto *top = new QFormLayout;
+  NameEdit = new QLineEdit(this);
+  NameEdit->setObjectName(QStringLiteral("NameEdit"));
+  NameEdit->setMaxLength(plc.TableDef().Find(QStringLiteral("Name"))->StringSize());
+  Bind(NameEdit, QStringLiteral("Name"), TKind::Text);
+  top->addRow(QStringLiteral("Plc neve"), NameEdit);
+  CommTypeCombo = new QComboBox(this);
+  CommTypeCombo->setObjectName(QStringLiteral("CommTypeCombo"));
+  if (commTypes.Active())
+    for (commTypes.First(); !commTypes.Eof(); commTypes.Next())
+      CommTypeCombo->addItem(commTypes.FieldByName("CommTypeStr").AsString(),
+                             commTypes.FieldByName("CommTypeI").AsInteger());
+  Bind(CommTypeCombo, QStringLiteral("CommTypeI"), TKind::CommType);
+  top->addRow(QStringLiteral("Kommunikáció"), CommTypeCombo);
+  layout->addLayout(top);
+
+  Pages = new QStackedWidget(this);
+  Pages->setObjectName(QStringLiteral("Pages"));
+  layout->addWidget(Pages, 1);
+  const QStringList serialTail{"Slave Address",
+                               "Gyártó",
+                               "Regiszter bázis cím",
+                               "TimeOut(ms)",
+                               "Idő BCDben",
+                               "Idő feltöltés MW",
+                               "Hiba feltöltés MW",
+                               "A Plc a mester",
+                               "Riasztás idő (mp)",
+                               "Max.reg.szám",
+                               "DWord sorrend",
+                               "Mem.bit bázis cím",
+                               "Inputbit bázis cím",
+                               "Input reg. bázis cím",
+                               "MD cím fele az MW-nek",
+                               "Float sorrend",
+                               "Munkanap+Hétnapja is",
+                               "Idő feltöltés minden percben"};
+  BuildPage(pgEmpty, {});
+  BuildPage(pgSerial, QStringList{"Soros port", "Baudrate", "Stopbits", "DataBits", "Parity"} + serialTail);
+  BuildPage(pgEthernet, QStringList{"IP cím", "IP Port(502)"} + serialTail);
+  BuildPage(pgFins, {"IP cím", "IP Port(502)", "TimeOut(ms)", "Riasztás idő (mp)", "DNA", "DA1", "DA2", "SNA",
+                     "SA1", "SA2", "GCT"});
+  BuildPage(pgPcom, {"Soros port", "Baudrate", "Parity", "DataBits", "Stopbits", "Slave Address",
+                     "TimeOut(ms)", "Idő feltöltés MW", "Idő BCDben", "Hiba feltöltés MW",
+                     "Riasztás idő (mp)", "DWord sorrend", "Float sorrend", "MD cím fele az MW-nek",
+                     "Munkanap+Hétnapja is", "Idő feltöltés minden percben"});
+  BuildPage(pgPcomTcp,
+            {"IP cím", "IP Port(502)", "Slave Address", "TimeOut(ms)", "Idő feltöltés MW", "Idő BCDben",
+             "Hiba feltöltés MW", "Idő feltöltés minden percben", "Riasztás idő (mp)", "DWord sorrend",
+             "Float sorrend", "MD cím fele az MW-nek", "Munkanap+Hétnapja is"});
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  OkBtn = new QPushButton(QStringLiteral("OKÉ"), this);
+  OkBtn->setObjectName(QStringLiteral("OkBtn"));
+  CancelBtn = new QPushButton(QStringLiteral("Mégse"), this);
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  buttons->addWidget(OkBtn);
+  buttons->addWidget(CancelBtn);
+  layout->addLayout(buttons);
+  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TPlcEditForm::BuildPage(TPage page, const QStringList &captions) {
+  static const char *const names[] = {"EmptyPage", "SerialPage", "EthernetPage",
+                                      "FinsPage",  "PcomPage",   "PcomTcpPage"};
+  auto *w = new QWidget(Pages);
+  w->setObjectName(QString::fromLatin1(names[page]));
+  auto *form = new QFormLayout(w);
+  for (const QString &caption : captions) {
+    QString field;
+    QWidget *editor = MakeEditor(w, caption, field);
+    editors[page].insert(field, editor);
+    if (qobject_cast<QCheckBox *>(editor)) {
+      form->addRow(editor);
+    } else if (page == pgFins && SpecOf(caption).kind == 'n') {
+      auto *row = new QHBoxLayout;
+      auto *hex = new QLabel(w);
+      hex->setObjectName(field + QStringLiteral("Hex"));
+      hexLabels.insert(field, hex);
+      row->addWidget(editor);
+      row->addWidget(hex);
+      form->addRow(caption, row);
+    } else {
+      form->addRow(caption, editor);
+    }
+  }
+  Pages->insertWidget(page, w);
+}
+
+QWidget *TPlcEditForm::MakeEditor(QWidget *page, const QString &caption, QString &field) {
+  const TEditorSpec &spec = SpecOf(caption);
+  field = QString::fromLatin1(spec.field);
+  QWidget *editor = nullptr;
+  switch (spec.kind) {
+  case 't': {
+    auto *e = new QLineEdit(page);
+    e->setMaxLength(plc.TableDef().Find(field)->StringSize());
+    Bind(e, field, TKind::Text);
+    editor = e;
+    break;
+  }
+  case 'n': {
+    auto *e = new QLineEdit(page);
+    e->setValidator(new QIntValidator(spec.min, spec.max, e));
+    Bind(e, field, TKind::Number);
+    editor = e;
+    break;
+  }
+  case 'c': {
+    auto *e = new QCheckBox(caption, page);
+    Bind(e, field, TKind::Check);
+    editor = e;
+    break;
+  }
+  case 'l': {
+    auto *e = new QComboBox(page);
+    for (const TChoice &c : ChoicesOf(field))
+      e->addItem(QString::fromUtf8(c.text), c.value);
+    Bind(e, field, TKind::Choice);
+    editor = e;
+    break;
+  }
+  case 's': {
+    auto *e = new QComboBox(page);
+    e->setEditable(true);
+    Bind(e, field, TKind::Serial);
+    editor = e;
+    break;
+  }
+  default: { // 'm'
+    auto *e = new QComboBox(page);
+    if (manufacturers.Active())
+      for (manufacturers.First(); !manufacturers.Eof(); manufacturers.Next())
+        e->addItem(manufacturers.Fields(0).AsString());
+    Bind(e, field, TKind::Manufacturer);
+    editor = e;
+    break;
+  }
+  }
+  editor->setObjectName(QString::fromLatin1(spec.field) + QString::number(Pages->count()));
+  if (spec.hint)
+    editor->setToolTip(QString::fromUtf8(spec.hint));
+  return editor;
+}
+
+void TPlcEditForm::Bind(QWidget *editor, const QString &field, TKind kind) {
+  bindings.push_back({editor, field, kind});
+  const std::size_t i = bindings.size() - 1;
+  const auto store = [this, i] {
+    if (!loading)
+      Store(bindings[i]);
+  };
+  if (auto *e = qobject_cast<QLineEdit *>(editor))
+    connect(e, &QLineEdit::textEdited, this, store);
+  else if (auto *e = qobject_cast<QCheckBox *>(editor))
+    connect(e, &QCheckBox::toggled, this, store);
+  else if (auto *e = qobject_cast<QComboBox *>(editor); e && e->isEditable())
+    connect(e, &QComboBox::currentTextChanged, this, store);
+  else if (auto *e = qobject_cast<QComboBox *>(editor))
+    connect(e, &QComboBox::currentIndexChanged, this, store);
+}
+
+QWidget *TPlcEditForm::Editor(TPage page, const QString &field) const {
+  return editors.value(page).value(field);
+}
+
+QLabel *TPlcEditForm::HexLabel(const QString &field) const {
+  return hexLabels.value(field);
+}
+
+bool TPlcEditForm::Editing() const {
+  return plc.State() == TDataSetState::Edit || plc.State() == TDataSetState::Insert;
+}
+
+void TPlcEditForm::Load(const QWidget *except) {
+  loading = true;
+  for (const TBinding &b : bindings)
+    if (b.editor != except)
+      LoadEditor(b);
+  loading = false;
+  const QVariant type = plc.Active() ? plc.FieldByName("CommTypeI").AsVariant() : QVariant();
+  Pages->setCurrentIndex(PageOf(type.isNull() ? 0 : type.toInt()));
+  for (auto it = hexLabels.cbegin(); it != hexLabels.cend(); ++it)
+    it.value()->setText(HexText(plc.Active() ? plc.FieldByName(it.key()).AsInteger() : 0));
+}
+
+void TPlcEditForm::LoadEditor(const TBinding &b) {
+  if (!plc.Active() || (plc.IsEmpty() && !Editing()))
+    return;
+  const TField &f = plc.FieldByName(b.field);
+  switch (b.kind) {
+  case TKind::Text:
+  case TKind::Number:
+    static_cast<QLineEdit *>(b.editor)->setText(f.AsString());
+    break;
+  case TKind::Check:
+    static_cast<QCheckBox *>(b.editor)->setChecked(f.AsBoolean());
+    break;
+  case TKind::Serial:
+  case TKind::Manufacturer: {
+    auto *combo = static_cast<QComboBox *>(b.editor);
+    const int at = combo->findText(f.AsString());
+    combo->setCurrentIndex(at);
+    // A port not present on this computer is kept as written.
+    if (at < 0 && combo->isEditable())
+      combo->setCurrentText(f.AsString());
+    break;
+  }
+  case TKind::Choice:
+  case TKind::CommType: {
+    auto *combo = static_cast<QComboBox *>(b.editor);
+    int at = -1;
+    if (!f.IsNull())
+      for (int i = 0; i < combo->count() && at < 0; ++i)
+        if (CompareValues(combo->itemData(i), f.AsVariant()) == 0)
+          at = i;
+    combo->setCurrentIndex(at);
+    break;
+  }
+  }
+}
+
+void TPlcEditForm::Store(const TBinding &b) {
+  if (!Editing()) {
+    // Only viewed: the editor shows the row again.
+    loading = true;
+    LoadEditor(b);
+    loading = false;
+    return;
+  }
+  TField &f = plc.FieldByName(b.field);
+  switch (b.kind) {
+  case TKind::Text:
+    f.SetAsString(static_cast<QLineEdit *>(b.editor)->text());
+    break;
+  case TKind::Number: {
+    auto *e = static_cast<QLineEdit *>(b.editor);
+    if (e->text().isEmpty())
+      f.Clear();
+    else if (e->hasAcceptableInput())
+      f.SetAsInteger(e->text().toInt());
+    else
+      return; // not a value yet; closing with OK says so
+    break;
+  }
+  case TKind::Check:
+    f.SetAsBoolean(static_cast<QCheckBox *>(b.editor)->isChecked());
+    break;
+  case TKind::Serial:
+  case TKind::Manufacturer:
+    f.SetAsString(static_cast<QComboBox *>(b.editor)->currentText());
+    break;
+  case TKind::Choice:
+  case TKind::CommType:
+    f.SetValue(static_cast<QComboBox *>(b.editor)->currentData());
+    break;
+  }
+  if (b.kind == TKind::Manufacturer)
+    ManufacturerChanged(f.AsString());
+  Load(b.editor);
+}
+
+void TPlcEditForm::ManufacturerChanged(const QString &manufacturer) {
+  const TPreset *preset = &kOtherManufacturer;
+  for (const TPreset &p : kPresets)
+    if (manufacturer == QLatin1String(p.manufacturer))
+      preset = &p;
+  plc.FieldByName("RegOffs").SetAsInteger(preset->regOffs);
+  plc.FieldByName("MerkerOffs").SetAsInteger(preset->merkerOffs);
+  plc.FieldByName("InputBitOffs").SetAsInteger(preset->inputBitOffs);
+  plc.FieldByName("InputRegOffs").SetAsInteger(preset->inputRegOffs);
+  plc.FieldByName("MaxRegNo").SetAsInteger(preset->maxRegNo);
+}
+
+void TPlcEditForm::FillSerialPorts() {
+  const QStringList names = ports.SerialPortNames();
+  loading = true;
+  for (const TBinding &b : bindings)
+    if (b.kind == TKind::Serial) {
+      auto *combo = static_cast<QComboBox *>(b.editor);
+      combo->clear();
+      combo->addItems(names);
+    }
+  loading = false;
+}
+
+void TPlcEditForm::showEvent(QShowEvent *e) {
+  FillSerialPorts();
+  if (Editing() && plc.FieldByName("IP").AsString().isEmpty()) {
+    const QString ip = LocalIPv4Address();
+    if (!ip.isEmpty())
+      plc.FieldByName("IP").SetAsString(ip);
+  }
+  Load();
+  QDialog::showEvent(e);
+}
+
+void TPlcEditForm::done(int result) {
+  // The editor being typed in stores its value when the focus leaves it.
+  focusNextChild();
+  focusPreviousChild();
+  if (result == QDialog::Accepted)
+    for (const TBinding &b : bindings) {
+      auto *e = qobject_cast<QLineEdit *>(b.editor);
+      if (b.kind == TKind::Number && !e->text().isEmpty() && !e->hasAcceptableInput()) {
+        const auto *v = static_cast<const QIntValidator *>(e->validator());
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Hibás érték: %1 (%2 és %3 között)")
+                                 .arg(e->text())
+                                 .arg(v->bottom())
+                                 .arg(v->top()));
+        e->setFocus();
+        return;
+      }
+    }
+  QDialog::done(result);
+}
+
+void TPlcEditForm::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_F1 && Help) {
+    Help(QStringLiteral("plchozzáadás"));
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+} // namespace tarvindo
