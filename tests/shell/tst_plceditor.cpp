@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -220,6 +221,15 @@ void TestPlcEditor::finsBytesInHexadecimal() {
   QTest::keyClicks(da1, QStringLiteral("12"));
   QTest::keyClicks(da1, QStringLiteral("7"));
   QCOMPARE(plc.FieldByName("DA1").AsInteger(), 12);
+  // "OKÉ" says so and keeps the editor open.
+  QString message;
+  WhenModal<QMessageBox>([&](QMessageBox &box) {
+    message = box.text();
+    box.accept();
+  });
+  editor.OkBtn->click();
+  QCOMPARE(message, QStringLiteral("Hibás érték: 127 (0 és 126 között)"));
+  QVERIFY(editor.isVisible());
   plc.Cancel();
 }
 
