@@ -340,6 +340,56 @@ bool TPlcForm::ReadRegisters(int fCode, int regNo, int blocks) {
   return PortForm && PortForm->ReadRegisters(PLCID(), fCode, regNo, blocks);
 }
 
+// The image a register space reads: holding registers for 3, 7 and 11 (and their write codes 8
+// and 12 on the input side), input registers for 4, 8 and 12; nullptr for the bit spaces.
+static std::array<quint16, ImageSize> *RegisterImageOf(TPlcImages &images, int fCode) {
+  switch (fCode) {
+  case 3:
+  case 7:
+  case 11:
+    return &images.PlcRegisters;
+  case 4:
+  case 8:
+  case 12:
+    return &images.PlcInputRegisters;
+  default:
+    return nullptr;
+  }
+}
+
+bool TPlcForm::WritePlc(int fCode, int wordNo, int bitNo, int value) {
+  if (fCode == 1 || fCode == 2)
+    return WriteCoil(quint16(fCode), quint16((wordNo * 16 + bitNo) % 65536), quint16(value));
+  if (wordNo < 0 || wordNo >= ImageSize)
+    return false; // would wrap onto another register
+  auto *image = RegisterImageOf(*this, fCode);
+  quint16 word = quint16(value);
+  if (bitNo >= 0 && image) {
+    word = (*image)[std::size_t(wordNo)];
+    if (bitNo < 16) {
+      const auto mask = quint16(1u << bitNo);
+      word = value != 0 ? quint16(word | mask) : quint16(word & ~mask);
+    }
+  }
+  const bool queued = WriteRegister(quint16(fCode), quint16(wordNo), word);
+  if (image)
+    (*image)[std::size_t(wordNo)] = word;
+  return queued;
+}
+
+bool TPlcForm::WritePlcMore(quint16 fCode, quint16 wordNo, const QList<quint16> &values) {
+  return WriteRegisters(fCode, wordNo, QList<quint16>(values));
+}
+
+TWordOrder TPlcForm::WordOrder() {
+  TWordOrder order;
+  if (!DmPlcT.Active() || DmPlcT.IsEmpty())
+    return order;
+  order.DWordOrderLH = DmPlcT.FieldByName("DWordOrderLH").AsBoolean();
+  order.SingleOrderLH = IntOf(DmPlcT, "SingleOrderLH", 0);
+  return order;
+}
+
 QString TPlcForm::RegistersFileName(int plcId) {
   return ProgramPath(QStringLiteral("Simulator/PlcSimRegs%1.bin").arg(plcId));
 }
@@ -363,9 +413,7 @@ void TPlcForm::LoadRegisters() {
   TDataSet &sim = context.Dm.DataSet(QStringLiteral("SimulatorT"));
   if (!sim.Active())
     return;
-  TWordOrder order;
-  order.DWordOrderLH = DmPlcT.FieldByName("DWordOrderLH").AsBoolean();
-  order.SingleOrderLH = IntOf(DmPlcT, "SingleOrderLH", 0);
+  const TWordOrder order = WordOrder();
   const QVariant current = sim.IsEmpty() ? QVariant() : sim.FieldByName("ID").AsVariant();
   sim.DisableControls();
   try {

@@ -103,6 +103,16 @@ class TPlcForm : public QObject, public TPlcImages {
   bool WriteRegisters(quint16 fCode, quint16 regNo, const QList<quint16> &value);
   bool ReadRegisters(int fCode, int regNo, int blocks);
 
+  // One register, one bit of a register (bitNo 0 to 15; -1 for the whole register) or one coil.
+  // A bit of a register space changes that bit of the register's image word and writes the
+  // word; the image keeps the word written. A coil is the bit 'bitNo' of word 'wordNo', and its
+  // image waits for the next read. A register beyond the images writes nothing (false).
+  bool WritePlc(int fCode, int wordNo, int bitNo, int value);
+  // Consecutive registers from 'wordNo'; the images wait for the next read.
+  bool WritePlcMore(quint16 fCode, quint16 wordNo, const QList<quint16> &values);
+  // The PLC's word order of multi-register values.
+  TWordOrder WordOrder();
+
   // Simulator image files "Simulator/PlcSimRegs<ID>.bin" and "Simulator/PlcSimBits<ID>.bin" of the
   // program folder. Loading creates missing files zero-filled and sets AValue of the PLC's rows of
   // SimulatorT from the images; read and write errors are ignored.

@@ -22,6 +22,8 @@ TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
   if (context.Dm.HasDataSet(QStringLiteral("CommTypeT")))
     DmPlcT.SetLookupDataSet(QStringLiteral("CommTypeStr"), &context.Dm.DataSet(QStringLiteral("CommTypeT")));
   DmPlcT.Open();
+  // Writes stand before the reads in the order they were queued.
+  PlcT.SetIndexFieldNames(QStringLiteral("RowOrder"));
   PlcT.Open();
   TCP_PLC.Port = QStringLiteral("502");
   TCP_PLC.TimeOut = 500;
@@ -61,6 +63,13 @@ void TPortForm::BindClients() {
   QTcpSocket &pcomTcp = PCom_Tcp.Socket();
   connect(&pcomTcp, &QAbstractSocket::stateChanged, this, &TPortForm::TCP_PLCChangeState);
   connect(&pcomTcp, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
+  connect(&TCP_PLC, &TraModBusClient::OnReadCoils, this, &TPortForm::TCP_PLCReadCoils);
+  connect(&TCP_PLC, &TraModBusClient::OnReadInputBits, this, &TPortForm::TCP_PLCReadInputBits);
+  connect(&TCP_PLC, &TraModBusClient::OnReadHoldingRegisters, this, &TPortForm::TCP_PLCReadHoldingRegisters);
+  connect(&TCP_PLC, &TraModBusClient::OnReadInputRegisters, this, &TPortForm::TCP_PLCReadInputRegisters);
+  connect(&TCP_PLC, &TraModBusClient::OnWriteResult, this, &TPortForm::TCP_PLCWriteResult);
+  connect(&TCP_PLC, &TraModBusClient::OnResponseError, this, &TPortForm::TCP_PLCResponseError);
+  connect(&TCP_PLC, &TraModBusClient::OnResponseMismatch, this, &TPortForm::TCP_PLCResponseMismatch);
 }
 
 void TPortForm::SetState(TPortState value) {
@@ -89,6 +98,7 @@ void TPortForm::AddPlc(TPlcForm &plc) {
   for (plc.PlcT.First(); !plc.PlcT.Eof(); plc.PlcT.Next()) {
     PlcT.Append();
     CopyRecordFields(PlcT, plc.PlcT);
+    PlcT.FieldByName("RowOrder").SetAsInteger(nextReadOrder++);
     PlcT.Post();
   }
   plc.PlcT.First();

@@ -92,15 +92,59 @@ class TPortForm : public QObject, public TScanPort {
   // The node exchange's answer: the PLC's node number and the one given to this station.
   void Fins_TCPGetNode(QObject *sender, quint8 adna, quint8 asa1);
 
-  // --- Scan (the scan, its replies and the writes) ---------------------------------------------
+  // --- Scan (PortScan.cpp) -----------------------------------------------------------------------
+  // One scan of the operation rows, one request at a time: online it connects when needed, drops
+  // the confirmed writes and starts the first row; a simulator scan ends at once.
   void StartScan() override;
+  // Sends the request of the current operation row and arms the time-out with the TimeOut of the
+  // row's PLC; 'plcForm' is that PLC's object (may be null).
+  void StartOperation(TPlcForm *plcForm);
+  // Sends one read of 'blocks' words from 'regNo' of the address space 'fCode'. Nothing is sent
+  // without a connection. Always false: online the reply comes as an event, and reads that are not
+  // online belong to the simulator.
   bool ReadRegisters(int plcId, int fCode, int regNo, int blocks);
+  // The response time-out of the request under way.
+  void TimerTimer();
+  // WM_NextBlock: 'lParam' must be this port's handle; 'wParam' is 1 after a failure.
+  void wmNextBlock(qintptr wParam, qintptr lParam);
+
+  // Reply handlers of the clients. Each answers the request under way, whatever row is current:
+  // it stores the image and the result text of that request's row, counts the reply and moves the
+  // scan on. What arrives when no request is under way (after its time-out) belongs to no row
+  // and is dropped.
+  void TCP_PLCReadCoils(QObject *sender, const QList<quint16> &buffer, int count);
+  void TCP_PLCReadInputBits(QObject *sender, const QList<quint16> &buffer, int count);
+  void TCP_PLCReadHoldingRegisters(QObject *sender, const QList<quint16> &buffer, int count);
+  void TCP_PLCReadInputRegisters(QObject *sender, const QList<quint16> &buffer, int count);
+  void TCP_PLCWriteResult(QObject *sender, const QList<quint16> &buffer, int count);
+  void TCP_PLCResponseError(quint8 functionCode, quint8 errorCode, const QByteArray &responseBuffer);
+  void RTU_PLCResponseError(quint8 functionCode, quint8 errorCode, const QByteArray &responseBuffer);
+  void TCP_PLCResponseMismatch(quint8 requestFunctionCode, quint8 responseFunctionCode,
+                               const QByteArray &responseBuffer);
+  void RTU_PLCResponseMismatch(quint8 requestFunctionCode, quint8 responseFunctionCode,
+                               const QByteArray &responseBuffer);
+  // The texts of an exception code as the TCP and the serial handlers word them.
+  static QString TcpErrorCodeText(int errorCode);
+  static QString RtuErrorCodeText(int errorCode);
+  // Replies that came when no request was under way.
+  int DroppedReplies() const { return droppedReplies; }
+
+  // --- Writes (PortWrite.cpp) ----------------------------------------------------------------------
+  // Queue a write as a "write" row, sent by the next scan before the reads. Writes keep the order
+  // they were asked in. A single coil or register write to an address that already waits takes the
+  // waiting row's place with its new value; one whose request is under way is not changed. False
+  // when the port is closing or not online.
   bool WriteCoil(int plcId, quint16 fCode, quint16 regNo, quint16 value);
   bool WriteRegister(int plcId, quint16 fCode, quint16 regNo, quint16 value);
+  // Consecutive registers from 'regNo'; only the first 125 words are taken, and a row carries at
+  // most MaxWriteRegisters of them (one request), so longer writes become consecutive rows.
   bool WriteRegisters(int plcId, quint16 fCode, quint16 regNo, const QList<quint16> &value);
-  void TimerTimer();
-  // WM_NextBlock: 'lParam' must be this port's handle.
-  void wmNextBlock(qintptr wParam, qintptr lParam);
+  // The senders of the "write", clock and alarm-word rows. Without a connection nothing is sent.
+  void WritePlcRegisters(int plcId, int fCode, int regNo, const QList<quint16> &values);
+  // 'values' holds the coil values as bits, coil i at bit i % 16 of word i / 16.
+  void WritePlcCoils(int plcId, int fCode, int regNo, int count, const QList<quint16> &values);
+  void WritePlcRegister(int plcId, int fCode, int regNo, int value);
+  void WritePlcCoil(int plcId, int fCode, int regNo, int value);
 
   void AddMemoLine(const QString &line);
 
@@ -113,6 +157,20 @@ class TPortForm : public QObject, public TScanPort {
   void customEvent(QEvent *e) override;
 
  private:
+  // The request under way: its row (by RowOrder) and what it asked. Replies and the time-out act
+  // on this row, never on the current one, which a write queued meanwhile may have moved.
+  struct TRequest {
+    bool Active = false;
+    int Row = -1;
+    int PlcId = -1;
+    int FCode = 0;
+    int BaseAddr = 0;
+    int WordCount = 0;
+    QString Operation;
+  };
+
+  // The text of the exception being handled; only inside a catch block.
+  static QString CurrentExceptionMessage();
   // Binds the events of every client to the port's handlers.
   void BindClients();
   void SetPanel1(const QString &text);
@@ -131,6 +189,51 @@ class TPortForm : public QObject, public TScanPort {
   TPlcForm *CurrentPlcForm();
   QDateTime Now() const;
 
+  // The client of the current row's communication type; nullptr for a type without one here.
+  TraModBusClient *Client();
+  // Makes the settings row of 'plcId' current; false when the port has none.
+  bool LocatePlc(int plcId);
+  // Sets the client's slave address or unit id from the current settings row.
+  void SetClientAddress();
+  // The response time-out of 'plcId' in ms.
+  int TimeOutOf(int plcId);
+  // Ends the request under way and hands it over; false when none was under way.
+  bool TakeRequest(TRequest &request);
+  // Makes the operation row with that RowOrder current.
+  bool LocateRow(int rowOrder);
+  // Writes 'text' into the request's row and into the PLC object's row of the same address.
+  void StoreResult(const TRequest &r, TPlcForm *plc, const QString &text);
+  // Counts a good reply, or a failure once a good reply has been counted.
+  static void CountReply(TPlcForm *plc, bool good);
+  // Posts WM_NextBlock while scanning.
+  void PostNextBlock(int failed);
+  // The frame of every reply handler around 'body', which returns the result text and whether
+  // the reply was good; an exception is reported with 'prefix' and the scan goes on.
+  void HandleReply(const QString &prefix,
+                   const std::function<bool(const TRequest &, TPlcForm *, QString &)> &body);
+  // A failure text for the request under way (error replies, mismatches).
+  void FailRequest(const QString &prefix, const QString &text, bool countReplies);
+  void RegisterReply(const QList<quint16> &buffer, int count, bool input, const QString &prefix);
+  void BitReply(const QList<quint16> &buffer, int count, bool input, const QString &prefix);
+  // The end of a PLC's rows in this scan: its status text, and its time-out counter reset when no
+  // row failed.
+  void FinishPlc(int plcId);
+  // No connection at the start of a scan: the first rows and the status panels say so.
+  void ShowNoConnection();
+  // Sends the words of the current "write" row.
+  void SendWriteRow();
+  // A RowOrder for a new write row: after every write queued before, before every read.
+  int NextWriteOrder() { return nextWriteOrder++; }
+  // Whether writes are queued (online); the simulator takes them otherwise.
+  bool WritesOnline();
+  // Queues a single coil or register write, in place of a waiting one to the same address.
+  void QueueSingleWrite(int plcId, int fCode, int regNo, const QString &text);
+  // The same for WriteCoil and WriteRegister: false when closing or not online, and a failure
+  // reported with 'prefix'.
+  bool QueueSingleWrite(const QString &prefix, int plcId, int fCode, int regNo, const QString &text);
+  // Appends one "write" row.
+  void AppendWriteRow(int plcId, int fCode, int regNo, const QString &valuesText, bool showValues);
+
   TCommContext &context;
   TPlcLists &lists;
   TPortState state = plc_Done;
@@ -138,6 +241,12 @@ class TPortForm : public QObject, public TScanPort {
   QTimer connectTimer;
   QDateTime lastConnectAttempt;
   bool connectFailureReported = false;
+  TRequest request;
+  int droppedReplies = 0;
+  // Read rows are numbered from ReadOrderBase on, writes below it in the order they come.
+  static constexpr int ReadOrderBase = 1 << 30;
+  int nextReadOrder = ReadOrderBase;
+  int nextWriteOrder = 1;
 };
 
 } // namespace tarvindo

@@ -1,62 +1,603 @@
-// The scan of a port, its replies and its writes. Until the scan is built, an online scan only
-// connects the port and a simulator scan only keeps its PLCs out of communication error; both end
-// at once, so the scan cycle goes on and the after-scan chain runs. Reads and writes send nothing.
+// The scan of a port: its operation rows one request at a time, the replies, errors and time-outs
+// that end each row, and the step to the next row by WM_NextBlock. A simulator scan only keeps
+// its PLCs out of communication error and ends at once, until the simulator mode is built.
 #include "PortFrm.h"
 
 #include "Messages.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
+#include "PortTables.h"
+#include "raModbusTypes.h"
+
+#include <QStringBuilder>
+
+#include <algorithm>
+#include <exception>
 
 namespace tarvindo {
+
+namespace {
+
+const QString kRead = QStringLiteral("read");
+const QString kWrite = QStringLiteral("write");
+const QString kWriteOk = QStringLiteral("write-ok");
+const QString kWriteClock = QStringLiteral("writeclock");
+const QString kWriteBell = QStringLiteral("writebell");
+// A PLC row without a time-out answers within the default of a new PLC.
+constexpr int DefaultTimeOutMs = 500;
+// Refused writes on a serial line are given up after this many error replies.
+constexpr int MaxRefusedWrites = 20;
+
+// A value of the response record as the failure text lists it: at least two upper-case
+// hexadecimal digits and a comma.
+QString HexItem(unsigned value) {
+  return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')) + QLatin1Char(',');
+}
+
+} // namespace
+
+// --- Start -------------------------------------------------------------------------------------
 
 void TPortForm::StartScan() {
   if (state == plc_Quit)
     return;
   const bool online = context.Host.OnLine() && CommTypeI() != 0;
-  if (!online && !context.Host.SimulatorMode() && CommTypeI() != 0)
-    return;
-  StartTime = Now();
-  SetState(plc_Scan);
-  if (online && !Connected()) {
-    Connect();
-    if (!Connected())
+  if (!online) {
+    if (!context.Host.SimulatorMode() && CommTypeI() != 0)
       return;
-  }
-  if (!online)
+    StartTime = Now();
+    SetState(plc_Scan);
     for (DmPlcT.First(); !DmPlcT.Eof(); DmPlcT.Next())
       if (TPlcForm *plc = lists.GetPLCForm(DmPlcT.FieldByName("ID").AsInteger()))
         plc->SetTimeOuts(0);
+    DmPlcT.First();
+    SetState(plc_Done);
+    DoneTime = Now();
+    postMessage(context.Host.ScanDoneTarget(), WM_ScanDone, 0, 0);
+    return;
+  }
+  try {
+    StartTime = Now();
+    SetState(plc_Scan);
+    if (!Connected()) {
+      Connect();
+      if (!Connected()) {
+        // A connect that ended without connection (refused, wrong address, or waiting for the
+        // next attempt) is shown at once; one still under way leaves the port connecting.
+        if (state == plc_NoConnection)
+          ShowNoConnection();
+        return;
+      }
+    }
+    request = TRequest();
+    for (PlcT.First(); !PlcT.Eof();) {
+      if (PlcT.FieldByName("Operation").AsString() == kWriteOk)
+        PlcT.Delete();
+      else
+        PlcT.Next();
+    }
+    PlcT.First();
+    if (state == plc_Quit || state == plc_WaitForNode)
+      return;
+    Timer.stop();
+    DmPlcT.First();
+    PlcT.First();
+    if (PlcT.Eof()) {
+      SetState(plc_Done);
+      DoneTime = Now();
+      postMessage(context.Host.ScanDoneTarget(), WM_ScanDone, 0, 0);
+      return;
+    }
+    TPlcForm *plc = lists.GetPLCForm(PlcT.FieldByName("PLCID").AsInteger());
+    if (plc)
+      plc->StartTime = Now();
+    StartOperation(plc);
+  } catch (...) {
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartScan: ") + CurrentExceptionMessage());
+  }
+}
+
+void TPortForm::ShowNoConnection() {
+  const QString noConnection = QStringLiteral("nincs kapcsolat!");
+  const QString dots = QStringLiteral("...");
+  const auto mark = [&](TDataSet &rows) {
+    rows.First();
+    if (rows.Eof())
+      return;
+    rows.Edit();
+    rows.FieldByName("Values0_49").SetAsString(noConnection);
+    rows.FieldByName("Values50_99").SetAsString(dots);
+    rows.FieldByName("Values100_124").SetAsString(dots);
+    rows.Post();
+  };
+  mark(PlcT);
+  for (DmPlcT.First(); !DmPlcT.Eof(); DmPlcT.Next()) {
+    TPlcForm *plc = lists.GetPLCForm(DmPlcT.FieldByName("ID").AsInteger());
+    if (!plc)
+      continue;
+    mark(plc->PlcT);
+    plc->StartTime = Now();
+    const int index = lists.IndexOf(plc);
+    if (index >= 0 && index < context.Host.StatusPanelCount())
+      context.Host.SetStatusText(index, context.Host.SimulatorMode()
+                                            ? QStringLiteral("Szimulátor")
+                                            : DmPlcT.FieldByName("Name").AsString() +
+                                                  QStringLiteral("  nincs kapcsolat"));
+  }
   DmPlcT.First();
-  SetState(plc_Done);
-  DoneTime = Now();
-  postMessage(context.Host.ScanDoneTarget(), WM_ScanDone, 0, 0);
+  SetState(plc_NoConnection);
 }
 
-bool TPortForm::ReadRegisters(int, int, int, int) {
-  return false;
+// --- One request -------------------------------------------------------------------------------
+
+void TPortForm::StartOperation(TPlcForm *) {
+  int interval = DefaultTimeOutMs;
+  try {
+    TRequest r;
+    r.Row = PlcT.FieldByName("RowOrder").AsInteger();
+    r.PlcId = PlcT.FieldByName("PLCID").AsInteger();
+    r.FCode = PlcT.FieldByName("FCode").AsInteger();
+    r.BaseAddr = PlcT.FieldByName("BaseAddr").AsInteger();
+    r.WordCount = PlcT.FieldByName("WordCount").AsInteger();
+    r.Operation = PlcT.FieldByName("Operation").AsString();
+    r.Active = true;
+    request = r;
+    interval = TimeOutOf(r.PlcId);
+    if (r.Operation == kRead)
+      ReadRegisters(r.PlcId, r.FCode, r.BaseAddr, r.WordCount);
+    else if (r.Operation == kWrite)
+      SendWriteRow();
+    // Clock and alarm-word rows are sent by the clock upload; any other row is not sent at all,
+    // and its time-out ends it.
+  } catch (...) {
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartOperation: ") + CurrentExceptionMessage());
+  }
+  // Armed whatever happened above: a row that sent nothing ends by its time-out, so the scan
+  // always goes on.
+  if (state != plc_Quit) {
+    Timer.setInterval(interval);
+    Timer.start();
+  }
 }
 
-bool TPortForm::WriteCoil(int, quint16, quint16, quint16) {
-  return false;
-}
-
-bool TPortForm::WriteRegister(int, quint16, quint16, quint16) {
-  return false;
-}
-
-bool TPortForm::WriteRegisters(int, quint16, quint16, const QList<quint16> &) {
+bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
+  if (state == plc_Quit)
+    return false;
+  try {
+    if (!(context.Host.OnLine() && CommTypeI() != 0))
+      return false; // the simulator's reads come with the simulator mode
+    if (!Connected())
+      return false;
+    if (!LocatePlc(plcId))
+      return false;
+    TraModBusClient *client = Client();
+    if (!client)
+      return false;
+    SetClientAddress();
+    const auto reg = quint16(regNo);
+    const auto count = quint16(blocks);
+    switch (fCode) {
+    case 1:
+      client->ReadCoils(reg, count);
+      break;
+    case 2:
+      client->ReadInputBits(reg, count);
+      break;
+    case 3:
+    case 7:
+    case 11:
+      client->ReadHoldingRegisters(reg, count);
+      break;
+    case 4:
+      client->ReadInputRegisters(reg, count);
+      break;
+    default:
+      break;
+    }
+  } catch (...) {
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm ReadRegisters: ") + CurrentExceptionMessage());
+  }
   return false;
 }
 
 void TPortForm::TimerTimer() {
   Timer.stop();
+  if (state == plc_Quit)
+    return;
+  TRequest r;
+  if (!TakeRequest(r))
+    return; // a reply ended the request a moment before
+  try {
+    TPlcForm *plc = lists.GetPLCForm(r.PlcId);
+    if (r.Operation != kWrite) {
+      StoreResult(r, plc, QStringLiteral("Time out"));
+      CountReply(plc, false);
+    } else {
+      // The row stays a "write" and goes again with the next scan.
+      const QString name = plc && plc->DmPlcT.Active() && !plc->DmPlcT.IsEmpty()
+                               ? plc->DmPlcT.FieldByName("Name").AsString()
+                               : QString();
+      context.Host.WErrorInfo(name + QStringLiteral(" timeout"));
+    }
+  } catch (...) {
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm Timer: ") + CurrentExceptionMessage());
+  }
+  PostNextBlock(1);
 }
+
+// --- Next row ----------------------------------------------------------------------------------
 
 void TPortForm::wmNextBlock(qintptr, qintptr lParam) {
   if (lParam < 0 || lParam != HandleOf(this)) {
     AddMemoLine(QStringLiteral("Hibás handle"));
     return;
   }
+  if (state == plc_Quit)
+    return;
+  try {
+    Timer.stop();
+    const int plcId = request.PlcId;
+    // From the row that was under way, wherever rows were queued meanwhile.
+    if (LocateRow(request.Row)) {
+      PlcT.Next();
+    } else {
+      PlcT.First();
+      while (!PlcT.Eof() && PlcT.FieldByName("RowOrder").AsInteger() < request.Row)
+        PlcT.Next();
+    }
+    const bool past = PlcT.Eof();
+    const int nextPlcId = past ? -1 : PlcT.FieldByName("PLCID").AsInteger();
+    if (past || nextPlcId != plcId) {
+      try {
+        FinishPlc(plcId);
+      } catch (...) {
+        // Only the status of one PLC is lost; the scan goes on.
+        context.Host.WErrorInfo(QStringLiteral("Hiba PortForm wmNextBlock: ") + CurrentExceptionMessage());
+      }
+    }
+    if (past) {
+      request = TRequest();
+      SetState(plc_Done);
+      DoneTime = Now();
+      postMessage(context.Host.ScanDoneTarget(), WM_ScanDone, 0, 0);
+      return;
+    }
+    TPlcForm *plc = lists.GetPLCForm(nextPlcId);
+    if (plc && nextPlcId != plcId)
+      plc->StartTime = Now();
+    StartOperation(plc);
+  } catch (...) {
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm wmNextBlock: ") + CurrentExceptionMessage());
+  }
+}
+
+void TPortForm::FinishPlc(int plcId) {
+  TPlcForm *plc = lists.GetPLCForm(plcId);
+  if (!plc)
+    return;
+  plc->DoneTime = Now();
+  QString failure;
+  for (plc->PlcT.First(); !plc->PlcT.Eof(); plc->PlcT.Next()) {
+    const QString text = plc->PlcT.FieldByName("Values0_49").AsString();
+    if (IsFailureText(text)) {
+      failure = text;
+      break;
+    }
+  }
+  const QString name =
+      plc->DmPlcT.Active() && !plc->DmPlcT.IsEmpty() ? plc->DmPlcT.FieldByName("Name").AsString() : QString();
+  QString status = name + QStringLiteral("  ");
+  if (failure.isEmpty()) {
+    status += QString::number(plc->StartTime.msecsTo(plc->DoneTime)) + QStringLiteral(" ms");
+    plc->SetTimeOuts(0);
+  } else {
+    status += failure;
+  }
+  const int index = lists.IndexOf(plc);
+  if (index >= 0 && index < context.Host.StatusPanelCount()) {
+    try {
+      context.Host.SetStatusText(index, status);
+    } catch (...) {
+      // the status bar is only a view
+    }
+  }
+}
+
+// --- Common frame of the handlers --------------------------------------------------------------
+
+bool TPortForm::TakeRequest(TRequest &r) {
+  if (!request.Active)
+    return false;
+  request.Active = false;
+  r = request;
+  return true;
+}
+
+bool TPortForm::LocateRow(int rowOrder) {
+  return PlcT.Locate(QStringLiteral("RowOrder"), rowOrder);
+}
+
+void TPortForm::StoreResult(const TRequest &r, TPlcForm *plc, const QString &text) {
+  if (LocateRow(r.Row)) {
+    PlcT.Edit();
+    SetResultText(PlcT, text);
+    PlcT.Post();
+  }
+  if (plc && plc->PlcT.Locate(QStringLiteral("PLCID;FCode;BaseAddr"), {r.PlcId, r.FCode, r.BaseAddr})) {
+    plc->PlcT.Edit();
+    SetResultText(plc->PlcT, text);
+    plc->PlcT.Post();
+  }
+}
+
+void TPortForm::CountReply(TPlcForm *plc, bool good) {
+  if (!plc)
+    return;
+  // Failures before the first good reply since the start are not counted.
+  if (good) {
+    plc->Stat_Lekeres += 1;
+    plc->Stat_Ok += 1;
+  } else if (plc->Stat_Lekeres > 0) {
+    plc->Stat_Lekeres += 1;
+  }
+}
+
+void TPortForm::PostNextBlock(int failed) {
+  if (state == plc_Scan)
+    postMessage(this, WM_NextBlock, failed, HandleOf(this));
+}
+
+void TPortForm::HandleReply(const QString &prefix,
+                            const std::function<bool(const TRequest &, TPlcForm *, QString &)> &body) {
+  Timer.stop();
+  if (state == plc_Quit)
+    return;
+  TRequest r;
+  if (!TakeRequest(r)) {
+    ++droppedReplies;
+    return;
+  }
+  bool good = false;
+  try {
+    TPlcForm *plc = lists.GetPLCForm(r.PlcId);
+    QString text;
+    good = body(r, plc, text);
+    StoreResult(r, plc, text);
+    CountReply(plc, good);
+  } catch (...) {
+    // Reported, and the scan goes on with the next row: a port that stopped here would stay
+    // busy for good.
+    good = false;
+    context.Host.WErrorInfo(prefix + CurrentExceptionMessage());
+  }
+  PostNextBlock(good ? 0 : 1);
+}
+
+void TPortForm::RegisterReply(const QList<quint16> &buffer, int count, bool input, const QString &prefix) {
+  HandleReply(prefix, [&](const TRequest &r, TPlcForm *plc, QString &text) {
+    if (!plc)
+      return true;
+    // A reply that carries fewer registers than the row reads would leave the rest of the block
+    // without a value of this scan.
+    const int words = r.WordCount;
+    if (count < words || buffer.size() < words) {
+      text = QStringLiteral("Hiányos válasz: %1 regiszter %2 helyett").arg(count).arg(words);
+      return false;
+    }
+    auto &image = input ? plc->PlcInputRegisters : plc->PlcRegisters;
+    const int stored = std::clamp(ImageSize - r.BaseAddr, 0, words);
+    if (r.BaseAddr >= 0 && stored > 0)
+      std::copy_n(buffer.constData(), stored, image.begin() + r.BaseAddr);
+    text = RegisterResultText(std::span<const quint16>(buffer.constData(), std::size_t(words)));
+    return true;
+  });
+}
+
+void TPortForm::BitReply(const QList<quint16> &buffer, int count, bool input, const QString &prefix) {
+  HandleReply(prefix, [&](const TRequest &r, TPlcForm *plc, QString &text) {
+    if (!plc)
+      return true;
+    auto &image = input ? plc->PlcInputs : plc->PlcBits;
+    const int bits = std::min(count, int(buffer.size()) * 16);
+    const qint64 first = qint64(r.BaseAddr) * 16;
+    for (int i = 0; i < bits; ++i) {
+      const qint64 at = first + i;
+      if (at >= 0 && at < ImageSize)
+        image[std::size_t(at)] = (buffer[i / 16] >> (i % 16)) & 1;
+    }
+    text = BitResultText(buffer, bits);
+    return true;
+  });
+}
+
+void TPortForm::TCP_PLCReadCoils(QObject *, const QList<quint16> &buffer, int count) {
+  BitReply(buffer, count, false, QStringLiteral("Hiba PortForm TCP_PLC.ReadCoils: "));
+}
+
+void TPortForm::TCP_PLCReadInputBits(QObject *, const QList<quint16> &buffer, int count) {
+  BitReply(buffer, count, true, QStringLiteral("Hiba PortForm TCP_PLC.ReadInputBits: "));
+}
+
+void TPortForm::TCP_PLCReadHoldingRegisters(QObject *, const QList<quint16> &buffer, int count) {
+  RegisterReply(buffer, count, false, QStringLiteral("Hiba PortForm TCP_PLC.ReadHoldingRegs: "));
+}
+
+void TPortForm::TCP_PLCReadInputRegisters(QObject *, const QList<quint16> &buffer, int count) {
+  RegisterReply(buffer, count, true, QStringLiteral("Hiba PortForm TCP_PLC.ReadInputRegs: "));
+}
+
+void TPortForm::TCP_PLCWriteResult(QObject *, const QList<quint16> &, int) {
+  if (state == plc_Quit) {
+    Timer.stop();
+    return;
+  }
+  if (!request.Active) {
+    ++droppedReplies;
+    return;
+  }
+  const bool isWrite =
+      request.Operation == kWrite || request.Operation == kWriteClock || request.Operation == kWriteBell;
+  try {
+    CountReply(lists.GetPLCForm(request.PlcId), true);
+  } catch (...) {
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm TCP_PLC.WriteResult: ") +
+                            CurrentExceptionMessage());
+  }
+  // Not the answer of this row: the row stays under way and its time-out, still running, ends it.
+  if (!isWrite)
+    return;
+  Timer.stop();
+  TRequest r;
+  TakeRequest(r);
+  try {
+    if (LocateRow(r.Row)) {
+      PlcT.Edit();
+      PlcT.FieldByName("Operation").SetAsString(kWriteOk);
+      PlcT.Post();
+    }
+  } catch (...) {
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm TCP_PLC.WriteResult: ") +
+                            CurrentExceptionMessage());
+  }
+  PostNextBlock(0);
+}
+
+void TPortForm::FailRequest(const QString &prefix, const QString &text, bool countRefusals) {
+  HandleReply(prefix, [&](const TRequest &r, TPlcForm *, QString &failure) {
+    failure = text;
+    if (countRefusals && r.Operation == kWrite && LocateRow(r.Row)) {
+      const int replies = PlcT.FieldByName("Replies").AsInteger() + 1;
+      PlcT.Edit();
+      PlcT.FieldByName("Replies").SetAsInteger(replies);
+      if (replies > MaxRefusedWrites)
+        PlcT.FieldByName("Operation").SetAsString(kWriteOk);
+      PlcT.Post();
+    }
+    return false;
+  });
+}
+
+QString TPortForm::TcpErrorCodeText(int errorCode) {
+  switch (errorCode) {
+  case 1:
+    return QStringLiteral("Illegal function. ");
+  case 2:
+    return QStringLiteral("Illegal register. ");
+  case 3:
+    return QStringLiteral("Illegal Data Value. ");
+  case 4:
+    return QStringLiteral("Server Failure. ");
+  case 5:
+    return QStringLiteral("Acknoledge. ");
+  case 6:
+    return QStringLiteral("Server busy. ");
+  case 10:
+    return QStringLiteral("Gateway path not available. ");
+  case 11:
+    return QStringLiteral("Gateway No Response From Target. ");
+  default:
+    return QStringLiteral("Error code not found. ");
+  }
+}
+
+QString TPortForm::RtuErrorCodeText(int errorCode) {
+  switch (errorCode) {
+  case 1:
+    return QStringLiteral("Illegal function");
+  case 2:
+    return QStringLiteral("Illegal register");
+  case 3:
+    return QStringLiteral("Illegal Data Value");
+  case 4:
+    return QStringLiteral("Server Failure");
+  case 5:
+    return QStringLiteral("Acknowledge");
+  case 6:
+    return QStringLiteral("Server busy");
+  case 7:
+    return QStringLiteral("Command message length is out of range");
+  case 10:
+    return QStringLiteral("Gateway path not available");
+  case 11:
+    return QStringLiteral("Gateway No Response From Target");
+  default:
+    return QStringLiteral("Error code not found");
+  }
+}
+
+// The received frame follows the code's text: the header fields as they travelled, the function
+// code and every data byte of the record; the three columns keep its first 625 characters.
+void TPortForm::TCP_PLCResponseError(quint8, quint8 errorCode, const QByteArray &responseBuffer) {
+  const TModBusTCPResponseBuffer frame = ToTCPResponseBuffer(responseBuffer);
+  QString text = QStringLiteral("Válasz hiba: ") % TcpErrorCodeText(errorCode) %
+                 HexItem(frame.Header.TransactionID) % HexItem(frame.Header.ProtocolID) %
+                 HexItem(frame.Header.RecLength) % HexItem(frame.Header.UnitID) % HexItem(frame.FunctionCode);
+  for (quint8 b : frame.MBPData) {
+    if (text.size() >= ResultTextSize)
+      break;
+    text += HexItem(b);
+  }
+  FailRequest(QStringLiteral("Hiba PortForm TCP_PLCResponseError: "), text, false);
+}
+
+void TPortForm::RTU_PLCResponseError(quint8, quint8 errorCode, const QByteArray &) {
+  FailRequest(QStringLiteral("Hiba PortForm RTU_PLCResponseError: "),
+              QStringLiteral("Válasz hiba: ") + RtuErrorCodeText(errorCode), true);
+}
+
+// The Modbus TCP client reports a reply to a transaction it did not send with the low bytes of
+// the two transaction numbers in place of the function codes.
+void TPortForm::TCP_PLCResponseMismatch(quint8, quint8 responseFunctionCode,
+                                        const QByteArray &responseBuffer) {
+  const TModBusTCPResponseBuffer frame = ToTCPResponseBuffer(responseBuffer);
+  const QString text = responseFunctionCode == frame.FunctionCode ? QStringLiteral("Hibás funkció kód!")
+                                                                  : QStringLiteral("Hibás tranzakció kód!");
+  if (request.Active)
+    if (TPlcForm *plc = lists.GetPLCForm(request.PlcId))
+      plc->AddMemoLine(text);
+  FailRequest(QStringLiteral("Hiba PortForm TCP_PLCResponseMismatch: "), text, false);
+}
+
+void TPortForm::RTU_PLCResponseMismatch(quint8, quint8, const QByteArray &) {
+  FailRequest(QStringLiteral("Hiba PortForm RTU_PLCResponseMismatch: "), QStringLiteral("Hibás funkció kód!"),
+              false);
+}
+
+QString TPortForm::CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const std::exception &e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("ismeretlen hiba");
+  }
+}
+
+// --- Clients and settings rows -----------------------------------------------------------------
+
+TraModBusClient *TPortForm::Client() {
+  switch (CommTypeI()) {
+  case 3:
+    return &TCP_PLC;
+  default:
+    return nullptr;
+  }
+}
+
+bool TPortForm::LocatePlc(int plcId) {
+  if (!DmPlcT.IsEmpty() && DmPlcT.FieldByName("ID").AsInteger() == plcId)
+    return true;
+  return DmPlcT.Locate(QStringLiteral("ID"), plcId);
+}
+
+void TPortForm::SetClientAddress() {
+  if (CommTypeI() == 3)
+    TCP_PLC.SetUnitID(quint8(DmPlcT.FieldByName("Address").AsInteger() & 0xFF));
+}
+
+int TPortForm::TimeOutOf(int plcId) {
+  const QVariant timeOut = DmPlcT.Lookup(QStringLiteral("ID"), {plcId}, QStringLiteral("TimeOut"));
+  return timeOut.isNull() ? DefaultTimeOutMs : std::max(timeOut.toInt(), 0);
 }
 
 } // namespace tarvindo

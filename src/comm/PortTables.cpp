@@ -2,6 +2,7 @@
 
 #include "DmTables.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace tarvindo {
@@ -23,6 +24,7 @@ const TFieldDecl kPortPlcT[] = {
     {"WriteValues2", 'S', ValuesColumnSize},
     {"WriteValues3", 'S', ValuesColumnSize},
     {"Replies", 'I'},
+    {"RowOrder", 'I'},
 };
 
 template <std::size_t N> TTableDef MemoryDef(const char *component, const TFieldDecl (&fields)[N]) {
@@ -88,30 +90,44 @@ TTableDef PortPlcTDef() {
   return MemoryDef("PlcT", kPortPlcT);
 }
 
-// The port's columns but those only the port uses (WhileDone, WriteValues3, Replies).
+// The port's columns but those only the port uses (WhileDone, WriteValues3, Replies, RowOrder).
 TTableDef PlcPlcTDef() {
   TTableDef def = PortPlcTDef();
-  for (const char *portOnly : {"WhileDone", "WriteValues3", "Replies"})
+  for (const char *portOnly : {"WhileDone", "WriteValues3", "Replies", "RowOrder"})
     def.fields.removeAt(def.IndexOf(QString::fromLatin1(portOnly)));
   return def;
 }
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Writes the 'digits' lowest hexadecimal digits of 'value' and a blank at 'out'; returns the end.
+QChar *PutHex(QChar *out, unsigned value, int digits) {
+  for (int d = digits - 1; d >= 0; --d)
+    *out++ = QLatin1Char(kHexDigits[(value >> (4 * d)) & 0xF]);
+  *out++ = QLatin1Char(' ');
+  return out;
+}
+
+} // namespace
+
+// Written digit by digit: a reply of 125 registers is turned into text at every request, and
+// formatting it number by number would cost as much as the round trip to the PLC.
 QString RegisterResultText(std::span<const quint16> registers) {
-  QString text;
-  text.reserve(int(registers.size()) * 5);
+  QString text(qsizetype(registers.size()) * 5, Qt::Uninitialized);
+  QChar *out = text.data();
   for (quint16 r : registers)
-    text += QStringLiteral("%1 ").arg(r, 4, 16, QLatin1Char('0')).toUpper();
+    out = PutHex(out, r, 4);
   return text;
 }
 
 QString BitResultText(const QList<quint16> &buffer, int bitCount) {
-  const int bytes = (qMax(bitCount, 0) + 7) / 8;
-  QString text;
-  text.reserve(bytes * 3);
-  for (int k = 0; k < bytes && k / 2 < buffer.size(); ++k) {
-    const int byte = (buffer[k / 2] >> (8 * (k % 2))) & 0xFF;
-    text += QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
-  }
+  const qsizetype bytes = std::min<qsizetype>((qMax(bitCount, 0) + 7) / 8, buffer.size() * 2);
+  QString text(bytes * 3, Qt::Uninitialized);
+  QChar *out = text.data();
+  for (qsizetype k = 0; k < bytes; ++k)
+    out = PutHex(out, (buffer[k / 2] >> (8 * (k % 2))) & 0xFF, 2);
   return text;
 }
 

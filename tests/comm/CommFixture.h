@@ -18,10 +18,12 @@ namespace fixture {
 
 using namespace tarvindo;
 
-// Answers as a station on line without a window; keeps every error text.
+// Answers as a station on line without a window; keeps every error text and what each status
+// panel shows (none unless a test adds them).
 class TTestHost : public IPortHost {
  public:
   QStringList Errors;
+  QStringList Panels;
   int Repaints = 0;
   bool onLine = true;
   bool simulator = false;
@@ -31,8 +33,8 @@ class TTestHost : public IPortHost {
   bool SimulatorMode() const override { return simulator; }
   quint16 JelzoW() const override { return 0; }
   bool DesignerMode() const override { return designer; }
-  int StatusPanelCount() const override { return 0; }
-  void SetStatusText(int, const QString &) override {}
+  int StatusPanelCount() const override { return int(Panels.size()); }
+  void SetStatusText(int index, const QString &text) override { Panels[index] = text; }
   void RepaintStatusBar() override { ++Repaints; }
   QObject *ScanDoneTarget() override { return scanDoneTarget; }
   void WErrorInfo(const QString &text) override { Errors.append(text); }
@@ -52,6 +54,9 @@ struct TPlcRow {
   bool MDHalf = false;
   QVariant ALarmOut = 20;
   QVariant Baudrate;
+  QVariant TimeOut;
+  bool DWordOrderLH = true;
+  int SingleOrderLH = 1;
 };
 
 struct TProject {
@@ -89,9 +94,9 @@ struct TProject {
     dm.Connection.Exec(
         QStringLiteral("INSERT INTO Plc (Name, CommTypeI, IP, Port, Serial, Address, MaxRegNo, "
                        "MDHalf, ALarmOut, Baudrate, Parity, DataBits, Stopbits, DWordOrderLH, "
-                       "SingleOrderLH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2, 8, 1, 1, 1)"),
+                       "SingleOrderLH, TimeOut) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2, 8, 1, ?, ?, ?)"),
         {r.Name, r.CommTypeI, r.IP, r.Port, r.Serial, r.Address, r.MaxRegNo, r.MDHalf ? 1 : 0, r.ALarmOut,
-         r.Baudrate});
+         r.Baudrate, r.DWordOrderLH ? 1 : 0, r.SingleOrderLH, r.TimeOut});
     return LastId(QStringLiteral("Plc"));
   }
 

@@ -1,0 +1,689 @@
+// The scan of a Modbus TCP port on a real SQLite project: reads against the libmodbus peer, and
+// replies a raw server words request by request (errors, mismatches, short and late replies,
+// silence), the writes the port queues and the order it sends them in, and the faults a scan
+// must survive.
+#include "CommFixture.h"
+#include "Messages.h"
+#include "ModbusTestKit.h"
+#include "PeerPatterns.h"
+#include "PlcFrm.h"
+#include "PlcLists.h"
+#include "PortFrm.h"
+#include "PortTables.h"
+
+#include <QtTest>
+
+using namespace tarvindo;
+using namespace fixture;
+
+namespace {
+
+// Counts the WM_ScanDone the ports post.
+class TScanDone : public QObject {
+ public:
+  int Count = 0;
+
+ protected:
+  void customEvent(QEvent *e) override {
+    if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ScanDone)
+      ++Count;
+  }
+};
+
+// One Modbus TCP PLC "PLC1" on 127.0.0.1 with holding-register variables at the given addresses,
+// its port and PLC object built by the lists. The time-out is long: a row ends by time-out only
+// when a test fires the port's timer.
+struct TPortRig : TProject {
+  TPlcLists lists{context};
+  TScanDone done;
+  int plcId = 0;
+
+  explicit TPortRig(quint16 port, const QList<int> &holding = {0, 200, 400}) {
+    host.scanDoneTarget = &done;
+    host.Panels = QStringList(2);
+    TPlcRow row(QStringLiteral("PLC1"), 3, QStringLiteral("127.0.0.1"), QString::number(port));
+    row.TimeOut = 60000;
+    plcId = AddPlc(row);
+    for (int address : holding)
+      AddVar(plcId, 3, address, 2);
+  }
+
+  void Build() {
+    lists.CreatePLCList();
+    // The time-out counters move only when a test steps them.
+    for (TPlcForm *plc : lists.PlcList())
+      plc->AlarmTimer.stop();
+  }
+
+  TPortForm &Port() { return *lists.PortList().front(); }
+  TPlcForm &Plc() { return *lists.PlcList().front(); }
+
+  bool Connect() {
+    Port().StartScan();
+    return WaitUntil([this] { return Port().State() == plc_Done && Port().Connected(); }, kit::WaitMs);
+  }
+
+  bool WaitScanEnd(int before) {
+    return WaitUntil([this, before] { return done.Count > before; }, kit::WaitMs);
+  }
+
+  // The rows of the port as "operation fcode base text", in list order.
+  QStringList Rows() {
+    QStringList out;
+    for (Port().PlcT.First(); !Port().PlcT.Eof(); Port().PlcT.Next())
+      out << QStringLiteral("%1 %2 %3 %4")
+                 .arg(Port().PlcT.FieldByName("Operation").AsString())
+                 .arg(Port().PlcT.FieldByName("FCode").AsInteger())
+                 .arg(Port().PlcT.FieldByName("BaseAddr").AsInteger())
+                 .arg(WriteValuesText(Port().PlcT).isEmpty() ? ResultText(Port().PlcT)
+                                                             : WriteValuesText(Port().PlcT));
+    return out;
+  }
+
+  QString RowText(int index) {
+    Port().PlcT.First();
+    for (int i = 0; i < index; ++i)
+      Port().PlcT.Next();
+    return ResultText(Port().PlcT);
+  }
+};
+
+// --- The raw server's side of a request ------------------------------------------------------------
+
+quint16 WordAt(const QByteArray &frame, int at) {
+  return quint16(quint8(frame[at]) << 8 | quint8(frame[at + 1]));
+}
+
+void PutWord(QByteArray &b, quint16 w) {
+  b.append(char(w >> 8));
+  b.append(char(w & 0xFF));
+}
+
+// The next whole request the server received, taken from its store; empty when none came.
+QByteArray NextRequest(kit::TRawServer &server) {
+  if (!WaitUntil(
+          [&] {
+            return server.Received.size() >= 6 && server.Received.size() >= 6 + WordAt(server.Received, 4);
+          },
+          kit::WaitMs))
+    return {};
+  return server.Take(6 + WordAt(server.Received, 4));
+}
+
+// The request as "fc@address" and, for writes, its quantity or value and words.
+QString Describe(const QByteArray &request) {
+  const int fc = quint8(request[7]);
+  QString text = QStringLiteral("%1@%2").arg(fc).arg(WordAt(request, 8));
+  if (fc == 5 || fc == 6)
+    text += QStringLiteral(" %1").arg(WordAt(request, 10), 4, 16, QLatin1Char('0'));
+  if (fc == 16) {
+    text += QStringLiteral(" q%1").arg(WordAt(request, 10));
+    for (int i = 0; i < WordAt(request, 10) && i < 3; ++i)
+      text += QStringLiteral(" %1").arg(WordAt(request, 13 + 2 * i), 4, 16, QLatin1Char('0'));
+  }
+  return text;
+}
+
+// A sound reply: the holding-register pattern of the libmodbus peer for reads, the echo for writes.
+// 'missing' registers are left out of a read reply.
+QByteArray SoundReply(const QByteArray &request, int missing = 0) {
+  const int fc = quint8(request[7]);
+  const quint16 start = WordAt(request, 8);
+  const quint16 quantity = WordAt(request, 10);
+  QByteArray pdu;
+  pdu.append(char(fc));
+  if (fc == 3 || fc == 4) {
+    const int n = quantity - missing;
+    pdu.append(char(2 * n));
+    for (int i = 0; i < n; ++i)
+      PutWord(pdu, fc == 3 ? peer::HoldingAt(start + i) : peer::InputRegisterAt(start + i));
+  } else {
+    pdu.append(request.mid(8, 4));
+  }
+  return kit::Mbap(kit::TidOf(request), pdu);
+}
+
+QByteArray ExceptionReply(const QByteArray &request, quint8 code) {
+  QByteArray pdu;
+  pdu.append(char(quint8(request[7]) | 0x80));
+  pdu.append(char(code));
+  return kit::Mbap(kit::TidOf(request), pdu);
+}
+
+// Answers one request by 'action': "ok", "silent" (the port's time-out ends it), "exc2" (exception
+// code 2), "fc" (a reply of another function), "tid" (a transaction the port never sent),
+// "short" (one register fewer), "late" (silent, and answered when the next request has come).
+void Answer(TPortRig &rig, kit::TRawServer &server, const QString &action, QByteArray &late) {
+  const QByteArray request = NextRequest(server);
+  QVERIFY2(!request.isEmpty(), qPrintable(action));
+  if (!late.isEmpty()) {
+    server.Send(late);
+    late.clear();
+  }
+  if (action == QLatin1String("ok")) {
+    server.Send(SoundReply(request));
+  } else if (action == QLatin1String("silent")) {
+    QVERIFY(rig.Port().Timer.isActive());
+    rig.Port().TimerTimer();
+  } else if (action == QLatin1String("late")) {
+    late = SoundReply(request);
+    rig.Port().TimerTimer();
+  } else if (action == QLatin1String("exc2")) {
+    server.Send(ExceptionReply(request, 2));
+  } else if (action == QLatin1String("fc")) {
+    QByteArray reply = SoundReply(request);
+    reply[7] = char(4);
+    server.Send(reply);
+  } else if (action == QLatin1String("tid")) {
+    server.Send(kit::Mbap(quint16(kit::TidOf(request) + 0x0150), SoundReply(request).mid(7)));
+  } else if (action == QLatin1String("short")) {
+    server.Send(SoundReply(request, 1));
+  }
+}
+
+} // namespace
+
+class TestPortScan : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void readsFillImagesAndTexts_data();
+  void readsFillImagesAndTexts();
+  void repliesOfAScan_data();
+  void repliesOfAScan();
+  void writeRows_data();
+  void writeRows();
+  void writesSentInOrder_data();
+  void writesSentInOrder();
+  void timedOutWriteIsResentThenDropped();
+  void refusedWrites_data();
+  void refusedWrites();
+  void writeQueuedMidScanWithLateReply();
+  void handleCheckAndUnknownOperation();
+  void failingHandlerDoesNotStopThePort();
+  void noConnectionIsShown();
+};
+
+// --- Reads against the libmodbus peer --------------------------------------------------------------
+
+void TestPortScan::readsFillImagesAndTexts_data() {
+  QTest::addColumn<int>("fCode");
+  QTest::addColumn<QList<int>>("addresses");
+  QTest::addColumn<int>("base");
+  QTest::addColumn<int>("words");
+
+  // Bits are read as whole words: word 2 is bits 32 to 47.
+  QTest::newRow("coils of word 2") << 1 << QList<int>{2} << 2 << 1;
+  QTest::newRow("discrete inputs of word 2") << 2 << QList<int>{2} << 2 << 1;
+  QTest::newRow("holding registers 100 to 102") << 3 << QList<int>{100, 102} << 100 << 3;
+  QTest::newRow("input registers 7 to 9") << 4 << QList<int>{7, 9} << 7 << 3;
+}
+
+void TestPortScan::readsFillImagesAndTexts() {
+  QFETCH(int, fCode);
+  QFETCH(QList<int>, addresses);
+  QFETCH(int, base);
+  QFETCH(int, words);
+
+  kit::TPeerProcess peer;
+  QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {}));
+  TPortRig rig(peer.Port, {});
+  for (int address : addresses)
+    rig.AddVar(rig.plcId, fCode, address, 2);
+  rig.Build();
+  QVERIFY(rig.Connect());
+  rig.Plc().StartTime = QDateTime::currentDateTime();
+  QCOMPARE(rig.Plc().Stat_Lekeres, 0.0);
+
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  QVERIFY(rig.WaitScanEnd(before));
+  QCOMPARE(rig.Port().State(), plc_Done);
+
+  TPlcForm &plc = rig.Plc();
+  QString expected;
+  if (fCode <= 2) {
+    const auto &image = fCode == 1 ? plc.PlcBits : plc.PlcInputs;
+    for (int i = 0; i < 16; ++i) {
+      const int bit = base * 16 + i;
+      QCOMPARE(image[std::size_t(bit)] != 0, fCode == 1 ? peer::CoilAt(bit) : peer::InputBitAt(bit));
+    }
+    QCOMPARE(image[std::size_t(base * 16 - 1)], quint8(0));
+    // Two bytes, each as two digits and a blank.
+    QCOMPARE(rig.RowText(0).size(), 6);
+  } else {
+    const auto &image = fCode == 3 ? plc.PlcRegisters : plc.PlcInputRegisters;
+    QList<quint16> replied;
+    for (int r = base; r < base + words; ++r) {
+      replied << (fCode == 3 ? peer::HoldingAt(r) : peer::InputRegisterAt(r));
+      QCOMPARE(image[std::size_t(r)], replied.last());
+    }
+    QCOMPARE(image[std::size_t(base + words)], quint16(0));
+    QCOMPARE(rig.RowText(0), RegisterResultText(replied));
+    QCOMPARE(rig.RowText(0).size(), 15);
+  }
+  // The PLC object's own row carries the same text.
+  QVERIFY(plc.PlcT.Locate(QStringLiteral("PLCID;FCode;BaseAddr"), {rig.plcId, fCode, base}));
+  QCOMPARE(ResultText(plc.PlcT), rig.RowText(0));
+  QCOMPARE(plc.Stat_Lekeres, 1.0);
+  QCOMPARE(plc.Stat_Ok, 1.0);
+  QVERIFY2(QRegularExpression(QStringLiteral("^PLC1  \\d+ ms$")).match(rig.host.Panels[0]).hasMatch(),
+           qPrintable(rig.host.Panels[0]));
+  QCOMPARE(plc.TimeOuts(), 0);
+  QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+}
+
+// --- Replies a raw server words --------------------------------------------------------------------
+
+void TestPortScan::repliesOfAScan_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<QStringList>("texts"); // the start of each row's text; "!" any failure text
+  QTest::addColumn<QString>("status");    // after "PLC1  "; empty: the scan time
+  QTest::addColumn<double>("requests");
+  QTest::addColumn<double>("good");
+
+  const QString ok0 = QStringLiteral("0003 000A ");   // registers 0 and 1
+  const QString ok200 = QStringLiteral("057B 0582 "); // registers 200 and 201
+  const QString ok400 = QStringLiteral("0AF3 0AFA ");
+  QTest::newRow("all good") << QStringList{"ok", "ok", "ok"} << QStringList{ok0, ok200, ok400} << QString()
+                            << 3.0 << 3.0;
+  QTest::newRow("time out among good rows")
+      << QStringList{"ok", "silent", "ok"} << QStringList{ok0, "Time out", ok400} << "Time out" << 3.0 << 2.0;
+  QTest::newRow("no statistics before the first good reply")
+      << QStringList{"silent", "exc2", "ok"} << QStringList{"Time out", "Válasz hiba: ", ok400} << "Time out"
+      << 1.0 << 1.0;
+  QTest::newRow("exception reply") << QStringList{"ok", "exc2", "ok"}
+                                   << QStringList{ok0, "Válasz hiba: Illegal register. 0", ok400}
+                                   << "Válasz hiba: Illegal register. 0" << 3.0 << 2.0;
+  QTest::newRow("reply of another function")
+      << QStringList{"ok", "fc", "ok"} << QStringList{ok0, "Hibás funkció kód!", ok400}
+      << "Hibás funkció kód!" << 3.0 << 2.0;
+  QTest::newRow("transaction never sent")
+      << QStringList{"ok", "tid", "ok"} << QStringList{ok0, "Hibás tranzakció kód!", ok400}
+      << "Hibás tranzakció kód!" << 3.0 << 2.0;
+  // The rest of the block would keep values of an earlier scan: the row fails instead.
+  QTest::newRow("short reply") << QStringList{"ok", "short", "ok"} << QStringList{ok0, "!", ok400} << "!"
+                               << 3.0 << 2.0;
+  QTest::newRow("reply after the time-out is dropped")
+      << QStringList{"ok", "late", "ok"} << QStringList{ok0, "Time out", ok400} << "Time out" << 3.0 << 2.0;
+}
+
+void TestPortScan::repliesOfAScan() {
+  QFETCH(QStringList, actions);
+  QFETCH(QStringList, texts);
+  QFETCH(QString, status);
+  QFETCH(double, requests);
+  QFETCH(double, good);
+
+  kit::TRawServer server;
+  // Two-word blocks, so that a short reply still carries a register.
+  TPortRig rig(server.Port(), {0, 1, 200, 201, 400, 401});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  // What an earlier scan left in the second block.
+  rig.Plc().PlcRegisters[200] = 0xBEEF;
+  rig.Plc().PlcRegisters[201] = 0xBEEF;
+
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  QByteArray late;
+  for (const QString &action : actions) {
+    Answer(rig, server, action, late);
+    if (QTest::currentTestFailed())
+      return;
+  }
+  QVERIFY(rig.WaitScanEnd(before));
+
+  for (int i = 0; i < texts.size(); ++i) {
+    const QString text = rig.RowText(i);
+    if (texts[i] == QLatin1String("!"))
+      QVERIFY2(IsFailureText(text) && !text.isEmpty(), qPrintable(text));
+    else
+      QVERIFY2(text.startsWith(texts[i]), qPrintable(text));
+  }
+  if (actions[1] != QLatin1String("ok"))
+    QCOMPARE(rig.Plc().PlcRegisters[200], quint16(0xBEEF));
+  const QString panel = rig.host.Panels[0];
+  if (status.isEmpty())
+    QVERIFY2(QRegularExpression(QStringLiteral("^PLC1  \\d+ ms$")).match(panel).hasMatch(),
+             qPrintable(panel));
+  else if (status == QLatin1String("!"))
+    QVERIFY2(panel.startsWith(QStringLiteral("PLC1  ")) && IsFailureText(panel.mid(6)), qPrintable(panel));
+  else
+    QVERIFY2(panel.startsWith(QStringLiteral("PLC1  ") + status), qPrintable(panel));
+  QCOMPARE(rig.Plc().Stat_Lekeres, requests);
+  QCOMPARE(rig.Plc().Stat_Ok, good);
+  if (actions.contains(QStringLiteral("tid")))
+    QVERIFY(rig.Plc().Memo1.contains(QStringLiteral("Hibás tranzakció kód!")));
+  // A failed row keeps the PLC's time-out counter running.
+  rig.Plc().SetTimeOuts(7);
+  if (!status.isEmpty()) {
+    const int again = rig.done.Count;
+    rig.Port().StartScan();
+    for (int i = 0; i < actions.size(); ++i)
+      Answer(rig, server, i == 1 ? QStringLiteral("silent") : QStringLiteral("ok"), late);
+    QVERIFY(rig.WaitScanEnd(again));
+    QCOMPARE(rig.Plc().TimeOuts(), 7);
+  }
+  QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+}
+
+// --- Writes ------------------------------------------------------------------------------------------
+
+// Calls of the port as "R addr value" (WriteRegister), "M addr v1,v2,..." or "M addr *n" (n words
+// 1, 2, ... to WriteRegisters) and "C coil value" (WriteCoil).
+void Queue(TPortRig &rig, const QStringList &calls) {
+  for (const QString &call : calls) {
+    const QStringList p = call.split(QLatin1Char(' '));
+    const auto addr = quint16(p[1].toInt());
+    if (p[0] == QLatin1String("R")) {
+      QVERIFY(rig.Port().WriteRegister(rig.plcId, 3, addr, quint16(p[2].toInt(nullptr, 0))));
+    } else if (p[0] == QLatin1String("C")) {
+      QVERIFY(rig.Port().WriteCoil(rig.plcId, 1, addr, quint16(p[2].toInt())));
+    } else {
+      QList<quint16> words;
+      if (p[2].startsWith(QLatin1Char('*')))
+        for (int i = 1; i <= p[2].mid(1).toInt(); ++i)
+          words << quint16(i);
+      else
+        for (const QString &w : p[2].split(QLatin1Char(',')))
+          words << quint16(w.toInt(nullptr, 0));
+      QVERIFY(rig.Port().WriteRegisters(rig.plcId, 3, addr, words));
+    }
+  }
+}
+
+void TestPortScan::writeRows_data() {
+  QTest::addColumn<QStringList>("calls");
+  QTest::addColumn<QStringList>("rows"); // the write rows, in list order, before the read row
+
+  QTest::newRow("a second write to register 10 takes the first one's place")
+      << QStringList{"R 10 1", "R 20 2", "R 10 3"} << QStringList{"write 3 10 0003", "write 3 20 0002"};
+  QTest::newRow("multi-register writes to one address run oldest first")
+      << QStringList{"M 10 0x1234,0xABCD", "M 10 3"}
+      << QStringList{"write 3 10 1234 ABCD ", "write 3 10 0003 "};
+  QTest::newRow("a single write never replaces a multi-register one")
+      << QStringList{"M 10 1,2", "R 10 5"} << QStringList{"write 3 10 0001 0002 ", "write 3 10 0005"};
+  QTest::newRow("coil 35") << QStringList{"C 35 1"} << QStringList{"write 1 35 1"};
+  QTest::newRow("a later coil value replaces the waiting one")
+      << QStringList{"C 35 1", "C 35 0"} << QStringList{"write 1 35 0"};
+}
+
+void TestPortScan::writeRows() {
+  QFETCH(QStringList, calls);
+  QFETCH(QStringList, rows);
+  TPortRig rig(502, {0});
+  rig.Build();
+  Queue(rig, calls);
+  if (QTest::currentTestFailed())
+    return;
+  QCOMPARE(rig.Rows(), rows + QStringList{"read 3 0 "});
+  // A write row counts one word and is marked for the list it was made by.
+  for (rig.Port().PlcT.First(); !rig.Port().PlcT.Eof(); rig.Port().PlcT.Next()) {
+    QCOMPARE(rig.Port().PlcT.FieldByName("WordCount").AsInteger(), 1);
+    if (rig.Port().PlcT.FieldByName("Operation").AsString() == QLatin1String("write"))
+      QVERIFY(rig.Port().PlcT.FieldByName("WhileDone").AsBoolean());
+  }
+}
+
+void TestPortScan::writesSentInOrder_data() {
+  QTest::addColumn<QStringList>("calls");
+  QTest::addColumn<QStringList>("sent"); // the requests of the next scan, reads last
+  QTest::addColumn<QString>("error");
+
+  QTest::newRow("a parameter, then the command bit")
+      << QStringList{"R 10 7", "C 35 1"} << QStringList{"16@10 q1 0007", "5@35 ff00", "3@0"} << QString();
+  QTest::newRow("a replaced value keeps its place")
+      << QStringList{"R 10 1", "R 20 2", "R 10 3"} << QStringList{"16@10 q1 0003", "16@20 q1 0002", "3@0"}
+      << QString();
+  QTest::newRow("125 words go as 123 and 2, the rest is not taken")
+      << QStringList{"M 100 *130"} << QStringList{"16@100 q123 0001 0002 0003", "16@223 q2 007c 007d", "3@0"}
+      << QString();
+  QTest::newRow("a coil value of 2 switches the coil off")
+      << QStringList{"C 35 2"} << QStringList{"5@35 0000", "3@0"} << QString();
+  QTest::newRow("a value text that is no number sends nothing")
+      << QStringList{"X 10 12G4 0001 "} << QStringList{"3@0"}
+      << "Hiba regiszter írásakor. Plc: PLC1 Addr: 000A Val: 12G4 0001  Hiba: ";
+}
+
+void TestPortScan::writesSentInOrder() {
+  QFETCH(QStringList, calls);
+  QFETCH(QStringList, sent);
+  QFETCH(QString, error);
+
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  if (calls.first().startsWith(QLatin1Char('X'))) {
+    // A row whose value text was damaged after it was queued.
+    QVERIFY(rig.Port().WriteRegister(rig.plcId, 3, 10, 1));
+    QVERIFY(rig.Port().PlcT.Locate(QStringLiteral("Operation"), QStringLiteral("write")));
+    rig.Port().PlcT.Edit();
+    SetWriteValuesText(rig.Port().PlcT, calls.first().mid(5));
+    rig.Port().PlcT.Post();
+  } else {
+    Queue(rig, calls);
+  }
+
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  QStringList got;
+  for (int i = 0; i < sent.size(); ++i) {
+    if (!error.isEmpty() && i == 0) {
+      // Nothing went out for the write: its row ends by time-out.
+      QVERIFY(rig.Port().Timer.isActive());
+      rig.Port().TimerTimer();
+    }
+    const QByteArray request = NextRequest(server);
+    QVERIFY(!request.isEmpty());
+    got << Describe(request);
+    server.Send(SoundReply(request));
+  }
+  QVERIFY(rig.WaitScanEnd(before));
+  QCOMPARE(got, sent);
+  if (error.isEmpty()) {
+    QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+    // Confirmed writes are gone at the start of the next scan.
+    rig.Port().StartScan();
+    server.Send(SoundReply(NextRequest(server)));
+    QVERIFY(rig.WaitScanEnd(before + 1));
+    QCOMPARE(rig.Rows().size(), 1);
+  } else {
+    QCOMPARE(rig.host.Errors.size(), 2);
+    QVERIFY2(rig.host.Errors[0].startsWith(error), qPrintable(rig.host.Errors[0]));
+    QCOMPARE(rig.host.Errors[1], QStringLiteral("PLC1 timeout"));
+  }
+}
+
+void TestPortScan::timedOutWriteIsResentThenDropped() {
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  QVERIFY(rig.Port().WriteRegister(rig.plcId, 3, 10, 0x55));
+
+  // The write meets silence: reported as the PLC's time-out, and the row stays a write.
+  int before = rig.done.Count;
+  rig.Port().StartScan();
+  QCOMPARE(Describe(NextRequest(server)), QStringLiteral("16@10 q1 0055"));
+  rig.Port().TimerTimer();
+  server.Send(SoundReply(NextRequest(server)));
+  QVERIFY(rig.WaitScanEnd(before));
+  QCOMPARE(rig.host.Errors, QStringList{"PLC1 timeout"});
+  QCOMPARE(rig.Rows(), (QStringList{"write 3 10 0055", "read 3 0 0003 "}));
+  QCOMPARE(rig.host.Panels[0].left(6), QStringLiteral("PLC1  "));
+
+  // The next scan sends it again; the reply confirms it, and the scan after drops the row.
+  before = rig.done.Count;
+  rig.Port().StartScan();
+  const QByteArray again = NextRequest(server);
+  QCOMPARE(Describe(again), QStringLiteral("16@10 q1 0055"));
+  server.Send(SoundReply(again));
+  server.Send(SoundReply(NextRequest(server)));
+  QVERIFY(rig.WaitScanEnd(before));
+  QCOMPARE(rig.Rows().first(), QStringLiteral("write-ok 3 10 0055"));
+  rig.Port().StartScan();
+  server.Send(SoundReply(NextRequest(server)));
+  QVERIFY(rig.WaitScanEnd(before + 1));
+  QCOMPARE(rig.Rows(), QStringList{"read 3 0 0003 "});
+}
+
+void TestPortScan::refusedWrites_data() {
+  QTest::addColumn<bool>("serialLine");
+  QTest::addColumn<QString>("after21");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("a serial line gives up the 21st refusal") << true << "write-ok"
+                                                           << "Válasz hiba: Illegal register";
+  QTest::newRow("Modbus TCP keeps refused writes") << false << "write"
+                                                   << "Válasz hiba: Illegal register. ";
+}
+
+void TestPortScan::refusedWrites() {
+  QFETCH(bool, serialLine);
+  QFETCH(QString, after21);
+  QFETCH(QString, text);
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  QVERIFY(rig.Port().WriteRegister(rig.plcId, 3, 10, 1));
+  for (int refusal = 1; refusal <= 21; ++refusal) {
+    const int before = rig.done.Count;
+    rig.Port().StartScan();
+    const QByteArray write = NextRequest(server);
+    QCOMPARE(Describe(write), QStringLiteral("16@10 q1 0001"));
+    // The serial clients are not part of this station yet: their event is raised by hand.
+    if (serialLine)
+      rig.Port().RTU_PLCResponseError(16, 2, QByteArray());
+    else
+      server.Send(ExceptionReply(write, 2));
+    server.Send(SoundReply(NextRequest(server)));
+    QVERIFY(rig.WaitScanEnd(before));
+    rig.Port().PlcT.First();
+    QCOMPARE(rig.Port().PlcT.FieldByName("Operation").AsString(),
+             refusal < 21 ? QStringLiteral("write") : after21);
+    QVERIFY2(ResultText(rig.Port().PlcT).startsWith(text), qPrintable(ResultText(rig.Port().PlcT)));
+  }
+  if (serialLine)
+    QCOMPARE(ResultText(rig.Port().PlcT), text); // no frame after the serial text
+}
+
+// Writes queued while a read waits for its reply go before the reads of the next scan and move
+// nothing of this one: the read that times out keeps its row, its reply coming late lands nowhere,
+// and the scan goes on with the next read.
+void TestPortScan::writeQueuedMidScanWithLateReply() {
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0, 200});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  const QByteArray first = NextRequest(server);
+  QCOMPARE(Describe(first), QStringLiteral("3@0"));
+  QVERIFY(rig.Port().WriteRegisters(rig.plcId, 3, 10, {0x1111, 0x2222}));
+  QVERIFY(rig.Port().WriteRegister(rig.plcId, 3, 12, 0x3333));
+  rig.Port().TimerTimer();
+  const QByteArray second = NextRequest(server);
+  QCOMPARE(Describe(second), QStringLiteral("3@200"));
+  server.Send(SoundReply(first));
+  server.Send(SoundReply(second));
+  QVERIFY(rig.WaitScanEnd(before));
+  QCOMPARE(rig.Rows(), (QStringList{"write 3 10 1111 2222 ", "write 3 12 3333", "read 3 0 Time out",
+                                    "read 3 200 057B "}));
+  QCOMPARE(rig.Plc().PlcRegisters[0], quint16(0));
+  QCOMPARE(rig.Plc().PlcRegisters[200], peer::HoldingAt(200));
+  QCOMPARE(rig.Plc().Stat_Ok, 1.0);
+
+  rig.Port().StartScan();
+  QStringList got;
+  for (int i = 0; i < 4; ++i) {
+    const QByteArray request = NextRequest(server);
+    got << Describe(request);
+    server.Send(SoundReply(request));
+  }
+  QVERIFY(rig.WaitScanEnd(before + 1));
+  QCOMPARE(got, (QStringList{"16@10 q2 1111 2222", "16@12 q1 3333", "3@0", "3@200"}));
+  QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+}
+
+void TestPortScan::handleCheckAndUnknownOperation() {
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  // A row of an operation the port does not know sends nothing.
+  rig.Port().PlcT.Append();
+  rig.Port().PlcT.FieldByName("PLCID").SetAsInteger(rig.plcId);
+  rig.Port().PlcT.FieldByName("Operation").SetAsString(QStringLiteral("read?"));
+  rig.Port().PlcT.FieldByName("FCode").SetAsInteger(3);
+  rig.Port().PlcT.FieldByName("BaseAddr").SetAsInteger(50);
+  rig.Port().PlcT.FieldByName("RowOrder").SetAsInteger(0);
+  rig.Port().PlcT.Post();
+
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  QVERIFY(rig.Port().Timer.isActive());
+  QCOMPARE(rig.Port().Timer.interval(), 60000);
+  // A WM_NextBlock of another window moves nothing.
+  QObject other;
+  rig.Port().wmNextBlock(0, HandleOf(&other));
+  rig.Port().wmNextBlock(0, -1);
+  QCOMPARE(rig.Port().Memo1, (QStringList{"Hibás handle", "Hibás handle"}));
+  QVERIFY(rig.Port().Timer.isActive());
+  QVERIFY(server.Received.isEmpty());
+
+  rig.Port().TimerTimer();
+  server.Send(SoundReply(NextRequest(server)));
+  QVERIFY(rig.WaitScanEnd(before));
+  QCOMPARE(rig.RowText(0), QStringLiteral("Time out"));
+}
+
+// An exception inside a reply handler is reported and the scan goes on to its end.
+void TestPortScan::failingHandlerDoesNotStopThePort() {
+  kit::TPeerProcess peer;
+  QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {}));
+  TPortRig rig(peer.Port);
+  rig.Build();
+  QVERIFY(rig.Connect());
+  rig.Plc().PlcT.Close();
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  QVERIFY(rig.WaitScanEnd(before));
+  QCOMPARE(rig.Port().State(), plc_Done);
+  QCOMPARE(rig.host.Errors.filter(QStringLiteral("Hiba PortForm TCP_PLC.ReadHoldingRegs: ")).size(), 3);
+  QCOMPARE(rig.host.Errors.filter(QStringLiteral("Hiba PortForm wmNextBlock: ")).size(), 1);
+  // The images were filled before the row text failed.
+  QCOMPARE(rig.Plc().PlcRegisters[400], peer::HoldingAt(400));
+  // The port is free for the next scan.
+  rig.Port().StartScan();
+  QVERIFY(rig.WaitScanEnd(before + 1));
+  QCOMPARE(rig.Port().State(), plc_Done);
+}
+
+// A connection that could not be made shows on the first rows and in the PLC's status panel.
+void TestPortScan::noConnectionIsShown() {
+  quint16 closedPort = 0;
+  {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    closedPort = probe.serverPort();
+  }
+  TPortRig rig(closedPort, {0});
+  rig.Build();
+  QDateTime now = QDateTime::currentDateTime();
+  rig.Port().SetClock([&now] { return now; });
+  rig.Port().StartScan();
+  QVERIFY(WaitUntil([&] { return rig.Port().State() == plc_NoConnection; }, kit::WaitMs));
+  // Within the pause before the next attempt.
+  now = now.addSecs(1);
+  rig.Port().StartScan();
+  QCOMPARE(rig.Port().State(), plc_NoConnection);
+  QCOMPARE(rig.RowText(0), QStringLiteral("nincs kapcsolat!......"));
+  QCOMPARE(ResultText(rig.Plc().PlcT), QStringLiteral("nincs kapcsolat!......"));
+  QCOMPARE(rig.host.Panels[0], QStringLiteral("PLC1  nincs kapcsolat"));
+}
+
+QTEST_GUILESS_MAIN(TestPortScan)
+
+#include "tst_portscan.moc"
