@@ -3,6 +3,9 @@
 // computer, the timer's periodic duties and the PLC system variables.
 #pragma once
 
+#include "RuntimeContext.h"
+#include "ValuesNow.h"
+
 namespace tarvindo {
 
 class IRuntimeEngine {
@@ -32,6 +35,24 @@ class TRuntimeEngineStandIn : public IRuntimeEngine {
   void LookSaveData() override {}
   void PeriodicDuties() override {}
   void SetPlcErrors() override {}
+};
+
+// The engine over a started data module, one unit per step composed here: the decoding is
+// built; history, record stacks, the choice of the saving computer and the periodic duties do
+// nothing until they are.
+class TRuntimeEngine : public IRuntimeEngine {
+ public:
+  TRuntimeEngine(TRuntimeContext &context, IRuntimeHost &host) : valuesNow(context, host) {}
+
+  void SetValuesNowT() override { valuesNow.SetValuesNowT(); }
+  void AdatMentes() override {}
+  void SaveStack() override {}
+  void LookSaveData() override {}
+  void PeriodicDuties() override {}
+  void SetPlcErrors() override {}
+
+ private:
+  TValuesNow valuesNow;
 };
 
 } // namespace tarvindo

@@ -148,6 +148,13 @@ class TMainForm : public QMainWindow, public IScanHost {
   // each message added once to 'unknown' ("; " between them).
   double CalcValueOf(const QString &oName, const QString &vName, const QString &s, QString &unknown);
   TCalcValue &CalcValue() { return calcValue; }
+
+  // --- Writes to the PLCs --------------------------------------------------------------------------
+  // One register, a bit of one or a coil of the PLC with that id (bitNo -1: the whole register);
+  // false when there is no such PLC object or its port refused.
+  bool WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value);
+  // Consecutive registers of the PLC with that id.
+  bool WritePLCMore(int plcId, quint16 fCode, quint16 wordNo, const QList<quint16> &values);
   void MakeUndoValues(const QString &operation);
   void UjValueBtnClick(QObject *sender);
   // Refreshes the PLC system variables.
@@ -305,6 +312,18 @@ class TMainForm : public QMainWindow, public IScanHost {
     TMainForm &form;
   };
 
+  // What decoding asks of the station: the PLC objects and which page is shown.
+  class TFormRuntimeHost : public IRuntimeHost {
+   public:
+    explicit TFormRuntimeHost(TMainForm &form) : form(form) {}
+    TPlcForm *GetPLCForm(int plcId) override;
+    bool AktualTabShown() const override;
+    bool GrafikonTabShown() const override;
+
+   private:
+    TMainForm &form;
+  };
+
   // The PLC objects as the expressions see them.
   class TFormPlcList : public IPlcList {
    public:
@@ -354,8 +373,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   void BuildDataPages(TDm *dm);
   // The PLC panels of the status bar in their PLC's error colour.
   void PaintPlcPanels();
-  // The PLC and port lists are this form's own, over the attached data module.
+  // The PLC and port lists, and the runtime engine, are this form's own over the attached data
+  // module.
   bool ownPlcPorts = false;
+  bool ownRuntimeEngine = false;
 
   TRunState run;
   TCalcValue calcValue{Vars, Calc};
@@ -363,6 +384,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormCalcHost calcHost{*this};
   TFormPortHost portHost{*this};
   TFormVarsHost varsHost{*this};
+  TFormRuntimeHost runtimeHost{*this};
   TFormPlcList plcListView{*this};
   TFormExpressionHost expressionHost{*this};
   TFormPlcTabHost plcTabHost{*this};

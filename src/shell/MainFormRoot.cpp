@@ -8,6 +8,7 @@
 #include "ErrorLog.h"
 #include "PlcFrm.h"
 #include "StartUp.h"
+#include "VarWrite.h"
 #include "VarsFromDm.h"
 
 #include <QLabel>
@@ -37,6 +38,7 @@ void TMainForm::Attach(std::unique_ptr<IPlcPorts> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IRuntimeEngine> s) {
   runtimeEngine = std::move(s);
+  ownRuntimeEngine = false;
 }
 void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
   alarms = std::move(s);
@@ -80,9 +82,14 @@ void TMainForm::AttachDataModule(TDm *dm) {
     };
     Attach(std::make_unique<TPlcPorts>(TCommContext{*dm, portHost, layout}));
     ownPlcPorts = true;
-  } else if (ownPlcPorts) {
-    // The lists go before the data module they read.
-    Attach(std::unique_ptr<IPlcPorts>(std::make_unique<TPlcPortsStandIn>()));
+    Attach(std::make_unique<TRuntimeEngine>(context, runtimeHost));
+    ownRuntimeEngine = true;
+  } else {
+    // The lists and the engine go before the data module they read.
+    if (ownRuntimeEngine)
+      Attach(std::unique_ptr<IRuntimeEngine>(std::make_unique<TRuntimeEngineStandIn>()));
+    if (ownPlcPorts)
+      Attach(std::unique_ptr<IPlcPorts>(std::make_unique<TPlcPortsStandIn>()));
   }
   BuildDataPages(dm);
   StatusInfoSizeing();
@@ -130,6 +137,12 @@ void TMainForm::QuitForRestart() {
 double TMainForm::CalcValueOf(const QString &oName, const QString &vName, const QString &s,
                               QString &unknown) {
   return calcValue.CalcValueOf(oName, vName, s, unknown);
+}
+bool TMainForm::WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) {
+  return tarvindo::WritePLC(*plcPorts, plcId, fCode, wordNo, bitNo, value);
+}
+bool TMainForm::WritePLCMore(int plcId, quint16 fCode, quint16 wordNo, const QList<quint16> &values) {
+  return tarvindo::WritePLCMore(*plcPorts, plcId, fCode, wordNo, values);
 }
 void TMainForm::MakeUndoValues(const QString &operation) {
   varsEditor->MakeUndoValues(operation);
@@ -225,8 +238,22 @@ QStringList TMainForm::TFormVarsHost::GetVarListFromExp(const QString &exp) {
   return exist;
 }
 
-// Writing to the PLCs comes with the scan of the ports.
-void TMainForm::TFormVarsHost::WriteVarToPlc(TVar &, double) {}
+void TMainForm::TFormVarsHost::WriteVarToPlc(TVar &v, double newValue) {
+  tarvindo::WriteVarToPlc(*form.plcPorts, v, newValue);
+}
+
+// --- What decoding reads -----------------------------------------------------------------------------
+
+TPlcForm *TMainForm::TFormRuntimeHost::GetPLCForm(int plcId) {
+  return form.plcPorts->GetPLCForm(plcId);
+}
+// The current-values page is not part of the window yet.
+bool TMainForm::TFormRuntimeHost::AktualTabShown() const {
+  return false;
+}
+bool TMainForm::TFormRuntimeHost::GrafikonTabShown() const {
+  return form.Pages && form.Pages->currentWidget() == form.GrafikonTab;
+}
 
 int TMainForm::TFormPlcList::PlcCount() const {
   return int(form.plcPorts->PlcList().size());

@@ -1,78 +1,13 @@
 // The data module's handlers of the PLC, simulator and variable tables, on a real SQLite project
 // and data store: what a posted or deleted row changes at run time.
-#include "CommFixture.h"
-#include "DmPlc.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
-#include "VarsFromDm.h"
+#include "StationFixture.h"
 
 #include <QtTest>
 
 using namespace tarvindo;
 using namespace fixture;
-
-namespace {
-
-// The project with its data store, the run-time variables and the lists, every handler attached
-// as the station attaches them.
-struct TStation : TProject {
-  TVars vars;
-  TPlcLists lists{context};
-  int plcListBad = 0;
-  QList<QPair<int, bool>> mdHalves;
-
-  TStation() {
-    dm.ConnectData.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") +
-                                       dir.filePath(QStringLiteral("TarvindoData.db")));
-    dm.ConnectData.Open();
-    OpenTable(dm.Table(QStringLiteral("SavedFieldsT")));
-    dm.MemTable(QStringLiteral("ValuesNowT")).Open();
-    dm.MemTable(QStringLiteral("SimulatorT")).Close();
-    dm.MemTable(QStringLiteral("SimulatorCopyT")).Close();
-    AttachSimulatorHandlers(dm);
-    AttachPlcHandlers(dm, {[this](int id, bool md) {
-                             mdHalves.append({id, md});
-                             vars.SetMdHalf(id, md);
-                           },
-                           [this] { lists.CreatePLCList(); }});
-    AttachValuesSetsHandlers(vars, dm,
-                             {[this] { ++plcListBad; }, [this](const QString &t) { host.Errors.append(t); }});
-    dm.MemTable(QStringLiteral("SimulatorT")).Open();
-  }
-
-  TDataSet &T(const char *component) { return dm.DataSet(QString::fromLatin1(component)); }
-
-  int NewPlc(const QString &name, int type) {
-    TDataSet &plc = T("PlcT");
-    plc.Append();
-    plc.FieldByName("Name").SetAsString(name);
-    plc.FieldByName("CommTypeI").SetAsInteger(type);
-    plc.Post();
-    return plc.FieldByName("ID").AsInteger();
-  }
-
-  int NewVar(int plcId, const QString &name, int wordNo, int saveFlag) {
-    TDataSet &vs = T("ValuesSetsT");
-    vs.Append();
-    vs.FieldByName("PlcID").SetAsInteger(plcId);
-    vs.FieldByName("Block").SetAsString(QStringLiteral("B"));
-    vs.FieldByName("ValueName").SetAsString(name);
-    vs.FieldByName("TypeI").SetAsInteger(2);
-    vs.FieldByName("FCode").SetAsInteger(3);
-    vs.FieldByName("WordNo").SetAsInteger(wordNo);
-    vs.FieldByName("Scale").SetAsFloat(1);
-    vs.FieldByName("SaveFlag").SetAsInteger(saveFlag);
-    vs.FieldByName("Minimum").SetAsString(QStringLiteral("5"));
-    vs.Post();
-    return vs.FieldByName("ID").AsInteger();
-  }
-
-  bool Has(const char *component, int id) {
-    return T(component).Lookup(QStringLiteral("ID"), {id}, QStringLiteral("ID")).isValid();
-  }
-};
-
-} // namespace
 
 class TestTableHandlers : public QObject {
   Q_OBJECT
