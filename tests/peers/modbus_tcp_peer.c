@@ -1,8 +1,9 @@
 /* A Modbus TCP server built on libmodbus, the independent peer of the client tests.
- * Usage: modbus_tcp_peer [address [port]]. Listens on the address (127.0.0.1 unless given) at
- * the port (one the system picks unless given, so that a test can restart the peer on the port
- * it had), prints that port on stdout, serves any number of connections and ends when its stdin
- * closes (or it is killed).
+ * Usage: modbus_tcp_peer [address [port [registers]]]. Listens on the address (127.0.0.1 unless
+ * given) at the port (one the system picks unless given or 0, so that a test can restart the peer
+ * on the port it had), prints that port on stdout, serves any number of connections and ends when
+ * its stdin closes (or it is killed). It holds 2048 holding and input registers unless the count
+ * is given (at most 65536).
  * The register images start with the patterns of tests/comm/PeerPatterns.h. */
 #include <modbus.h>
 
@@ -16,7 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-enum { kBits = 8192, kRegisters = 2048 };
+enum { kBits = 8192, kRegisters = 2048, kMaxRegisters = 65536 };
 
 static int Listen(const char *address, int *port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -45,13 +46,18 @@ static int Listen(const char *address, int *port) {
 int main(int argc, char **argv) {
   const char *address = argc > 1 ? argv[1] : "127.0.0.1";
   int port = argc > 2 ? atoi(argv[2]) : 0;
+  const int registers = argc > 3 ? atoi(argv[3]) : kRegisters;
+  if (registers < 1 || registers > kMaxRegisters) {
+    fprintf(stderr, "registers: 1 to %d\n", kMaxRegisters);
+    return 1;
+  }
   const int server = Listen(address, &port);
   if (server < 0) {
     perror("listen");
     return 1;
   }
   modbus_t *ctx = modbus_new_tcp(address, port);
-  modbus_mapping_t *map = modbus_mapping_new(kBits, kBits, kRegisters, kRegisters);
+  modbus_mapping_t *map = modbus_mapping_new(kBits, kBits, registers, registers);
   if (ctx == NULL || map == NULL) {
     fprintf(stderr, "libmodbus: %s\n", modbus_strerror(errno));
     return 1;
@@ -60,7 +66,7 @@ int main(int argc, char **argv) {
     map->tab_bits[i] = (i % 3 == 0);
     map->tab_input_bits[i] = (i % 5 == 1);
   }
-  for (int i = 0; i < kRegisters; ++i) {
+  for (int i = 0; i < registers; ++i) {
     map->tab_registers[i] = (uint16_t)(i * 7 + 3);
     map->tab_input_registers[i] = (uint16_t)(0x8000 | i);
   }

@@ -1,0 +1,294 @@
+// The station's scan end to end without a window: the scan-cycle driver over the project's PLC and
+// port lists, two libmodbus peers on 127.0.0.1 and 127.0.0.2, and the decoding into variables of
+// every type, in both word orders and each address space. The cycle's clock is stepped by hand, and
+// a row that gets no reply is ended by firing its port's time-out.
+#include "Messages.h"
+#include "ModbusTestKit.h"
+#include "PeerPatterns.h"
+#include "PortFrm.h"
+#include "PortTables.h"
+#include "ScanCycle.h"
+#include "StationFixture.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+using namespace tarvindo;
+using namespace fixture;
+
+namespace {
+
+// The after-scan chain of the station as far as it is built: the decoding.
+struct TStationCycle : TRuntimeStation, IScanHost {
+  TScanCycle cycle{*this, run};
+  QDateTime now = QDateTime::currentDateTime();
+  int chains = 0;
+
+  TStationCycle() {
+    host.scanDoneTarget = &cycle;
+    cycle.SetClock([this] { return now; });
+    cycle.SetErrorReporter([this](const QString &text) { host.Errors.append(text); });
+  }
+
+  const std::vector<TScanPort *> &PortList() override { return ports.PortList(); }
+  void CreatePLCList() override { ports.CreatePLCList(); }
+  void SetValuesNowT() override {
+    engine.SetValuesNowT();
+    ++chains;
+  }
+  void HandleAlarms() override {}
+  void AdatMentes() override {}
+  void SaveStack() override {}
+  void TerkepFrissites() override {}
+  void HandlePhone() override {}
+  void ShowMapRefreshTime(const QString &) override {}
+  void PeriodicDuties() override {}
+  void QuitForRestart() override {}
+
+  // The lists built again; the ports' reconnect pause and the PLCs' time-out counters run on
+  // test time.
+  void Build() {
+    ports.CreatePLCList();
+    host.Panels = QStringList(int(lists.PlcList().size()));
+    for (TPortForm *port : lists.PortList())
+      port->SetClock([this] { return now; });
+    for (TPlcForm *plc : lists.PlcList())
+      plc->AlarmTimer.stop();
+  }
+
+  TPortForm &PortOf(int plcId) { return *lists.GetPortForm(plcId); }
+  TPlcForm &PlcOf(int plcId) { return *lists.GetPLCForm(plcId); }
+
+  // One tick a scan period later.
+  void Tick() {
+    now = now.addMSecs(run.ScanPeriod);
+    cycle.Timer1Timer();
+  }
+
+  // Fires the time-out of a row of 'silentPlc' that waits for a reply.
+  void EndSilentRow(int silentPlc) {
+    if (!silentPlc)
+      return;
+    TPortForm &port = PortOf(silentPlc);
+    if (port.State() == plc_Scan && port.Timer.isActive())
+      port.TimerTimer();
+  }
+
+  // A cycle whose chain runs; rows of 'silentPlc' that get no reply are ended by their time-out.
+  // What earlier ticks started is let finish first, so that the chain decodes this cycle's replies.
+  bool RunCycle(int silentPlc = 0) {
+    QCoreApplication::sendPostedEvents();
+    const bool settled = WaitUntil(
+        [&] {
+          EndSilentRow(silentPlc);
+          for (TPortForm *port : lists.PortList())
+            if (port->State() == plc_Scan || port->State() == plc_Connecting)
+              return false;
+          return !cycle.ForcedScanDonePending();
+        },
+        kit::WaitMs);
+    if (!settled)
+      return false;
+    const int before = chains;
+    Tick();
+    return WaitUntil(
+        [&] {
+          EndSilentRow(silentPlc);
+          return chains > before;
+        },
+        kit::WaitMs);
+  }
+
+  // Ticks until every port is connected (a connect takes a cycle of its own).
+  bool ConnectAll() {
+    for (int i = 0; i < 5; ++i) {
+      Tick();
+      const bool connected = WaitUntil(
+          [&] {
+            for (TPortForm *port : lists.PortList())
+              if (port->State() != plc_Done || !port->Connected())
+                return false;
+            return true;
+          },
+          kit::WaitMs / 5);
+      if (connected)
+        return true;
+    }
+    return false;
+  }
+
+  // Advances the PLC's time-out counter by 'seconds', as its 100 ms timer would.
+  void Elapse(int plcId, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i)
+      PlcOf(plcId).AlarmTimerTimer();
+  }
+};
+
+QVariantMap At(int type, int fCode, int wordNo, int bitNo = 0, double scale = 1, int vSize = 0) {
+  return {{"TypeI", type},  {"FCode", fCode}, {"WordNo", wordNo},
+          {"BitNo", bitNo}, {"Scale", scale}, {"VSize", vSize}};
+}
+
+quint64 Words(int first, int n, bool lowFirst) {
+  quint64 v = 0;
+  for (int i = 0; i < n; ++i)
+    v |= quint64(peer::HoldingAt(first + (lowFirst ? i : n - 1 - i))) << (16 * i);
+  return v;
+}
+
+double Number(const TVar &v) {
+  return v.Value.IsNumber() ? v.Value.Number() : std::numeric_limits<double>::quiet_NaN();
+}
+
+} // namespace
+
+class TestScanStation : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void twoPeersEveryTypeWritesSilenceAndRestart();
+};
+
+void TestScanStation::twoPeersEveryTypeWritesSilenceAndRestart() {
+  kit::TPeerProcess peerA;
+  kit::TPeerProcess peerB;
+  QVERIFY(peerA.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {QStringLiteral("127.0.0.1")}));
+  QVERIFY(peerB.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {QStringLiteral("127.0.0.2")}));
+
+  TStationCycle s;
+  const int a = s.AddTcpPlc(QStringLiteral("A"), {{"Port", QString::number(peerA.Port)},
+                                                  {"DWordOrderLH", true},
+                                                  {"SingleOrderLH", 1},
+                                                  {"TimeOut", 60000},
+                                                  {"ALarmOut", 2}});
+  const int b = s.AddTcpPlc(QStringLiteral("B"), {{"IP", "127.0.0.2"},
+                                                  {"Port", QString::number(peerB.Port)},
+                                                  {"DWordOrderLH", false},
+                                                  {"SingleOrderLH", 0},
+                                                  {"TimeOut", 60000}});
+  // A second PLC on A's address is refused a share of its line.
+  const int twin = s.AddTcpPlc(QStringLiteral("A2"), {{"Port", QString::number(peerA.Port)}});
+  QVERIFY2(!s.host.Errors.filter(QStringLiteral(" azonos IP cím!")).isEmpty(),
+           qPrintable(s.host.Errors.join('\n')));
+  QVERIFY(s.T("PlcT").Locate(QStringLiteral("ID"), twin));
+  s.T("PlcT").Delete();
+  s.host.Errors.clear();
+
+  // Every type and address space on A (low word first), the multi-word types on B.
+  TVar &word = s.AddVariable(a, At(2, 3, 10));
+  TVar &signedWord = s.AddVariable(a, At(3, 3, 2000, 0, 0.1));
+  TVar &dword = s.AddVariable(a, At(4, 3, 20));
+  TVar &signedDword = s.AddVariable(a, At(5, 3, 22));
+  TVar &qword = s.AddVariable(a, At(6, 3, 24));
+  TVar &signedQword = s.AddVariable(a, At(7, 3, 28));
+  TVar &single = s.AddVariable(a, At(8, 3, 32));
+  TVar &dbl = s.AddVariable(a, At(9, 3, 36));
+  TVar &text = s.AddVariable(a, At(10, 3, 40, 0, 1, 3));
+  TVar &bit = s.AddVariable(a, At(1, 3, 5, 3));
+  TVar &bit32 = s.AddVariable(a, At(11, 3, 5, 17));
+  TVar &coil = s.AddVariable(a, At(1, 1, 2, 3));
+  TVar &input = s.AddVariable(a, At(1, 2, 3, 1));
+  TVar &inputReg = s.AddVariable(a, At(2, 4, 7));
+  TVar &md = s.AddVariable(a, At(4, 7, 50));
+  TVar &calc =
+      s.AddVariable(a, {{"Block", ""}, {"ValueName", "Osszeg"}, {"Expression", "B.V1+1"}, {"WordNo", 60}});
+  TVar &dwordB = s.AddVariable(b, At(4, 3, 20));
+  TVar &singleB = s.AddVariable(b, At(8, 3, 32));
+  TVar &qwordB = s.AddVariable(b, At(6, 3, 24));
+  Q_UNUSED(calc);
+  s.Build();
+  QCOMPARE(int(s.lists.PortList().size()), 2);
+
+  QVERIFY(s.ConnectAll());
+  QVERIFY(s.RunCycle());
+  QCOMPARE(Number(word), double(peer::HoldingAt(10)));
+  QCOMPARE(Number(signedWord), double(qint16(peer::HoldingAt(2000))) * 0.1);
+  QCOMPARE(Number(dword), double(quint32(Words(20, 2, true))));
+  QCOMPARE(Number(signedDword), double(qint32(quint32(Words(22, 2, true)))));
+  QCOMPARE(Number(qword), double(Words(24, 4, true)));
+  QCOMPARE(Number(signedQword), double(qint64(Words(28, 4, true))));
+  QCOMPARE(Number(single), double(std::bit_cast<float>(quint32(Words(32, 2, true)))));
+  QCOMPARE(Number(dbl), std::bit_cast<double>(Words(36, 4, true)));
+  // 283 and 290: the characters of 0x011B and 0x0122, low byte first.
+  QCOMPARE(text.Value.Text(), QString::fromLatin1("\x1B\x01\x22\x01", 4));
+  QCOMPARE(Number(bit), double((peer::HoldingAt(5) >> 3) & 1));
+  QCOMPARE(Number(bit32), double((peer::HoldingAt(6) >> 1) & 1));
+  QCOMPARE(Number(coil), peer::CoilAt(35) ? 1.0 : 0.0);
+  QCOMPARE(Number(input), peer::InputBitAt(49) ? 1.0 : 0.0);
+  QCOMPARE(Number(inputReg), double(peer::InputRegisterAt(7)));
+  QCOMPARE(Number(md), double(quint32(Words(50, 2, true))));
+  QCOMPARE(Number(*s.vars.GetVarByName(QStringLiteral("Osszeg"))), double(peer::HoldingAt(10)) + 1);
+  QCOMPARE(Number(dwordB), double(quint32(Words(20, 2, false))));
+  QCOMPARE(Number(singleB), double(std::bit_cast<float>(quint32(Words(32, 2, false)))));
+  QCOMPARE(Number(qwordB), double(Words(24, 4, false)));
+  QVERIFY2(QRegularExpression(QStringLiteral("^A  \\d+ ms$")).match(s.host.Panels[0]).hasMatch(),
+           qPrintable(s.host.Panels[0]));
+  QVERIFY2(QRegularExpression(QStringLiteral("^B  \\d+ ms$")).match(s.host.Panels[1]).hasMatch(),
+           qPrintable(s.host.Panels[1]));
+
+  // Writes go out before the reads of the next cycle, in both word orders.
+  word.WriteVarToPlc(4321);
+  bit.WriteVarToPlc(1 - Number(bit));
+  dwordB.WriteVarToPlc(70000);
+  singleB.WriteVarToPlc(-2.5);
+  const double bitWritten = Number(bit);
+  QVERIFY(s.RunCycle());
+  QCOMPARE(Number(word), 4321.0);
+  QCOMPARE(Number(bit), bitWritten);
+  QCOMPARE(Number(dwordB), 70000.0);
+  QCOMPARE(Number(singleB), -2.5);
+  QCOMPARE(Number(*s.vars.GetVarByName(QStringLiteral("Osszeg"))), 4322.0);
+
+  // A paused peer: its rows time out, and after its alarm time the PLC is in error.
+  ::kill(pid_t(peerA.Process.processId()), SIGSTOP);
+  QVERIFY(s.RunCycle(a));
+  QCOMPARE(s.host.Panels[0], QStringLiteral("A  Time out"));
+  QVERIFY(QRegularExpression(QStringLiteral("^B  \\d+ ms$")).match(s.host.Panels[1]).hasMatch());
+  s.PortOf(a).PlcT.First();
+  QCOMPARE(ResultText(s.PortOf(a).PlcT), QStringLiteral("Time out"));
+  s.Elapse(a, 1);
+  QVERIFY(!s.PlcOf(a).PlcError);
+  s.Elapse(a, 2);
+  QVERIFY(s.PlcOf(a).PlcError);
+  QVERIFY(s.PlcOf(a).UjRiasztas);
+  QVERIFY(s.RunCycle(a));
+  QVERIFY(word.PlcError);
+  QVERIFY(!dwordB.PlcError);
+  QCOMPARE(Number(word), 4321.0); // the image keeps the last reply
+
+  // Going on, it answers and the error clears.
+  ::kill(pid_t(peerA.Process.processId()), SIGCONT);
+  QVERIFY(s.RunCycle());
+  QVERIFY(QRegularExpression(QStringLiteral("^A  \\d+ ms$")).match(s.host.Panels[0]).hasMatch());
+  QVERIFY(!s.PlcOf(a).PlcError);
+  QVERIFY(s.PlcOf(a).RiasztasTorles);
+  QVERIFY(!word.PlcError);
+
+  // Stopped, the peer takes the connection with it; started again on its port, it is connected
+  // again once the pause between attempts has passed.
+  const quint16 portA = peerA.Port;
+  peerA.Stop();
+  QVERIFY(WaitUntil([&] { return !s.PortOf(a).Connected(); }, kit::WaitMs));
+  QVERIFY(WaitUntil(
+      [&] {
+        s.Tick();
+        return s.PortOf(a).State() == plc_NoConnection;
+      },
+      kit::WaitMs));
+  QVERIFY(s.RunCycle());
+  QCOMPARE(s.host.Panels[0], QStringLiteral("A  nincs kapcsolat"));
+  QVERIFY(peerA.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER),
+                      {QStringLiteral("127.0.0.1"), QString::number(portA)}));
+  s.now = s.now.addMSecs(s.PortOf(a).ReconnectIntervalMs);
+  QVERIFY(s.ConnectAll());
+  QVERIFY(s.RunCycle());
+  QCOMPARE(Number(word), double(peer::HoldingAt(10))); // a new peer, its own registers
+  QVERIFY(QRegularExpression(QStringLiteral("^A  \\d+ ms$")).match(s.host.Panels[0]).hasMatch());
+  QVERIFY2(s.host.Errors.filter(QStringLiteral("Hiba PortForm")).size() <= 1,
+           qPrintable(s.host.Errors.join('\n')));
+}
+
+QTEST_GUILESS_MAIN(TestScanStation)
+
+#include "tst_scanstation.moc"
