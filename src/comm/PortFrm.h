@@ -190,7 +190,7 @@ class TPortForm : public QObject, public TScanPort {
   QDateTime Now() const;
 
   // The client of the current row's communication type; nullptr for a type without one here.
-  TraModBusClient *Client();
+  TraModBusClient *ScanClient();
   // Makes the settings row of 'plcId' current; false when the port has none.
   bool LocatePlc(int plcId);
   // Sets the client's slave address or unit id from the current settings row.

@@ -170,7 +170,7 @@ bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
       return false;
     if (!LocatePlc(plcId))
       return false;
-    TraModBusClient *client = Client();
+    TraModBusClient *client = ScanClient();
     if (!client)
       return false;
     SetClientAddress();
@@ -575,7 +575,7 @@ QString TPortForm::CurrentExceptionMessage() {
 
 // --- Clients and settings rows -----------------------------------------------------------------
 
-TraModBusClient *TPortForm::Client() {
+TraModBusClient *TPortForm::ScanClient() {
   switch (CommTypeI()) {
   case 3:
     return &TCP_PLC;
