@@ -48,10 +48,11 @@ struct TStation {
     const int sim = p.AddPlc(TPlcRow(QStringLiteral("SIM1")));
     p.AddPlc(TPlcRow(QStringLiteral("TCP2"), 3, QStringLiteral("10.0.0.2"), QStringLiteral("502")));
     p.dm.DataSet(QStringLiteral("PlcT")).Refresh();
-    form.Attach(std::unique_ptr<IRuntimeEngine>(std::make_unique<TEngine>(setPlcErrors)));
     form.Attach(std::unique_ptr<IShellServices>(std::make_unique<TShell>(form, help)));
     form.ConnectDataModule(p.dm, hooks);
     form.SetData(&data);
+    // After the data module: attaching it puts the station's own engine in place.
+    form.Attach(std::unique_ptr<IRuntimeEngine>(std::make_unique<TEngine>(setPlcErrors)));
     form.CreatePLCList();
     AddVar(sim, QStringLiteral("Tank"), QStringLiteral("Level"), 0, 4);
     AddVar(sim, QStringLiteral("B"), QStringLiteral("Life"), 1, 5);
