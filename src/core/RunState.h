@@ -39,6 +39,9 @@ struct TRunState {
   QDateTime StartUpTime;
   // The minute of the last periodic duty.
   int OldMin = 0;
+  // Set while the data store file is being rebuilt and swapped: the history and record-stack
+  // passes are skipped without moving any saved state, so their values go at the first pass after.
+  bool HistorySavingPaused = false;
 
   // --- Alarms and notifications ------------------------------------------------------------------
   // The station's alarm word: the alarm handling sets its bits, the ports send it to the PLCs.

@@ -15,7 +15,9 @@
 #include "ExpressionForm.h"
 #include "PlcEditForm.h"
 #include "PlcPages.h"
+#include "MailQueue.h"
 #include "PlcPorts.h"
+#include "RecordEditor.h"
 #include "RunState.h"
 #include "RuntimeContext.h"
 #include "RuntimeEngine.h"
@@ -91,7 +93,13 @@ class TMainForm : public QMainWindow, public IScanHost {
   void Attach(std::unique_ptr<IDesigner> subsystem);
   void Attach(std::unique_ptr<IVarsEditor> subsystem);
   void Attach(std::unique_ptr<IShellServices> subsystem);
+  void Attach(std::unique_ptr<IMailQueue> subsystem);
+  void Attach(std::unique_ptr<IRecordEditor> subsystem);
   IPlcPorts &PlcPorts() { return *plcPorts; }
+  // MakeEmail and QueryUnsentMails.
+  IMailQueue &MailQueue() { return *mailQueue; }
+  // TorzsNewRecord, TorzsModRecord and TorzsDelRecord.
+  IRecordEditor &RecordEditor() { return *recordEditor; }
 
   // --- Life cycle ------------------------------------------------------------------------------
   void FormActivate();
@@ -402,6 +410,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<IDesigner> designer;
   std::unique_ptr<IVarsEditor> varsEditor;
   std::unique_ptr<IShellServices> shellServices;
+  std::unique_ptr<IMailQueue> mailQueue;
+  std::unique_ptr<IRecordEditor> recordEditor;
 
   TScanCycle *scanCycle;
   bool firstActivationDone = false;

@@ -27,6 +27,10 @@ void TMainForm::ComposeSubsystems() {
   designer = std::make_unique<TDesignerStandIn>();
   varsEditor = std::make_unique<TVarsEditorStandIn>();
   shellServices = std::make_unique<TShellStandIn>(context, *this);
+  auto mail = std::make_unique<TMailQueueStandIn>(context);
+  mail->SetCaption([this] { return windowTitle(); });
+  mailQueue = std::move(mail);
+  recordEditor = std::make_unique<TRecordEditorStandIn>(this);
 }
 
 void TMainForm::Attach(std::unique_ptr<IBackupRepair> s) {
@@ -57,6 +61,12 @@ void TMainForm::Attach(std::unique_ptr<IVarsEditor> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IShellServices> s) {
   shellServices = std::move(s);
+}
+void TMainForm::Attach(std::unique_ptr<IMailQueue> s) {
+  mailQueue = std::move(s);
+}
+void TMainForm::Attach(std::unique_ptr<IRecordEditor> s) {
+  recordEditor = std::move(s);
 }
 
 // --- Data module -----------------------------------------------------------------------------------

@@ -121,9 +121,10 @@ class TTestDb {
       conn_->Open();
       conn_->Exec(QStringLiteral("CREATE SCHEMA ") + schema_);
       conn_->Exec(QStringLiteral("SET search_path TO ") + schema_);
+      connectionString_ = conn_->ConnectionString() + QStringLiteral(";Options=options=-csearch_path=") + schema_;
     } else {
-      conn_->SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") +
-                                 dir_.filePath(QStringLiteral("t.db")));
+      connectionString_ = QStringLiteral("Driver=QSQLITE;Data Source=") + dir_.filePath(QStringLiteral("t.db"));
+      conn_->SetConnectionString(connectionString_);
       conn_->Open();
     }
   }
@@ -136,6 +137,8 @@ class TTestDb {
     }
   }
   TConnection &Conn() { return *conn_; }
+  // A connection string that reaches the same database (and schema) from another connection.
+  QString ConnectionString() const { return connectionString_; }
   TSqlDialect Dialect() const { return conn_->Dialect(); }
   bool IsPg() const { return kind_ == QLatin1String("pg"); }
   QString Dir() const { return dir_.path(); }
@@ -144,6 +147,7 @@ class TTestDb {
   QString kind_;
   QTemporaryDir dir_;
   QString schema_;
+  QString connectionString_;
   std::unique_ptr<TConnection> conn_;
 };
 

@@ -1,0 +1,74 @@
+// The generic record editor through which the pages create, change and delete rows of their
+// tables. The shell's full editor (lookups, calendars, colour and file choosers) comes later;
+// until then a plain dialog with one editor per field stands in for it.
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+
+class QPushButton;
+
+namespace tarvindo {
+
+class TDataSet;
+struct TFieldDef;
+
+class IRecordEditor {
+ public:
+  virtual ~IRecordEditor() = default;
+  // TorzsNewRecord: a new record of 'dataSet' in the editor; true when it was stored with OK.
+  virtual bool TorzsNewRecord(TDataSet &dataSet) = 0;
+  // TorzsModRecord: the current record of 'dataSet' in the editor; true when it was stored with OK.
+  virtual bool TorzsModRecord(TDataSet &dataSet) = 0;
+  // TorzsDelRecord: asks, then deletes the current record (or marks it void when the dataset has
+  // a field "Rontott"); true when the user answered Yes.
+  virtual bool TorzsDelRecord(TDataSet &dataSet) = 0;
+};
+
+// The plain editor: a labelled line per data field (a check box for a truth value, a text box for a
+// memo; auto-increment keys are left to the database). The editors are named after their fields
+// (upper case, other characters than 0-9 and A-Z as "_"). OK stores the record, any other close
+// cancels it.
+class TTorzsEdit : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Appends a record ('newRecord') or puts the current one into edit state, and builds the editors
+  // over it.
+  TTorzsEdit(TDataSet &table, bool newRecord, QWidget *parent = nullptr);
+
+  // OK: the editors' texts go into the fields; a required field left empty, a text that is no
+  // value of its field or a refused post keeps the window open with a message. Any other close
+  // cancels the pending record.
+  void done(int result) override;
+
+  QWidget *Editor(const QString &fieldName) const;
+  QPushButton *OkBtn;
+  QPushButton *CancelBtn;
+
+ private:
+  // Writes the editors' values into the record; false (after its message) for a value that its
+  // field cannot take.
+  bool StoreEditors();
+
+  TDataSet &table;
+  QHash<int, QWidget *> editors; // by field index
+};
+
+class TRecordEditorStandIn : public IRecordEditor {
+ public:
+  // 'parent' owns the dialogs while they are shown.
+  explicit TRecordEditorStandIn(QWidget *parent = nullptr) : parent(parent) {}
+
+  bool TorzsNewRecord(TDataSet &dataSet) override;
+  bool TorzsModRecord(TDataSet &dataSet) override;
+  bool TorzsDelRecord(TDataSet &dataSet) override;
+
+ private:
+  QWidget *parent;
+};
+
+// The text of a field's label: its display label, or its name without one.
+QString FieldLabel(const TFieldDef &field);
+
+} // namespace tarvindo
