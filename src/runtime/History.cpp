@@ -1,0 +1,457 @@
+#include "History.h"
+
+#include "Dm.h"
+#include "DmData.h"
+#include "ErrorLog.h"
+#include "Messages.h"
+#include "RunState.h"
+
+#include <QSqlError>
+
+namespace tarvindo {
+
+namespace {
+
+// Null and Unassigned are both "no value" and compare equal.
+bool SameValue(const TVarValue &a, const TVarValue &b) {
+  const bool aMissing = a.IsNull() || a.IsUnassigned();
+  const bool bMissing = b.IsNull() || b.IsUnassigned();
+  if (aMissing || bMissing)
+    return aMissing == bMissing;
+  return a == b;
+}
+
+QString ErrorText(const QSqlError &e) {
+  const QString text = e.text().trimmed();
+  return text.isEmpty() ? QStringLiteral("ismeretlen adatbázis hiba") : text;
+}
+
+// Runs one insert on 'q'; the message of its failure, or empty. The query belongs to the caller,
+// so on the server a failed one is freed only after its transaction or savepoint is rolled back.
+QString RunInsert(QSqlQuery &q, const QString &sql, const QVariantList &params) {
+  q.setForwardOnly(true);
+  if (!q.prepare(sql))
+    return ErrorText(q.lastError());
+  for (int i = 0; i < params.size(); ++i)
+    q.bindValue(i, params[i]);
+  return q.exec() ? QString() : ErrorText(q.lastError());
+}
+
+const QString kEarlierFailed = QStringLiteral("A korábbi adatmentés nem sikerült.");
+const QString kCurrentFailed = QStringLiteral("Az aktuális adatmentés nem sikerült.");
+
+} // namespace
+
+THistory::THistory(TRuntimeContext &context, IHistoryHost &host, IHistoryCharts &charts)
+    : context(context), host(host), charts(charts) {}
+
+THistory::~THistory() = default;
+
+QDateTime THistory::Now() const {
+  return clock ? clock() : QDateTime::currentDateTime();
+}
+
+void THistory::Report(const QString &text) const {
+  context.Errors.WErrorInfo(text);
+}
+
+QString THistory::FailureText(const QString &head, const QString &message) const {
+  return head + QStringLiteral("\r\r") + message + QStringLiteral("\r\rLekérdezés: ") + lastCommand;
+}
+
+bool THistory::MinutePassSelects(int saveFlag, int minute, int hour, int oldHour) {
+  const bool newHour = hour != oldHour;
+  switch (saveFlag) {
+  case 1:
+    return true;
+  case 2:
+    return minute % 2 == 0;
+  case 3:
+    return minute % 5 == 0;
+  case 4:
+    return minute % 10 == 0;
+  case 5:
+    return minute % 15 == 0;
+  case 6:
+    return minute % 30 == 0;
+  case 7:
+    return minute == 0;
+  case 8:
+    return newHour && hour % 2 == 0;
+  case 9:
+    return newHour && hour % 3 == 0;
+  case 10:
+    return newHour && hour % 6 == 0;
+  case 11:
+    return newHour && hour % 12 == 0;
+  case 12:
+    return newHour && hour == 6;
+  case 13:
+    return newHour && hour == 8;
+  case 14:
+    return newHour && hour == 12;
+  case 15:
+    return newHour && hour == 0;
+  default: // 0 saves in the dense pass; anything else never
+    return false;
+  }
+}
+
+// --- Saving computer ---------------------------------------------------------------------------
+
+void THistory::LookSaveData() {
+  try {
+    TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+    if (!dm)
+      return;
+    TConnection &project = dm->Connection;
+    const TSqlDialect d = project.Dialect();
+    QSqlQuery q = project.Exec(
+        QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %2 = ?")
+            .arg(QuoteIdent(QStringLiteral("ID"), d), QuoteIdent(QStringLiteral("SaveData"), d),
+                 QuoteIdent(QStringLiteral("PcName"), d), QuoteIdent(QStringLiteral("SetByPC"), d)),
+        {StorageValue(TFieldType::Boolean, true, d)});
+    int marked = 0;
+    while (q.next())
+      ++marked;
+    if (marked > 1) {
+      host.ChooseSavingPc();
+    } else if (marked == 0) {
+      TSqlTable &pc = dm->Table(QStringLiteral("SetByPCT"));
+      pc.Edit();
+      pc.FieldByName("SaveData").SetAsBoolean(true);
+      pc.Post();
+    }
+  } catch (...) {
+    // The station runs on without a saving computer; the chooser is on the settings page.
+  }
+}
+
+bool THistory::ThisPcSaves() const {
+  try {
+    TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+    if (!dm)
+      return false;
+    TDataSet &pc = dm->DataSet(QStringLiteral("SetByPCT"));
+    return pc.Active() && !pc.IsEmpty() && pc.FieldByName("SaveData").AsBoolean();
+  } catch (...) {
+    return false;
+  }
+}
+
+// --- One pass ----------------------------------------------------------------------------------
+
+void THistory::BeginPass() {
+  data = nullptr;
+  saving = false;
+  insertCount = 0;
+  failed = false;
+  rows.clear();
+  undo.clear();
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm)
+    return;
+  data = &dm->ConnectData;
+  pg = data->Dialect() == TSqlDialect::PostgreSQL;
+  saving = data->Connected() && ThisPcSaves();
+}
+
+void THistory::AdatMentes() {
+  if (context.Run.HistorySavingPaused)
+    return;
+  host.ShowSaveAdatLabel(true);
+  SaveTime = Now();
+  const int hour = SaveTime.time().hour();
+  BeginPass();
+  try {
+    for (int i = 0; i < context.Vars.Count(); ++i) {
+      TVar &v = *context.Vars.Items(i);
+      if (v.SaveFlag == 0)
+        SaveVarValue(v);
+    }
+  } catch (...) {
+    Report(QStringLiteral("Hiba az adatok sűrű mentésekor! ") + CurrentExceptionText());
+  }
+  FinishPass(QStringLiteral("Hiba az adatok sűrű mentése commitkor! "), false);
+  const bool minuteDue = OldMin != SaveTime.time().minute() && (!OldTime.isValid() || OldTime < SaveTime);
+  if (!context.Run.FInFormClose && minuteDue)
+    MinutePass(hour);
+  host.ShowSaveAdatLabel(false);
+}
+
+void THistory::MinutePass(int hour) {
+  const QDateTime now = Now();
+  OldMin = SaveTime.time().minute();
+  OldTime = now;
+  BeginPass();
+  const QTime t = SaveTime.time();
+  SaveTime = QDateTime(SaveTime.date(), QTime(t.hour(), t.minute(), t.second()));
+  try {
+    for (int i = 0; i < context.Vars.Count(); ++i) {
+      TVar &v = *context.Vars.Items(i);
+      try {
+        if (MinutePassSelects(v.SaveFlag, OldMin, hour, OldHour))
+          SaveVarValue(v);
+      } catch (...) {
+        Report(QStringLiteral("Hiba az adatok mentésekor! ") + CurrentExceptionText() + QLatin1Char(' ') +
+               lastCommand);
+      }
+      if (OldMin % 5 == 0 && !v.GrafikonID.isEmpty())
+        charts.AddGrafikonPoint(v);
+    }
+  } catch (...) {
+    Report(QStringLiteral("Hiba SaveAllValue! ") + CurrentExceptionText() + QLatin1Char(' ') + lastCommand);
+  }
+  FinishPass(QStringLiteral("Hiba az adat commit-kor! "), true);
+  OldHour = SaveTime.time().hour();
+  if (host.GrafikonTabShown())
+    PostChartRefresh();
+  try {
+    if (host.TerkepTabShown())
+      RefreshLiveCharts();
+    for (const IHistoryCharts::TPopupTrend &p : charts.PopupTrends())
+      if (p.Chart)
+        MoveLiveChart(*p.Chart, now, false);
+  } catch (...) {
+    Report(QStringLiteral("Hiba térkép grafikon frissítésekor! ") + CurrentExceptionText());
+  }
+}
+
+void THistory::SaveVarValue(TVar &v) {
+  if (SameValue(v.Value, v.LastSavedValue)) {
+    v.LastSameValueTime = SaveTime;
+    return;
+  }
+  const TVarValue value = v.Value;
+  if (saving)
+    undo.push_back({&v, v.LastSavedValue, v.LastSavedTime, v.LastSameValueTime});
+  if (saving && v.LastSameValueTime != v.LastSavedTime) {
+    try {
+      Insert(v, false, v.LastSameValueTime, v.LastSavedValue);
+    } catch (...) {
+      Report(FailureText(kEarlierFailed, CurrentExceptionText()));
+    }
+  }
+  try {
+    if (saving)
+      Insert(v, true, SaveTime, value);
+    // Also on a computer that does not save, so every computer tracks the same state.
+    v.LastSavedValue = value;
+    v.LastSavedTime = SaveTime;
+    v.LastSameValueTime = SaveTime;
+    AddGrafikonPoint(v);
+  } catch (...) {
+    Report(FailureText(kCurrentFailed, CurrentExceptionText()));
+  }
+}
+
+QVariant FloatColumnValue(const TVarValue &value) {
+  if (value.IsNumber())
+    return value.Number();
+  if (value.IsText()) {
+    bool ok = false;
+    const double d = QLocale::c().toDouble(value.Text().trimmed(), &ok);
+    if (!ok)
+      throw EDatabaseError(QStringLiteral("Az érték nem szám: \"%1\"").arg(value.Text()));
+    return d;
+  }
+  return QVariant(QMetaType(QMetaType::Double));
+}
+
+void THistory::BuildLinkValues(TVar &v, bool current, QStringList &columns, QVariantList &params) const {
+  const int links[3] = {v.SaveLinkId1, v.SaveLinkId2, v.SaveLinkId3};
+  for (int k = 0; k < 3; ++k) {
+    if (links[k] <= 0)
+      continue;
+    const TVar *linked = context.Vars.GetVarByID(links[k]);
+    if (!linked)
+      continue;
+    columns.append(QStringLiteral("LinkValue") + QString::number(k + 1));
+    params.append(FloatColumnValue(current ? linked->Value : linked->LastSavedValue));
+  }
+}
+
+void THistory::Insert(TVar &v, bool current, const QDateTime &time, const TVarValue &value) {
+  const QString table = QStringLiteral("Saved") + QString::number(v.ID);
+  if (!IsSafeTableName(table))
+    throw EDatabaseError(QStringLiteral("Érvénytelen táblanév: ") + table);
+  const TSqlDialect d = data->Dialect();
+  // The SQLite data store keeps whole seconds, the server milliseconds.
+  QDateTime stamp = time;
+  if (!pg)
+    stamp.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
+  QStringList columns{QStringLiteral("Idopont"), QStringLiteral("AValue")};
+  QVariantList params{StorageValue(TFieldType::DateTime, stamp, d), FloatColumnValue(value)};
+  BuildLinkValues(v, current, columns, params);
+  QStringList quoted;
+  for (const QString &c : std::as_const(columns))
+    quoted.append(QuoteIdent(c, d));
+  QString marks = QStringLiteral("?");
+  for (int i = 1; i < columns.size(); ++i)
+    marks += QStringLiteral(", ?");
+  const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(QuoteIdent(table, d), quoted.join(QStringLiteral(", ")), marks);
+  lastCommand = sql;
+  if (pg && failed) {
+    // The server's transaction is lost already: the row waits for the redo.
+    rows.push_back({&v, current, sql, params});
+    return;
+  }
+  if (insertCount == 0 && !data->BeginTrans())
+    throw EDatabaseError(QStringLiteral("Nem indul tranzakció: ") + ErrorText(data->Database().lastError()));
+  ++insertCount;
+  if (pg)
+    rows.push_back({&v, current, sql, params});
+  QSqlQuery q(data->Database());
+  const QString error = RunInsert(q, sql, params);
+  if (error.isEmpty())
+    return;
+  if (!pg)
+    throw EDatabaseError(error);
+  // One refused row aborts the whole server transaction: the pass is done again row by row.
+  failed = true;
+  parked.push_back(std::move(q));
+}
+
+void THistory::RestoreStates(const std::vector<TUndo> &states) {
+  // Newest first, so a variable met twice ends in its state before the pass.
+  for (auto it = states.rbegin(); it != states.rend(); ++it) {
+    it->V->LastSavedValue = it->LastSavedValue;
+    it->V->LastSavedTime = it->LastSavedTime;
+    it->V->LastSameValueTime = it->LastSameValueTime;
+  }
+}
+
+void THistory::FinishPass(const QString &commitText, bool withCommand) {
+  if (insertCount > 0) {
+    if (failed) {
+      data->RollbackTrans();
+      parked.clear();
+      RedoRowByRow();
+    } else if (!data->CommitTrans()) {
+      const QString message = ErrorText(data->Database().lastError());
+      Report(commitText + message + (withCommand ? QLatin1Char(' ') + lastCommand : QString()));
+      // A failed COMMIT ends the server's transaction; SQLite keeps it open.
+      if (!pg)
+        data->RollbackTrans();
+      if (pg)
+        RedoRowByRow();
+      else
+        RestoreStates(undo);
+    }
+  }
+  insertCount = 0;
+  failed = false;
+  rows.clear();
+  undo.clear();
+  parked.clear();
+}
+
+void THistory::RedoRowByRow() {
+  const QString savepoint = QStringLiteral("history_row");
+  if (!data->BeginTrans()) {
+    RestoreStates(undo);
+    return;
+  }
+  try {
+    // Deferred checks fail at their own row, inside its savepoint, not at the commit.
+    data->Exec(QStringLiteral("SET CONSTRAINTS ALL IMMEDIATE"));
+    for (const TRow &r : rows) {
+      data->Exec(QStringLiteral("SAVEPOINT ") + savepoint);
+      QSqlQuery q(data->Database());
+      const QString error = RunInsert(q, r.Sql, r.Params);
+      if (error.isEmpty()) {
+        data->Exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+      } else {
+        data->Exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+        q = QSqlQuery();
+        lastCommand = r.Sql;
+        Report(FailureText(r.Current ? kCurrentFailed : kEarlierFailed, error));
+        if (!r.Current)
+          continue;
+        std::vector<TUndo> own;
+        for (const TUndo &u : undo)
+          if (u.V == r.V)
+            own.push_back(u);
+        RestoreStates(own);
+      }
+    }
+  } catch (...) {
+    Report(QStringLiteral("Hiba az adatok mentésekor! ") + CurrentExceptionText());
+    data->RollbackTrans();
+    RestoreStates(undo);
+    return;
+  }
+  if (!data->CommitTrans()) {
+    Report(QStringLiteral("Hiba az adat commit-kor! ") + ErrorText(data->Database().lastError()));
+    RestoreStates(undo);
+  }
+}
+
+// --- Charts ------------------------------------------------------------------------------------
+
+void THistory::AddGrafikonPoint(TVar &v) {
+  if (v.GrafikonID.isEmpty())
+    return;
+  try {
+    const QDateTime now = Now();
+    const double value = v.AsDouble();
+    for (int i = 0; i < v.GrafikonID.size(); ++i) {
+      const IHistoryCharts::TFound found = charts.FindControlByID(v.GrafikonID[i]);
+      if (!found.Found) {
+        // The map page is not built: the popup trend windows of this variable get the point.
+        for (const IHistoryCharts::TPopupTrend &p : charts.PopupTrends())
+          if (p.MapOrVarID == v.ID && p.Chart)
+            p.Chart->AddPoint(0, now, value);
+        continue;
+      }
+      if (!found.Chart)
+        continue;
+      const int line = v.GrafikonLineID.value(i);
+      if (line >= 1 && line <= found.Chart->SeriesCount())
+        found.Chart->AddPoint(line - 1, now, value);
+    }
+  } catch (...) {
+    Report(QStringLiteral("AddGrafikonPoint error. ") + CurrentExceptionText());
+  }
+}
+
+void THistory::PostChartRefresh() {
+  IDmData *d = context.Data;
+  TDataSet *grafikon = d ? d->GrafikonT() : nullptr;
+  if (!grafikon || !grafikon->Active() || grafikon->IsEmpty())
+    return;
+  if (grafikon->FieldByName("Trend").AsBoolean())
+    postMessage(context.MessageTarget, WM_ChartRefresh);
+}
+
+void THistory::RefreshLiveCharts() {
+  const QDateTime now = Now();
+  for (const IHistoryCharts::TMapChart &c : charts.TrendMapControls()) {
+    IHistoryCharts::TFound found;
+    try {
+      found = charts.FindControlByID(c.ControlID);
+    } catch (...) {
+      Report(QStringLiteral("Hiba: Nem grafikon. ") + CurrentExceptionText() + QLatin1Char('\r') + c.Name);
+      continue;
+    }
+    if (found.Found && found.Chart)
+      MoveLiveChart(*found.Chart, now, true);
+  }
+}
+
+void THistory::MoveLiveChart(ITrendChart &chart, const QDateTime &now, bool pickers) {
+  if (!chart.LiveTrend())
+    return;
+  std::optional<double> days = chart.IntervalDays();
+  if (!days) {
+    days = 1.0;
+    chart.SetIntervalDays(1.0);
+  }
+  const QDateTime start = now.addMSecs(qint64(-*days * 86400000.0));
+  chart.SetTimeAxis(start, now.addSecs(120));
+  if (pickers)
+    chart.SetPickers(start);
+}
+
+} // namespace tarvindo
