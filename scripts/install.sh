@@ -10,8 +10,8 @@ PACKAGES=(
   # Qt 6.4
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev libgl-dev fonts-dejavu-core
-  # libraries
-  libssl-dev
+  # libraries; minizip reads workbooks back in tests
+  libssl-dev libxlsxwriter-dev libminizip-dev
   # databases: SQLite tool for repair, PostgreSQL for the data store and its tests
   sqlite3 postgresql
   # a real X server with a small window manager for the tests of the windows a user sees

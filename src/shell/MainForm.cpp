@@ -16,6 +16,7 @@
 #include "ProgramDir.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
+#include "StackPage.h"
 #include "StartUp.h"
 #include "Wait.h"
 #include "WindowTools.h"
@@ -294,6 +295,8 @@ void TMainForm::BuildWidgets() {
   NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon"));
   PLCTab = NewPage(SetPages, "PLCTab", QStringLiteral("PLC"));
   new QVBoxLayout(PLCTab);
+  VeremTab = NewPage(SetPages, "VeremTab", QStringLiteral("Verem"));
+  new QVBoxLayout(VeremTab);
   auto *generalLayout = new QVBoxLayout(general);
   ScanTimeSpin = new QDoubleSpinBox(general);
   ScanTimeSpin->setObjectName(QStringLiteral("ScanTimeSpin"));
@@ -379,6 +382,8 @@ void TMainForm::BuildDataPages(TDm *dm) {
   expressionForm = nullptr;
   delete SimulatorPage;
   SimulatorPage = nullptr;
+  delete StackPage;
+  StackPage = nullptr;
   if (!dm)
     return;
   PlcTabPage = new TPlcTab(*dm, plcTabHost, serialPorts, PLCTab);
@@ -386,6 +391,8 @@ void TMainForm::BuildDataPages(TDm *dm) {
   PlcView = PlcTabPage->PlcView;
   SimulatorPage = new TSimulatorPage(*dm, SimulatorTab);
   SimulatorTab->layout()->addWidget(SimulatorPage);
+  StackPage = new TStackPage(*dm, *recordEditor, VeremTab);
+  VeremTab->layout()->addWidget(StackPage);
 }
 
 void TMainForm::StatusInfoSizeing() {

@@ -55,6 +55,7 @@ class TfrmMemMon;
 class TLogoBox;
 class TPlcView;
 class TSimulatorPage;
+class TStackPage;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -225,6 +226,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *PLCTab;
   TPlcTab *PlcTabPage = nullptr; // while a data module is attached
   TPlcView *PlcView = nullptr;   // the grid of PlcTabPage
+  QWidget *VeremTab;
+  TStackPage *StackPage = nullptr; // while a data module is attached
   QAction *Szimultor2;
   QTabWidget *NevjegyPages;
   QTabWidget *MapPages;

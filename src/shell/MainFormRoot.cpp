@@ -5,6 +5,7 @@
 #include "Dm.h"
 #include "DmPlc.h"
 #include "DmStartUp.h"
+#include "DmStacks.h"
 #include "ErrorLog.h"
 #include "PlcFrm.h"
 #include "StartUp.h"
@@ -76,6 +77,7 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   AttachPlcHandlers(
       dm, {[this](int plcId, bool mdHalf) { Vars.SetMdHalf(plcId, mdHalf); }, [this] { CreatePLCList(); }});
   AttachSimulatorHandlers(dm);
+  AttachStackHandlers(dm);
   AttachValuesSetsHandlers(
       Vars, dm, {[this] { run.PlcListBad = true; }, [this](const QString &text) { WErrorInfo(text); }});
 }

@@ -1,0 +1,181 @@
+// The "Verem" page's viewer over a real SQLite data store, driven through the real record editor:
+// the key range asked in the editor, the question when the range holds no rows, the columns of the
+// viewer, and the Excel export (its file name and folder, the workbook read back).
+#include "DataStoreFixture.h"
+#include "DmStacks.h"
+#include "RecordEditor.h"
+#include "StackForm.h"
+#include "StackPage.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <minizip/unzip.h>
+
+using namespace tarvindo;
+using namespace tarvindo::test;
+
+namespace {
+
+// The text of one member of a zip file; empty when it is missing.
+QByteArray ZipMember(const QString &zipFile, const char *member) {
+  QByteArray out;
+  unzFile zf = unzOpen64(QFile::encodeName(zipFile).constData());
+  if (!zf)
+    return out;
+  if (unzLocateFile(zf, member, 0) == UNZ_OK && unzOpenCurrentFile(zf) == UNZ_OK) {
+    char buf[4096];
+    int n;
+    while ((n = unzReadCurrentFile(zf, buf, sizeof buf)) > 0)
+      out.append(buf, n);
+    unzCloseCurrentFile(zf);
+  }
+  unzClose(zf);
+  return out;
+}
+
+// The cells of the first sheet, row by row: numbers as written, shared strings by their text.
+QList<QStringList> SheetRows(const QString &file) {
+  QStringList shared;
+  QXmlStreamReader s(ZipMember(file, "xl/sharedStrings.xml"));
+  while (!s.atEnd()) {
+    s.readNext();
+    if (s.isStartElement() && s.name() == QLatin1String("t"))
+      shared << s.readElementText();
+  }
+  QList<QStringList> rows;
+  QXmlStreamReader x(ZipMember(file, "xl/worksheets/sheet1.xml"));
+  bool sharedCell = false;
+  while (!x.atEnd()) {
+    x.readNext();
+    if (!x.isStartElement())
+      continue;
+    if (x.name() == QLatin1String("row"))
+      rows.append(QStringList());
+    else if (x.name() == QLatin1String("c"))
+      sharedCell = x.attributes().value(QLatin1String("t")) == QLatin1String("s");
+    else if (x.name() == QLatin1String("v") && !rows.isEmpty()) {
+      const QString v = x.readElementText();
+      rows.last() << (sharedCell ? shared.value(v.toInt()) : v);
+    }
+  }
+  return rows;
+}
+
+// Fills the record editor that opens next with the key range and confirms it.
+void AnswerRangeEditor(const QString &start, const QString &end) {
+  QTimer::singleShot(0, [start, end] {
+    auto *editor = qobject_cast<TTorzsEdit *>(QApplication::activeModalWidget());
+    QVERIFY(editor);
+    qobject_cast<QLineEdit *>(editor->Editor(QStringLiteral("StartKeyValue")))->setText(start);
+    qobject_cast<QLineEdit *>(editor->Editor(QStringLiteral("EndKeyValue")))->setText(end);
+    editor->OkBtn->click();
+  });
+}
+
+} // namespace
+
+class TestStackPage : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanupTestCase() { TPgTestDatabase::Drop(); }
+  void viewerListsAndExports_data();
+  void viewerListsAndExports();
+};
+
+void TestStackPage::viewerListsAndExports_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<bool>("answerAll");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QStringList>("keys");
+  QTest::newRow("range with rows") << "100"
+                                   << "200" << false << QString() << QStringList{"100", "150"};
+  QTest::newRow("empty range, all rows") << "400"
+                                         << "500" << true << QString() << QStringList{"100", "150", "300"};
+  QTest::newRow("empty range, answered No")
+      << "400"
+      << "500" << false << QStringLiteral("Nem találtam adatokat.") << QStringList{};
+}
+
+void TestStackPage::viewerListsAndExports() {
+  QFETCH(QString, start);
+  QFETCH(QString, end);
+  QFETCH(bool, answerAll);
+  QFETCH(QString, message);
+  QFETCH(QStringList, keys);
+  TDataStoreFixture f(QStringLiteral("sqlite"));
+  for (const char *t : {"StackT", "StackFieldsT"})
+    OpenTable(f.dm.Table(QLatin1String(t)));
+  AttachStackHandlers(f.dm);
+  TDataSet &stack = f.dm.DataSet(QStringLiteral("StackT"));
+  stack.Append();
+  stack.FieldByName("StackName").SetAsString(QStringLiteral("Sarzs"));
+  stack.Post();
+  const int stackId = stack.FieldByName("ID").AsInteger();
+  TDataSet &level = f.dm.DataSet(QStringLiteral("StackFieldsT"));
+  level.Append();
+  level.FieldByName("StackID").SetAsInteger(stackId);
+  level.FieldByName("KeyField").SetAsInteger(1);
+  level.FieldByName("ValueField0").SetAsInteger(2);
+  level.FieldByName("ValueField3").SetAsInteger(4);
+  level.Post();
+  for (int key : {300, 100, 150})
+    f.Data().Exec(
+        QStringLiteral("INSERT INTO stackt%1 (idopont, keyvalue, value0, value3) VALUES (?, ?, ?, ?)")
+            .arg(stackId),
+        {QStringLiteral("2024-05-06 10:00:00.000"), key, key / 10.0, key / 100.0});
+
+  TRecordEditorStandIn editor;
+  TStackPage page(f.dm, editor);
+  QStringList questions, messages;
+  QStringList shownKeys;
+  QString exported;
+  QList<bool> hidden;
+  page.AskYesNo = [&](const QString &q) {
+    questions << q;
+    return answerAll;
+  };
+  page.ShowMessage = [&](const QString &m) { messages << m; };
+  page.ShowStackForm = [&](TStackForm &form) {
+    for (int c = 0; c < form.Grid->model()->columnCount(); ++c)
+      hidden << form.Grid->isColumnHidden(c);
+    for (int r = 0; r < form.Grid->model()->rowCount(); ++r)
+      shownKeys << form.Grid->model()->index(r, 1).data().toString();
+    form.AskFileName = [&](const QString &proposed) {
+      exported = proposed;
+      return proposed;
+    };
+    form.BitBtn1Click();
+  };
+  AnswerRangeEditor(start, end);
+  page.BitBtn5Click();
+
+  QCOMPARE(shownKeys, keys);
+  QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
+  if (keys.size() == 3 || !message.isEmpty())
+    QCOMPARE(questions,
+             QStringList{QStringLiteral("Nincsenek adatok a megadott feltételekkel.\rStart: 400\rEnd: 500\r"
+                                        "Kigyűjti az összes adatot?")});
+  else
+    QVERIFY(questions.isEmpty());
+  if (keys.isEmpty())
+    return;
+  // id hidden, KeyValue, Value0 always, Value1 and Value2 without their fields, Value3 shown.
+  QCOMPARE(hidden.mid(0, 6), (QList<bool>{true, false, false, true, true, false}));
+  QCOMPARE(exported,
+           f.dir.path() + QStringLiteral("/VeremExcel/Stack%1_%2_%3.xlsx").arg(stackId).arg(start, end));
+  const QList<QStringList> sheet = SheetRows(exported);
+  QCOMPARE(sheet.size(), keys.size() + 1);
+  QCOMPARE(sheet[0].mid(0, 3), (QStringList{"KeyValue", "Value0", "Value3"}));
+  QCOMPARE(sheet[1].mid(0, 3), (QStringList{"100", "10", "1"}));
+}
+
+QTEST_MAIN(TestStackPage)
+#include "tst_stackpage.moc"
