@@ -1,0 +1,65 @@
+// The form and e-mail schedules that the per-minute duties run: a due form writes one row of the
+// variables' values into its form table of the data store, a due e-mail definition has its mail
+// queued. Both read the in-memory copies UrlapTimeT and EmailTimeT, which the hourly duty reloads.
+#pragma once
+
+#include "RuntimeContext.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace tarvindo {
+
+class IMailQueue;
+class TDataSet;
+
+// What the e-mail schedules ask of the main window: building a mail may switch pages for its
+// screenshots, so the page control is disabled meanwhile and its pages are restored after.
+class IScheduleHost {
+ public:
+  virtual ~IScheduleHost() = default;
+  struct TPageIndexes {
+    int Pages = -1;
+    int MapPages = -1;
+  };
+  // The active page indexes of Pages and MapPages.
+  virtual TPageIndexes PageIndexes() = 0;
+  virtual void SetPageIndexes(const TPageIndexes &indexes) = 0;
+  virtual void SetPagesEnabled(bool enabled) = 0;
+  // MakeEmail and QueryUnsentMails.
+  virtual IMailQueue &MailQueue() = 0;
+};
+
+class TSchedules {
+ public:
+  TSchedules(TRuntimeContext &context, IScheduleHost &host) : context(context), host(host) {}
+
+  // The form schedules: for every due row of UrlapTimeT, one row into "Urlap" + its ID with the
+  // time, the logged-in user, the values of the form's variables typed by their field rows and the
+  // creation time, as bound parameters. Nothing while the data store is disconnected.
+  void UrlapSchedules();
+  // The e-mail schedules: MakeEmail for every due row of EmailTimeT, then QueryUnsentMails; not
+  // while SettingsT's NoMailInAdmin is set and the user has rights 100.
+  void EmailSchedules();
+
+  // The time-slot test of a form row: slot 'slot' (1 to 6; any other number counts as 1) of
+  // 'row' is set and its minute is the minute of 'now', and, unless 'hourly', its hour the hour.
+  static bool TimeSlotDue(TDataSet &row, int slot, bool hourly, const QTime &now);
+  // Whether the current row of UrlapTimeT is due at 'now'.
+  static bool UrlapDue(TDataSet &row, const QDateTime &now);
+
+  // The clock of the per-minute run; the system clock unless replaced.
+  void SetClock(std::function<QDateTime()> clock) { this->clock = std::move(clock); }
+
+ private:
+  QDateTime Now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+  // Writes the row of the form in the current row of 'urlapTime'; reports its failure.
+  void SaveUrlapRow(TDataSet &urlapTime, const QDateTime &now);
+
+  TRuntimeContext &context;
+  IScheduleHost &host;
+  std::function<QDateTime()> clock;
+};
+
+} // namespace tarvindo
