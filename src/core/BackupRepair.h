@@ -1,5 +1,9 @@
-// Backup and repair of the project database, as the main form's life cycle calls them.
+// Backup and repair of the database files: numbered copies in a "BACKUP" folder beside a file,
+// and the repair of a damaged SQLite file with the sqlite3 command-line tool, which ends with a
+// restart of the program.
 #pragma once
+
+#include "Schema.h"
 
 #include <QString>
 
@@ -22,6 +26,61 @@ class TBackupRepairStandIn : public IBackupRepair {
     backupPath.clear();
     return false;
   }
+};
+
+// Copies 'fileName' to the folder "BACKUP" beside it (created with its parents when missing), as
+// the name without its extension, the first number from 1 without a file, and the extension:
+// Kazan.db becomes BACKUP/Kazan1.db, then BACKUP/Kazan2.db. 'backupPath' holds the copy's path
+// whatever the result; false when the copy failed (nothing is left under that name then).
+bool BackupFile(const QString &fileName, QString &backupPath);
+
+// The database file a connection string names: the text after "Source=" up to the next ';', or
+// to the end when none follows; empty when the string has no "Source=".
+QString DatabasePathOf(const QString &connectionString);
+
+// The rollback journal and the write-ahead files of a database file: a journal left beside a file
+// is played into whatever file bears that name at the next open.
+void RemoveCompanionFiles(const QString &database);
+// Replaces 'target' by 'source' in one step; false when the rename failed.
+bool ReplaceFile(const QString &source, const QString &target);
+// Whether 'file' is a SQLite database that passes PRAGMA integrity_check; 'tables' gets the count
+// of its tables, 'failure' the reason when it does not pass.
+bool CheckDatabaseFile(const QString &file, int &tables, QString &failure);
+
+// The ini key (section "Database") that counts the repairs since the last start that needed none.
+inline const char *const RepairAttemptsKey = "RepairAttempts";
+
+class TBackupRepair : public IBackupRepair, public IDatabaseRepair {
+ public:
+  // A file that is still damaged after this many repairs, each followed by a restart, is not
+  // repaired again: the program reports it and stops restarting.
+  static constexpr int MaxRepairAttempts = 3;
+
+  // True once a repair has run in this process; the main form then restarts the program. When no
+  // repair was asked for in this process, the count of repairs in a row starts again at 0.
+  bool RepairRestartPending() override;
+  bool BackupFile(const QString &fileName, QString &backupPath) override;
+
+  // Repairs the SQLite file of 'connection' (left closed): backs it up, dumps what the tool can
+  // still read (forwards and backwards through a damaged table) into a script, reads the script
+  // into the work file "TEMP" + file name beside it, and when that passes the integrity check puts
+  // it in the file's place. A data store that could not be repaired is deleted, so that the next
+  // start creates an empty one (its copy stays in BACKUP). False when nothing was repaired.
+  bool RepairDatabase(TConnection &connection) override;
+
+  // The command-line tool: "sqlite3" from the search path unless set.
+  void SetTool(const QString &program) { tool = program; }
+
+ private:
+  enum class TToolResult { NotStarted, Interrupted, Failed, Made };
+  // Runs the tool's dump of 'database' and its load into 'work'; Failed with 'failure' set when
+  // no sound work file came out, Interrupted when the program quit while the tool ran.
+  TToolResult RunTool(const QString &database, const QString &work, QString &failure);
+
+  QString tool = QStringLiteral("sqlite3");
+  bool pending = false;
+  bool askedThisRun = false;
+  bool countReset = false;
 };
 
 } // namespace tarvindo

@@ -197,11 +197,11 @@ bool ShellExec(const QString &verb, const QString &file, const QStringList &para
   return QProcess::startDetached(QStringLiteral("xdg-open"), {fi.absoluteFilePath()}, workDir);
 }
 
-bool ShellExecAndWait(const QString &file, const QStringList &parameters) {
-  qint64 pid = 0;
-  // Started detached: the program goes on running when this one quits while waiting.
-  if (!QProcess::startDetached(file, parameters, QString(), &pid) || pid <= 0)
-    return false;
+namespace {
+
+// Waits, processing events, until the program 'pid' has ended or the application quits; whether
+// it has ended.
+bool WaitForProcess(qint64 pid) {
   // A loop of its own: QCoreApplication::exit() ends it too, so a program that is quitting
   // does not wait for the other one (nor does it enter the wait when the quit came first).
   QEventLoop loop;
@@ -214,6 +214,35 @@ bool ShellExecAndWait(const QString &file, const QStringList &parameters) {
   poll.start();
   if (IsProcessAlive(pid))
     loop.exec();
+  return !IsProcessAlive(pid);
+}
+
+} // namespace
+
+bool ShellExecAndWait(const QString &file, const QStringList &parameters) {
+  return ShellExecAndWait(file, parameters, TExecFiles{});
+}
+
+bool ShellExecAndWait(const QString &file, const QStringList &parameters, const TExecFiles &files,
+                      bool *ended) {
+  if (ended)
+    *ended = false;
+  QProcess process;
+  process.setProgram(file);
+  process.setArguments(parameters);
+  if (!files.input.isEmpty())
+    process.setStandardInputFile(files.input);
+  if (!files.output.isEmpty())
+    process.setStandardOutputFile(files.output, QIODevice::Truncate);
+  if (!files.input.isEmpty() || !files.output.isEmpty())
+    process.setStandardErrorFile(QProcess::nullDevice());
+  qint64 pid = 0;
+  // Started detached: the program goes on running when this one quits while waiting.
+  if (!process.startDetached(&pid) || pid <= 0)
+    return false;
+  const bool done = WaitForProcess(pid);
+  if (ended)
+    *ended = done;
   return true;
 }
 

@@ -79,6 +79,16 @@ bool ShellExec(const QString &verb, const QString &file, const QStringList &para
 // Starts the program 'file' with 'parameters' and waits, processing events, until it has ended
 // or the application is quitting; false when it could not be started.
 bool ShellExecAndWait(const QString &file, const QStringList &parameters);
+// The same with the program's standard input read from the file 'input' and its standard output
+// written to the file 'output' (each unused when empty; with either, what it writes to
+// standard error is dropped). 'ended' (when given) tells whether the program had ended when the wait
+// returned.
+struct TExecFiles {
+  QString input;
+  QString output;
+};
+bool ShellExecAndWait(const QString &file, const QStringList &parameters, const TExecFiles &files,
+                      bool *ended = nullptr);
 
 // The information line and progress bar of the start-up splash box: the splash box installs
 // the hook while it exists; without one the call does nothing.

@@ -1,0 +1,241 @@
+#include "BackupRepair.h"
+
+#include "DmVars.h"
+#include "ErrorLog.h"
+#include "IniFile.h"
+#include "ProgramDir.h"
+#include "StartUp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace tarvindo {
+
+bool BackupFile(const QString &fileName, QString &backupPath) {
+  const QFileInfo fi(fileName);
+  const QString dir = fi.absolutePath() + QStringLiteral("/BACKUP/");
+  const QString suffix = fi.suffix();
+  const QString stem = suffix.isEmpty() ? fi.fileName() : fi.fileName().chopped(suffix.size() + 1);
+  const QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+  QDir().mkpath(dir);
+  int n = 1;
+  while (QFileInfo::exists(dir + stem + QString::number(n) + ext))
+    ++n;
+  backupPath = dir + stem + QString::number(n) + ext;
+  // QFile::copy writes a temporary file and renames it: a copy that fails half-way (a full
+  // disk) leaves nothing under the backup's name.
+  return QFile::copy(fileName, backupPath);
+}
+
+QString DatabasePathOf(const QString &connectionString) {
+  const QString key = QStringLiteral("Source=");
+  const qsizetype at = connectionString.indexOf(key);
+  if (at < 0)
+    return QString();
+  const qsizetype from = at + key.size();
+  const qsizetype end = connectionString.indexOf(QLatin1Char(';'), from);
+  return end < 0 ? connectionString.mid(from) : connectionString.mid(from, end - from);
+}
+
+void RemoveCompanionFiles(const QString &database) {
+  for (const char *ext : {"-journal", "-wal", "-shm"})
+    QFile::remove(database + QLatin1String(ext));
+}
+
+bool ReplaceFile(const QString &source, const QString &target) {
+  return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+bool CheckDatabaseFile(const QString &file, int &tables, QString &failure) {
+  tables = 0;
+  if (!QFileInfo(file).isFile()) {
+    failure = QStringLiteral("Nincs meg az adatbázis fájl: ") + file;
+    return false;
+  }
+  TConnection check(QStringLiteral("CheckDatabaseFile"));
+  check.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
+  QString verdict;
+  try {
+    check.Open();
+    {
+      QSqlQuery q = check.Exec(QStringLiteral("PRAGMA integrity_check"));
+      verdict = q.next() ? q.value(0).toString() : QString();
+    }
+    if (verdict == QLatin1String("ok")) {
+      QSqlQuery t = check.Exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
+      tables = t.next() ? t.value(0).toInt() : 0;
+    }
+  } catch (const EDatabaseError &e) {
+    verdict = e.Message();
+  }
+  check.Close();
+  if (verdict != QLatin1String("ok")) {
+    failure = QStringLiteral("Az adatbázis nem ép: ") + verdict;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+const QString kSection = QStringLiteral("Database");
+
+bool SameFile(const QString &a, const QString &b) {
+  return !a.isEmpty() && !b.isEmpty() &&
+         QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+// The Access data store of the project (not a PostgreSQL one).
+bool IsDataStoreFile(const QString &path) {
+  const TDmVars &v = DmVars();
+  return !v.SqlServerMode && SameFile(path, v.DataDir + v.DataDbName);
+}
+
+} // namespace
+
+bool TBackupRepair::RepairRestartPending() {
+  if (!askedThisRun && !countReset) {
+    // This start needed no repair: the count of repairs in a row starts again.
+    countReset = true;
+    TIniFile ini(ProgramIniPath());
+    if (ini.ReadInteger(kSection, QLatin1String(RepairAttemptsKey), 0) != 0)
+      ini.DeleteKey(kSection, QLatin1String(RepairAttemptsKey));
+  }
+  return pending;
+}
+
+bool TBackupRepair::BackupFile(const QString &fileName, QString &backupPath) {
+  return tarvindo::BackupFile(fileName, backupPath);
+}
+
+TBackupRepair::TToolResult TBackupRepair::RunTool(const QString &database, const QString &work,
+                                                  QString &failure) {
+  const QString program = tool.contains(QLatin1Char('/')) ? tool : QStandardPaths::findExecutable(tool);
+  if (program.isEmpty() || !QFileInfo(program).isExecutable())
+    return TToolResult::NotStarted;
+  const QString script = work + QStringLiteral(".sql");
+  struct TRemoveScript {
+    QString path;
+    ~TRemoveScript() { QFile::remove(path); }
+  } removeScript{script};
+  // What can still be read, as SQL; the tool reads a damaged table forwards and then backwards
+  // from its end. Every name is an argument of its own: no shell reads them.
+  bool ended = false;
+  if (!ShellExecAndWait(program, {QStringLiteral("-batch"), database, QStringLiteral(".dump")},
+                        TExecFiles{QString(), script}, &ended))
+    return TToolResult::NotStarted;
+  if (!ended)
+    return TToolResult::Interrupted;
+  QFile f(script);
+  if (!f.open(QIODevice::ReadOnly)) {
+    failure = QStringLiteral("Nincs meg a javított adatbázis.");
+    return TToolResult::Failed;
+  }
+  QByteArray text = f.readAll().trimmed();
+  f.close();
+  // A dump that met errors ends by rolling back what it salvaged: keep it instead.
+  static const QByteArray rollback = QByteArrayLiteral("ROLLBACK; -- due to errors");
+  if (text.endsWith(rollback))
+    text = text.chopped(rollback.size()) + QByteArrayLiteral("COMMIT;");
+  else if (!text.endsWith(QByteArrayLiteral("COMMIT;"))) {
+    failure = QStringLiteral("Nincs meg a javított adatbázis: a sérült fájlból semmi sem olvasható.");
+    return TToolResult::Failed;
+  }
+  if (!text.contains(QByteArrayLiteral("CREATE TABLE"))) {
+    failure = QStringLiteral("Nincs meg a javított adatbázis: a sérült fájlból egy tábla sem olvasható.");
+    return TToolResult::Failed;
+  }
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text + '\n') != text.size() + 1) {
+    failure = QStringLiteral("A javító parancsfájl nem írható: ") + script;
+    return TToolResult::Failed;
+  }
+  f.close();
+  // The script into the work file. Safe mode: a dot-command hidden in the damaged file's
+  // schema texts runs nothing.
+  if (!ShellExecAndWait(program, {QStringLiteral("-batch"), QStringLiteral("-safe"), work},
+                        TExecFiles{script, QString()}, &ended))
+    return TToolResult::NotStarted;
+  if (!ended)
+    return TToolResult::Interrupted;
+  int tables = 0;
+  if (!CheckDatabaseFile(work, tables, failure))
+    return TToolResult::Failed;
+  if (tables == 0) {
+    failure = QStringLiteral("Nincs meg a javított adatbázis: egy tábla sem került bele.");
+    return TToolResult::Failed;
+  }
+  return TToolResult::Made;
+}
+
+bool TBackupRepair::RepairDatabase(TConnection &connection) {
+  askedThisRun = true;
+  connection.Close();
+  const QString database = DatabasePathOf(connection.ConnectionString());
+  if (database.isEmpty())
+    return true;
+  if (connection.Dialect() != TSqlDialect::SQLite) {
+    DmErrorInfo(QStringLiteral("Adatbázis javítás csak adatbázis fájlon lehetséges: ") +
+                connection.ReportText());
+    return false;
+  }
+  TIniFile ini(ProgramIniPath());
+  const int attempts = ini.ReadInteger(kSection, QLatin1String(RepairAttemptsKey), 0);
+  if (attempts >= MaxRepairAttempts) {
+    DmErrorInfo(QStringLiteral("Az adatbázis %1 javítás és újraindítás után sem használható, nem javítom "
+                               "újra:\r\r%2\r\rA mentések a BACKUP mappában vannak.")
+                    .arg(attempts)
+                    .arg(database));
+    return false;
+  }
+  const QFileInfo fi(database);
+  const QString work = fi.absolutePath() + QStringLiteral("/TEMP") + fi.fileName();
+  // Nothing is touched without a copy.
+  QString backup;
+  if (!tarvindo::BackupFile(database, backup)) {
+    DmErrorInfo(QStringLiteral("Adatbázis mentés nem sikerült! ") + backup +
+                QStringLiteral("\r\rAz adatbázis javítása elmarad: ") + database);
+    return false;
+  }
+  ini.WriteInteger(kSection, QLatin1String(RepairAttemptsKey), attempts + 1);
+  QFile::remove(work);
+  RemoveCompanionFiles(work);
+  QString failure;
+  const TToolResult made = RunTool(fi.absoluteFilePath(), work, failure);
+  if (made == TToolResult::Interrupted) {
+    // The program is quitting while the tool runs: the files stay as they are.
+    DmErrorInfo(QStringLiteral("Az adatbázis javítása megszakadt: ") + database);
+    return false;
+  }
+  bool result = true;
+  if (made == TToolResult::NotStarted) {
+    DmErrorInfo(QStringLiteral("A sqlite3 adatbázis karbantartó nincs telepítve!\r\r"));
+    if (IsDataStoreFile(database))
+      QFile::remove(database);
+    result = false;
+  } else if (made == TToolResult::Made) {
+    // The damaged file stays in the backup folder.
+    RemoveCompanionFiles(database);
+    if (!ReplaceFile(work, database)) {
+      DmErrorInfo(QStringLiteral("Hiba az adatbázis karbantartásakor!\r\r") + database +
+                  QStringLiteral("\r\rA javított adatbázis nem tehető a helyére: ") + work);
+      result = false;
+    }
+  } else {
+    DmErrorInfo(QStringLiteral("Hiba az adatbázis karbantartásakor!\r\r") + database +
+                QStringLiteral("\r\r") + failure);
+    QFile::remove(work);
+    if (IsDataStoreFile(database))
+      QFile::remove(database);
+    result = false;
+  }
+  // The start-up opens the renewed file; a data store deleted above is created empty.
+  pending = true;
+  return result;
+}
+
+} // namespace tarvindo
