@@ -1,0 +1,214 @@
+// Compaction of a started project's SQLite data store: what is kept, what goes, rows added while
+// it runs, a failure part-way, and the disk-full warning.
+#include <QtTest>
+
+#include "Compaction.h"
+#include "CoreContext.h"
+#include "Dm.h"
+#include "DmData.h"
+#include "DmStartUp.h"
+#include "ErrorLog.h"
+#include "IniFile.h"
+#include "MailQueue.h"
+#include "ProgramDir.h"
+#include "RunState.h"
+#include "Schema.h"
+#include "StartedProject.h"
+
+#include <QSqlQuery>
+
+using namespace tarvindo;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 5, 15), QTime(12, 0));
+
+QString Stamp(const QString &text) {
+  return DateTimeStorageText(QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// A started project with the compaction over its data module.
+struct TProject : test::TStartedProject {
+  std::unique_ptr<TDmData> data;
+  TRunState run;
+  std::unique_ptr<TCoreContext> context;
+  std::unique_ptr<TMailQueueStandIn> mail;
+  std::unique_ptr<TDataCompaction> compaction;
+  int restarts = 0;
+
+  TProject() {
+    data = std::make_unique<TDmData>(*dm);
+    context = std::make_unique<TCoreContext>(TCoreContext{run, ErrorChannel(), nullptr, data.get()});
+    mail = std::make_unique<TMailQueueStandIn>(*context);
+    compaction = std::make_unique<TDataCompaction>(*context, *mail);
+    compaction->SetClock([] { return kNow; });
+    compaction->SetRestart([this] { ++restarts; });
+  }
+  QString Live() const { return DmVars().DataDir + DmVars().DataDbName; }
+  TConnection &Data() { return dm->ConnectData; }
+  QVariant Scalar(const QString &sql) { return TStartedProject::Scalar(Data(), sql); }
+  void Event(const QString &time, const QString &text) {
+    Data().Exec(QStringLiteral("INSERT INTO Events (ATime, EventStr) VALUES (?, ?)"), {Stamp(time), text});
+  }
+  QStringList Events() { return Texts(Data(), QStringLiteral("SELECT EventStr FROM Events ORDER BY ID")); }
+  // A year of history of one variable, a row an hour.
+  void YearOfHistory() {
+    Data().Exec(CreateTableSql(TDm::SavedTableDef(7), TSqlDialect::SQLite));
+    Data().Exec(QStringLiteral("CREATE INDEX Saved7Idopont ON Saved7 (Idopont)"));
+    Data().BeginTrans();
+    for (QDateTime t = kNow.addYears(-1); t < kNow; t = t.addSecs(3600))
+      Data().Exec(QStringLiteral("INSERT INTO Saved7 (Idopont, AValue) VALUES (?, ?)"),
+                  {DateTimeStorageText(t), 1.5});
+    Data().CommitTrans();
+  }
+};
+
+} // namespace
+
+class TestCompaction : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void timeColumn_data();
+  void timeColumn();
+  void keepsLastMonthsAndShrinks();
+  void rowsAddedMeanwhileAreKept();
+  void failurePartWayLeavesLiveFile();
+  void noRoomForBackupQueuesWarning();
+};
+
+void TestCompaction::timeColumn_data() {
+  QTest::addColumn<QStringList>("columns");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("none") << QStringList{"ID", "Nev"} << "";
+  QTest::newRow("ATime") << QStringList{"ID", "atime"} << "atime";
+  QTest::newRow("Idopont over ATime") << QStringList{"ATime", "IDOPONT"} << "IDOPONT";
+  QTest::newRow("SendTime over both") << QStringList{"Idopont", "SendTime", "ATime"} << "SendTime";
+}
+
+void TestCompaction::timeColumn() {
+  QFETCH(QStringList, columns);
+  QFETCH(QString, expected);
+  QCOMPARE(CompactTimeColumn(columns), expected);
+}
+
+void TestCompaction::keepsLastMonthsAndShrinks() {
+  TProject p;
+  p.YearOfHistory();
+  p.Event(QStringLiteral("2026-02-15 00:00:01"), QStringLiteral("marad"));
+  p.Event(QStringLiteral("2026-02-15 00:00:00"), QStringLiteral("éjfél, megy"));
+  p.Event(QStringLiteral("2026-02-14 23:00:00"), QStringLiteral("megy"));
+  p.Data().Exec(QStringLiteral("INSERT INTO SentEmail (ToAddr, SendTime) VALUES ('a@b', ?)"),
+                {Stamp(QStringLiteral("2025-01-01 10:00:00"))});
+  p.Data().Exec(QStringLiteral("INSERT INTO Grafikon (Grafikon) VALUES ('régi grafikon')"));
+  const int grafikon = p.Scalar(QStringLiteral("SELECT count(*) FROM Grafikon")).toInt();
+  const int lines = p.Scalar(QStringLiteral("SELECT count(*) FROM GrafikonLines")).toInt();
+  const int lastId = p.Scalar(QStringLiteral("SELECT max(Id) FROM Saved7")).toInt();
+  const qint64 before = QFileInfo(p.Live()).size();
+
+  p.compaction->CompactDat();
+  QVERIFY2(p.restarts == 1, qPrintable(p.Errors()));
+  QVERIFY(!p.run.HistorySavingPaused);
+  QVERIFY(p.Data().Connected());
+  QCOMPARE(p.Events(), QStringList{QStringLiteral("marad")});
+  QCOMPARE(p.Scalar(QStringLiteral("SELECT count(*) FROM SentEmail")).toInt(), 0);
+  QCOMPARE(p.Scalar(QStringLiteral("SELECT count(*) FROM Grafikon")).toInt(), grafikon);
+  QCOMPARE(p.Scalar(QStringLiteral("SELECT count(*) FROM GrafikonLines")).toInt(), lines);
+  // After 15 February 00:00 to 15 May 11:00, a row an hour.
+  QCOMPARE(p.Scalar(QStringLiteral("SELECT count(*) FROM Saved7")).toInt(), 23 + 88 * 24 + 12);
+  QCOMPARE(p.Scalar(QStringLiteral("SELECT max(Id) FROM Saved7")).toInt(), lastId);
+  // Ids of dropped rows are not handed out again.
+  p.Data().Exec(QStringLiteral("INSERT INTO Saved7 (Idopont, AValue) VALUES (?, 2)"),
+                {DateTimeStorageText(kNow)});
+  QCOMPARE(p.Scalar(QStringLiteral("SELECT max(Id) FROM Saved7")).toInt(), lastId + 1);
+  QVERIFY(p.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                  "'Saved7'"))
+              .toInt() > 0);
+  QVERIFY2(QFileInfo(p.Live()).size() < before / 2, qPrintable(QString::number(QFileInfo(p.Live()).size())));
+  // The old data stays whole in the backup; no work file is left.
+  TConnection old(QStringLiteral("old"));
+  old.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + DmVars().DataDir +
+                          QStringLiteral("BACKUP/TarvindoData1.db"));
+  old.Open();
+  QSqlQuery q = old.Exec(QStringLiteral("SELECT count(*) FROM Events"));
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 3);
+  QVERIFY(!QFileInfo::exists(DmVars().DataDir + QStringLiteral("TEMPTarvindoData.db")));
+}
+
+void TestCompaction::rowsAddedMeanwhileAreKept() {
+  TProject p;
+  p.Event(QStringLiteral("2026-05-01 08:00:00"), QStringLiteral("előtte"));
+  bool pausedMeanwhile = false;
+  // While the copy lets the station run: an event is recorded, and the periodic duties ask for
+  // a compaction again.
+  QTimer::singleShot(0, [&] {
+    pausedMeanwhile = p.run.HistorySavingPaused;
+    p.Event(QStringLiteral("2026-05-15 11:59:00"), QStringLiteral("közben"));
+    p.Data().Exec(QStringLiteral("INSERT INTO Grafikon (Grafikon) VALUES ('közben')"));
+    p.compaction->CompactDat();
+  });
+  p.compaction->CompactDat();
+  QVERIFY(pausedMeanwhile);
+  QCOMPARE(p.restarts, 1);
+  QCOMPARE(p.Events(), (QStringList{QStringLiteral("előtte"), QStringLiteral("közben")}));
+  QCOMPARE(p.Scalar(QStringLiteral("SELECT count(*) FROM Grafikon WHERE Grafikon = 'közben'")).toInt(), 1);
+  // The second call made no copy of its own.
+  QVERIFY(!QFileInfo::exists(DmVars().DataDir + QStringLiteral("BACKUP/TarvindoData2.db")));
+}
+
+void TestCompaction::failurePartWayLeavesLiveFile() {
+  TProject p;
+  p.YearOfHistory();
+  p.Event(QStringLiteral("2025-06-01 08:00:00"), QStringLiteral("régi"));
+  const int history = p.Scalar(QStringLiteral("SELECT count(*) FROM Saved7")).toInt();
+  // Another step changes the columns of a table copied already: its new rows no longer fit.
+  QTimer::singleShot(0, [&] { p.Data().Exec(QStringLiteral("ALTER TABLE Alarms ADD COLUMN Uj INTEGER")); });
+  p.compaction->CompactDat();
+  QCOMPARE(p.restarts, 0);
+  QVERIFY(!p.run.HistorySavingPaused);
+  QVERIFY(p.errors.last().startsWith(QStringLiteral("Hiba compact adatbázis létrehozásakor. ")));
+  QVERIFY(p.errors.last().endsWith(QStringLiteral("TableName: Alarms")));
+  QCOMPARE(p.Events(), QStringList{QStringLiteral("régi")});
+  QCOMPARE(p.Scalar(QStringLiteral("SELECT count(*) FROM Saved7")).toInt(), history);
+  QVERIFY(!QFileInfo::exists(DmVars().DataDir + QStringLiteral("TEMPTarvindoData.db")));
+}
+
+void TestCompaction::noRoomForBackupQueuesWarning() {
+  TProject p;
+  TIniFile(ProgramIniPath())
+      .WriteString(QStringLiteral("Database"), QLatin1String(DiskFullEmailKey),
+                   QStringLiteral("ugyelet@kazan.hu"));
+  // The schedules stand at a row of another recipient.
+  TDataSet &schedule = p.dm->DataSet(QStringLiteral("EmailTimeT"));
+  if (!schedule.Active())
+    schedule.Open();
+  schedule.Append();
+  schedule.FieldByName("ToAddr").SetAsString(QStringLiteral("masik@kazan.hu"));
+  schedule.Post();
+  p.Event(QStringLiteral("2025-06-01 08:00:00"), QStringLiteral("régi"));
+  // The backup folder cannot be made.
+  QFile blocker(DmVars().DataDir + QStringLiteral("BACKUP"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  p.compaction->CompactDat();
+  QCOMPARE(p.restarts, 0);
+  QCOMPARE(p.Events(), QStringList{QStringLiteral("régi")});
+  TDataSet &email = p.dm->DataSet(QStringLiteral("EmailT"));
+  QCOMPARE(email.RecordCount(), 1);
+  QCOMPARE(email.FieldByName("Uzenet").AsString(), QStringLiteral("A lemez megtelt ! Tarvindo.db"));
+  QSqlQuery q = p.Data().Exec(QStringLiteral("SELECT ToAddr, Uzenet, Processed FROM SentEmail"));
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toString(), QStringLiteral("ugyelet@kazan.hu"));
+  QVERIFY(q.value(1).toString().startsWith(QStringLiteral("A lemez megtelt ! Tarvindo.db\r\n") +
+                                           QString(42, QLatin1Char('*')) +
+                                           QStringLiteral(" \r\nA lemez megtelt.")));
+  QVERIFY(!q.value(2).toBool());
+  QVERIFY(!q.next());
+  QCOMPARE(schedule.RecordCount(), 1);
+  QVERIFY(!QFileInfo::exists(DmVars().DataDir + QStringLiteral("TEMPTarvindoData.db")));
+}
+
+QTEST_GUILESS_MAIN(TestCompaction)
+#include "tst_compaction.moc"
