@@ -63,6 +63,10 @@ struct TRunState {
   int FCopyAlign = 1;
   // The folder of the map block files.
   QString BlockDir;
+  // The last designer undo level, and the variable undo level in force (the undo database keeps
+  // both across restarts).
+  int UndoLevel = 0;
+  int UndoValuesLevel = 0;
 
   // Numbers in files, queries and clock texts are written with this: decimal separator ".".
   QLocale FormatSettings = QLocale::c();

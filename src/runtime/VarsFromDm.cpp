@@ -8,6 +8,8 @@
 #include "Schema.h"
 
 #include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -65,27 +67,58 @@ TVarFields VarFieldsOfRow(TDataSet &d, bool mdHalf) {
   return f;
 }
 
+namespace {
+
+// The MDHalf option of each PLC; none when the Plc table lacks the column.
+QHash<int, bool> PlcMdHalves(TDm &dm) {
+  QHash<int, bool> m;
+  try {
+    QSqlQuery q = dm.Connection.Exec(QStringLiteral("SELECT ID, MDHalf FROM Plc"));
+    while (q.next())
+      m.insert(q.value(0).toInt(), q.value(1).toBool());
+  } catch (const EDatabaseError &) {
+    // a Plc table without the column: no PLC halves its addresses
+  }
+  return m;
+}
+
+} // namespace
+
 void ConnectVarsToStartUp(TStartUpHooks &hooks, TVars &vars, TDm &dm) {
   // The MDHalf option of each PLC, read once when the first variable is built.
   auto mdHalf = std::make_shared<std::optional<QHash<int, bool>>>();
   hooks.NewVar = [&vars, &dm, mdHalf](TDataSet &row) {
-    if (!*mdHalf) {
-      QHash<int, bool> m;
-      try {
-        QSqlQuery q = dm.Connection.Exec(QStringLiteral("SELECT ID, MDHalf FROM Plc"));
-        while (q.next())
-          m.insert(q.value(0).toInt(), q.value(1).toBool());
-      } catch (const EDatabaseError &) {
-        // a Plc table without the column: no PLC halves its addresses
-      }
-      *mdHalf = std::move(m);
-    }
+    if (!*mdHalf)
+      *mdHalf = PlcMdHalves(dm);
     const TVarFields f = VarFieldsOfRow(row, (*mdHalf)->value(IntOr(row, "PlcID", 0), false));
     TVar *v = vars.NewFromValuesSets(f);
     QSqlDatabase db = dm.ConnectData.Database();
     v->ResetSavedData(db);
   };
   hooks.VarsBuilt = [&vars] { vars.Sort(); };
+}
+
+void SyncVarsWithValuesSets(TVars &vars, TDm &dm) {
+  const QHash<int, bool> mdHalf = PlcMdHalves(dm);
+  TDataSet &rows = dm.DataSet(QStringLiteral("ValuesSetsT"));
+  QSet<int> ids;
+  QSqlDatabase db = dm.ConnectData.Database();
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    const TVarFields f = VarFieldsOfRow(rows, mdHalf.value(IntOr(rows, "PlcID", 0), false));
+    ids.insert(f.ID);
+    if (vars.GetVarByID(f.ID)) {
+      vars.UpdateFromValuesSets(f);
+    } else {
+      vars.NewFromValuesSets(f)->ResetSavedData(db);
+    }
+  }
+  QList<int> gone;
+  for (int i = 0; i < vars.Count(); ++i)
+    if (!ids.contains(vars.Items(i)->ID))
+      gone.append(vars.Items(i)->ID);
+  for (int id : gone)
+    vars.DeleteID(id);
+  vars.Sort();
 }
 
 namespace {

@@ -19,6 +19,11 @@ TVarFields VarFieldsOfRow(TDataSet &valuesSets, bool mdHalf);
 // start-up runs).
 void ConnectVarsToStartUp(TStartUpHooks &hooks, TVars &vars, TDm &dm);
 
+// After the variable table was replaced as a whole (an undo): each row's variable is created or
+// refreshed (keeping its value), the variables of rows that are gone are removed, and the lists
+// are sorted again.
+void SyncVarsWithValuesSets(TVars &vars, TDm &dm);
+
 // What the variable table's handlers ask of the rest of the program.
 struct TValuesSetsHooks {
   // The PLC and port lists, and with them the read blocks, are to be rebuilt before the next scan.

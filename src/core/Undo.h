@@ -1,0 +1,59 @@
+// The undo database beside the program: the designer's snapshots of the screens' objects and the
+// snapshots of the variable and PLC tables, with the undo and redo of the latter.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace tarvindo {
+
+class TDm;
+struct TCoreContext;
+struct TRunState;
+
+// At most this many designer snapshot tables stay when the designer mode ends.
+constexpr int MaxDesignerUndoTables = 200;
+
+// Opens the undo database and reads the last designer level and the variable level in force into
+// 'run' (0 for an empty table). Failures are reported and the steps go on.
+void OpenUndos(TDm &dm, TRunState &run);
+
+// Drops the oldest designer snapshot tables ("Undo" + number) so that at most
+// MaxDesignerUndoTables remain; their UndoLevel rows stay. Failures are reported.
+void ClearOldUndo(TDm &dm);
+
+// Puts the variable and PLC tables back as the snapshot of 'level' holds them ("UndoValues" and
+// "UndoPlc" + level), ids included, in one transaction: the columns the snapshot and the table
+// have in common (an older snapshot lacks the columns added since). A missing PLC snapshot leaves
+// the PLCs as they are. The tables' open datasets are reopened. False when the level has no
+// snapshot; throws EDatabaseError with the tables as they were.
+bool RestoreUndoValues(TDm &dm, int level);
+
+// The undo and redo buttons of the variables ("Visszavon", "Újracsinál").
+class TVarUndo {
+ public:
+  struct THooks {
+    // Takes a snapshot of the variables and PLCs as a new level (TMainForm.MakeUndoValues).
+    std::function<void(const QString &operation)> MakeUndoValues;
+    // A level was restored: the run-time variables and the PLC list follow the tables.
+    std::function<void()> Restored;
+  };
+  TVarUndo(TCoreContext &context, THooks hooks) : context(context), hooks(std::move(hooks)) {}
+
+  // Undo: a snapshot of the present state first when nothing has been undone since the last one,
+  // then the level below. Throws EDatabaseError when the restore failed.
+  void PlcUndoBtnClick();
+  // Redo: the level above, up to the last one taken. Throws EDatabaseError when the restore failed.
+  void PlcRedoBtnClick();
+
+ private:
+  // The UndoLevel of the last UndoValuesLevel row; 0 without one.
+  int LastValuesLevel();
+  void Restore(int level);
+
+  TCoreContext &context;
+  THooks hooks;
+};
+
+} // namespace tarvindo
