@@ -3,6 +3,7 @@
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "IniFile.h"
+#include "PostErrorRecovery.h"
 #include "ProgramDir.h"
 #include "Schema.h"
 
@@ -94,6 +95,7 @@ IDmHost &TDm::Host() {
 
 TDm::TDm(QObject *parent) : QObject(parent) {
   CreateDataSets();
+  AttachPostErrorRecovery(*this);
 }
 
 TDm::~TDm() {

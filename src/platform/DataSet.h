@@ -85,6 +85,13 @@ class EDatabaseError : public std::runtime_error {
   QString message_;
 };
 
+// An update or delete found no row with the record's key: another computer deleted the row (or
+// changed its key) since it was read. Post-error handlers recognise the condition by this class.
+class ERowChanged : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
 // Raised by Post when an OnPostError handler answers daAbort: a silent stop.
 class EAbort : public EDatabaseError {
  public:

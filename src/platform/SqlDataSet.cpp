@@ -611,7 +611,7 @@ int TSqlTable::DoUpdateRecord(int pos, const TRecord &old, TRecord &rec) {
                             .arg(QuoteIdent(def.name, dialect), sets.join(QStringLiteral(", ")), Col(0)),
                         params);
   if (q.numRowsAffected() == 0)
-    throw EDatabaseError(
+    throw ERowChanged(
         QStringLiteral("Row cannot be located for updating. Some values may have been changed "
                        "since it was last read."));
   bool moved = false;
@@ -639,7 +639,7 @@ void TSqlTable::DoDeleteRecord(int, const TRecord &rec) {
       QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuoteIdent(def.name, Dialect()), Col(0)),
       {StorageValue(def.fields[0].type, rec[0], Dialect())});
   if (q.numRowsAffected() == 0)
-    throw EDatabaseError(
+    throw ERowChanged(
         QStringLiteral("Row cannot be located for deletion. Some values may have been changed "
                        "since it was last read."));
   ResetCache();

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CloseForm.h"
+#include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
@@ -187,6 +188,7 @@ TMainForm::TMainForm(QWidget *parent)
 }
 
 TMainForm::~TMainForm() {
+  SetDatabaseRepair(nullptr);
   commWindows.reset();
   Vars.SetHost(nullptr);
   SetRaiseHandler({});
@@ -335,6 +337,12 @@ void TMainForm::BuildWidgets() {
   LoadDb->setObjectName(QStringLiteral("LoadDb"));
   connect(NewDb, &QAction::triggered, this, [this] { DbNameLabelClick(NewDb); });
   connect(LoadDb, &QAction::triggered, this, [this] { DbNameLabelClick(LoadDb); });
+  SaveAsDb = dbMenu->addAction(QStringLiteral("Mentés más néven"));
+  SaveAsDb->setObjectName(QStringLiteral("SaveAsDb"));
+  blzatimport1 = dbMenu->addAction(QStringLiteral("Táblázat import"));
+  blzatimport1->setObjectName(QStringLiteral("blzatimport1"));
+  connect(SaveAsDb, &QAction::triggered, this, &TMainForm::SaveAsDbClick);
+  connect(blzatimport1, &QAction::triggered, this, &TMainForm::blzatimport1Click);
   TervezoMod =
       menuBar()->addMenu(QStringLiteral("Tervezés"))->addAction(QStringLiteral("Térkép tervező mód"));
   TervezoMod->setObjectName(QStringLiteral("TervezoMod"));
@@ -347,6 +355,12 @@ void TMainForm::BuildWidgets() {
     run.DesignerMode = on;
     if (!on)
       run.TervezoModLastTime = QDateTime::currentDateTime();
+    if (TDm *dm = context.Data ? context.Data->Dm() : nullptr) {
+      if (on && !dm->UndoConnection.Connected())
+        OpenUndos(*dm, run);
+      else if (!on)
+        ClearOldUndo(*dm);
+    }
   });
 
   // The last panel shows the map refresh time; PLC panels are inserted before it.
@@ -948,6 +962,17 @@ void TMainForm::DbNameLabelClick(QObject *sender) {
   }
   if (context.Data && context.Data->Connection() && context.Data->Connection()->Connected())
     Restart();
+}
+
+void TMainForm::SaveAsDbClick() {
+  if (tarvindo::SaveAsDb(dbMenuUi, UserNowTRights()) && context.Data && context.Data->Connection() &&
+      context.Data->Connection()->Connected())
+    Restart();
+}
+
+void TMainForm::blzatimport1Click() {
+  if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+    ImportFromProject(*dm, dbMenuUi, UserNowTRights(), ImportDataT);
 }
 
 // --- Scan cycle ------------------------------------------------------------------------------------

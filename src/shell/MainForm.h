@@ -10,6 +10,7 @@
 #include "BackupRepair.h"
 #include "CalcValue.h"
 #include "CommContext.h"
+#include "DbMenuCommands.h"
 #include "Designer.h"
 #include "DmData.h"
 #include "ExpressionForm.h"
@@ -26,6 +27,7 @@
 #include "ShellServices.h"
 #include "SqlDataSet.h"
 #include "Trends.h"
+#include "Undo.h"
 #include "Vars.h"
 #include "VarsEditor.h"
 
@@ -117,6 +119,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   void DbNameLabelClick(QObject *sender);
   // Starts a new instance with "restart" at once and ends this one without the close query.
   void Restart();
+  // "Mentés más néven" and "Táblázat import" of the database menu.
+  void SaveAsDbClick();
+  void blzatimport1Click();
+  // The dialogs of the two (tests replace them).
+  TDbMenuUi &DbMenuUi() { return dbMenuUi; }
   // Ends the start-up splash box.
   void CloseLogoBox();
 
@@ -165,6 +172,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Consecutive registers of the PLC with that id.
   bool WritePLCMore(int plcId, quint16 fCode, quint16 wordNo, const QList<quint16> &values);
   void MakeUndoValues(const QString &operation);
+  // "Visszavon" and "Újracsinál" of the variables: a failure goes to the exception handler.
+  void PlcUndoBtnClick();
+  void PlcRedoBtnClick();
   void UjValueBtnClick(QObject *sender);
   // Refreshes the PLC system variables.
   void SetPlcErrors();
@@ -193,6 +203,8 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   // --- Run-time lists and engine objects -------------------------------------------------------
   QStringList Arguments; // the command-line arguments without the program name
+  // The choices of the table import.
+  TMemTable ImportDataT{ImportDataTDef()};
   TVars Vars;
   // The formula engine of every expression of the project.
   TArtFormula Calc;
@@ -239,6 +251,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QLabel *DateLabel;
   QLabel *DbNameLabel;
   QAction *NewDb;
+  QAction *SaveAsDb;
+  QAction *blzatimport1;
   QAction *LoadDb;
   QAction *TervezoMod;
   QToolButton *OffLineBtn;
@@ -415,6 +429,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<IShellServices> shellServices;
   std::unique_ptr<IMailQueue> mailQueue;
   std::unique_ptr<IRecordEditor> recordEditor;
+  std::unique_ptr<TVarUndo> varUndo;
+  TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle;
   bool firstActivationDone = false;

@@ -19,7 +19,7 @@
 namespace tarvindo {
 
 void TMainForm::ComposeSubsystems() {
-  backupRepair = std::make_unique<TBackupRepairStandIn>();
+  Attach(std::unique_ptr<IBackupRepair>(std::make_unique<TBackupRepair>()));
   plcPorts = std::make_unique<TPlcPortsStandIn>();
   runtimeEngine = std::make_unique<TRuntimeEngineStandIn>();
   alarms = std::make_unique<TAlarmsStandIn>(context);
@@ -32,9 +32,19 @@ void TMainForm::ComposeSubsystems() {
   mail->SetCaption([this] { return windowTitle(); });
   mailQueue = std::move(mail);
   recordEditor = std::make_unique<TRecordEditorStandIn>(this);
+  varUndo = std::make_unique<TVarUndo>(
+      context, TVarUndo::THooks{[this](const QString &op) { MakeUndoValues(op); },
+                                [this] {
+                                  if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+                                    SyncVarsWithValuesSets(Vars, *dm);
+                                  run.PlcListBad = true;
+                                }});
+  dbMenuUi = DefaultDbMenuUi(this);
 }
 
 void TMainForm::Attach(std::unique_ptr<IBackupRepair> s) {
+  // The data module's start-up and schema machinery repair through the same object.
+  SetDatabaseRepair(dynamic_cast<IDatabaseRepair *>(s.get()));
   backupRepair = std::move(s);
 }
 void TMainForm::Attach(std::unique_ptr<IPlcPorts> s) {
@@ -158,6 +168,20 @@ bool TMainForm::WritePLCMore(int plcId, quint16 fCode, quint16 wordNo, const QLi
 }
 void TMainForm::MakeUndoValues(const QString &operation) {
   varsEditor->MakeUndoValues(operation);
+}
+void TMainForm::PlcUndoBtnClick() {
+  try {
+    varUndo->PlcUndoBtnClick();
+  } catch (const EDatabaseError &e) {
+    ApplicationEvents1Exception(this, e.Message(), QString());
+  }
+}
+void TMainForm::PlcRedoBtnClick() {
+  try {
+    varUndo->PlcRedoBtnClick();
+  } catch (const EDatabaseError &e) {
+    ApplicationEvents1Exception(this, e.Message(), QString());
+  }
 }
 void TMainForm::UjValueBtnClick(QObject *sender) {
   varsEditor->UjValueBtnClick(sender);
