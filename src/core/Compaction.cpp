@@ -5,6 +5,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "IniFile.h"
 #include "MailQueue.h"
 #include "ProgramDir.h"

@@ -2,6 +2,7 @@
 
 #include "Dm.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "Schema.h"
 
 namespace tarvindo {

@@ -4,6 +4,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "RunState.h"
 
 namespace tarvindo {

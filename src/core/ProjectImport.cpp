@@ -4,6 +4,7 @@
 #include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
 #include "Schema.h"

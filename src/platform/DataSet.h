@@ -98,19 +98,6 @@ class EAbort : public EDatabaseError {
   EAbort() : EDatabaseError(QStringLiteral("Operation aborted")) {}
 };
 
-// The message of the exception being handled, for a report; call only inside a catch block.
-inline QString CurrentExceptionText() {
-  try {
-    throw;
-  } catch (const EDatabaseError &e) {
-    return e.Message();
-  } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("ismeretlen hiba");
-  }
-}
-
 enum class TDataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 enum class TDataAction { Fail, Abort, Retry };
 enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };

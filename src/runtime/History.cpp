@@ -3,6 +3,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "Messages.h"
 #include "RunState.h"
 

@@ -3,6 +3,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "History.h"
 #include "RunState.h"
 #include "Vars.h"

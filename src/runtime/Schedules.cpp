@@ -4,6 +4,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "MailQueue.h"
 #include "RunState.h"
 #include "Vars.h"

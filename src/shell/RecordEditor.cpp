@@ -1,6 +1,7 @@
 #include "RecordEditor.h"
 
 #include "DataSet.h"
+#include "ExceptionText.h"
 #include "Schema.h"
 
 #include <QCheckBox>

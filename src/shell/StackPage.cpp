@@ -3,6 +3,7 @@
 #include "DataSetModel.h"
 #include "Dm.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "RecordEditor.h"
 #include "Schema.h"
 #include "StackForm.h"
