@@ -45,6 +45,7 @@ class TBenchHost : public QObject, public IPortHost {
   bool OnLine() const override { return true; }
   bool SimulatorMode() const override { return false; }
   quint16 JelzoW() const override { return 0; }
+  bool TodayIsHoliday() const override { return false; }
   bool DesignerMode() const override { return false; }
   int StatusPanelCount() const override { return 0; }
   void SetStatusText(int, const QString &) override {}

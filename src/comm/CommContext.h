@@ -23,6 +23,8 @@ class IPortHost {
   virtual bool SimulatorMode() const = 0;
   // The alarm word sent to the PLCs.
   virtual quint16 JelzoW() const = 0;
+  // Whether today is a holiday or non-working day of the station's calendar.
+  virtual bool TodayIsHoliday() const = 0;
   // The screen designer is on.
   virtual bool DesignerMode() const = 0;
   // The status-bar panels of the PLCs, in PLC-list order.

@@ -300,6 +300,13 @@ bool TPlcForm::NeedClockUploadPerMinutes() {
   return DmPlcT.Active() && !DmPlcT.IsEmpty() && DmPlcT.FieldByName("ClockAllMinutes").AsBoolean();
 }
 
+void TPlcForm::RequestClockUpload() {
+  if (!NeedClockUploadVisible || NeedClockUpload)
+    return;
+  NeedClockUpload = true;
+  emit Changed();
+}
+
 bool TPlcForm::TCP() {
   return DmPlcT.Active() && !DmPlcT.IsEmpty() && IsTcpType(IntOf(DmPlcT, "CommTypeI"));
 }

@@ -90,6 +90,8 @@ class TPlcForm : public QObject, public TPlcImages {
   // Loads the PLC with that id: settings, read blocks, simulator images; reports failures.
   void SetPLCID(int plcId);
   bool NeedClockUploadPerMinutes();
+  // Presses "Óra feltöltés" down when the PLC has a clock block; the next scan uploads.
+  void RequestClockUpload();
   bool TCP();
   bool RTU();
   QString CommString(bool displayText);

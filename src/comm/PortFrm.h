@@ -105,6 +105,9 @@ class TPortForm : public QObject, public TScanPort {
   bool ReadRegisters(int plcId, int fCode, int regNo, int blocks);
   // The response time-out of the request under way.
   void TimerTimer();
+  // The upload steps of an online scan, for every PLC of the port: the clock step, then the
+  // alarm-word step; each may put a row at the head of the operation rows.
+  void UploadSteps();
   // WM_NextBlock: 'lParam' must be this port's handle; 'wParam' is 1 after a failure.
   void wmNextBlock(qintptr wParam, qintptr lParam);
 
@@ -167,6 +170,8 @@ class TPortForm : public QObject, public TScanPort {
     int BaseAddr = 0;
     int WordCount = 0;
     QString Operation;
+    // The alarm word a "writebell" row sent; it counts as sent when the PLC confirms it.
+    quint16 Word = 0;
   };
 
   // The text of the exception being handled; only inside a catch block.
@@ -234,6 +239,16 @@ class TPortForm : public QObject, public TScanPort {
   // Appends one "write" row.
   void AppendWriteRow(int plcId, int fCode, int regNo, const QString &valuesText, bool showValues);
 
+  // --- Clock and alarm-word uploads (PortClock.cpp) -------------------------------------------------
+  void ClockStep(TPlcForm &plc, int plcId, int clockRegister);
+  void BellStep(TPlcForm &plc, int plcId, int bellRegister);
+  // Whether a row of 'operation' waits, of 'plcId' or, with -1, of any PLC.
+  bool HasRow(const QString &operation, int plcId);
+  // A row before every other, also before those put at the head earlier.
+  void InsertHeadRow(const QString &operation, int plcId, const QVariant &fCode, int baseAddr);
+  // Sends the clock block of the request's PLC, built now.
+  void SendClockRow(const TRequest &r);
+
   TCommContext &context;
   TPlcLists &lists;
   TPortState state = plc_Done;
@@ -247,6 +262,8 @@ class TPortForm : public QObject, public TScanPort {
   static constexpr int ReadOrderBase = 1 << 30;
   int nextReadOrder = ReadOrderBase;
   int nextWriteOrder = 1;
+  // Clock and alarm-word rows are numbered down from here, each before the one put there earlier.
+  int nextHeadOrder = 0;
 };
 
 } // namespace tarvindo

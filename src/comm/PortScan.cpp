@@ -1,6 +1,5 @@
 // The scan of a port: its operation rows one request at a time, the replies, errors and time-outs
-// that end each row, and the step to the next row by WM_NextBlock. A simulator scan only keeps
-// its PLCs out of communication error and ends at once, until the simulator mode is built.
+// that end each row, and the step to the next row by WM_NextBlock.
 #include "PortFrm.h"
 
 #include "Messages.h"
@@ -80,8 +79,7 @@ void TPortForm::StartScan() {
     if (state == plc_Quit || state == plc_WaitForNode)
       return;
     Timer.stop();
-    DmPlcT.First();
-    PlcT.First();
+    UploadSteps();
     if (PlcT.Eof()) {
       SetState(plc_Done);
       DoneTime = Now();
@@ -143,12 +141,17 @@ void TPortForm::StartOperation(TPlcForm *) {
     r.Active = true;
     request = r;
     interval = TimeOutOf(r.PlcId);
-    if (r.Operation == kRead)
+    if (r.Operation == kRead) {
       ReadRegisters(r.PlcId, r.FCode, r.BaseAddr, r.WordCount);
-    else if (r.Operation == kWrite)
+    } else if (r.Operation == kWrite) {
       SendWriteRow();
-    // Clock and alarm-word rows are sent by the clock upload; any other row is not sent at all,
-    // and its time-out ends it.
+    } else if (r.Operation == kWriteClock) {
+      SendClockRow(r);
+    } else if (r.Operation == kWriteBell) {
+      request.Word = context.Host.JelzoW();
+      WritePlcRegister(r.PlcId, r.FCode, r.BaseAddr, request.Word);
+    }
+    // Any other row is not sent at all, and its time-out ends it.
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartOperation: ") + CurrentExceptionMessage());
   }
@@ -455,6 +458,10 @@ void TPortForm::TCP_PLCWriteResult(QObject *, const QList<quint16> &, int) {
       PlcT.FieldByName("Operation").SetAsString(kWriteOk);
       PlcT.Post();
     }
+    // Only a confirmed alarm word counts as sent: one that failed goes again with the next scan.
+    if (r.Operation == kWriteBell)
+      if (TPlcForm *plc = lists.GetPLCForm(r.PlcId))
+        plc->OldJelzoW = r.Word;
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm TCP_PLC.WriteResult: ") +
                             CurrentExceptionMessage());

@@ -126,6 +126,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   TDbMenuUi &DbMenuUi() { return dbMenuUi; }
   // Ends the start-up splash box.
   void CloseLogoBox();
+  // 1 when today is a non-working day of the station's calendar, else 0. Until the holiday
+  // calendar exists, only Sundays are.
+  int TodayIsHoliday() const;
 
   // --- Error channel ---------------------------------------------------------------------------
   void WErrorInfo(const QString &text);
@@ -311,6 +314,7 @@ class TMainForm : public QMainWindow, public IScanHost {
     bool OnLine() const override;
     bool SimulatorMode() const override;
     quint16 JelzoW() const override;
+    bool TodayIsHoliday() const override;
     bool DesignerMode() const override;
     int StatusPanelCount() const override;
     void SetStatusText(int index, const QString &text) override;
@@ -386,6 +390,7 @@ class TMainForm : public QMainWindow, public IScanHost {
     bool TorzsDelRecord(TDataSet &dataSet) override;
     void StatusInfoSizeing() override;
     void OpenPlc(int plcId) override;
+    void RequestClockUploads() override;
     void HH(const QString &keyword) override;
 
    private:

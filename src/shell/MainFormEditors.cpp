@@ -77,6 +77,10 @@ void TMainForm::TFormPlcTabHost::OpenPlc(int plcId) {
   if (TPlcForm *plc = form.plcPorts->GetPLCForm(plcId))
     form.commWindows->ShowPlcWindow(*plc);
 }
+void TMainForm::TFormPlcTabHost::RequestClockUploads() {
+  for (TPlcForm *plc : form.plcPorts->PlcList())
+    plc->RequestClockUpload();
+}
 void TMainForm::TFormPlcTabHost::HH(const QString &keyword) {
   form.shellServices->HH(keyword);
 }

@@ -4,14 +4,15 @@
 
 #include "Dm.h"
 #include "DmPlc.h"
-#include "DmStartUp.h"
 #include "DmStacks.h"
+#include "DmStartUp.h"
 #include "ErrorLog.h"
 #include "PlcFrm.h"
 #include "StartUp.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -187,6 +188,10 @@ void TMainForm::UjValueBtnClick(QObject *sender) {
   varsEditor->UjValueBtnClick(sender);
 }
 
+int TMainForm::TodayIsHoliday() const {
+  return QDate::currentDate().dayOfWeek() == Qt::Sunday ? 1 : 0;
+}
+
 // --- What the system variables read ----------------------------------------------------------------
 
 quint16 TMainForm::TFormCalcHost::JelzoW() const {
@@ -215,6 +220,9 @@ bool TMainForm::TFormPortHost::SimulatorMode() const {
 }
 quint16 TMainForm::TFormPortHost::JelzoW() const {
   return form.run.JelzoW;
+}
+bool TMainForm::TFormPortHost::TodayIsHoliday() const {
+  return form.TodayIsHoliday() != 0;
 }
 bool TMainForm::TFormPortHost::DesignerMode() const {
   return form.run.DesignerMode;

@@ -175,6 +175,8 @@ TPlcTab::TPlcTab(TDm &dm, IPlcTabHost &host, const ISerialPortList &ports, QWidg
   ModPlcBtn = button(QStringLiteral("Módosít"), "ModPlcBtn", &TPlcTab::ModPlcBtnClick);
   DelPlcBtn = button(QStringLiteral("Töröl"), "DelPlcBtn", &TPlcTab::DelPlcBtnClick);
   OpenPlcBtn = button(QStringLiteral("Megnyit"), "OpenPlcBtn", &TPlcTab::OpenPlcBtnClick);
+  OraFeltoltesBtn =
+      button(QStringLiteral("Óra feltöltés"), "OraFeltoltesBtn", &TPlcTab::OraFeltoltesBtnClick);
   buttons->addStretch(1);
   layout->addLayout(buttons);
   PlcView = new TPlcView(dm, this);
@@ -244,6 +246,10 @@ void TPlcTab::DelPlcBtnClick() {
 void TPlcTab::OpenPlcBtnClick() {
   if (plc.Active() && !plc.IsEmpty())
     host.OpenPlc(plc.FieldByName("ID").AsInteger());
+}
+
+void TPlcTab::OraFeltoltesBtnClick() {
+  host.RequestClockUploads();
 }
 
 // --- TSimulatorPage ----------------------------------------------------------------------------

@@ -51,6 +51,8 @@ class IPlcTabHost {
   virtual void StatusInfoSizeing() = 0;
   // Shows the window of the PLC object of 'plcId', when it exists.
   virtual void OpenPlc(int plcId) = 0;
+  // Asks every PLC with a clock block for a clock upload.
+  virtual void RequestClockUploads() = 0;
   virtual void HH(const QString &keyword) = 0;
 };
 
@@ -69,11 +71,13 @@ class TPlcTab : public QWidget {
   QPushButton *ModPlcBtn;
   QPushButton *DelPlcBtn;
   QPushButton *OpenPlcBtn;
+  QPushButton *OraFeltoltesBtn;
 
   void UjPlcBtnClick();
   void ModPlcBtnClick();
   void DelPlcBtnClick();
   void OpenPlcBtnClick();
+  void OraFeltoltesBtnClick();
 
  private:
   // The PLC editor on the current row; true when it closed with OK.

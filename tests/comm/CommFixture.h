@@ -28,10 +28,13 @@ class TTestHost : public IPortHost {
   bool onLine = true;
   bool simulator = false;
   bool designer = false;
+  quint16 jelzoW = 0;
+  bool holiday = false;
   QObject *scanDoneTarget = nullptr;
   bool OnLine() const override { return onLine; }
   bool SimulatorMode() const override { return simulator; }
-  quint16 JelzoW() const override { return 0; }
+  quint16 JelzoW() const override { return jelzoW; }
+  bool TodayIsHoliday() const override { return holiday; }
   bool DesignerMode() const override { return designer; }
   int StatusPanelCount() const override { return int(Panels.size()); }
   void SetStatusText(int index, const QString &text) override { Panels[index] = text; }

@@ -8,6 +8,7 @@
 #include "PeerPatterns.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
+#include "PortClock.h"
 #include "PortFrm.h"
 #include "PortTables.h"
 
@@ -202,6 +203,12 @@ class TestPortScan : public QObject {
   void handleCheckAndUnknownOperation();
   void failingHandlerDoesNotStopThePort();
   void noConnectionIsShown();
+  void clockWords_data();
+  void clockWords();
+  void clockUploadRules_data();
+  void clockUploadRules();
+  void alarmWordSentOnceConfirmed();
+  void clockRowPerPlcOnSharedLine();
 };
 
 // --- Reads against the libmodbus peer --------------------------------------------------------------
@@ -682,6 +689,200 @@ void TestPortScan::noConnectionIsShown() {
   QCOMPARE(rig.RowText(0), QStringLiteral("nincs kapcsolat!......"));
   QCOMPARE(ResultText(rig.Plc().PlcT), QStringLiteral("nincs kapcsolat!......"));
   QCOMPARE(rig.host.Panels[0], QStringLiteral("PLC1  nincs kapcsolat"));
+}
+
+// --- Clock and alarm-word uploads -------------------------------------------------------------------
+
+namespace {
+
+// The words of a write request of function 16, in decimal.
+QString WrittenWords(const QByteArray &request) {
+  QStringList words;
+  for (int i = 0; i < WordAt(request, 10); ++i)
+    words << QString::number(WordAt(request, 13 + 2 * i));
+  return QStringLiteral("%1@%2 ").arg(quint8(request[7])).arg(WordAt(request, 8)) + words.join(' ');
+}
+
+// One scan; every request is answered soundly but those whose "fc@address" is in 'silent', which
+// end by their time-out. The requests as Describe gives them, clock blocks as WrittenWords.
+QStringList Scan(TPortRig &rig, kit::TRawServer &server, const QStringList &silent = {}) {
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  QStringList got;
+  for (;;) {
+    if (!WaitUntil([&] { return rig.done.Count > before || server.Received.size() >= 6; }, kit::WaitMs) ||
+        server.Received.size() < 6)
+      break;
+    const QByteArray request = NextRequest(server);
+    got << (quint8(request[7]) == 16 ? WrittenWords(request) : Describe(request));
+    if (silent.contains(Describe(request).section(' ', 0, 0)))
+      rig.Port().TimerTimer();
+    else
+      server.Send(SoundReply(request));
+  }
+  return got;
+}
+
+void SetPlcColumns(TProject &p, int plcId, const QString &assignments) {
+  p.dm.Connection.Exec(QStringLiteral("UPDATE Plc SET ") + assignments + QStringLiteral(" WHERE ID = ?"),
+                       {plcId});
+}
+
+} // namespace
+
+void TestPortScan::clockWords_data() {
+  QTest::addColumn<QDateTime>("now");
+  QTest::addColumn<bool>("bcd");
+  QTest::addColumn<bool>("withHolidays");
+  QTest::addColumn<bool>("holiday");
+  QTest::addColumn<QList<quint16>>("words");
+  const QDateTime wednesday(QDate(2023, 3, 15), QTime(14, 7, 9, 456));
+  QTest::newRow("plain") << wednesday << false << false << false << QList<quint16>{2023, 315, 1407, 946};
+  QTest::newRow("plain, weekday") << wednesday << false << true << false
+                                  << QList<quint16>{2023, 315, 1407, 946, 768};
+  QTest::newRow("bcd") << wednesday << true << false << false
+                       << QList<quint16>{0x2023, 0x0315, 0x1407, 0x0945};
+  QTest::newRow("bcd, holiday sunday") << QDateTime(QDate(2000, 12, 31), QTime(23, 59, 58, 7)) << true << true
+                                       << true << QList<quint16>{0x2000, 0x1231, 0x2359, 0x5800, 0x0701};
+  QTest::newRow("995 ms rounds to 100") << QDateTime(QDate(2023, 3, 15), QTime(0, 0, 59, 995)) << false
+                                        << false << false << QList<quint16>{2023, 315, 0, 6000};
+  QTest::newRow("a half goes to the even") << QDateTime(QDate(2023, 3, 15), QTime(0, 0, 1, 985)) << false
+                                           << false << false << QList<quint16>{2023, 315, 0, 198};
+  QTest::newRow("and up from an odd") << QDateTime(QDate(2023, 3, 15), QTime(0, 0, 1, 975)) << false << false
+                                      << false << QList<quint16>{2023, 315, 0, 198};
+}
+
+void TestPortScan::clockWords() {
+  QFETCH(QDateTime, now);
+  QFETCH(bool, bcd);
+  QFETCH(bool, withHolidays);
+  QFETCH(bool, holiday);
+  QFETCH(QList<quint16>, words);
+  QCOMPARE(ClockWords(now, bcd, withHolidays, holiday), words);
+}
+
+void TestPortScan::clockUploadRules_data() {
+  QTest::addColumn<bool>("allMinutes");
+  QTest::addColumn<int>("clockRegister");
+  // Scans at these times of 15 March 2023; "!" presses "Óra feltöltés" before the scan.
+  QTest::addColumn<QStringList>("times");
+  // The clock block each scan wrote, or "-".
+  QTest::addColumn<QStringList>("uploads");
+  QTest::newRow("every second scan during 08:00, then not")
+      << false << 100
+      << QStringList{"07:59:59", "08:00:00", "08:00:01", "08:00:02", "08:00:03", "08:01:00", "08:01:01"}
+      << QStringList{"-", "16@100 2023 315 800 0", "-", "16@100 2023 315 800 200", "-", "-", "-"};
+  QTest::newRow("once a minute, at its first scan")
+      << true << 100 << QStringList{"10:05:05", "10:05:06", "10:05:59", "10:06:00", "10:06:30"}
+      << QStringList{"16@100 2023 315 1005 500", "-", "-", "16@100 2023 315 1006 0", "-"};
+  QTest::newRow("the button, released by the upload, to register 0")
+      << false << 0 << QStringList{"12:00:00", "!12:00:01", "12:00:02"}
+      << QStringList{"-", "16@0 2023 315 1200 100", "-"};
+}
+
+void TestPortScan::clockUploadRules() {
+  QFETCH(bool, allMinutes);
+  QFETCH(int, clockRegister);
+  QFETCH(QStringList, times);
+  QFETCH(QStringList, uploads);
+
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0});
+  SetPlcColumns(
+      rig, rig.plcId,
+      QStringLiteral("ClockRegister = %1, ClockAllMinutes = %2").arg(clockRegister).arg(allMinutes));
+  rig.Build();
+  QDateTime now(QDate(2023, 3, 15), QTime(7, 0));
+  rig.Port().SetClock([&now] { return now; });
+  QVERIFY(rig.Connect());
+  QVERIFY(rig.Plc().NeedClockUploadVisible);
+  QStringList got;
+  for (QString time : times) {
+    if (time.startsWith('!')) {
+      rig.Plc().RequestClockUpload();
+      time.remove(0, 1);
+    }
+    now = QDateTime(now.date(), QTime::fromString(time, QStringLiteral("HH:mm:ss")));
+    const QStringList sent = Scan(rig, server);
+    QCOMPARE(sent.last(), QStringLiteral("3@0"));
+    got << (sent.size() > 1 ? sent.first() : QStringLiteral("-"));
+    QVERIFY(!rig.Plc().NeedClockUpload);
+  }
+  QCOMPARE(got, uploads);
+  QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+}
+
+// The alarm word goes once per change, before the clock block, with its label; a write that fails
+// is sent again by the next scan, because only a confirmed word counts as sent.
+void TestPortScan::alarmWordSentOnceConfirmed() {
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0});
+  SetPlcColumns(rig, rig.plcId, QStringLiteral("BellRegister = 7, ClockRegister = 100"));
+  rig.Build();
+  QDateTime now(QDate(2023, 3, 15), QTime(9, 0));
+  rig.Port().SetClock([&now] { return now; });
+  QVERIFY(rig.Connect());
+  QVERIFY(rig.Plc().HibaJelzoLabelVisible);
+
+  QCOMPARE(Scan(rig, server), QStringList{"3@0"});
+  QCOMPARE(rig.Plc().HibaJelzoLabel, QStringLiteral(" Hiba jelző szó: 0000"));
+  rig.host.jelzoW = 0x0008;
+  rig.Plc().RequestClockUpload();
+  QCOMPARE(Scan(rig, server), (QStringList{"6@7 0008", "16@100 2023 315 900 0", "3@0"}));
+  QCOMPARE(rig.Plc().HibaJelzoLabel, QStringLiteral(" Hiba jelző szó: 0008"));
+  QCOMPARE(Scan(rig, server), QStringList{"3@0"});
+
+  rig.host.jelzoW = 0x00AB;
+  QCOMPARE(Scan(rig, server, {"6@7"}), (QStringList{"6@7 00ab", "3@0"}));
+  QCOMPARE(rig.Plc().OldJelzoW, quint16(0x0008));
+  QCOMPARE(rig.RowText(0), QStringLiteral("Time out"));
+  QCOMPARE(rig.Plc().HibaJelzoLabel, QStringLiteral(" Hiba jelző szó: 00AB"));
+  QCOMPARE(Scan(rig, server), (QStringList{"6@7 00ab", "3@0"}));
+  QCOMPARE(rig.Plc().OldJelzoW, quint16(0x00AB));
+  QCOMPARE(Scan(rig, server), QStringList{"3@0"});
+}
+
+// Two PLCs on one line, both due: each gets its own clock row, the later PLC's first; a row still
+// waiting is not doubled.
+void TestPortScan::clockRowPerPlcOnSharedLine() {
+  TProject p;
+  for (int address : {1, 2}) {
+    TPlcRow row(QStringLiteral("R%1").arg(address), 2, QStringLiteral("127.0.0.1"), QStringLiteral("502"));
+    row.Address = address;
+    const int id = p.AddPlc(row);
+    SetPlcColumns(p, id, QStringLiteral("ClockRegister = %1, ClockAllMinutes = 1").arg(address * 10));
+    p.AddVar(id, 3, 0, 2);
+  }
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  QCOMPARE(int(lists.PortList().size()), 1);
+  TPortForm &port = *lists.PortList().front();
+  QDateTime now(QDate(2023, 3, 15), QTime(9, 5));
+  port.SetClock([&now] { return now; });
+  const auto clockRows = [&port] {
+    QStringList rows;
+    for (port.PlcT.First(); !port.PlcT.Eof(); port.PlcT.Next())
+      if (port.PlcT.FieldByName("Operation").AsString() == QLatin1String("writeclock"))
+        rows << QStringLiteral("%1@%2")
+                    .arg(port.PlcT.FieldByName("PLCID").AsInteger())
+                    .arg(port.PlcT.FieldByName("BaseAddr").AsInteger());
+    return rows;
+  };
+  const int first = lists.PlcList()[0]->PLCID();
+  const int second = lists.PlcList()[1]->PLCID();
+  port.UploadSteps();
+  QCOMPARE(clockRows(),
+           (QStringList{QStringLiteral("%1@20").arg(second), QStringLiteral("%1@10").arg(first)}));
+  port.UploadSteps();
+  now = now.addSecs(60);
+  port.UploadSteps();
+  QCOMPARE(clockRows().size(), 2);
+  port.PlcT.First();
+  port.PlcT.Delete();
+  now = now.addSecs(60);
+  port.UploadSteps();
+  QCOMPARE(clockRows(),
+           (QStringList{QStringLiteral("%1@20").arg(second), QStringLiteral("%1@10").arg(first)}));
 }
 
 QTEST_GUILESS_MAIN(TestPortScan)

@@ -52,6 +52,7 @@ class TTabHost : public QObject, public IPlcTabHost {
   }
   void StatusInfoSizeing() override { calls << QStringLiteral("StatusInfoSizeing"); }
   void OpenPlc(int plcId) override { calls << QStringLiteral("OpenPlc %1").arg(plcId); }
+  void RequestClockUploads() override { calls << QStringLiteral("RequestClockUploads"); }
   void HH(const QString &keyword) override { calls << QStringLiteral("HH ") + keyword; }
 
  protected:
