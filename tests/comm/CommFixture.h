@@ -6,6 +6,7 @@
 #include "CommContext.h"
 #include "Dm.h"
 #include "DmStartUp.h"
+#include "Messages.h"
 #include "ProgramDir.h"
 #include "Schema.h"
 
@@ -41,6 +42,18 @@ class TTestHost : public IPortHost {
   void RepaintStatusBar() override { ++Repaints; }
   QObject *ScanDoneTarget() override { return scanDoneTarget; }
   void WErrorInfo(const QString &text) override { Errors.append(text); }
+};
+
+// Counts the WM_ScanDone messages a scan driver would get from the ports.
+class TScanDone : public QObject {
+ public:
+  int Count = 0;
+
+ protected:
+  void customEvent(QEvent *e) override {
+    if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ScanDone)
+      ++Count;
+  }
 };
 
 // One PLC row; unset members stay null.

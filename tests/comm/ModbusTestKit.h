@@ -120,8 +120,9 @@ inline quint16 TidOf(const QByteArray &frame) {
   return static_cast<quint16>(static_cast<quint8>(frame[0]) | (static_cast<quint8>(frame[1]) << 8));
 }
 
-// An independent peer process: started on a free port of 127.0.0.1, which it prints; stopped by
-// closing its stdin, killed when that does not end it.
+// A peer process: started on a free port of 127.0.0.1, which it prints as its first line on
+// stdout (a peer on a serial line prints "ready" and keeps Port 0); stopped by closing its stdin,
+// killed when that does not end it.
 class TPeerProcess {
  public:
   QProcess Process;
@@ -132,18 +133,14 @@ class TPeerProcess {
     Process.start(program, args);
     if (!Process.waitForStarted(WaitMs))
       return false;
-    QByteArray line;
-    const bool gotLine = WaitUntil(
-        [&] {
-          line += Process.readAllStandardOutput();
-          return line.contains('\n') || Process.state() == QProcess::NotRunning;
-        },
-        20000);
+    const QByteArray line = ReadLine(20000);
     bool ok = false;
-    Port = line.trimmed().toUShort(&ok);
-    if (!gotLine || !ok)
-      qWarning() << program << "did not report a port:" << line << Process.readAllStandardError();
-    return gotLine && ok;
+    Port = line.toUShort(&ok);
+    if (!ok && line != "ready") {
+      qWarning() << program << args << "did not start:" << line << Process.readAllStandardError();
+      return false;
+    }
+    return true;
   }
 
   ~TPeerProcess() { Stop(); }
@@ -156,6 +153,12 @@ class TPeerProcess {
       Process.kill();
       Process.waitForFinished(3000);
     }
+  }
+
+ protected:
+  QByteArray ReadLine(int timeoutMs) {
+    WaitUntil([&] { return Process.canReadLine() || Process.state() == QProcess::NotRunning; }, timeoutMs);
+    return Process.readLine().trimmed();
   }
 };
 

@@ -115,50 +115,17 @@ inline QString PeerScript(const QString &name) {
   return QString::fromLocal8Bit(qgetenv("TARVINDO_SOURCE_DIR")) + QStringLiteral("/tests/peers/") + name;
 }
 
-// A test peer of tests/peers run by /usr/bin/python3: its first line on stdout is its port (or
-// "ready"); each line written to its stdin steers it and is answered with "ok". Stopped by
-// closing its stdin.
-class TControlledPeer {
+// A test peer of tests/peers run by /usr/bin/python3; each line written to its stdin steers it
+// and is answered with "ok".
+class TControlledPeer : public TPeerProcess {
  public:
-  QProcess Process;
-  quint16 Port = 0;
-
   bool Start(const QString &script, const QStringList &args) {
-    Process.setProcessChannelMode(QProcess::SeparateChannels);
-    Process.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
-    if (!Process.waitForStarted(WaitMs))
-      return false;
-    const QByteArray line = ReadLine(20000);
-    bool ok = false;
-    Port = line.toUShort(&ok);
-    if (!ok && line != "ready") {
-      qWarning() << script << "did not start:" << line << Process.readAllStandardError();
-      return false;
-    }
-    return true;
+    return TPeerProcess::Start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
   }
-
-  ~TControlledPeer() { Stop(); }
 
   bool Control(const QByteArray &line) {
     Process.write(line + '\n');
     return ReadLine(WaitMs) == "ok";
-  }
-
-  void Stop() {
-    if (Process.state() == QProcess::NotRunning)
-      return;
-    Process.closeWriteChannel();
-    if (!Process.waitForFinished(3000)) {
-      Process.kill();
-      Process.waitForFinished(3000);
-    }
-  }
-
- private:
-  QByteArray ReadLine(int timeoutMs) {
-    WaitUntil([&] { return Process.canReadLine() || Process.state() == QProcess::NotRunning; }, timeoutMs);
-    return Process.readLine().trimmed();
   }
 };
 

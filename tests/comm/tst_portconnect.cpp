@@ -3,7 +3,6 @@
 // injected clock; FINS with its node exchange against the FINS test peer, PCOM over TCP and on a
 // serial line; and the serial settings of a PLC row on a socat pseudo-terminal pair.
 #include "CommFixture.h"
-#include "Messages.h"
 #include "ModbusTestKit.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
@@ -54,18 +53,6 @@ class THangingListener {
  private:
   int server = -1;
   int filler = -1;
-};
-
-// Counts the WM_ScanDone messages a scan driver would get.
-class TScanDoneRecorder : public QObject {
- public:
-  int ScanDone = 0;
-
- protected:
-  void customEvent(QEvent *e) override {
-    if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ScanDone)
-      ++ScanDone;
-  }
 };
 
 } // namespace
@@ -358,7 +345,7 @@ void TestPortConnect::simulatorScan() {
       p.AddPlc(TPlcRow(QStringLiteral("SIM"), type, QStringLiteral("127.0.0.1"), QStringLiteral("1")));
   p.host.onLine = onLine;
   p.host.simulator = !onLine;
-  TScanDoneRecorder driver;
+  TScanDone driver;
   p.host.scanDoneTarget = &driver;
   TPlcLists lists(p.context);
   lists.CreatePLCList();
@@ -372,7 +359,7 @@ void TestPortConnect::simulatorScan() {
   QCOMPARE(port->State(), plc_Done);
   QCOMPARE(plc->TimeOuts(), 0);
   QCOMPARE(plc->PlcError, false);
-  QTRY_COMPARE(driver.ScanDone, 1);
+  QTRY_COMPARE(driver.Count, 1);
   QCOMPARE(port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
   QVERIFY(p.host.Errors.isEmpty());
 }

@@ -19,18 +19,6 @@ using namespace fixture;
 
 namespace {
 
-// Counts the WM_ScanDone the ports post.
-class TScanDone : public QObject {
- public:
-  int Count = 0;
-
- protected:
-  void customEvent(QEvent *e) override {
-    if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ScanDone)
-      ++Count;
-  }
-};
-
 // One Modbus TCP PLC "PLC1" on 127.0.0.1 with holding-register variables at the given addresses,
 // its port and PLC object built by the lists. The time-out is long: a row ends by time-out only
 // when a test fires the port's timer.
