@@ -63,13 +63,22 @@ void TPortForm::BindClients() {
   QTcpSocket &pcomTcp = PCom_Tcp.Socket();
   connect(&pcomTcp, &QAbstractSocket::stateChanged, this, &TPortForm::TCP_PLCChangeState);
   connect(&pcomTcp, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
-  connect(&TCP_PLC, &TraModBusClient::OnReadCoils, this, &TPortForm::TCP_PLCReadCoils);
-  connect(&TCP_PLC, &TraModBusClient::OnReadInputBits, this, &TPortForm::TCP_PLCReadInputBits);
-  connect(&TCP_PLC, &TraModBusClient::OnReadHoldingRegisters, this, &TPortForm::TCP_PLCReadHoldingRegisters);
-  connect(&TCP_PLC, &TraModBusClient::OnReadInputRegisters, this, &TPortForm::TCP_PLCReadInputRegisters);
-  connect(&TCP_PLC, &TraModBusClient::OnWriteResult, this, &TPortForm::TCP_PLCWriteResult);
+  // Every client's good replies reach the same handlers.
+  TraPlcClient *const clients[] = {&TCP_PLC, &Fins_TCP, &PCOM_PLC, &PCom_Tcp};
+  for (TraPlcClient *client : clients) {
+    connect(client, &TraPlcClient::OnReadCoils, this, &TPortForm::TCP_PLCReadCoils);
+    connect(client, &TraPlcClient::OnReadInputBits, this, &TPortForm::TCP_PLCReadInputBits);
+    connect(client, &TraPlcClient::OnReadHoldingRegisters, this, &TPortForm::TCP_PLCReadHoldingRegisters);
+    connect(client, &TraPlcClient::OnReadInputRegisters, this, &TPortForm::TCP_PLCReadInputRegisters);
+    connect(client, &TraPlcClient::OnWriteResult, this, &TPortForm::TCP_PLCWriteResult);
+  }
   connect(&TCP_PLC, &TraModBusClient::OnResponseError, this, &TPortForm::TCP_PLCResponseError);
   connect(&TCP_PLC, &TraModBusClient::OnResponseMismatch, this, &TPortForm::TCP_PLCResponseMismatch);
+  connect(&Fins_TCP, &TraFinsTCPClient::OnResponseError, this, &TPortForm::Fins_TCPResponseError);
+  connect(&Fins_TCP, &TraFinsTCPClient::OnResponseMismatch, this, &TPortForm::Fins_TCPResponseMismatch);
+  // A PCOM reply that fails its checks is error 7, worded as the line's kind words it.
+  connect(&PCOM_PLC, &TraPComClient::OnResponseError, this, &TPortForm::RTU_PLCResponseError);
+  connect(&PCom_Tcp, &TraPComClient::OnResponseError, this, &TPortForm::TCP_PLCResponseError);
 }
 
 void TPortForm::SetState(TPortState value) {

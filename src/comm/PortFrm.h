@@ -126,6 +126,12 @@ class TPortForm : public QObject, public TScanPort {
                                const QByteArray &responseBuffer);
   void RTU_PLCResponseMismatch(quint8 requestFunctionCode, quint8 responseFunctionCode,
                                const QByteArray &responseBuffer);
+  // A FINS end code other than 0 shows its text from the end-code table; a reply the client could
+  // not take (fnsMalformedReply) a text of its own.
+  void Fins_TCPResponseError(quint16 commandCode, quint16 responseCode, const QByteArray &responseBuffer);
+  // A FINS reply to another command.
+  void Fins_TCPResponseMismatch(quint16 requestCommandCode, quint16 responseCommandCode,
+                                const QByteArray &responseBuffer);
   // The texts of an exception code as the TCP and the serial handlers word them.
   static QString TcpErrorCodeText(int errorCode);
   static QString RtuErrorCodeText(int errorCode);
@@ -195,7 +201,7 @@ class TPortForm : public QObject, public TScanPort {
   QDateTime Now() const;
 
   // The client of the current row's communication type; nullptr for a type without one here.
-  TraModBusClient *ScanClient();
+  TraPlcClient *ScanClient();
   // Makes the settings row of 'plcId' current; false when the port has none.
   bool LocatePlc(int plcId);
   // Sets the client's slave address or unit id from the current settings row.

@@ -6,6 +6,7 @@
 #include "PlcFrm.h"
 #include "PlcLists.h"
 #include "PortTables.h"
+#include "raFinsConsts.h"
 #include "raModbusTypes.h"
 
 #include <QStringBuilder>
@@ -173,7 +174,7 @@ bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
       return false;
     if (!LocatePlc(plcId))
       return false;
-    TraModBusClient *client = ScanClient();
+    TraPlcClient *client = ScanClient();
     if (!client)
       return false;
     SetClientAddress();
@@ -570,6 +571,21 @@ void TPortForm::RTU_PLCResponseMismatch(quint8, quint8, const QByteArray &) {
               false);
 }
 
+void TPortForm::Fins_TCPResponseError(quint16, quint16 responseCode, const QByteArray &) {
+  // Not an end code of the table: the client could not take the reply at all.
+  const QString text = QStringLiteral("Válasz hiba: ") + (responseCode == fnsMalformedReply
+                                                              ? QStringLiteral("hibás vagy hiányos válasz")
+                                                              : FinsResponseText(responseCode));
+  FailRequest(QStringLiteral("Hiba PortForm Fins_TCPResponseError: "), text, false);
+}
+
+// A command code looked up among the end codes would name a fault the PLC never reported
+// (0x0102, the write command, is also an end code), so a mismatch says what it is.
+void TPortForm::Fins_TCPResponseMismatch(quint16, quint16, const QByteArray &) {
+  FailRequest(QStringLiteral("Hiba PortForm Fins_TCPResponseError: "), QStringLiteral("Hibás funkció kód!"),
+              false);
+}
+
 QString TPortForm::CurrentExceptionMessage() {
   try {
     throw;
@@ -582,10 +598,16 @@ QString TPortForm::CurrentExceptionMessage() {
 
 // --- Clients and settings rows -----------------------------------------------------------------
 
-TraModBusClient *TPortForm::ScanClient() {
+TraPlcClient *TPortForm::ScanClient() {
   switch (CommTypeI()) {
   case 3:
     return &TCP_PLC;
+  case 4:
+    return &Fins_TCP;
+  case 5:
+    return &PCOM_PLC;
+  case 6:
+    return &PCom_Tcp;
   default:
     return nullptr;
   }
@@ -597,9 +619,22 @@ bool TPortForm::LocatePlc(int plcId) {
   return DmPlcT.Locate(QStringLiteral("ID"), plcId);
 }
 
+// FINS carries its routing bytes instead, taken at the connect.
 void TPortForm::SetClientAddress() {
-  if (CommTypeI() == 3)
-    TCP_PLC.SetUnitID(quint8(DmPlcT.FieldByName("Address").AsInteger() & 0xFF));
+  const int address = DmPlcT.FieldByName("Address").AsInteger();
+  switch (CommTypeI()) {
+  case 3:
+    TCP_PLC.SetUnitID(quint8(address & 0xFF));
+    break;
+  case 5:
+    PCOM_PLC.SlaveAddress = address;
+    break;
+  case 6:
+    PCom_Tcp.UnitID = quint8(address & 0xFF);
+    break;
+  default:
+    break;
+  }
 }
 
 int TPortForm::TimeOutOf(int plcId) {

@@ -167,7 +167,7 @@ void TPortForm::SendWriteRow() {
 void TPortForm::WritePlcRegisters(int plcId, int fCode, int regNo, const QList<quint16> &values) {
   if (!Connected() || !LocatePlc(plcId))
     return;
-  TraModBusClient *client = ScanClient();
+  TraPlcClient *client = ScanClient();
   if (!client)
     return;
   SetClientAddress();
@@ -178,7 +178,7 @@ void TPortForm::WritePlcRegisters(int plcId, int fCode, int regNo, const QList<q
 void TPortForm::WritePlcCoils(int plcId, int fCode, int regNo, int count, const QList<quint16> &values) {
   if (!Connected() || (fCode != 1 && fCode != 2) || !LocatePlc(plcId))
     return;
-  TraModBusClient *client = ScanClient();
+  TraPlcClient *client = ScanClient();
   if (!client)
     return;
   QList<bool> coils;
@@ -198,7 +198,7 @@ void TPortForm::WritePlcRegister(int plcId, int fCode, int regNo, int value) {
     return;
   Timer.setInterval(TimeOutOf(plcId));
   Timer.start();
-  TraModBusClient *client = ScanClient();
+  TraPlcClient *client = ScanClient();
   if (!client)
     return;
   SetClientAddress();
@@ -217,7 +217,7 @@ void TPortForm::WritePlcCoil(int plcId, int, int regNo, int value) {
     return;
   Timer.setInterval(TimeOutOf(plcId));
   Timer.start();
-  TraModBusClient *client = ScanClient();
+  TraPlcClient *client = ScanClient();
   if (!client)
     return;
   SetClientAddress();

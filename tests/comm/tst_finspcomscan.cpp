@@ -1,0 +1,243 @@
+// FINS/TCP and PCOM PLCs polled and written through the scan of their port against the test
+// peers of tests/peers: the connect with its node exchange, the images after a scan, writes read
+// back by the next one, and the texts that refused replies leave in the rows.
+#include "CommFixture.h"
+#include "PeerPatterns.h"
+#include "PlcFrm.h"
+#include "PlcLists.h"
+#include "PlcTestKit.h"
+#include "PortFrm.h"
+#include "PortTables.h"
+#include "raFinsConsts.h"
+
+#include <QtTest>
+
+using namespace tarvindo;
+using namespace fixture;
+
+namespace {
+
+enum TKind { Fins, PcomSerial, PcomTcp };
+
+// One PLC of 'kind' served by its test peer, with variables on registers 10 and 11 and, with
+// 'allSpaces', on input register 5 and the coils of word 2; its port and PLC object built by the
+// lists. The time-out is long: a row ends by time-out only when a test fires the port's timer.
+struct TPlcRig : TProject {
+  TPlcLists lists{context};
+  kit::TControlledPeer peer;
+  kit::TPtyPair pty;
+  TScanDone done;
+  int plcId = 0;
+
+  bool Start(TKind kind, bool allSpaces) {
+    host.scanDoneTarget = &done;
+    TPlcRow row(QStringLiteral("PLC1"), kind == Fins ? 4 : kind == PcomSerial ? 5 : 6);
+    row.TimeOut = 60000;
+    if (kind == PcomSerial) {
+      if (!pty.Start() || !peer.Start(kit::PeerScript(QStringLiteral("pcom_peer.py")),
+                                      {QStringLiteral("--serial"), pty.Second}))
+        return false;
+      row.Serial = pty.First;
+      row.Baudrate = 9600;
+    } else {
+      const QString script =
+          kind == Fins ? QStringLiteral("fins_tcp_peer.py") : QStringLiteral("pcom_peer.py");
+      if (!peer.Start(kit::PeerScript(script),
+                      kind == Fins ? QStringList() : QStringList{QStringLiteral("--tcp")}))
+        return false;
+      row.IP = QStringLiteral("127.0.0.1");
+      row.Port = QString::number(peer.Port);
+    }
+    plcId = AddPlc(row);
+    AddVar(plcId, 3, 10, 2);
+    AddVar(plcId, 3, 11, 2);
+    if (allSpaces) {
+      AddVar(plcId, 4, 5, 2);
+      AddVar(plcId, 1, 2, 0, 1);
+    }
+    lists.CreatePLCList();
+    for (TPlcForm *plc : lists.PlcList())
+      plc->AlarmTimer.stop();
+    return true;
+  }
+
+  TPortForm &Port() { return *lists.PortList().front(); }
+  TPlcForm &Plc() { return *lists.PlcList().front(); }
+
+  // Connects the port without scanning it (a serial port's first scan would read at once); a
+  // FINS port is done once the node answer came.
+  bool Connect() {
+    Port().Connect();
+    return WaitUntil([&] { return Port().Connected() && Port().State() == plc_Done; }, kit::WaitMs);
+  }
+
+  bool Scan() {
+    const int before = done.Count;
+    Port().StartScan();
+    return WaitUntil([&] { return done.Count > before; }, kit::WaitMs);
+  }
+
+  QStringList Operations() {
+    QStringList out;
+    TMemTable &rows = Port().PlcT;
+    for (rows.First(); !rows.Eof(); rows.Next())
+      out << rows.FieldByName("Operation").AsString();
+    return out;
+  }
+};
+
+} // namespace
+
+class TestFinsPcomScan : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void readsAndWrites_data();
+  void readsAndWrites();
+  void refusedReplies_data();
+  void refusedReplies();
+  void lateReplyAfterTimeOut_data();
+  void lateReplyAfterTimeOut();
+};
+
+void TestFinsPcomScan::readsAndWrites_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QByteArray>("steer");
+  QTest::newRow("FINS/TCP") << int(Fins) << QByteArray();
+  QTest::newRow("PCOM serial") << int(PcomSerial) << QByteArray();
+  QTest::newRow("PCOM serial, noise before a reply") << int(PcomSerial) << QByteArray("noise #*");
+  QTest::newRow("PCOM TCP with prefix") << int(PcomTcp) << QByteArray();
+  QTest::newRow("PCOM TCP without prefix") << int(PcomTcp) << QByteArray("prefix off");
+}
+
+// Every row of a scan reads its words (FINS: DM words, as holding registers whatever the space);
+// a register write queued between two scans goes first in the next one and is read back by it.
+void TestFinsPcomScan::readsAndWrites() {
+  QFETCH(int, kind);
+  QFETCH(QByteArray, steer);
+  TPlcRig rig;
+  QVERIFY(rig.Start(TKind(kind), true));
+  if (!steer.isEmpty())
+    QVERIFY(rig.peer.Control(steer));
+  QVERIFY(rig.Connect());
+  if (kind == Fins) {
+    // The node exchange gave the client the peer's node numbers.
+    QCOMPARE(rig.Port().Fins_TCP.DA1, quint8(0x01));
+    QCOMPARE(rig.Port().Fins_TCP.SA1, quint8(0x22));
+  }
+  QVERIFY(rig.Scan());
+  TPlcForm &plc = rig.Plc();
+  const auto holding = [&](int i) { return kind == Fins ? peer::DmAt(i) : peer::HoldingAt(i); };
+  QCOMPARE(plc.PlcRegisters[10], holding(10));
+  QCOMPARE(plc.PlcRegisters[11], holding(11));
+  if (kind == Fins) {
+    QCOMPARE(plc.PlcInputRegisters[5], quint16(0));
+    QCOMPARE(plc.PlcBits[32], quint8(0));
+  } else {
+    QCOMPARE(plc.PlcInputRegisters[5], peer::InputRegisterAt(5));
+    for (int bit = 32; bit < 48; ++bit)
+      QCOMPARE(plc.PlcBits[bit] != 0, peer::CoilAt(bit));
+  }
+  QCOMPARE(plc.Stat_Ok, plc.Stat_Lekeres);
+
+  QVERIFY(rig.Port().WriteRegister(rig.plcId, 3, 10, 0x1234));
+  if (kind != Fins)
+    QVERIFY(rig.Port().WriteCoil(rig.plcId, 1, 33, 0));
+  QVERIFY(rig.Scan());
+  QCOMPARE(plc.PlcRegisters[10], quint16(0x1234));
+  QCOMPARE(plc.PlcRegisters[11], holding(11));
+  if (kind != Fins)
+    QCOMPARE(plc.PlcBits[33], quint8(0));
+  QCOMPARE(rig.Operations().count(QStringLiteral("write-ok")), kind == Fins ? 1 : 2);
+  QVERIFY(rig.Scan());
+  QVERIFY(!rig.Operations().contains(QStringLiteral("write-ok")));
+  QVERIFY(rig.host.Errors.isEmpty());
+}
+
+void TestFinsPcomScan::refusedReplies_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QByteArray>("steer");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("FINS end code 1103") << int(Fins) << QByteArray("endcode 1103")
+                                      << QStringLiteral("Válasz hiba: ") + FinsResponseText(0x1103);
+  QTest::newRow("FINS end code no one knows")
+      << int(Fins) << QByteArray("endcode 3F3F") << QStringLiteral("Válasz hiba: ");
+  QTest::newRow("FINS reply with fewer words")
+      << int(Fins) << QByteArray("words 1") << QStringLiteral("Válasz hiba: hibás vagy hiányos válasz");
+  // Not looked up among the end codes, where the write command 0102 would name a fault.
+  QTest::newRow("FINS reply to another command")
+      << int(Fins) << QByteArray("mrc") << QStringLiteral("Hibás funkció kód!");
+  QTest::newRow("PCOM serial, wrong checksum")
+      << int(PcomSerial) << QByteArray("badsum")
+      << QStringLiteral("Válasz hiba: Command message length is out of range");
+  QTest::newRow("PCOM serial, unit 01")
+      << int(PcomSerial) << QByteArray("unit 01")
+      << QStringLiteral("Válasz hiba: Command message length is out of range");
+  QTest::newRow("PCOM TCP, wrong checksum")
+      << int(PcomTcp) << QByteArray("badsum") << QStringLiteral("Válasz hiba: Error code not found. ");
+}
+
+// The row of registers 10 and 11 is refused by the peer and shows the text; the next scan reads
+// it again.
+void TestFinsPcomScan::refusedReplies() {
+  QFETCH(int, kind);
+  QFETCH(QByteArray, steer);
+  QFETCH(QString, text);
+  TPlcRig rig;
+  QVERIFY(rig.Start(TKind(kind), false));
+  QVERIFY(rig.Connect());
+  QVERIFY(rig.peer.Control(steer));
+  QVERIFY(rig.Scan());
+  rig.Port().PlcT.First();
+  const QString got = ResultText(rig.Port().PlcT);
+  QVERIFY2(got.startsWith(text), qPrintable(got));
+  // The frame dump behind the TCP texts; nothing behind the others.
+  QCOMPARE(got.size() > text.size(), kind == PcomTcp);
+  QCOMPARE(rig.Plc().PlcRegisters[10], quint16(0));
+  QVERIFY(rig.Scan());
+  QCOMPARE(rig.Plc().PlcRegisters[10], kind == Fins ? peer::DmAt(10) : peer::HoldingAt(10));
+}
+
+void TestFinsPcomScan::lateReplyAfterTimeOut_data() {
+  QTest::addColumn<int>("kind");
+  QTest::newRow("FINS/TCP") << int(Fins);
+  QTest::newRow("PCOM TCP with prefix") << int(PcomTcp);
+}
+
+// The first row times out; its reply comes while the second row's request is under way and is
+// dropped: the second row gets its own words, and the first row's image waits for the next scan.
+void TestFinsPcomScan::lateReplyAfterTimeOut() {
+  QFETCH(int, kind);
+  TPlcRig rig;
+  QVERIFY(rig.Start(TKind(kind), true));
+  QVERIFY(rig.Connect());
+  TPortForm &port = rig.Port();
+  const auto lastTid = [&] {
+    return kind == Fins ? port.Fins_TCP.LastTransactionID() : port.PCom_Tcp.LastTransactionID();
+  };
+  QVERIFY(rig.peer.Control("hold"));
+  const int before = rig.done.Count;
+  port.StartScan();
+  const quint16 first = lastTid();
+  port.TimerTimer();
+  QVERIFY(WaitUntil([&] { return lastTid() != first; }, kit::WaitMs));
+  QVERIFY(rig.peer.Control("release"));
+  QVERIFY(WaitUntil([&] { return rig.done.Count > before; }, kit::WaitMs));
+
+  port.PlcT.First();
+  QCOMPARE(ResultText(port.PlcT), QStringLiteral("Time out"));
+  TPlcForm &plc = rig.Plc();
+  const auto holding = [&](int i) { return kind == Fins ? peer::DmAt(i) : peer::HoldingAt(i); };
+  QCOMPARE(plc.PlcRegisters[10], holding(10));
+  QCOMPARE(plc.PlcRegisters[11], holding(11));
+  // The first row reads the coils of word 2 (FINS: DM word 2, stored as a holding register).
+  const auto firstRowWord = [&] { return kind == Fins ? int(plc.PlcRegisters[2]) : int(plc.PlcBits[33]); };
+  QCOMPARE(firstRowWord(), 0);
+  const int dropped = kind == Fins ? port.Fins_TCP.DroppedReplies() : port.PCom_Tcp.DroppedReplies();
+  QCOMPARE(dropped + port.DroppedReplies(), 1);
+  QVERIFY(rig.Scan());
+  QCOMPARE(firstRowWord(), kind == Fins ? int(peer::DmAt(2)) : 1);
+}
+
+QTEST_GUILESS_MAIN(TestFinsPcomScan)
+#include "tst_finspcomscan.moc"
