@@ -106,8 +106,16 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   if (role == Qt::EditRole || v.isNull())
     return v;
   if (const auto l = lookups_.constFind(f); l != lookups_.cend() && l->source && l->source->Active()) {
-    const QVariant shown = l->source->Lookup(l->keyField, {v}, l->resultField);
-    return shown.isNull() ? v : shown;
+    if (!l->resultField.contains(QLatin1Char(';'))) {
+      const QVariant shown = l->source->Lookup(l->keyField, {v}, l->resultField);
+      return shown.isNull() ? v : shown;
+    }
+    if (l->source->Lookup(l->keyField, {v}, l->keyField).isNull())
+      return v;
+    QStringList parts;
+    for (const QString &field : l->resultField.split(QLatin1Char(';')))
+      parts.append(l->source->Lookup(l->keyField, {v}, field).toString());
+    return parts.join(QStringLiteral(", "));
   }
   if (v.metaType().id() == QMetaType::QDateTime)
     return v.toDateTime().toString(d.displayFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd HH:mm:ss")

@@ -24,7 +24,8 @@ class TDataSetModel : public QAbstractTableModel {
   void SelectRow(int row);
   void SetReadOnly(bool on) { readOnly_ = on; }
   // The column of 'fieldName' shows the 'resultField' of the row of 'source' whose 'keyField'
-  // equals its value (its own value when none does).
+  // equals its value (its own value when none does). Several result fields, separated by ";",
+  // show their values joined by ", ".
   void SetDisplayLookup(const QString &fieldName, TDataSet *source, const QString &keyField,
                         const QString &resultField);
 

@@ -91,8 +91,8 @@ class IHistoryHost {
   // SaveAdatLabel is shown while a saving pass runs.
   virtual void ShowSaveAdatLabel(bool visible) = 0;
   // The main page control shows the trend page (GrafikonTab), the map page (TerkepTab).
-  virtual bool GrafikonTabShown() = 0;
-  virtual bool TerkepTabShown() = 0;
+  virtual bool GrafikonTabShown() const = 0;
+  virtual bool TerkepTabShown() const = 0;
   // The chooser of the saving computer (TSaveDataPCForm), shown modally.
   virtual void ChooseSavingPc() = 0;
 };

@@ -3,8 +3,15 @@
 // computer, the timer's periodic duties and the PLC system variables.
 #pragma once
 
+#include "History.h"
+#include "RecordStacks.h"
 #include "RuntimeContext.h"
+#include "Schedules.h"
 #include "ValuesNow.h"
+
+#include <QDateTime>
+
+#include <functional>
 
 namespace tarvindo {
 
@@ -37,22 +44,47 @@ class TRuntimeEngineStandIn : public IRuntimeEngine {
   void SetPlcErrors() override {}
 };
 
-// The engine over a started data module, one unit per step composed here: the decoding is
-// built; history, record stacks, the choice of the saving computer and the periodic duties do
-// nothing until they are.
+// What the engine's parts ask of the main window: the PLC objects and pages for the decoding, the
+// saving label, pages and chooser for the history, the trend charts it moves, and the pages and
+// mail queue for the schedules.
+struct TRuntimeEngineHosts {
+  IRuntimeHost &Runtime;
+  IHistoryHost &History;
+  IHistoryCharts &Charts;
+  IScheduleHost &Schedules;
+};
+
+// The engine over a started data module, one unit per step composed here: the decoding, the
+// history with the choice of the saving computer, the record stacks and the schedules; the
+// periodic duties and the PLC system variables do nothing until they are built.
 class TRuntimeEngine : public IRuntimeEngine {
  public:
-  TRuntimeEngine(TRuntimeContext &context, IRuntimeHost &host) : valuesNow(context, host) {}
+  TRuntimeEngine(TRuntimeContext &context, const TRuntimeEngineHosts &hosts)
+      : valuesNow(context, hosts.Runtime), history(context, hosts.History, hosts.Charts), stacks(context),
+        schedules(context, hosts.Schedules) {}
 
   void SetValuesNowT() override { valuesNow.SetValuesNowT(); }
-  void AdatMentes() override {}
-  void SaveStack() override {}
-  void LookSaveData() override {}
+  void AdatMentes() override { history.AdatMentes(); }
+  void SaveStack() override { stacks.SaveStack(); }
+  void LookSaveData() override { history.LookSaveData(); }
   void PeriodicDuties() override {}
   void SetPlcErrors() override {}
 
+  // One clock for every part; the system clock unless replaced.
+  void SetClock(const std::function<QDateTime()> &clock) {
+    history.SetClock(clock);
+    stacks.SetClock(clock);
+    schedules.SetClock(clock);
+  }
+  THistory &History() { return history; }
+  TRecordStacks &Stacks() { return stacks; }
+  TSchedules &Schedules() { return schedules; }
+
  private:
   TValuesNow valuesNow;
+  THistory history;
+  TRecordStacks stacks;
+  TSchedules schedules;
 };
 
 } // namespace tarvindo

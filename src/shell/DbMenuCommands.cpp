@@ -7,45 +7,15 @@
 #include "ProjectImport.h"
 #include "Schema.h"
 
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QVBoxLayout>
 
 namespace tarvindo {
 
 namespace {
 
 const QString kFilter = QStringLiteral("Adatbázis (*.db);;Minden fájl (*.*)");
-
-// A new record of truth values, one check box per field.
-bool CheckBoxRecord(QWidget *parent, TDataSet &dataSet) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle(QStringLiteral("Táblázat import"));
-  auto *layout = new QVBoxLayout(&dialog);
-  QList<QPair<int, QCheckBox *>> boxes;
-  for (int i = 0; i < dataSet.FieldCount(); ++i) {
-    const TFieldDef &f = dataSet.Fields(i).Def();
-    auto *box = new QCheckBox(f.label.isEmpty() ? f.name : f.label, &dialog);
-    box->setObjectName(f.name);
-    layout->addWidget(box);
-    boxes.append({i, box});
-  }
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted)
-    return false;
-  dataSet.Append();
-  for (const auto &[i, box] : boxes)
-    dataSet.Fields(i).SetAsBoolean(box->isChecked());
-  dataSet.Post();
-  return true;
-}
 
 bool Chosen(TDataSet &choices, const char *field) {
   const TField &f = choices.FieldByName(field);
@@ -54,7 +24,7 @@ bool Chosen(TDataSet &choices, const char *field) {
 
 } // namespace
 
-TDbMenuUi DefaultDbMenuUi(QWidget *parent) {
+TDbMenuUi DefaultDbMenuUi(QWidget *parent, std::function<bool(TDataSet &)> torzsNewRecord) {
   TDbMenuUi ui;
   ui.SaveDb = [parent](const QString &dir, const QString &name) {
     QFileDialog d(parent, QString(), dir, kFilter);
@@ -76,7 +46,7 @@ TDbMenuUi DefaultDbMenuUi(QWidget *parent) {
   ui.AskYesNo = [parent](const QString &caption, const QString &text) {
     return AskYesNo(parent, caption, text);
   };
-  ui.TorzsNewRecord = [parent](TDataSet &d) { return CheckBoxRecord(parent, d); };
+  ui.TorzsNewRecord = std::move(torzsNewRecord);
   ui.ShowMessage = [](const QString &text) { ShowMessageBox(text); };
   return ui;
 }

@@ -28,8 +28,9 @@ struct TDbMenuUi {
   std::function<void(const QString &text)> ShowMessage;
 };
 
-// The file dialogs, questions and a record editor of check boxes, over 'parent'.
-TDbMenuUi DefaultDbMenuUi(QWidget *parent);
+// The file dialogs and questions over 'parent'; the choices of the import in the record editor
+// 'torzsNewRecord'.
+TDbMenuUi DefaultDbMenuUi(QWidget *parent, std::function<bool(TDataSet &)> torzsNewRecord);
 
 // The field list of ImportDataT: one truth value per kind of table to import.
 TTableDef ImportDataTDef();

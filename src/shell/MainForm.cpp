@@ -248,6 +248,10 @@ void TMainForm::BuildWidgets() {
   DbNameLabel->setObjectName(QStringLiteral("DbNameLabel"));
   DbNameLabel->installEventFilter(this);
   toolBar->addWidget(DbNameLabel, 1);
+  SaveAdatLabel = new QLabel(QStringLiteral("Adatmentés..."), central);
+  SaveAdatLabel->setObjectName(QStringLiteral("SaveAdatLabel"));
+  SaveAdatLabel->hide();
+  toolBar->addWidget(SaveAdatLabel);
 
   Pages = new QTabWidget(central);
   Pages->setObjectName(QStringLiteral("Pages"));

@@ -253,6 +253,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   QLabel *Version;
   QLabel *DateLabel;
   QLabel *DbNameLabel;
+  QLabel *SaveAdatLabel; // shown while history is being saved
   QAction *NewDb;
   QAction *SaveAsDb;
   QAction *blzatimport1;
@@ -341,13 +342,22 @@ class TMainForm : public QMainWindow, public IScanHost {
     TMainForm &form;
   };
 
-  // What decoding asks of the station: the PLC objects and which page is shown.
-  class TFormRuntimeHost : public IRuntimeHost {
+  // What the runtime engine asks of the station: the PLC objects and which page is shown for the
+  // decoding; the saving label and the chooser of the saving computer for the history; the pages
+  // and the mail queue for the e-mail schedules.
+  class TFormRuntimeHost : public IRuntimeHost, public IHistoryHost, public IScheduleHost {
    public:
     explicit TFormRuntimeHost(TMainForm &form) : form(form) {}
     TPlcForm *GetPLCForm(int plcId) override;
     bool AktualTabShown() const override;
     bool GrafikonTabShown() const override;
+    void ShowSaveAdatLabel(bool visible) override;
+    bool TerkepTabShown() const override;
+    void ChooseSavingPc() override;
+    TPageIndexes PageIndexes() override;
+    void SetPageIndexes(const TPageIndexes &indexes) override;
+    void SetPagesEnabled(bool enabled) override;
+    IMailQueue &MailQueue() override;
 
    private:
     TMainForm &form;
@@ -415,6 +425,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormPortHost portHost{*this};
   TFormVarsHost varsHost{*this};
   TFormRuntimeHost runtimeHost{*this};
+  // The trend charts that the history moves, until the screens and trends are built.
+  THistoryChartsStandIn historyCharts;
   TFormPlcList plcListView{*this};
   TFormExpressionHost expressionHost{*this};
   TFormPlcTabHost plcTabHost{*this};

@@ -66,9 +66,8 @@ QObject *TMainForm::TFormPlcTabHost::MessageTarget() {
 void TMainForm::TFormPlcTabHost::MakeUndoValues(const QString &operation) {
   form.MakeUndoValues(operation);
 }
-// The generic delete with confirmation comes with the record editor; until then nothing is deleted.
-bool TMainForm::TFormPlcTabHost::TorzsDelRecord(TDataSet &) {
-  return false;
+bool TMainForm::TFormPlcTabHost::TorzsDelRecord(TDataSet &dataSet) {
+  return form.RecordEditor().TorzsDelRecord(dataSet);
 }
 void TMainForm::TFormPlcTabHost::StatusInfoSizeing() {
   form.StatusInfoSizeing();

@@ -8,6 +8,7 @@
 #include "DmStartUp.h"
 #include "ErrorLog.h"
 #include "PlcFrm.h"
+#include "SaveDataPCForm.h"
 #include "StartUp.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
@@ -40,7 +41,7 @@ void TMainForm::ComposeSubsystems() {
                                     SyncVarsWithValuesSets(Vars, *dm);
                                   run.PlcListBad = true;
                                 }});
-  dbMenuUi = DefaultDbMenuUi(this);
+  dbMenuUi = DefaultDbMenuUi(this, [this](TDataSet &d) { return RecordEditor().TorzsNewRecord(d); });
 }
 
 void TMainForm::Attach(std::unique_ptr<IBackupRepair> s) {
@@ -105,7 +106,8 @@ void TMainForm::AttachDataModule(TDm *dm) {
     };
     Attach(std::make_unique<TPlcPorts>(TCommContext{*dm, portHost, layout}));
     ownPlcPorts = true;
-    Attach(std::make_unique<TRuntimeEngine>(context, runtimeHost));
+    Attach(std::make_unique<TRuntimeEngine>(
+        context, TRuntimeEngineHosts{runtimeHost, runtimeHost, historyCharts, runtimeHost}));
     ownRuntimeEngine = true;
   } else {
     // The lists and the engine go before the data module they read.
@@ -297,6 +299,42 @@ bool TMainForm::TFormRuntimeHost::AktualTabShown() const {
 }
 bool TMainForm::TFormRuntimeHost::GrafikonTabShown() const {
   return form.Pages && form.Pages->currentWidget() == form.GrafikonTab;
+}
+void TMainForm::TFormRuntimeHost::ShowSaveAdatLabel(bool visible) {
+  form.SaveAdatLabel->setVisible(visible);
+}
+bool TMainForm::TFormRuntimeHost::TerkepTabShown() const {
+  return form.Pages && form.Pages->currentWidget() == form.TerkepTab;
+}
+void TMainForm::TFormRuntimeHost::ChooseSavingPc() {
+  TDm *dm = form.context.Data ? form.context.Data->Dm() : nullptr;
+  if (!dm)
+    return;
+  {
+    TSaveDataPCForm chooser(&dm->Connection, &form);
+    chooser.FormHelp = [this](const QString &keyword) { form.shellServices->HH(keyword); };
+    chooser.exec();
+  }
+  // The chooser wrote the rows through a table of its own: this computer's row is read again, so
+  // the saving follows the choice at once.
+  TDataSet &pc = dm->DataSet(QStringLiteral("SetByPCT"));
+  if (pc.Active())
+    pc.Refresh();
+}
+IScheduleHost::TPageIndexes TMainForm::TFormRuntimeHost::PageIndexes() {
+  return {form.Pages->currentIndex(), form.MapPages->currentIndex()};
+}
+void TMainForm::TFormRuntimeHost::SetPageIndexes(const TPageIndexes &indexes) {
+  if (indexes.Pages >= 0)
+    form.Pages->setCurrentIndex(indexes.Pages);
+  if (indexes.MapPages >= 0)
+    form.MapPages->setCurrentIndex(indexes.MapPages);
+}
+void TMainForm::TFormRuntimeHost::SetPagesEnabled(bool enabled) {
+  form.Pages->setEnabled(enabled);
+}
+IMailQueue &TMainForm::TFormRuntimeHost::MailQueue() {
+  return form.MailQueue();
 }
 
 int TMainForm::TFormPlcList::PlcCount() const {

@@ -48,6 +48,12 @@ TStackPage::TStackPage(TDm &dm, IRecordEditor &editor, QWidget *parent)
   stacks->SetReadOnly(true);
   levels = new TDataSetModel(&dm.DataSet(QStringLiteral("StackFieldsT")), this);
   levels->SetReadOnly(true);
+  // A level names its variables by id: the grid shows each as its long name, id, PLC and word.
+  TDataSet *variables = &dm.DataSet(QStringLiteral("ValuesSetsT"));
+  const QString shown = QStringLiteral("LongName;ID;PlcID;WordNo");
+  levels->SetDisplayLookup(QStringLiteral("KeyField"), variables, QStringLiteral("ID"), shown);
+  for (int i = 0; i < 10; ++i)
+    levels->SetDisplayLookup(QStringLiteral("ValueField%1").arg(i), variables, QStringLiteral("ID"), shown);
   StackView = View(this, "StackView", stacks);
   StackFieldsView = View(this, "StackFieldsView", levels);
 

@@ -11,6 +11,7 @@
 #include "ErrorLog.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
+#include "MailQueue.h"
 #include "PlcPorts.h"
 #include "RunState.h"
 #include "RuntimeEngine.h"
@@ -117,14 +118,16 @@ struct TStation : TProject {
 // The station with its runtime engine: the run state, an error channel of its own, the formula
 // engine, and the hosts through which the variables write to the PLCs and the decoding finds the
 // PLC objects and the pages shown.
-struct TRuntimeStation : TStation, IRuntimeHost, IVarsHost {
+struct TRuntimeStation : TStation, IRuntimeHost, IVarsHost, IHistoryHost, IScheduleHost {
   TRunState run;
   TErrorChannel errors;
   TDmData data{dm};
   TArtFormula formula;
   TCalcValue calc{vars, formula};
   TRuntimeContext runtime{{run, errors, nullptr, &data}, vars, calc};
-  TRuntimeEngine engine{runtime, *this};
+  THistoryChartsStandIn charts;
+  TMailQueueStandIn mail{runtime};
+  TRuntimeEngine engine{runtime, {*this, *this, charts, *this}};
   bool aktualTabShown = false;
   bool grafikonTabShown = false;
 
@@ -157,10 +160,19 @@ struct TRuntimeStation : TStation, IRuntimeHost, IVarsHost {
     return out;
   }
 
-  // IRuntimeHost
+  // IRuntimeHost (and IHistoryHost's question about the trend page)
   TPlcForm *GetPLCForm(int plcId) override { return lists.GetPLCForm(plcId); }
   bool AktualTabShown() const override { return aktualTabShown; }
   bool GrafikonTabShown() const override { return grafikonTabShown; }
+
+  // IHistoryHost and IScheduleHost: no window.
+  void ShowSaveAdatLabel(bool) override {}
+  bool TerkepTabShown() const override { return false; }
+  void ChooseSavingPc() override {}
+  TPageIndexes PageIndexes() override { return {}; }
+  void SetPageIndexes(const TPageIndexes &) override {}
+  void SetPagesEnabled(bool) override {}
+  IMailQueue &MailQueue() override { return mail; }
 
   // IVarsHost
   TPlcRow PlcRow(int) override { return {}; }

@@ -23,8 +23,8 @@ constexpr int VariableCount = 300;
 
 struct TNoWindow : IHistoryHost {
   void ShowSaveAdatLabel(bool) override {}
-  bool GrafikonTabShown() override { return false; }
-  bool TerkepTabShown() override { return false; }
+  bool GrafikonTabShown() const override { return false; }
+  bool TerkepTabShown() const override { return false; }
   void ChooseSavingPc() override {}
 };
 

@@ -14,8 +14,8 @@ namespace {
 
 struct THistoryHost : IHistoryHost {
   void ShowSaveAdatLabel(bool visible) override { labelShown = visible; }
-  bool GrafikonTabShown() override { return false; }
-  bool TerkepTabShown() override { return false; }
+  bool GrafikonTabShown() const override { return false; }
+  bool TerkepTabShown() const override { return false; }
   void ChooseSavingPc() override { ++chooserShown; }
   bool labelShown = false;
   int chooserShown = 0;

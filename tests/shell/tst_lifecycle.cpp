@@ -311,6 +311,7 @@ class TestLifecycle : public QObject {
   void fullCycleThroughMainForm();
   void portHostAnswersFromRunStateAndStatusBar();
   void expressionsThroughMainForm();
+  void runningStationSavesHistoryAndStacks();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -1082,6 +1083,97 @@ void TestLifecycle::expressionsThroughMainForm() {
   QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "nincsilyen+1", unknown), 0.0);
   QVERIFY(!unknown.isEmpty());
   rig.form->Timer1()->stop();
+}
+
+// The station as the program builds it, over a project the start-up created: the choice of the
+// saving computer at the first activation, then the scan chain saves the history of a calculated
+// variable and a record stack keyed by it.
+void TestLifecycle::runningStationSavesHistoryAndStacks() {
+  QVERIFY(QDir(dir_->path()).mkpath("LOG"));
+  TDm dm;
+  TStartUpHooks hooks;
+  hooks.Pause = [](int) {};
+  TMainForm form;
+  form.Arguments.clear();
+  form.ConnectDataModule(dm, hooks);
+  QVERIFY(DataModuleCreate(dm, hooks));
+  ErrorChannel().Clear(); // the start-up's note about the missing supervisor account
+  TDmData data(dm);
+  form.SetData(&data);
+  // Two other computers marked: the first activation opens the chooser; this one is chosen.
+  for (const char *pc : {"MASIK1", "MASIK2"})
+    dm.Connection.Exec("INSERT INTO SetByPC (PcName, SaveData) VALUES (?, ?)",
+                       {QString::fromLatin1(pc), StorageValue(TFieldType::Boolean, true, dm.Connection.Dialect())});
+  QStringList offered;
+  AnswerModal<TSaveDataPCForm>([&](TSaveDataPCForm *chooser) {
+    TDataSet &rows = *chooser->SetByPCT;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      offered << rows.FieldByName("PcName").AsString();
+      rows.Edit();
+      rows.FieldByName("SaveData").SetAsBoolean(rows.FieldByName("PcName").AsString() == PcName());
+      rows.Post();
+    }
+    chooser->OkBtn->click();
+  });
+  form.FormActivate();
+  form.Timer1()->stop();
+  QCOMPARE(offered.size(), 3);
+  QVERIFY(dm.DataSet("SetByPCT").FieldByName("SaveData").AsBoolean());
+
+  TDataSet &plc = dm.DataSet("PlcT");
+  plc.Append();
+  plc.FieldByName("Name").SetAsString("BELSO");
+  plc.FieldByName("CommTypeI").SetAsInteger(0);
+  plc.Post();
+  TDataSet &vs = dm.DataSet("ValuesSetsT");
+  vs.Append();
+  vs.FieldByName("PlcID").SetAsInteger(plc.FieldByName("ID").AsInteger());
+  vs.FieldByName("Block").SetAsString("B");
+  vs.FieldByName("ValueName").SetAsString("Sarzs");
+  vs.FieldByName("TypeI").SetAsInteger(2);
+  vs.FieldByName("FCode").SetAsInteger(3);
+  vs.FieldByName("WordNo").SetAsInteger(0);
+  vs.FieldByName("Scale").SetAsFloat(1);
+  vs.FieldByName("SaveFlag").SetAsInteger(0);
+  vs.FieldByName("Expression").SetAsString("6*7");
+  vs.Post();
+  const int varId = vs.FieldByName("ID").AsInteger();
+  TDataSet &stack = dm.DataSet("StackT");
+  stack.Append();
+  stack.FieldByName("StackName").SetAsString("Sarzsok");
+  stack.Post();
+  const int stackId = stack.FieldByName("ID").AsInteger();
+  TDataSet &level = dm.DataSet("StackFieldsT");
+  level.Append();
+  level.FieldByName("StackID").SetAsInteger(stackId);
+  level.FieldByName("KeyField").SetAsInteger(varId);
+  level.FieldByName("ValueField0").SetAsInteger(varId);
+  level.Post();
+  form.CreatePLCList();
+
+  const auto column = [&](const QString &sql) {
+    QStringList out;
+    QSqlQuery q = dm.ConnectData.Exec(sql);
+    while (q.next())
+      out << q.value(0).toString();
+    return out;
+  };
+  const QString saved = QStringLiteral("SELECT AValue FROM Saved%1 ORDER BY Id").arg(varId);
+  // The first three cycles of a run save nothing.
+  for (int i = 0; i < 3; ++i)
+    form.WMScanDone(1);
+  QCOMPARE(column(saved), QStringList());
+  form.WMScanDone(1);
+  QCOMPARE(column(saved), QStringList{"42"});
+  QCOMPARE(column(QStringLiteral("SELECT keyvalue FROM stackt%1 WHERE value0 = keyvalue").arg(stackId)), QStringList{"42"});
+  vs.Edit();
+  vs.FieldByName("Expression").SetAsString("43");
+  vs.Post();
+  form.WMScanDone(1);
+  QCOMPARE(column(saved), (QStringList{"42", "43"}));
+  QVERIFY(!form.SaveAdatLabel->isVisible());
+  QVERIFY2(ErrorTexts().isEmpty(), qPrintable(ErrorTexts().join('\n')));
+  form.FormClose();
 }
 
 int main(int argc, char *argv[]) {

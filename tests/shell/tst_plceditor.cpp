@@ -361,6 +361,18 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
   form.CommWindows().EditPlc(sim);
   QCOMPARE(NameInDb(p.dm, sim), QStringLiteral("Tartaly"));
   QCOMPARE(form.StatusInfo[0]->text(), QStringLiteral("Tartaly"));
+
+  // "Töröl" asks through the record editor; Yes deletes the row.
+  TDataSet &plcs = p.dm.DataSet(QStringLiteral("PlcT"));
+  QVERIFY(plcs.Locate(QStringLiteral("ID"), sim));
+  QString asked;
+  WhenModal<QMessageBox>([&](QMessageBox &box) {
+    asked = box.text();
+    box.button(QMessageBox::Yes)->click();
+  });
+  form.PlcTabPage->DelPlcBtn->click();
+  QVERIFY2(asked.startsWith(QStringLiteral("Biztos benne?")), qPrintable(asked));
+  QVERIFY(!plcs.Locate(QStringLiteral("ID"), sim));
 }
 
 QTEST_MAIN(TestPlcEditor)

@@ -111,8 +111,16 @@ void TestStackPage::viewerListsAndExports() {
   QFETCH(QString, message);
   QFETCH(QStringList, keys);
   TDataStoreFixture f(QStringLiteral("sqlite"));
-  for (const char *t : {"StackT", "StackFieldsT"})
+  for (const char *t : {"StackT", "StackFieldsT", "ValuesSetsT"})
     OpenTable(f.dm.Table(QLatin1String(t)));
+  TDataSet &variables = f.dm.DataSet(QStringLiteral("ValuesSetsT"));
+  variables.Append();
+  variables.FieldByName("PlcID").SetAsInteger(3);
+  variables.FieldByName("ValueName").SetAsString(QStringLiteral("Sarzs"));
+  variables.FieldByName("LongName").SetAsString(QStringLiteral("Sarzs szám"));
+  variables.FieldByName("WordNo").SetAsInteger(7);
+  variables.Post();
+  QCOMPARE(variables.FieldByName("ID").AsInteger(), 1);
   AttachStackHandlers(f.dm);
   TDataSet &stack = f.dm.DataSet(QStringLiteral("StackT"));
   stack.Append();
@@ -134,6 +142,13 @@ void TestStackPage::viewerListsAndExports() {
 
   TRecordEditorStandIn editor;
   TStackPage page(f.dm, editor);
+  // The level grid names its variables; an id without a variable shows as it is.
+  QAbstractItemModel *levels = page.StackFieldsView->model();
+  QStringList levelCells;
+  for (int c = 0; c < levels->columnCount(); ++c)
+    if (QStringList{"KeyField", "ValueField0"}.contains(levels->headerData(c, Qt::Horizontal).toString()))
+      levelCells << levels->index(0, c).data().toString();
+  QCOMPARE(levelCells, (QStringList{"Sarzs szám, 1, 3, 7", "2"}));
   QStringList questions, messages;
   QStringList shownKeys;
   QString exported;
