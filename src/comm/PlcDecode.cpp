@@ -3,7 +3,10 @@
 #include <QStringDecoder>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace tarvindo {
 
@@ -103,6 +106,130 @@ double DecodeRawValue(const TPlcImages &images, const TRawLayout &l, const TWord
     return std::bit_cast<double>(Combine(*image, at, 4, order.DWordOrderLH));
   default:
     return 0;
+  }
+}
+
+int LayoutWordCount(const TRawLayout &l) {
+  switch (l.VType) {
+  case 1:
+  case 11:
+    if (l.FCode == 1 || l.FCode == 2)
+      return 0;
+    return l.BitNo >= 16 ? 2 : 1;
+  case 4:
+  case 5:
+  case 8:
+    return 2;
+  case 6:
+  case 7:
+  case 9:
+    return 4;
+  case 10:
+    return (qMax(l.VSize, 0) + 1) / 2;
+  default:
+    return 1;
+  }
+}
+
+std::array<quint16, ImageSize> *RegisterImage(TPlcImages &images, int fCode) {
+  return const_cast<std::array<quint16, ImageSize> *>(RegisterImage(std::as_const(images), fCode));
+}
+
+namespace {
+
+// 'value' as 'n' words from 'first', the least significant first when 'lowFirst'; words beyond
+// the image are left out.
+void Spread(std::array<quint16, ImageSize> &image, int first, int n, bool lowFirst, quint64 value,
+            QList<quint16> *words) {
+  for (int i = 0; i < n; ++i) {
+    const quint16 w = quint16(value >> (16 * (lowFirst ? i : n - 1 - i)));
+    const qint64 at = qint64(first) + i;
+    if (at >= 0 && at < ImageSize)
+      image[std::size_t(at)] = w;
+    if (words)
+      words->append(w);
+  }
+}
+
+constexpr double Two63 = 9223372036854775808.0;
+
+// 'raw' rounded to a whole number of 64 bits; false beyond them.
+bool Whole(double raw, qint64 &out) {
+  const double r = std::nearbyint(raw);
+  if (!std::isfinite(r) || r < -Two63 || r >= Two63)
+    return false;
+  out = qint64(r);
+  return true;
+}
+
+} // namespace
+
+bool EncodeRawValue(TPlcImages &images, const TRawLayout &l, const TWordOrder &order, double raw,
+                    QList<quint16> *words) {
+  if (!std::isfinite(raw))
+    return false;
+  if (l.VType == 1 || l.VType == 11) {
+    if (l.BitNo < 0)
+      return true;
+    if (l.FCode == 1 || l.FCode == 2) {
+      auto &bits = l.FCode == 1 ? images.PlcBits : images.PlcInputs;
+      const qint64 at = qint64(l.ModbusWordNo) * 16 + l.BitNo;
+      if (at >= 0 && at < ImageSize)
+        bits[std::size_t(at)] = raw != 0 ? 1 : 0;
+      return true;
+    }
+    auto *image = RegisterImage(images, l.FCode);
+    const qint64 at = qint64(l.ModbusWordNo) + (l.BitNo < 16 ? 0 : 1);
+    if (!image || l.BitNo >= 32 || at < 0 || at >= ImageSize)
+      return true;
+    const auto mask = quint16(1u << (l.BitNo % 16));
+    quint16 &w = (*image)[std::size_t(at)];
+    w = raw != 0 ? quint16(w | mask) : quint16(w & ~mask);
+    return true;
+  }
+  auto *image = RegisterImage(images, l.FCode);
+  if (!image)
+    return true;
+  // Whole numbers beyond 64 bits have no words; the narrower types keep their low bits.
+  qint64 whole = 0;
+  switch (l.VType) {
+  case 2:
+  case 3:
+    if (!Whole(raw, whole))
+      return false;
+    Spread(*image, l.ModbusWordNo, 1, true, quint64(whole), words);
+    return true;
+  case 4:
+  case 5:
+    if (!Whole(raw, whole))
+      return false;
+    Spread(*image, l.ModbusWordNo, 2, order.DWordOrderLH, quint64(whole), words);
+    return true;
+  case 6:
+  case 7: {
+    quint64 bits = 0;
+    if (l.VType == 6 && raw >= Two63) {
+      if (std::nearbyint(raw) >= 2 * Two63)
+        return false;
+      bits = quint64(std::nearbyint(raw));
+    } else {
+      if (!Whole(raw, whole))
+        return false;
+      bits = quint64(whole);
+    }
+    Spread(*image, l.ModbusWordNo, 4, order.DWordOrderLH, bits, words);
+    return true;
+  }
+  case 8:
+    if (std::fabs(raw) > double(std::numeric_limits<float>::max()))
+      return false;
+    Spread(*image, l.ModbusWordNo, 2, order.SingleOrderLH == 1, std::bit_cast<quint32>(float(raw)), words);
+    return true;
+  case 9:
+    Spread(*image, l.ModbusWordNo, 4, order.DWordOrderLH, std::bit_cast<quint64>(raw), words);
+    return true;
+  default:
+    return true;
   }
 }
 

@@ -1,7 +1,8 @@
-// The register images of a PLC and the raw value a variable reads from them: by type, address
-// space and word order, before scaling.
+// The register images of a PLC and the raw value a variable reads from them, or writes into them:
+// by type, address space and word order, before scaling.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -39,5 +40,22 @@ struct TWordOrder {
 // images.
 double DecodeRawValue(const TPlcImages &images, const TRawLayout &layout, const TWordOrder &order,
                       QString *text = nullptr);
+
+// Registers a variable laid out as 'layout' covers from its ModbusWordNo: two for a Bit32 bit
+// from 16 on, by type for the wider ones, half the characters of a String; bits of the bit
+// spaces cover none.
+int LayoutWordCount(const TRawLayout &layout);
+
+// The image the variable's address space reads: holding registers for 3, 7 and 11, input
+// registers for 4; nullptr for the bit spaces and unknown ones.
+std::array<quint16, ImageSize> *RegisterImage(TPlcImages &images, int fCode);
+
+// Writes 'raw' into the images where DecodeRawValue reads the variable laid out as 'layout',
+// in the PLC's word order: a bit sets or clears its bit, the whole numbers go rounded (a half to
+// the even neighbour), the floating-point types by their bits. The words written go to 'words'
+// when given. False, with nothing written, when 'raw' has no such value (not finite, or beyond
+// the type's range); a String or an address space the type cannot read writes nothing (true).
+bool EncodeRawValue(TPlcImages &images, const TRawLayout &layout, const TWordOrder &order, double raw,
+                    QList<quint16> *words = nullptr);
 
 } // namespace tarvindo

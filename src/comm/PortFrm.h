@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace tarvindo {
 
@@ -100,8 +101,8 @@ class TPortForm : public QObject, public TScanPort {
   // row's PLC; 'plcForm' is that PLC's object (may be null).
   void StartOperation(TPlcForm *plcForm);
   // Sends one read of 'blocks' words from 'regNo' of the address space 'fCode'. Nothing is sent
-  // without a connection. Always false: online the reply comes as an event, and reads that are not
-  // online belong to the simulator.
+  // without a connection. Online always false: the reply comes as an event. Not online the
+  // simulated values of those registers go into the PLC object's images at once (true).
   bool ReadRegisters(int plcId, int fCode, int regNo, int blocks);
   // The response time-out of the request under way.
   void TimerTimer();
@@ -142,7 +143,9 @@ class TPortForm : public QObject, public TScanPort {
   // Queue a write as a "write" row, sent by the next scan before the reads. Writes keep the order
   // they were asked in. A single coil or register write to an address that already waits takes the
   // waiting row's place with its new value; one whose request is under way is not changed. False
-  // when the port is closing or not online.
+  // when the port is closing. Not online the simulator takes the write: the words go into the
+  // PLC object's images and every simulated variable that reads them takes its new value; a
+  // single write that no variable reads is reported (false).
   bool WriteCoil(int plcId, quint16 fCode, quint16 regNo, quint16 value);
   bool WriteRegister(int plcId, quint16 fCode, quint16 regNo, quint16 value);
   // Consecutive registers from 'regNo'; only the first 125 words are taken, and a row carries at
@@ -244,6 +247,31 @@ class TPortForm : public QObject, public TScanPort {
   bool QueueSingleWrite(const QString &prefix, int plcId, int fCode, int regNo, const QString &text);
   // Appends one "write" row.
   void AppendWriteRow(int plcId, int fCode, int regNo, const QString &valuesText, bool showValues);
+
+  // --- Simulator (PortSimulator.cpp) ---------------------------------------------------------------
+  // Simulated words of one variable as a read row's text shows them.
+  struct TSimWords {
+    int Space = 0;
+    int Address = 0;
+    QString Text;
+  };
+  // One scan of simulated PLCs: the simulator table's values into the images, each read row's
+  // text, no communication error; it ends at once.
+  void SimulatorScan();
+  // The simulated values of 'plcId' into its images, where the decoding reads each variable; a
+  // value that does not convert leaves 0 in its first register.
+  std::vector<TSimWords> ApplySimulator(TPlcForm &plc, int plcId);
+  // The layout of a simulator row's variable: as the run-time variable has it, else the row's own.
+  TRawLayout SimulatorLayout(TDataSet &row);
+  bool SimulatorRead(int plcId, int fCode, int regNo, int blocks);
+  // Not-online writes; 'values' holds the one coil value for a coil (its number in 'regNo').
+  bool SimulatorWrite(int plcId, int fCode, int regNo, const QList<quint16> &values, bool coil);
+  // The write into the images and the simulator rows that read it; how many rows took it.
+  int SimulatorTakeWrite(TPlcForm &plc, int plcId, int fCode, int regNo, const QList<quint16> &values,
+                         bool coil);
+  // A simulator row copied from the variable at that place (any bit with 'bitNo' -1), made current;
+  // false when there is no such variable.
+  bool AppendSimulatorRow(int plcId, int fCode, int wordNo, int bitNo);
 
   // --- Clock and alarm-word uploads (PortClock.cpp) -------------------------------------------------
   void ClockStep(TPlcForm &plc, int plcId, int clockRegister);

@@ -1,5 +1,6 @@
 // The scan of a port: its operation rows one request at a time, the replies, errors and time-outs
-// that end each row, and the step to the next row by WM_NextBlock.
+// that end each row, and the step to the next row by WM_NextBlock. Simulated PLCs are scanned by
+// PortSimulator.cpp.
 #include "PortFrm.h"
 
 #include "Messages.h"
@@ -43,17 +44,8 @@ void TPortForm::StartScan() {
     return;
   const bool online = context.Host.OnLine() && CommTypeI() != 0;
   if (!online) {
-    if (!context.Host.SimulatorMode() && CommTypeI() != 0)
-      return;
-    StartTime = Now();
-    SetState(plc_Scan);
-    for (DmPlcT.First(); !DmPlcT.Eof(); DmPlcT.Next())
-      if (TPlcForm *plc = lists.GetPLCForm(DmPlcT.FieldByName("ID").AsInteger()))
-        plc->SetTimeOuts(0);
-    DmPlcT.First();
-    SetState(plc_Done);
-    DoneTime = Now();
-    postMessage(context.Host.ScanDoneTarget(), WM_ScanDone, 0, 0);
+    if (context.Host.SimulatorMode() || CommTypeI() == 0)
+      SimulatorScan();
     return;
   }
   try {
@@ -169,7 +161,7 @@ bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
     return false;
   try {
     if (!(context.Host.OnLine() && CommTypeI() != 0))
-      return false; // the simulator's reads come with the simulator mode
+      return SimulatorRead(plcId, fCode, regNo, blocks);
     if (!Connected())
       return false;
     if (!LocatePlc(plcId))

@@ -92,21 +92,25 @@ bool TPortForm::QueueSingleWrite(const QString &prefix, int plcId, int fCode, in
 }
 
 bool TPortForm::WriteCoil(int plcId, quint16 fCode, quint16 regNo, quint16 value) {
+  if (state != plc_Quit && !WritesOnline())
+    return SimulatorWrite(plcId, fCode, regNo, {value}, true);
   return QueueSingleWrite(QStringLiteral("Hiba PortForm WriteCoil: "), plcId, fCode, regNo,
                           CoilWriteText(value));
 }
 
 bool TPortForm::WriteRegister(int plcId, quint16 fCode, quint16 regNo, quint16 value) {
+  if (state != plc_Quit && !WritesOnline())
+    return SimulatorWrite(plcId, fCode, regNo, {value}, false);
   return QueueSingleWrite(QStringLiteral("Hiba PortForm WriteRegister: "), plcId, fCode, regNo,
                           RegisterWriteText(value));
 }
 
 bool TPortForm::WriteRegisters(int plcId, quint16 fCode, quint16 regNo, const QList<quint16> &value) {
-  if (state == plc_Quit || !WritesOnline())
-    return false;
   // An empty write would wait in the list for ever: no request can carry it.
-  if (value.isEmpty())
+  if (state == plc_Quit || value.isEmpty())
     return false;
+  if (!WritesOnline())
+    return SimulatorWrite(plcId, fCode, regNo, value.mid(0, MaxWriteWords), false);
   try {
     if (LocatePlc(plcId))
       SetClientAddress();
