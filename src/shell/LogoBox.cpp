@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@ TLogoBox::TLogoBox(QWidget *parent)
   setObjectName(QStringLiteral("LogoBox"));
   setWindowTitle(QStringLiteral("Névjegy"));
   Image1 = new QLabel(this);
+  Image1->setPixmap(QPixmap(QStringLiteral(":/tarvindo/logo.png")));
   ProductName = new QLabel(QStringLiteral("Tarvindo"), this);
   QFont big = ProductName->font();
   big.setPointSize(big.pointSize() * 2);
@@ -28,6 +30,7 @@ TLogoBox::TLogoBox(QWidget *parent)
   ProductName->setFont(big);
   Version = new QLabel(QStringLiteral(TARVINDO_VERSION), this);
   DateLabel = new QLabel(QStringLiteral(__DATE__), this);
+  Maker = new QLabel(QStringLiteral("A Tarvindo fejlesztői"), this);
   PBar = new QProgressBar(this);
   PBar->setOrientation(Qt::Vertical);
   PBar->setRange(0, 100);
@@ -40,6 +43,7 @@ TLogoBox::TLogoBox(QWidget *parent)
   texts->addWidget(ProductName);
   texts->addWidget(Version);
   texts->addWidget(DateLabel);
+  texts->addWidget(Maker);
   texts->addStretch();
   texts->addWidget(Info);
   // Without a window frame the box draws its own edge.

@@ -1,4 +1,5 @@
-// The splash box shown while the program starts: product, version and a progress line.
+// The splash box shown while the program starts: the program's picture, product, version, its
+// makers and a progress line.
 #pragma once
 
 #include <QDialog>
@@ -24,6 +25,7 @@ class TLogoBox : public QDialog {
   QLabel *ProductName;
   QLabel *Version;
   QLabel *DateLabel;
+  QLabel *Maker;
   QProgressBar *PBar;
   QLabel *Info;
 };

@@ -718,6 +718,9 @@ void TestLifecycle::firstActivation() {
   }
   TRig rig;
   QVERIFY(LogoBox);
+  // The picture is the program's own resource, built into it.
+  QVERIFY(!LogoBox->Image1->pixmap().isNull());
+  QCOMPARE(LogoBox->Maker->text(), QStringLiteral("A Tarvindo fejlesztői"));
   QList<QPair<QString, int>> splash;
   SetLogoBoxHook([&](const QString &text, int steps) { splash.append({text, steps}); });
   rig.SetSetting("ScanTimeSec", 0.04);
