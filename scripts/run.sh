@@ -1,27 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the station on the bundled demo project
-# (simulator mode, SQLite). Extra arguments go to the program ("vobel" logs in the supervisor).
+# Installs what is needed, builds, and starts the station on line on the demo plant: the demo
+# project (SQLite), built once by the program's own tables, and the plant simulator it talks
+# Modbus TCP to, stopped again when the station ends. Extra arguments go to the program ("vobel"
+# logs in the supervisor).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install.sh"
 build=${TARVINDO_RUN_DIR:-$here/build-run}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target tarvindo
+cmake --build "$build" --target tarvindo tarvindo_demo plant_sim
+source "$here/scripts/demo-plant.sh"
 
-# The station works on a copy of the demo project, so the repository's copy stays clean.
-station="$build/demo-project"
-if [ ! -d "$station" ]; then
-  mkdir -p "$station"
-  cp -r "$here/demo/." "$station/"
-  rm -f "$station/tarvindo.ini.in"
-fi
-# The ini file points the station at that copy; a newer template replaces an older ini. Its title
-# is the checkout's own, so that the demos of two checkouts run side by side.
+# The demo project lives in the build folder, so the repository stays clean. The builder writes
+# no user: the station's first start does, below.
+station="$build/demo-plant"
+env -u TARVINDO_INITIAL_ADMIN_USER -u TARVINDO_INITIAL_ADMIN_PASSWORD \
+  bash -c 'source "$1"; demo_build_project "$2" "$3"' _ "$here/scripts/demo-plant.sh" \
+  "$build/bin/tarvindo_demo" "$station"
+# The ini file points the station at the project; a newer template replaces an older ini. Its
+# title is the checkout's own, so that the demos of two checkouts run side by side.
 ini="$build/bin/tarvindo.ini"
-if [ ! -f "$ini" ] || [ "$here/demo/tarvindo.ini.in" -nt "$ini" ]; then
-  escaped=$(printf '%s' "$station" | sed 's/[\\&|]/\\&/g')
-  checkout=$(printf '%s' "$here" | sha256sum | cut -c1-8)
-  sed -e "s|@DEMO_DIR@|$escaped|g" -e "s|@CHECKOUT@|$checkout|g" "$here/demo/tarvindo.ini.in" >"$ini"
+if [ ! -f "$ini" ] || [ "$here/demo/tarvindo.ini.in" -nt "$ini" ] || ! grep -qF "$station" "$ini"; then
+  demo_write_ini "$here/demo/tarvindo.ini.in" "$station" "$(printf '%s' "$here" | sha256sum | cut -c1-8)" "$ini"
 fi
 
 # The demo's first supervisor, written by the station while the project has no user at all:
@@ -44,5 +44,8 @@ if [ "$users" = 0 ]; then
     echo "run: it is shown only now; log in with: bash scripts/run.sh vobel"
   fi
 fi
+trap demo_plant_stop EXIT
+demo_plant_start "$build/bin/plant_sim" "$station"
 echo "run: program $build/bin/tarvindo, ini $ini, log $build/bin/LOG/, demo project $station"
-exec "$build/bin/tarvindo" SIMULATOR "$@"
+echo "run: the plant simulator answers Modbus TCP on 127.0.0.1:$DEMO_PLANT_PORT"
+"$build/bin/tarvindo" "$@"

@@ -1,0 +1,190 @@
+// Builds the demo project into an empty folder with the program's own start-up and tables: the
+// data module creates the project and data store files, then the PLCs and variables of the demo
+// plant go in as rows through the datasets. Usage: tarvindo_demo <project folder>.
+#include "Dm.h"
+#include "DmStartUp.h"
+#include "ErrorLog.h"
+#include "IniFile.h"
+#include "ProgramDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace tarvindo;
+
+namespace {
+
+using TRow = std::initializer_list<std::pair<const char *, QVariant>>;
+
+int Append(TDataSet &table, TRow row) {
+  table.Append();
+  for (const auto &[field, value] : row)
+    table.FieldByName(field).SetValue(value);
+  table.Post();
+  return table.FieldByName("ID").AsInteger();
+}
+
+// A variable; 'saveFlag' 0 records every change, 1 every minute, -1 nothing.
+void Var(TDataSet &vars, int plcId, const char *name, const char *longName, int typeI, int fCode, int wordNo,
+         int bitNo = 0, double scale = 1, int saveFlag = 0, const QString &expression = {}, int vSize = 0) {
+  Append(vars, {{"PlcID", plcId},
+                {"Block", QString()},
+                {"ValueName", QString::fromUtf8(name)},
+                {"LongName", QString::fromUtf8(longName)},
+                {"TypeI", typeI},
+                {"FCode", fCode},
+                {"WordNo", wordNo},
+                {"WrAddr", wordNo},
+                {"BitNo", bitNo},
+                {"Scale", scale},
+                {"SaveFlag", saveFlag},
+                {"Expression", expression.isEmpty() ? QVariant() : QVariant(expression)},
+                {"WriteToPlc", !expression.isEmpty()},
+                {"VSize", vSize},
+                {"Decimals", typeI == 8 || typeI == 9 || scale != 1 ? 1 : 0}});
+}
+
+// A value the simulator keeps: a calculated variable over the system variables writes it into the
+// simulated PLC, and a plain one reads it back from there.
+void Simulated(TDataSet &vars, int plcId, const char *name, const char *longName, int typeI, int fCode,
+               int wordNo, const QString &expression, int bitNo = 0) {
+  const QByteArray calculated = QByteArray(name) + "_Szamitott";
+  Var(vars, plcId, calculated.constData(), longName, typeI, fCode, wordNo, bitNo, 1, -1, expression);
+  Var(vars, plcId, name, longName, typeI, fCode, wordNo, bitNo, 1, 0);
+}
+
+void BuildPlant(TDm &dm) {
+  TDataSet &plcs = dm.DataSet(QStringLiteral("PlcT"));
+  TDataSet &vars = dm.DataSet(QStringLiteral("ValuesSetsT"));
+  // The start-up's example PLC and variable of a new project give way to the plant's.
+  while (!vars.IsEmpty())
+    vars.Delete();
+  while (!plcs.IsEmpty())
+    plcs.Delete();
+  // The plant simulator's port is written in by the run script when it starts the plant.
+  const int tank = Append(plcs, {{"Name", QStringLiteral("Tartály")},
+                                 {"CommTypeI", 3},
+                                 {"IP", QStringLiteral("127.0.0.1")},
+                                 {"Port", QStringLiteral("502")},
+                                 {"Address", 1},
+                                 {"MaxRegNo", 125},
+                                 {"TimeOut", 500},
+                                 {"ALarmOut", 20},
+                                 {"DWordOrderLH", true},
+                                 {"SingleOrderLH", 1},
+                                 {"ClockRegister", 100},
+                                 {"ClockAllMinutes", true},
+                                 {"ClockWithHolidays", true},
+                                 {"BellRegister", 110}});
+  const int simA = Append(plcs, {{"Name", QStringLiteral("Szimulátor A")},
+                                 {"CommTypeI", 0},
+                                 {"DWordOrderLH", true},
+                                 {"SingleOrderLH", 1},
+                                 {"ALarmOut", 20}});
+  const int simB = Append(plcs, {{"Name", QStringLiteral("Szimulátor B")},
+                                 {"CommTypeI", 0},
+                                 {"DWordOrderLH", false},
+                                 {"SingleOrderLH", 0},
+                                 {"MDHalf", true},
+                                 {"ALarmOut", 20}});
+
+  // The tank: every type and each address space of a Modbus PLC.
+  Var(vars, tank, "Szivattyu", "Szivattyú jár", 1, 1, 0, 0);
+  Var(vars, tank, "SzintMagas", "Magas szint", 1, 2, 0, 0);
+  Var(vars, tank, "SzintAlacsony", "Alacsony szint", 1, 2, 0, 1);
+  Var(vars, tank, "Szint", "Szint (%)", 2, 4, 0, 0, 0.1);
+  Var(vars, tank, "Homerseklet10", "Hőmérséklet (tized fok)", 3, 4, 1, 0, 0.1, 1);
+  Var(vars, tank, "Szelep", "Szelep nyitás (%)", 2, 3, 0, 0, 1, 1);
+  Var(vars, tank, "Homerseklet", "Hőmérséklet (°C)", 8, 3, 2, 0, 1, 1);
+  Var(vars, tank, "Inditasok", "Szivattyú indítások", 4, 3, 4);
+  Var(vars, tank, "Aramlas", "Nettó áramlás (l/h)", 5, 3, 6, 0, 0.01);
+  Var(vars, tank, "Szivattyuzott", "Szivattyúzott (l)", 6, 3, 8);
+  Var(vars, tank, "Leengedett", "Leengedett (l)", 7, 3, 12);
+  Var(vars, tank, "SzintPontos", "Szint (%, pontos)", 9, 3, 16, 0, 1, 1);
+  Var(vars, tank, "Toltodik", "Töltődik", 11, 3, 20, 17);
+  Var(vars, tank, "SzivattyuAllapot", "Szivattyú állapotbit", 1, 3, 20, 0);
+  Var(vars, tank, "Nev", "Tartály neve", 10, 3, 30, 0, 1, -1, {}, 8);
+  // The pump loop: on under 30 %, off over 80 %, written to the pump's coil.
+  Var(vars, tank, "SzivattyuVezerles", "Szivattyú vezérlés", 1, 1, 0, 0, 1, -1,
+      QStringLiteral("(Szint < 30) | ((Szivattyu = 1) & (Szint < 80))"));
+
+  // Simulated PLC A, low word first.
+  Simulated(vars, simA, "Masodperc", "Másodperc", 2, 3, 0, QStringLiteral("sv_Second"));
+  Simulated(vars, simA, "Elojeles", "Előjeles perc", 3, 3, 1, QStringLiteral("30 - sv_Minute"));
+  Simulated(vars, simA, "NapSzamlalo", "Mai másodpercek", 4, 3, 2,
+            QStringLiteral("sv_Hour * 3600 + sv_Minute * 60 + sv_Second"));
+  Simulated(vars, simA, "Hullam", "Hullám", 8, 3, 4, QStringLiteral("SIN(sv_Second / 10)"));
+  Simulated(vars, simA, "HullamPontos", "Hullám (pontos)", 9, 3, 6,
+            QStringLiteral("SIN(sv_Second / 10) * 100"));
+  Simulated(vars, simA, "Nagy", "Nagy szám", 6, 3, 10, QStringLiteral("sv_Second * 1000000000"));
+  Simulated(vars, simA, "NagyElojeles", "Nagy előjeles", 7, 3, 14,
+            QStringLiteral("0 - sv_Second * 1000000000"));
+  Simulated(vars, simA, "Villogo", "Villogó", 1, 1, 0, QStringLiteral("sv_Second % 2"));
+  // Simulated PLC B, high word first, %MD and %MF at their doubled address.
+  Simulated(vars, simB, "PercSzamlalo", "Órán belüli másodpercek", 4, 3, 0,
+            QStringLiteral("sv_Minute * 60 + sv_Second"));
+  Simulated(vars, simB, "Ezredek", "Ezredek", 5, 7, 3, QStringLiteral("0 - sv_Second * 1000"));
+  Simulated(vars, simB, "Fel", "Fél másodpercek", 8, 11, 5, QStringLiteral("sv_Second / 2"));
+  Simulated(vars, simB, "Bemenet", "Szimulált bemenő regiszter", 2, 4, 0, QStringLiteral("sv_Second"));
+  Simulated(vars, simB, "BemenoBit", "Szimulált bemenet", 11, 2, 0, QStringLiteral("sv_Second % 2"), 3);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tarvindo_demo <project folder>\n");
+    return 2;
+  }
+  const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+  if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Tarvindo.db")))) {
+    std::fprintf(stderr, "tarvindo_demo: %s already holds a project\n", qPrintable(folder));
+    return 1;
+  }
+  QDir().mkpath(folder);
+  // The builder's own program folder holds only its ini and log; the project goes to 'folder'.
+  QTemporaryDir programDir;
+  SetProgramDir(programDir.path());
+  QDir(programDir.path()).mkpath(QStringLiteral("LOG"));
+  {
+    TIniFile ini(ProgramIniPath());
+    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Path"), folder);
+    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Name"), QStringLiteral("Tarvindo.db"));
+    ini.WriteString(QStringLiteral("Database"), QStringLiteral("MsSql adat szerver"), QStringLiteral("0"));
+  }
+  // The start-up's reports are shown; only a start-up that did not finish, or a row that would not
+  // go in, fails the build.
+  const auto show = [](const QString &t) { std::printf("tarvindo_demo: %s\n", qPrintable(t)); };
+  QStringList errors;
+  ErrorChannel().SetErrorLineHook(show);
+  int result = 0;
+  {
+    TDm dm;
+    TStartUpHooks hooks;
+    hooks.Pause = [](int) {};
+    hooks.WErrorInfo = show;
+    hooks.ShowMessage = show;
+    try {
+      if (!DataModuleCreate(dm, hooks))
+        errors.append(QStringLiteral("the data module did not start"));
+      else {
+        BuildPlant(dm);
+        CreateHistoryTables(dm, hooks);
+      }
+    } catch (const std::exception &e) {
+      errors.append(QString::fromUtf8(e.what()));
+    }
+  }
+  ErrorChannel().SetErrorLineHook({});
+  for (const QString &e : errors)
+    std::fprintf(stderr, "tarvindo_demo: %s\n", qPrintable(e));
+  if (!errors.isEmpty())
+    result = 1;
+  else
+    std::printf("tarvindo_demo: the demo project is in %s\n", qPrintable(folder));
+  return result;
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The demo plant end to end: the project built in a temporary folder, the plant simulator started
+# as the run script starts it, the station headless and on line for 20 s; then the history must
+# hold changing values of a Modbus TCP variable and of a simulated one.
+# Usage: demo_test.sh <source dir> <tarvindo> <tarvindo_demo> <plant_sim>
+set -euo pipefail
+src=$1 exe=$2 builder=$3 plant=$4
+source "$src/scripts/demo-plant.sh"
+work=$(mktemp -d)
+trap 'demo_plant_stop; rm -rf "$work"' EXIT
+mkdir -p "$work/bin" "$work/runtime"
+chmod 700 "$work/runtime"
+# The station's program folder is the folder of its executable: a link of its own here.
+ln "$exe" "$work/bin/tarvindo" 2>/dev/null || cp "$exe" "$work/bin/tarvindo"
+
+demo_build_project "$builder" "$work/project"
+demo_write_ini "$src/demo/tarvindo.ini.in" "$work/project" "test-$$" "$work/bin/tarvindo.ini"
+demo_plant_start "$plant" "$work/project"
+
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" \
+  TARVINDO_TEST_QUIT_AFTER_MS=20000 TARVINDO_INITIAL_ADMIN_USER=admin \
+  TARVINDO_INITIAL_ADMIN_PASSWORD=demo-test-password \
+  timeout 120 "$work/bin/tarvindo" >"$work/console.txt" 2>&1 || status=$?
+demo_plant_stop
+if [ "$status" != 0 ]; then
+  echo "the station ended with $status:" >&2
+  cat "$work/console.txt" >&2
+  exit 1
+fi
+
+project=$work/project/Tarvindo.db
+data=$work/project/TarvindoData.db
+failed=0
+for name in Szint Masodperc PercSzamlalo; do
+  id=$(sqlite3 "$project" "SELECT ID FROM ValuesSets WHERE ValueName = '$name'")
+  values=$(sqlite3 "$data" "SELECT count(DISTINCT AValue) FROM Saved$id" 2>&1 || true)
+  echo "$name (Saved$id): $values different values"
+  case "$values" in
+  '' | *[!0-9]*) failed=1 ;;
+  *) [ "$values" -ge 3 ] || failed=1 ;;
+  esac
+done
+if [ "$failed" != 0 ]; then
+  echo "--- console" >&2
+  cat "$work/console.txt" >&2
+  echo "--- log" >&2
+  cat "$work/bin/LOG/"*.TXT >&2 2>/dev/null || true
+  exit 1
+fi
