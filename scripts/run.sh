@@ -12,11 +12,11 @@ cmake --build "$build" --target tarvindo tarvindo_demo plant_sim
 source "$here/scripts/demo-plant.sh"
 
 # The demo project lives in the build folder, so the repository stays clean. The builder writes
-# no user: the station's first start does, below.
+# no user (the station's first start does, below); its notices are left out, its errors shown.
 station="$build/demo-plant"
 env -u TARVINDO_INITIAL_ADMIN_USER -u TARVINDO_INITIAL_ADMIN_PASSWORD \
   bash -c 'source "$1"; demo_build_project "$2" "$3"' _ "$here/scripts/demo-plant.sh" \
-  "$build/bin/tarvindo_demo" "$station"
+  "$build/bin/tarvindo_demo" "$station" >/dev/null
 # The ini file points the station at the project; a newer template replaces an older ini. Its
 # title is the checkout's own, so that the demos of two checkouts run side by side.
 ini="$build/bin/tarvindo.ini"
