@@ -2,15 +2,7 @@
 // against raw prepared inserts of the same rows in one transaction, in the same run: the median
 // of several passes of each, on SQLite and, when the test server is set in the environment
 // (TARVINDO_TEST_PG_HOST, _PORT, _USER), on PostgreSQL.
-#include "ArtFormula.h"
-#include "CalcValue.h"
-#include "Dm.h"
-#include "DmData.h"
-#include "ErrorLog.h"
-#include "History.h"
-#include "ProgramDir.h"
-#include "RunState.h"
-#include "Schema.h"
+#include "HistoryProject.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,13 +21,6 @@ namespace {
 constexpr int VariableCount = 2000;
 constexpr int Passes = 7;
 
-struct TNoWindow : IHistoryHost {
-  void ShowSaveAdatLabel(bool) override {}
-  bool GrafikonTabShown() const override { return false; }
-  bool TerkepTabShown() const override { return false; }
-  void ChooseSavingPc() override {}
-};
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -43,49 +28,9 @@ double Median(std::vector<double> v) {
 
 // Runs the passes on the data store of 'dataConnection'; prints the figures under 'name'.
 bool Run(const QString &name, const QString &dataConnection, const QString &dir) {
-  TDm dm;
-  dm.Connection.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + dir +
-                                    QStringLiteral("/Tarvindo.db"));
-  dm.Connection.Open();
-  dm.ConnectData.SetConnectionString(dataConnection);
-  dm.ConnectData.Open();
-  TSqlTable &pc = dm.Table(QStringLiteral("SetByPCT"));
-  OpenTable(pc);
-  if (pc.IsEmpty()) {
-    pc.Append();
-    pc.FieldByName("PcName").SetAsString(PcName());
-    pc.FieldByName("SaveData").SetAsBoolean(true);
-    pc.Post();
-  }
-  TConnection &data = dm.ConnectData;
+  test::THistoryProject project(dir, dataConnection, VariableCount);
+  TConnection &data = project.dm.ConnectData;
   const TSqlDialect d = data.Dialect();
-  TVars vars;
-  data.BeginTrans();
-  for (int id = 1; id <= VariableCount; ++id) {
-    TVarFields f;
-    f.ID = id;
-    f.ValueName = QStringLiteral("V%1").arg(id);
-    f.TypeI = 2;
-    f.FCode = 3;
-    f.WordNo = id;
-    f.SaveFlag = 0;
-    vars.NewFromValuesSets(f);
-    data.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + QuoteIdent(QStringLiteral("Saved%1").arg(id), d));
-    data.Exec(CreateTableSql(TDm::SavedTableDef(id), d));
-  }
-  data.CommitTrans();
-  vars.Sort();
-
-  TRunState run;
-  TDmData tables(dm);
-  TArtFormula formula;
-  TCalcValue calc(vars, formula);
-  TRuntimeContext context{{run, ErrorChannel(), nullptr, &tables}, vars, calc};
-  TNoWindow host;
-  THistoryChartsStandIn charts;
-  THistory history(context, host, charts);
-  QDateTime now(QDate(2024, 5, 6), QTime(10, 0, 1));
-  history.SetClock([&now] { return now; });
   int reports = 0;
   ErrorChannel().SetErrorLineHook([&reports](const QString &text) {
     if (++reports == 1)
@@ -94,15 +39,12 @@ bool Run(const QString &name, const QString &dataConnection, const QString &dir)
 
   std::vector<double> ours, raw;
   for (int pass = 1; pass <= Passes; ++pass) {
-    now = now.addSecs(1);
-    for (int i = 0; i < vars.Count(); ++i)
-      vars.Items(i)->Value = double(pass);
     QElapsedTimer t;
     t.start();
-    history.AdatMentes();
+    project.Pass(double(pass));
     ours.push_back(t.nsecsElapsed() / 1e9);
 
-    const QVariant stamp = StorageValue(TFieldType::DateTime, now, d);
+    const QVariant stamp = StorageValue(TFieldType::DateTime, project.now, d);
     t.start();
     QSqlDatabase db = data.Database();
     db.transaction();
