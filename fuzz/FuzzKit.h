@@ -1,13 +1,38 @@
-// What the protocol fuzz targets share: a PLC client whose transport is cut off, so that frames
-// go nowhere and replies come from the input, and the input cut into reads.
+// What the protocol fuzz targets share: the head of their input, a PLC client whose transport is
+// cut off, so that frames go nowhere and replies come from the input, and the input cut into reads.
+// Their Qt application comes from QtApplication.cpp (tarvindo_add_fuzzer's EVENT_LOOP).
 #pragma once
 
 #include <QByteArray>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace fuzzkit {
+
+// The head of a protocol target's input: byte 0 picks the request, bytes 1-2 the register and
+// bytes 3-4 the count (low byte first), byte 5 how the rest, from byte HeadSize on, is cut into
+// reads. ReadHead is false for an input too short to hold it.
+constexpr size_t HeadSize = 6;
+
+struct THead {
+  uint8_t Pick = 0;
+  quint16 RegNo = 0;
+  quint16 Count = 0;
+  uint8_t Cut = 0;
+};
+
+inline bool ReadHead(const uint8_t *data, size_t size, THead &head) {
+  if (size < HeadSize)
+    return false;
+  head.Pick = data[0];
+  head.RegNo = static_cast<quint16>(data[1] | (data[2] << 8));
+  head.Count = static_cast<quint16>(data[3] | (data[4] << 8));
+  head.Cut = data[5];
+  return true;
+}
 
 template <class Client> class TOffline : public Client {
  protected:

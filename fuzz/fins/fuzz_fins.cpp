@@ -7,8 +7,6 @@
 #include "raFinsConsts.h"
 #include "raFinsTCPClient.h"
 
-#include <QCoreApplication>
-
 using namespace tarvindo;
 using fuzzkit::Check;
 
@@ -25,13 +23,9 @@ void CheckData(const QList<quint16> &buffer, int count) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-  static QCoreApplication app(*argc, *argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size < 6)
+  fuzzkit::THead head;
+  if (!fuzzkit::ReadHead(data, size, head))
     return 0;
   fuzzkit::TOffline<TraFinsTCPClient> client;
   received = 0;
@@ -51,11 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QObject::connect(&client, &TraFinsTCPClient::OnGetNode,
                    [](QObject *, quint8, quint8) { Check(nodeAsked); });
 
-  const quint16 regNo = static_cast<quint16>(data[1] | (data[2] << 8));
-  const quint16 count = static_cast<quint16>(data[3] | (data[4] << 8));
+  const quint16 regNo = head.RegNo;
+  const quint16 count = head.Count;
   asked = 0;
   nodeAsked = false;
-  switch (data[0] % 5) {
+  switch (head.Pick % 5) {
   case 0:
     asked = std::min<int>(count, fnsMaxWords);
     client.ReadHoldingRegisters(regNo, count);
@@ -75,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     client.SendNode();
     break;
   }
-  fuzzkit::FeedInPieces(data, 6, size, data[5] % 41, received,
+  fuzzkit::FeedInPieces(data, fuzzkit::HeadSize, size, head.Cut % 41, received,
                         [&](const QByteArray &piece) { client.ReceiveBytes(piece); });
   return 0;
 }

@@ -3,37 +3,23 @@
 // cut into reads; the rest is what the "server" sends. Writes stay within one frame (longer
 // ones are refused before anything is built, through the error channel). Checks that no event delivers more
 // data than arrived and that the client never reads outside what it received.
+#include "../FuzzKit.h"
 #include "raModbusConsts.h"
 #include "raModbusTCPClient.h"
-
-#include <QCoreApplication>
-
-#include <cstdint>
-#include <cstdlib>
 
 using namespace tarvindo;
 
 namespace {
 
+using fuzzkit::Check;
+
 // The TCP client with its transport cut off: frames go nowhere, replies come from the input.
-class TOfflineClient : public TraModBusTCPClient {
+class TOfflineClient : public fuzzkit::TOffline<TraModBusTCPClient> {
  public:
   TOfflineClient() { AutoConnect = false; }
-
- protected:
-  bool PrepareTransport(bool &openedHere) override {
-    openedHere = false;
-    return true;
-  }
-  qint64 WriteFrame(const QByteArray &frame) override { return frame.size(); }
 };
 
 qsizetype received = 0;
-
-void Check(bool condition) {
-  if (!condition)
-    std::abort();
-}
 
 void CheckData(const QList<quint16> &buffer, int count, bool bits) {
   Check(buffer.size() == ResponseBlockWords);
@@ -46,13 +32,9 @@ void CheckData(const QList<quint16> &buffer, int count, bool bits) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-  static QCoreApplication app(*argc, *argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size < 6)
+  fuzzkit::THead head;
+  if (!fuzzkit::ReadHead(data, size, head))
     return 0;
   TOfflineClient client;
   received = 0;
@@ -71,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QObject::connect(&client, &TraModBusClient::OnResponseMismatch,
                    [](quint8, quint8, const QByteArray &r) { Check(r.size() == 269); });
 
-  const quint16 regNo = static_cast<quint16>(data[1] | (data[2] << 8));
-  const quint16 count = static_cast<quint16>(data[3] | (data[4] << 8));
-  switch (data[0] % 8) {
+  const quint16 regNo = head.RegNo;
+  const quint16 count = head.Count;
+  switch (head.Pick % 8) {
   case 0:
     client.ReadCoils(regNo, count);
     break;
@@ -99,16 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     client.WriteRegisters(regNo, QList<quint16>(count % (MaxWriteRegisters + 1), 0x5555));
     break;
   }
-  // Stream in reads of 1 to 16 bytes, or all at once; each read is a heap copy of its own so
-  // the sanitizer sees any read past it.
-  const size_t step = data[5] % 17;
-  for (size_t at = 6; at < size;) {
-    const size_t n = step == 0 ? size - at : std::min(step, size - at);
-    const QByteArray piece(reinterpret_cast<const char *>(data + at), static_cast<qsizetype>(n));
-    received += piece.size();
-    client.ReceiveBytes(piece);
-    at += n;
-  }
+  // Stream in reads of 1 to 16 bytes, or all at once.
+  fuzzkit::FeedInPieces(data, fuzzkit::HeadSize, size, head.Cut % 17, received,
+                        [&](const QByteArray &piece) { client.ReceiveBytes(piece); });
   QList<quint16> small(3, 0);
   client.ReadResponse(small);
   return 0;

@@ -8,7 +8,7 @@
 #include "raPcom.h"
 #include "raPcomConsts.h"
 
-#include <QCoreApplication>
+#include <memory>
 
 using namespace tarvindo;
 
@@ -77,15 +77,11 @@ void Ask(TraPComClient &client, int which, quint16 regNo, quint16 count) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-  static QCoreApplication app(*argc, *argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size < 6)
+  fuzzkit::THead head;
+  if (!fuzzkit::ReadHead(data, size, head))
     return 0;
-  const bool tcp = data[0] & 0x80;
+  const bool tcp = head.Pick & 0x80;
   std::unique_ptr<TraPComClient> client;
   if (tcp)
     client = std::make_unique<fuzzkit::TOffline<TraPComTCP>>();
@@ -93,9 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     client = std::make_unique<fuzzkit::TOffline<TraPCom>>();
   Watch(*client, tcp ? 269 : 264);
   received = 0;
-  Ask(*client, data[0] & 0x7F, static_cast<quint16>(data[1] | (data[2] << 8)),
-      static_cast<quint16>(data[3] | (data[4] << 8)));
-  fuzzkit::FeedInPieces(data, 6, size, data[5] % 41, received, [&](const QByteArray &piece) {
+  Ask(*client, head.Pick & 0x7F, head.RegNo, head.Count);
+  fuzzkit::FeedInPieces(data, fuzzkit::HeadSize, size, head.Cut % 41, received, [&](const QByteArray &piece) {
     if (tcp)
       static_cast<TraPComTCP &>(*client).ReceiveBytes(piece);
     else
