@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -27,6 +28,19 @@ class IAlarms {
   virtual void StartModem() = 0;
   // Closes the serial port of the GSM modem.
   virtual void CloseGsmPort() = 0;
+  // The modem's port (GSM) is open; sends it 'text' as it is.
+  virtual bool GsmOpen() = 0;
+  virtual void GsmSend(const QString &text) = 0;
+  // The port of the modem's power switch (GsmReset): open, opened (throws when it fails), sent
+  // ParseGsmCommand('command') (throws when it fails), and closed with its pending transfers
+  // aborted (errors ignored).
+  virtual bool GsmResetOpen() = 0;
+  virtual void OpenGsmReset() = 0;
+  virtual void GsmResetSend(const QString &command) = 0;
+  virtual void CloseGsmReset() = 0;
+  // EmailStatus: shown while queued mails are being sent; SendEmail sends them.
+  virtual bool EmailStatusVisible() = 0;
+  virtual void SendEmail() = 0;
   // Stops the continuous beep tone when one sounds.
   virtual void StopBeepTone() = 0;
   // Click handlers of the check boxes "SMS-t küldhet" and "Telefonálhat".
@@ -34,8 +48,8 @@ class IAlarms {
   virtual void TelefonalhatClick() = 0;
 };
 
-// Until the alarm subsystem is built: no alarm handling, no modem, no sound; the phone queue only
-// counts the modem's free cycles.
+// Until the alarm subsystem is built: no alarm handling, no modem (its ports stay closed), no
+// sound, no mail sender; the phone queue only counts the modem's free cycles.
 class TAlarmsStandIn : public IAlarms {
  public:
   explicit TAlarmsStandIn(TRuntimeContext &context) : context(context) {}
@@ -48,6 +62,14 @@ class TAlarmsStandIn : public IAlarms {
   void CreateSpeechEngine() override {}
   void StartModem() override {}
   void CloseGsmPort() override {}
+  bool GsmOpen() override { return false; }
+  void GsmSend(const QString &) override {}
+  bool GsmResetOpen() override { return false; }
+  void OpenGsmReset() override {}
+  void GsmResetSend(const QString &) override {}
+  void CloseGsmReset() override {}
+  bool EmailStatusVisible() override { return false; }
+  void SendEmail() override {}
   void StopBeepTone() override {}
   void SMStKuldhetClick() override {}
   void TelefonalhatClick() override {}

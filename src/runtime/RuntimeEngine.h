@@ -3,7 +3,9 @@
 // computer, the timer's periodic duties and the PLC system variables.
 #pragma once
 
+#include "CalcValue.h"
 #include "History.h"
+#include "PeriodicDuties.h"
 #include "RecordStacks.h"
 #include "RuntimeContext.h"
 #include "Schedules.h"
@@ -45,46 +47,53 @@ class TRuntimeEngineStandIn : public IRuntimeEngine {
 };
 
 // What the engine's parts ask of the main window: the PLC objects and pages for the decoding, the
-// saving label, pages and chooser for the history, the trend charts it moves, and the pages and
-// mail queue for the schedules.
+// saving label, pages and chooser for the history, the trend charts it moves, the pages and mail
+// queue for the schedules, and the widgets and services the periodic duties reach.
 struct TRuntimeEngineHosts {
   IRuntimeHost &Runtime;
   IHistoryHost &History;
   IHistoryCharts &Charts;
   IScheduleHost &Schedules;
+  IDutiesHost &Duties;
 };
 
 // The engine over a started data module, one unit per step composed here: the decoding, the
-// history with the choice of the saving computer, the record stacks and the schedules; the
-// periodic duties and the PLC system variables do nothing until they are built.
+// history with the choice of the saving computer, the record stacks, the schedules, the periodic
+// duties and the PLC system variables.
 class TRuntimeEngine : public IRuntimeEngine {
  public:
   TRuntimeEngine(TRuntimeContext &context, const TRuntimeEngineHosts &hosts)
-      : valuesNow(context, hosts.Runtime), history(context, hosts.History, hosts.Charts), stacks(context),
-        schedules(context, hosts.Schedules) {}
+      : calcValue(context.CalcValue), valuesNow(context, hosts.Runtime),
+        history(context, hosts.History, hosts.Charts), stacks(context), schedules(context, hosts.Schedules),
+        duties(context, hosts.Duties, schedules) {}
 
   void SetValuesNowT() override { valuesNow.SetValuesNowT(); }
   void AdatMentes() override { history.AdatMentes(); }
   void SaveStack() override { stacks.SaveStack(); }
   void LookSaveData() override { history.LookSaveData(); }
-  void PeriodicDuties() override {}
-  void SetPlcErrors() override {}
+  void PeriodicDuties() override { duties.PeriodicDuties(); }
+  // The "sv_PlcError." names follow the PLC list.
+  void SetPlcErrors() override { calcValue.SetPlcErrors(); }
 
   // One clock for every part; the system clock unless replaced.
   void SetClock(const std::function<QDateTime()> &clock) {
     history.SetClock(clock);
     stacks.SetClock(clock);
     schedules.SetClock(clock);
+    duties.SetClock(clock);
   }
   THistory &History() { return history; }
   TRecordStacks &Stacks() { return stacks; }
   TSchedules &Schedules() { return schedules; }
+  TPeriodicDuties &Duties() { return duties; }
 
  private:
+  TCalcValue &calcValue;
   TValuesNow valuesNow;
   THistory history;
   TRecordStacks stacks;
   TSchedules schedules;
+  TPeriodicDuties duties;
 };
 
 } // namespace tarvindo

@@ -18,6 +18,8 @@ class IScreens {
 
   // Refreshes every object of the visible map pages from the current values.
   virtual void TerkepFrissites() = 0;
+  // TClockControls.RefresClocks: every clock object shows the time in its format.
+  virtual void RefresClocks() = 0;
   // Builds the tree of map pages and the tree of trends.
   virtual void CreateTree() = 0;
   // The map page switch.
@@ -39,10 +41,12 @@ class IScreens {
   virtual void ShowMonitorForm(int monitor) = 0;
 };
 
-// Until the screens are built: no pages, no trees, no popups; the zoom is only remembered.
+// Until the screens are built: no pages, no trees, no popups, no clocks; the zoom is only
+// remembered.
 class TScreensStandIn : public IScreens {
  public:
   void TerkepFrissites() override {}
+  void RefresClocks() override {}
   void CreateTree() override {}
   void cxMapPagesChange() override {}
   double Zoom() const override { return zoom; }

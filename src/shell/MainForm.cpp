@@ -18,6 +18,7 @@
 #include "Schema.h"
 #include "SqlDataSet.h"
 #include "StackPage.h"
+#include "ValuesNowView.h"
 #include "StartUp.h"
 #include "Wait.h"
 #include "WindowTools.h"
@@ -259,6 +260,8 @@ void TMainForm::BuildWidgets() {
   TerkepTab = NewPage(Pages, "TerkepTab", QStringLiteral("Térkép"));
   GrafikonTab = NewPage(Pages, "GrafikonTab", QStringLiteral("Grafikon"));
   SettingsTab = NewPage(Pages, "SettingsTab", QStringLiteral("Beállítások"));
+  AktualTab = NewPage(Pages, "AktualTab", QStringLiteral("Aktuális értékek"));
+  new QVBoxLayout(AktualTab);
   SimulatorTab = NewPage(Pages, "SimulatorTab", QStringLiteral("Szimulátor"));
   new QVBoxLayout(SimulatorTab);
   connect(Pages, &QTabWidget::currentChanged, this, [this] { shellServices->PagesChange(); });
@@ -375,6 +378,12 @@ void TMainForm::BuildWidgets() {
   MemLabel = new QLabel(this);
   MemLabel->setObjectName(QStringLiteral("MemLabel"));
   statusBar()->addPermanentWidget(MemLabel);
+  Stat_All_Label = new QLabel(this);
+  Stat_All_Label->setObjectName(QStringLiteral("Stat_All_Label"));
+  statusBar()->addPermanentWidget(Stat_All_Label);
+  PcRebootHourLabel = new QLabel(this);
+  PcRebootHourLabel->setObjectName(QStringLiteral("PcRebootHourLabel"));
+  statusBar()->addPermanentWidget(PcRebootHourLabel);
 
   InfoTimer = new QTimer(this);
   InfoTimer->setInterval(7000);
@@ -402,8 +411,12 @@ void TMainForm::BuildDataPages(TDm *dm) {
   SimulatorPage = nullptr;
   delete StackPage;
   StackPage = nullptr;
+  delete ValuesNowView;
+  ValuesNowView = nullptr;
   if (!dm)
     return;
+  ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);
+  AktualTab->layout()->addWidget(ValuesNowView);
   PlcTabPage = new TPlcTab(*dm, plcTabHost, serialPorts, PLCTab);
   PLCTab->layout()->addWidget(PlcTabPage);
   PlcView = PlcTabPage->PlcView;
@@ -736,8 +749,10 @@ void TMainForm::LoginBySwitch() {
   TDataSet *userNow = context.Data->UserNowT();
   if (loginSwitch && users && users->Active() && userNow && userNow->Active() &&
       users->Locate(QStringLiteral("Rights"), 100)) {
+    loginDialogOpen = true;
     const std::optional<QString> password =
         shellServices->AskPassword(users->FieldByName("UserNev").AsString());
+    loginDialogOpen = false;
     const TPasswordCheck check = password ? CheckPassword(*password, users->FieldByName("PassNev").AsString())
                                           : TPasswordCheck::Mismatch;
     if (check != TPasswordCheck::Mismatch) {

@@ -9,6 +9,7 @@
 #include "ArtFormula.h"
 #include "BackupRepair.h"
 #include "CalcValue.h"
+#include "Compaction.h"
 #include "CommContext.h"
 #include "DbMenuCommands.h"
 #include "Designer.h"
@@ -58,6 +59,7 @@ class TLogoBox;
 class TPlcView;
 class TSimulatorPage;
 class TStackPage;
+class TValuesNowView;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -167,6 +169,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   // each message added once to 'unknown' ("; " between them).
   double CalcValueOf(const QString &oName, const QString &vName, const QString &s, QString &unknown);
   TCalcValue &CalcValue() { return calcValue; }
+  // The display text of 'value' by the display format 'fmt' (a variable's VarType).
+  QString VarTypeStr(double value, int fmt) const;
 
   // --- Writes to the PLCs --------------------------------------------------------------------------
   // One register, a bit of one or a coil of the PLC with that id (bitNo -1: the whole register);
@@ -229,6 +233,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QTimer *GrafikonStartTimer;
   QTimer *EventRefreshTimer;
   QLabel *MemLabel;
+  QLabel *Stat_All_Label;     // the PLCs' average communication percentage
+  QLabel *PcRebootHourLabel;  // hours to (or past) the restart by the restart-hours setting
   QList<QLabel *> StatusInfo; // the status-bar panels: one per PLC and the last one
   TfrmMemMon *frmMemMon;
   QTabWidget *Pages;
@@ -236,6 +242,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *TerkepTab;
   QWidget *GrafikonTab;
   QWidget *SettingsTab;
+  QWidget *AktualTab;
+  TValuesNowView *ValuesNowView = nullptr; // while a data module is attached
   QWidget *SimulatorTab;
   TSimulatorPage *SimulatorPage = nullptr; // while a data module is attached
   QWidget *PLCTab;
@@ -344,8 +352,9 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   // What the runtime engine asks of the station: the PLC objects and which page is shown for the
   // decoding; the saving label and the chooser of the saving computer for the history; the pages
-  // and the mail queue for the e-mail schedules.
-  class TFormRuntimeHost : public IRuntimeHost, public IHistoryHost, public IScheduleHost {
+  // and the mail queue for the e-mail schedules; the labels, windows and subsystems' services
+  // that the periodic duties reach.
+  class TFormRuntimeHost : public IRuntimeHost, public IHistoryHost, public IScheduleHost, public IDutiesHost {
    public:
     explicit TFormRuntimeHost(TMainForm &form) : form(form) {}
     TPlcForm *GetPLCForm(int plcId) override;
@@ -358,6 +367,28 @@ class TMainForm : public QMainWindow, public IScanHost {
     void SetPageIndexes(const TPageIndexes &indexes) override;
     void SetPagesEnabled(bool enabled) override;
     IMailQueue &MailQueue() override;
+    void RefresClocks() override;
+    bool GsmOpen() override;
+    void GsmSend(const QString &text) override;
+    bool GsmResetOpen() override;
+    void OpenGsmReset() override;
+    void GsmResetSend(const QString &command) override;
+    void CloseGsmReset() override;
+    void StartModem() override;
+    void NudgeMouse(int dx) override;
+    void SetMemLabel(const QString &text) override;
+    void SetStatAllLabel(const QString &text) override;
+    void SetPcRebootHourLabel(const QString &text) override;
+    bool IsInternetConnected() override;
+    bool NewVersionPublished() override;
+    void CompactDat() override;
+    void ShowRebootWindow() override;
+    bool EmailStatusVisible() override;
+    void SendEmail() override;
+    bool LoginDialogOpen() override;
+    void LogUserEvent(const QString &text) override;
+    void BeallitasokEngedelyezese() override;
+    const std::vector<TPlcForm *> &PlcList() override;
 
    private:
     TMainForm &form;
@@ -454,6 +485,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   bool inFirstActivation = false;
   bool closingBySignal = false;
   bool loadingSpin = false;
+  // The login dialog is open: the automatic logout waits for it.
+  bool loginDialogOpen = false;
+  // CompactDat of the periodic duties, over the mail queue it was made with.
+  std::unique_ptr<TDataCompaction> compaction;
+  IMailQueue *compactionMail = nullptr;
 };
 
 // The identifier characters added to the formula alphabet at start-up: "." and the characters of

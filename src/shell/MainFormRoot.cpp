@@ -8,11 +8,14 @@
 #include "DmStartUp.h"
 #include "ErrorLog.h"
 #include "PlcFrm.h"
+#include "RebootWindow.h"
 #include "SaveDataPCForm.h"
 #include "StartUp.h"
+#include "ValueFormat.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 
+#include <QCursor>
 #include <QDate>
 #include <QLabel>
 #include <QStatusBar>
@@ -107,7 +110,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
     Attach(std::make_unique<TPlcPorts>(TCommContext{*dm, portHost, layout}));
     ownPlcPorts = true;
     Attach(std::make_unique<TRuntimeEngine>(
-        context, TRuntimeEngineHosts{runtimeHost, runtimeHost, historyCharts, runtimeHost}));
+        context, TRuntimeEngineHosts{runtimeHost, runtimeHost, historyCharts, runtimeHost, runtimeHost}));
     ownRuntimeEngine = true;
   } else {
     // The lists and the engine go before the data module they read.
@@ -162,6 +165,9 @@ void TMainForm::QuitForRestart() {
 double TMainForm::CalcValueOf(const QString &oName, const QString &vName, const QString &s,
                               QString &unknown) {
   return calcValue.CalcValueOf(oName, vName, s, unknown);
+}
+QString TMainForm::VarTypeStr(double value, int fmt) const {
+  return tarvindo::VarTypeStr(value, fmt);
 }
 bool TMainForm::WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) {
   return tarvindo::WritePLC(*plcPorts, plcId, fCode, wordNo, bitNo, value);
@@ -293,9 +299,8 @@ void TMainForm::TFormVarsHost::WriteVarToPlc(TVar &v, double newValue) {
 TPlcForm *TMainForm::TFormRuntimeHost::GetPLCForm(int plcId) {
   return form.plcPorts->GetPLCForm(plcId);
 }
-// The current-values page is not part of the window yet.
 bool TMainForm::TFormRuntimeHost::AktualTabShown() const {
-  return false;
+  return form.Pages && form.Pages->currentWidget() == form.AktualTab;
 }
 bool TMainForm::TFormRuntimeHost::GrafikonTabShown() const {
   return form.Pages && form.Pages->currentWidget() == form.GrafikonTab;
@@ -335,6 +340,82 @@ void TMainForm::TFormRuntimeHost::SetPagesEnabled(bool enabled) {
 }
 IMailQueue &TMainForm::TFormRuntimeHost::MailQueue() {
   return form.MailQueue();
+}
+void TMainForm::TFormRuntimeHost::RefresClocks() {
+  form.screens->RefresClocks();
+}
+bool TMainForm::TFormRuntimeHost::GsmOpen() {
+  return form.alarms->GsmOpen();
+}
+void TMainForm::TFormRuntimeHost::GsmSend(const QString &text) {
+  form.alarms->GsmSend(text);
+}
+bool TMainForm::TFormRuntimeHost::GsmResetOpen() {
+  return form.alarms->GsmResetOpen();
+}
+void TMainForm::TFormRuntimeHost::OpenGsmReset() {
+  form.alarms->OpenGsmReset();
+}
+void TMainForm::TFormRuntimeHost::GsmResetSend(const QString &command) {
+  form.alarms->GsmResetSend(command);
+}
+void TMainForm::TFormRuntimeHost::CloseGsmReset() {
+  form.alarms->CloseGsmReset();
+}
+void TMainForm::TFormRuntimeHost::StartModem() {
+  form.alarms->StartModem();
+}
+void TMainForm::TFormRuntimeHost::NudgeMouse(int dx) {
+  // Keeps the screen saver and the system's idle logout away from an unattended station.
+  QCursor::setPos(QCursor::pos() + QPoint(dx, 0));
+}
+void TMainForm::TFormRuntimeHost::SetMemLabel(const QString &text) {
+  form.MemLabel->setText(text);
+}
+void TMainForm::TFormRuntimeHost::SetStatAllLabel(const QString &text) {
+  form.Stat_All_Label->setText(text);
+}
+void TMainForm::TFormRuntimeHost::SetPcRebootHourLabel(const QString &text) {
+  form.PcRebootHourLabel->setText(text);
+}
+bool TMainForm::TFormRuntimeHost::IsInternetConnected() {
+  return form.shellServices->IsInternetConnected();
+}
+bool TMainForm::TFormRuntimeHost::NewVersionPublished() {
+  return form.shellServices->NewVersionPublished();
+}
+void TMainForm::TFormRuntimeHost::CompactDat() {
+  // A compaction under way keeps its object; another is made only for another mail queue.
+  if (!form.compaction || (form.compactionMail != &form.MailQueue() && !form.compaction->Running())) {
+    form.compactionMail = &form.MailQueue();
+    form.compaction = std::make_unique<TDataCompaction>(form.context, form.MailQueue());
+    form.compaction->SetRestart([this] { form.Restart(); });
+  }
+  form.compaction->CompactDat();
+}
+void TMainForm::TFormRuntimeHost::ShowRebootWindow() {
+  TRebootWindow window(&form);
+  window.exec();
+}
+bool TMainForm::TFormRuntimeHost::EmailStatusVisible() {
+  return form.alarms->EmailStatusVisible();
+}
+void TMainForm::TFormRuntimeHost::SendEmail() {
+  form.alarms->SendEmail();
+}
+bool TMainForm::TFormRuntimeHost::LoginDialogOpen() {
+  return form.loginDialogOpen;
+}
+void TMainForm::TFormRuntimeHost::LogUserEvent(const QString &text) {
+  form.shellServices->LogUserEvent(text);
+}
+void TMainForm::TFormRuntimeHost::BeallitasokEngedelyezese() {
+  form.run.Admin100 = form.UserNowTRights() == 100;
+  form.run.Admin90 = form.UserNowTRights() >= 90;
+  form.shellServices->BeallitasokEngedelyezese();
+}
+const std::vector<TPlcForm *> &TMainForm::TFormRuntimeHost::PlcList() {
+  return form.plcPorts->PlcList();
 }
 
 int TMainForm::TFormPlcList::PlcCount() const {

@@ -4,6 +4,7 @@
 #include "DmData.h"
 #include "RunState.h"
 #include "RuntimeContext.h"
+#include "UserEvent.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -16,6 +17,10 @@ void TShellStandIn::SetPagesChange() {
   TDataSet *settings = context.Data ? context.Data->SettingsT() : nullptr;
   if (settings && (settings->State() == TDataSetState::Edit || settings->State() == TDataSetState::Insert))
     settings->Post();
+}
+
+void TShellStandIn::LogUserEvent(const QString &text) {
+  tarvindo::LogUserEvent(context, text);
 }
 
 std::optional<QString> TShellStandIn::AskPassword(const QString &userName) {

@@ -33,6 +33,10 @@ class IShellServices {
   virtual QString ChooseDbFile(const QString &initialDir, const QString &fileName) = 0;
   // The help handler of the windows.
   virtual void HH(const QString &keyword) = 0;
+  // The system's internet connection is up.
+  virtual bool IsInternetConnected() = 0;
+  // The web update component's question: is a newer version published?
+  virtual bool NewVersionPublished() = 0;
   // Loads the report engine's Hungarian texts.
   virtual void LoadReportLanguage() = 0;
   // Detaches the dataset of one report data link ("frxUrlapFilterT", ...).
@@ -40,7 +44,7 @@ class IShellServices {
 };
 
 // Until the shell's pages are built. The main form sets Admin100 and Admin90 itself; pages and
-// buttons stay as they are, no user event is written, no help or report engine exists.
+// buttons stay as they are, no help, report engine or update check exists.
 class TShellStandIn : public IShellServices {
  public:
   // 'window' is the parent of the dialogs.
@@ -52,12 +56,16 @@ class TShellStandIn : public IShellServices {
   void PagesPageChanging(QWidget *) override {}
   // Posts SettingsT when it is being edited.
   void SetPagesChange() override;
-  void LogUserEvent(const QString &) override {}
+  // A UserEvent row of the data store.
+  void LogUserEvent(const QString &text) override;
   // A password input box.
   std::optional<QString> AskPassword(const QString &userName) override;
   // The file open dialog, for project files.
   QString ChooseDbFile(const QString &initialDir, const QString &fileName) override;
   void HH(const QString &) override {}
+  // Nothing asks the network until the update check and the mail sender exist.
+  bool IsInternetConnected() override { return false; }
+  bool NewVersionPublished() override { return false; }
   void LoadReportLanguage() override {}
   void DetachReportDataSet(const QString &) override {}
 

@@ -115,6 +115,33 @@ struct TStation : TProject {
   int variables = 0;
 };
 
+// The duties' view of a station without a window: no clocks, modem, labels or windows.
+struct TNoWindowDuties : IDutiesHost {
+  void RefresClocks() override {}
+  bool GsmOpen() override { return false; }
+  void GsmSend(const QString &) override {}
+  bool GsmResetOpen() override { return false; }
+  void OpenGsmReset() override {}
+  void GsmResetSend(const QString &) override {}
+  void CloseGsmReset() override {}
+  void StartModem() override {}
+  void NudgeMouse(int) override {}
+  void SetMemLabel(const QString &) override {}
+  void SetStatAllLabel(const QString &) override {}
+  void SetPcRebootHourLabel(const QString &) override {}
+  bool IsInternetConnected() override { return false; }
+  bool NewVersionPublished() override { return false; }
+  void CompactDat() override {}
+  void ShowRebootWindow() override {}
+  bool EmailStatusVisible() override { return false; }
+  void SendEmail() override {}
+  bool LoginDialogOpen() override { return false; }
+  void LogUserEvent(const QString &) override {}
+  void BeallitasokEngedelyezese() override {}
+  const std::vector<TPlcForm *> &PlcList() override { return plcs; }
+  std::vector<TPlcForm *> plcs;
+};
+
 // The station with its runtime engine: the run state, an error channel of its own, the formula
 // engine, and the hosts through which the variables write to the PLCs and the decoding finds the
 // PLC objects and the pages shown.
@@ -127,7 +154,8 @@ struct TRuntimeStation : TStation, IRuntimeHost, IVarsHost, IHistoryHost, ISched
   TRuntimeContext runtime{{run, errors, nullptr, &data}, vars, calc};
   THistoryChartsStandIn charts;
   TMailQueueStandIn mail{runtime};
-  TRuntimeEngine engine{runtime, {*this, *this, charts, *this}};
+  TNoWindowDuties duties;
+  TRuntimeEngine engine{runtime, {*this, *this, charts, *this, duties}};
   bool aktualTabShown = false;
   bool grafikonTabShown = false;
 

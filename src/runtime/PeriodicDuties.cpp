@@ -1,0 +1,210 @@
+#include "PeriodicDuties.h"
+
+#include "Dm.h"
+#include "DmData.h"
+#include "DmVars.h"
+#include "ErrorLog.h"
+#include "ExceptionText.h"
+#include "MemStatus.h"
+#include "MemTable.h"
+#include "PlcFrm.h"
+#include "RunState.h"
+#include "Schedules.h"
+#include "Schema.h"
+#include "StartUp.h"
+
+#include <QFileInfo>
+
+namespace tarvindo {
+
+namespace {
+
+// The settings row's field, or 'fallback' without a settings row.
+QVariant Setting(TRuntimeContext &context, const char *field, const QVariant &fallback = QVariant()) {
+  TDataSet *settings = context.Data ? context.Data->SettingsT() : nullptr;
+  if (!settings || !settings->Active() || settings->IsEmpty())
+    return fallback;
+  const TField &f = settings->FieldByName(field);
+  return f.IsNull() ? fallback : f.AsVariant();
+}
+
+} // namespace
+
+void ReloadScheduleCopy(TRuntimeContext &context, const QString &copy, const QString &source) {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm)
+    return;
+  TDataSet &target = dm->DataSet(copy);
+  target.Close();
+  target.Open();
+  if (auto *mem = qobject_cast<TMemTable *>(&target))
+    mem->EmptyTable();
+  TSqlTable &table = dm->Table(source);
+  TConnection *connection = table.Connection();
+  if (!connection)
+    return;
+  TSqlQuery rows(connection);
+  rows.SetSql(QStringLiteral("SELECT * FROM ") + QuoteIdent(table.TableName(), connection->Dialect()));
+  rows.Open();
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    target.Append();
+    CopyRecordFields(target, rows);
+    target.Post();
+  }
+  rows.Close();
+  target.First();
+}
+
+void TPeriodicDuties::PeriodicDuties() {
+  const QDateTime now = Now();
+  PerSecond(now);
+  PerMinute(now);
+  AutoLogout(now);
+}
+
+// --- Per second ----------------------------------------------------------------------------------
+
+void TPeriodicDuties::PerSecond(const QDateTime &now) {
+  const int second = now.time().second();
+  if (second == lastSecond)
+    return;
+  lastSecond = second;
+  host.RefresClocks();
+  GsmKeepAlive();
+}
+
+void TPeriodicDuties::GsmKeepAlive() {
+  TRunState &run = context.Run;
+  if (run.TelefonSzabad < 6 || !host.GsmOpen())
+    return;
+  if (run.GSMAT < 10) {
+    ++run.GSMAT;
+    run.GSMGood1 = QStringLiteral("OK");
+    run.GSMGood2.clear();
+    run.GSMGood3.clear();
+    host.GsmSend(QStringLiteral("AT\r\n"));
+  }
+  if (run.GSMAT < 10)
+    return;
+  context.Errors.WErrorInfo(QStringLiteral("A GSM modem nem válaszol az AT parancsra."));
+  if (!Setting(context, "GsmModemReset", false).toBool())
+    return;
+  // Ten unanswered seconds: the switch cuts the modem's power, restores it three seconds later,
+  // and three seconds after that the modem is initialised again.
+  try {
+    if (!host.GsmResetOpen())
+      host.OpenGsmReset();
+    if (host.GsmResetOpen())
+      host.GsmResetSend(Setting(context, "GsmResetInit").toString());
+  } catch (...) {
+    context.Errors.WErrorInfo(QStringLiteral("A gsm modemet újra indító kapcsolót nem lehet megnyitni. ") +
+                              CurrentExceptionText());
+  }
+  if (!host.GsmResetOpen())
+    return;
+  try {
+    if (run.GSMAT == 10)
+      host.GsmResetSend(Setting(context, "GsmOff").toString());
+    else if (run.GSMAT == 13)
+      host.GsmResetSend(Setting(context, "GsmOn").toString());
+    else if (run.GSMAT == 16)
+      host.StartModem();
+    ++run.GSMAT;
+  } catch (...) {
+    host.CloseGsmReset();
+  }
+}
+
+// --- Per minute ----------------------------------------------------------------------------------
+
+void TPeriodicDuties::PerMinute(const QDateTime &now) {
+  TRunState &run = context.Run;
+  if (lastMinuteStamp.isValid() &&
+      (now.time().minute() == lastMinuteStamp.time().minute() || !(lastMinuteStamp < now)))
+    return;
+  if (run.SkipSave != 0)
+    return;
+  // The duties pause for 15 minutes after the designer mode was left.
+  if (run.TervezoModLastTime.isValid() && run.TervezoModLastTime.secsTo(now) <= 900)
+    return;
+
+  host.NudgeMouse(now.time().minute() % 2 ? 1 : -1);
+  if (RestartRequested() && ++run.RestartWaitMinutes > 5)
+    context.Errors.WErrorInfo(QStringLiteral("A program nem indult újra 5 perc várakozás után sem. "));
+  lastMinuteStamp = now;
+
+  QLocale grouped = run.FormatSettings;
+  grouped.setNumberOptions(QLocale::DefaultNumberOptions);
+  host.SetMemLabel(QStringLiteral("memory used: ") + grouped.toString(MemoryInUse()));
+
+  const std::vector<TPlcForm *> &plcs = host.PlcList();
+  const bool havePlcs = !plcs.empty();
+  if (havePlcs) {
+    double sum = 0;
+    for (TPlcForm *plc : plcs) {
+      sum += plc->Stat_Percent;
+      plc->Stat_Lekeres = 0;
+      plc->Stat_Ok = 0;
+      plc->Stat_Percent = 100;
+    }
+    plcAverage = sum / double(plcs.size());
+    host.SetStatAllLabel(run.FormatSettings.toString(plcAverage, 'f', 1));
+  }
+
+  const int restartHours = Setting(context, "RestartHours", 0).toInt();
+  const QDateTime restartAt = run.StartUpTime.addSecs(qint64(restartHours) * 3600);
+  const qint64 rebootHours = run.StartUpTime.isValid() ? qAbs(restartAt.secsTo(now)) / 3600 : 0;
+  host.SetPcRebootHourLabel(QString::number(rebootHours));
+
+  if (now.time().minute() == 0 && !run.DesignerMode)
+    Hourly(now, havePlcs, rebootHours);
+
+  schedules.UrlapSchedules();
+  const bool noMailNow = Setting(context, "NoMailInAdmin", false).toBool() && run.Admin100;
+  if (!noMailNow)
+    schedules.EmailSchedules();
+  if (run.NewEmail && !host.EmailStatusVisible() && !noMailNow && host.IsInternetConnected())
+    host.SendEmail();
+}
+
+void TPeriodicDuties::Hourly(const QDateTime &now, bool havePlcs, qint64 rebootHours) {
+  TRunState &run = context.Run;
+  ReloadScheduleCopy(context, QStringLiteral("EmailTimeT"), QStringLiteral("EmailT"));
+  ReloadScheduleCopy(context, QStringLiteral("UrlapTimeT"), QStringLiteral("UrLapT"));
+
+  if (now.time().hour() == 1 && !run.NewIs.isEmpty() && host.IsInternetConnected())
+    run.NewIs = host.NewVersionPublished() ? QStringLiteral("1") : QStringLiteral("0");
+
+  const TDmVars &v = DmVars();
+  if (!v.SqlServerMode && (!lastCompactionCheck.isValid() || now.date() > lastCompactionCheck)) {
+    lastCompactionCheck = now.date();
+    const QString file = v.DataDir + v.DataDbName;
+    if (QFileInfo::exists(file) && FileSizeOf(file) > v.MaxDataSize)
+      host.CompactDat();
+  }
+
+  if (havePlcs && Setting(context, "PlcStatError", 0).toDouble() > plcAverage)
+    host.ShowRebootWindow();
+  const int restartHours = Setting(context, "RestartHours", 0).toInt();
+  if (restartHours > 0 && rebootHours > restartHours)
+    host.ShowRebootWindow();
+}
+
+// --- Automatic logout ----------------------------------------------------------------------------
+
+void TPeriodicDuties::AutoLogout(const QDateTime &now) {
+  TDataSet *user = context.Data ? context.Data->UserNowT() : nullptr;
+  if (!user || !user->Active() || user->IsEmpty())
+    return;
+  const TField &expired = user->FieldByName("ExpiredTime");
+  if (expired.IsNull() || !(now > expired.AsDateTime()) || host.LoginDialogOpen())
+    return;
+  host.LogUserEvent(QStringLiteral("Kiléptetés"));
+  user->Edit();
+  for (int i = 0; i < user->FieldCount(); ++i)
+    user->Fields(i).Clear();
+  user->Post();
+  host.BeallitasokEngedelyezese();
+}
+
+} // namespace tarvindo
