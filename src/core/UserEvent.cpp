@@ -25,6 +25,9 @@ void LogUserEvent(TCoreContext &context, const QString &text, const QDateTime &n
     if (!dm)
       throw EDatabaseError(QStringLiteral("nincs megnyitott adatbázis"));
     TConnection &data = dm->ConnectData;
+    // A data store that did not open has been reported already; its events have nowhere to go.
+    if (!data.Connected())
+      return;
     const TSqlDialect d = data.Dialect();
     data.Exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                   .arg(QuoteIdent(QStringLiteral("UserEvent"), d), QuoteIdent(QStringLiteral("Idopont"), d),

@@ -10,7 +10,8 @@ namespace tarvindo {
 struct TCoreContext;
 
 // LogUserEvent: a UserEvent row with the time 'now', the logged-in user's ID (0 when nobody is
-// logged in) and 'text'. A failure is reported through the error channel and never raises.
+// logged in) and 'text'. A failure is reported through the error channel and never raises; while
+// the data store is not connected nothing is written or reported.
 void LogUserEvent(TCoreContext &context, const QString &text,
                   const QDateTime &now = QDateTime::currentDateTime());
 
