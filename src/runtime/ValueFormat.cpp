@@ -31,8 +31,9 @@ QString TwoDigits(qint64 n) {
 
 // Hexadecimal of at least 'width' digits; a negative number as its two's complement.
 QString Hex(qint64 n, int width, bool upper) {
-  const quint64 bits = n >= 0 ? quint64(n) : n >= std::numeric_limits<qint32>::min() ? quint64(quint32(qint32(n)))
-                                                                                    : quint64(n);
+  const quint64 bits = n >= 0                                    ? quint64(n)
+                       : n >= std::numeric_limits<qint32>::min() ? quint64(quint32(qint32(n)))
+                                                                 : quint64(n);
   QString text = QStringLiteral("%1").arg(bits, width, 16, QLatin1Char('0'));
   return upper ? text.toUpper() : text;
 }

@@ -354,7 +354,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   // decoding; the saving label and the chooser of the saving computer for the history; the pages
   // and the mail queue for the e-mail schedules; the labels, windows and subsystems' services
   // that the periodic duties reach.
-  class TFormRuntimeHost : public IRuntimeHost, public IHistoryHost, public IScheduleHost, public IDutiesHost {
+  class TFormRuntimeHost : public IRuntimeHost,
+                           public IHistoryHost,
+                           public IScheduleHost,
+                           public IDutiesHost {
    public:
     explicit TFormRuntimeHost(TMainForm &form) : form(form) {}
     TPlcForm *GetPLCForm(int plcId) override;

@@ -16,9 +16,10 @@ TValuesNowCards::TValuesNowCards(TDataSet *valuesNow, QObject *parent)
   };
   connect(rows, &QAbstractItemModel::modelReset, this, reset);
   connect(rows, &QAbstractItemModel::layoutChanged, this, reset);
-  connect(rows, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
-    emit dataChanged(index(from.row()), index(to.row()));
-  });
+  connect(rows, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex &from, const QModelIndex &to) {
+            emit dataChanged(index(from.row()), index(to.row()));
+          });
 }
 
 int TValuesNowCards::rowCount(const QModelIndex &parent) const {

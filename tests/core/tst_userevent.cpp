@@ -59,12 +59,14 @@ void TestUserEvent::rowsAndFailure() {
   LogUserEvent(context, QStringLiteral("Program bezárás"), at.addSecs(1));
   QCOMPARE(ErrorChannel().WErrorT().size(), 1);
 
-  QSqlQuery q = dm.ConnectData.Exec(QStringLiteral("SELECT Idopont, UserID, UserEvent FROM UserEvent ORDER BY ID"));
+  QSqlQuery q =
+      dm.ConnectData.Exec(QStringLiteral("SELECT Idopont, UserID, UserEvent FROM UserEvent ORDER BY ID"));
   QStringList rows;
   while (q.next())
     rows << q.value(0).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') +
                 q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
-  QCOMPARE(rows, (QStringList{"2024-05-06 07:15:42 0 Program start..", "2024-05-06 07:15:43 7 Program bezárás"}));
+  QCOMPARE(rows,
+           (QStringList{"2024-05-06 07:15:42 0 Program start..", "2024-05-06 07:15:43 7 Program bezárás"}));
   dm.ConnectData.Close();
   SetProgramDir(QString());
 }

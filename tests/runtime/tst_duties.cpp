@@ -138,11 +138,10 @@ void TestDuties::modemKeepAliveAndReset_data() {
   for (int i = 0; i < 10; ++i)
     ten << "GSM AT";
   QTest::newRow("with the reset switch")
-      << true
-      << ten + QStringList{"open reset", "reset <init>", "reset <off>", // second 10
-                           "reset <init>", "reset <init>", "reset <init>", "reset <on>", "reset <init>",
-                           "reset <init>", "reset <init>", "StartModem", // second 16
-                           "GSM AT", "GSM AT", "GSM AT", "GSM AT"};
+      << true << ten + QStringList{"open reset",   "reset <init>", "reset <off>", // second 10
+                                   "reset <init>", "reset <init>", "reset <init>", "reset <on>",
+                                   "reset <init>", "reset <init>", "reset <init>", "StartModem", // second 16
+                                   "GSM AT",       "GSM AT",       "GSM AT",       "GSM AT"};
   QTest::newRow("without it") << false << ten;
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 bool Wheel(TValuesNowView &view, int delta) {
   const QPointF at = view.viewport()->rect().center();
-  QWheelEvent e(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                Qt::NoScrollPhase, false);
+  QWheelEvent e(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
   return view.ValuesNowViewMouseWheel(&e);
 }
 
