@@ -1090,7 +1090,7 @@ void TestLifecycle::expressionsThroughMainForm() {
 
 // The station as the program builds it, over a project the start-up created: the choice of the
 // saving computer at the first activation, then the scan chain saves the history of a calculated
-// variable and a record stack keyed by it.
+// variable and a record stack keyed by it; the start's user event and the timer's duties.
 void TestLifecycle::runningStationSavesHistoryAndStacks() {
   QVERIFY(QDir(dir_->path()).mkpath("LOG"));
   TDm dm;
@@ -1175,6 +1175,12 @@ void TestLifecycle::runningStationSavesHistoryAndStacks() {
   form.WMScanDone(1);
   QCOMPARE(column(saved), (QStringList{"42", "43"}));
   QVERIFY(!form.SaveAdatLabel->isVisible());
+
+  // The timer's duties reach the window: the minute's labels, with the one PLC at 100 %.
+  form.PeriodicDuties();
+  QVERIFY2(form.MemLabel->text().startsWith("memory used: "), qPrintable(form.MemLabel->text()));
+  QCOMPARE(form.Stat_All_Label->text(), QStringLiteral("100.0"));
+  QCOMPARE(column("SELECT UserEvent FROM UserEvent"), QStringList{"Program start.."});
   QVERIFY2(ErrorTexts().isEmpty(), qPrintable(ErrorTexts().join('\n')));
   form.FormClose();
 }
