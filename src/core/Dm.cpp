@@ -527,7 +527,14 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
     } else {
       bool ok = false;
       const int m = months.trimmed().toInt(&ok);
-      if (ok) {
+      if (ok && m < 0) {
+        // A negative count would put the limit in the future: compaction would keep no row.
+        v.MonthsAfterCompact = 3;
+        DmErrorInfo(QStringLiteral("Hibás \"Months After Compact\" érték a tarvindo.ini fájlban: \"%1\"; "
+                                   "a tömörítés %2 hónapot tart meg.")
+                        .arg(months)
+                        .arg(v.MonthsAfterCompact));
+      } else if (ok) {
         v.MonthsAfterCompact = m;
       } else {
         v.MonthsAfterCompact = 3;

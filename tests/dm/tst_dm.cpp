@@ -224,6 +224,12 @@ void TestDm::monthsAfterCompactNotANumber() {
   pf.Ini(QStringLiteral("Months After Compact"), QStringLiteral("6"));
   dm.ConnectionsPhase();
   QCOMPARE(DmVars().MonthsAfterCompact, 6);
+  // A negative count is reported and kept as written; compaction keeps the default months.
+  pf.Ini(QStringLiteral("Months After Compact"), QStringLiteral("-7"));
+  dm.ConnectionsPhase();
+  QCOMPARE(DmVars().MonthsAfterCompact, 3);
+  QVERIFY(LogText().contains(QStringLiteral("Hibás \"Months After Compact\" érték a tarvindo.ini fájlban: \"-7\"")));
+  QCOMPARE(pf.IniValue(QStringLiteral("Months After Compact")), QStringLiteral("-7"));
 }
 
 void TestDm::projectName_data() {
