@@ -234,7 +234,8 @@ void TPlcEditForm::BuildPage(TPage page, const QStringList &captions) {
     editors[page].insert(field, editor);
     if (qobject_cast<QCheckBox *>(editor)) {
       form->addRow(editor);
-    } else if (page == pgFins && SpecOf(caption).kind == 'n') {
+    } else if (page == pgFins && SpecOf(caption).kind == 'n' && SpecOf(caption).max <= 0xFF) {
+      // Only the header bytes: two hexadecimal digits would show a time-out of 500 ms as 0xF4.
       auto *row = new QHBoxLayout;
       auto *hex = new QLabel(w);
       hex->setObjectName(field + QStringLiteral("Hex"));

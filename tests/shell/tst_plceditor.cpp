@@ -212,6 +212,9 @@ void TestPlcEditor::finsBytesInHexadecimal() {
   editor.show();
   QCOMPARE(editor.HexLabel(QStringLiteral("DNA"))->text(), QStringLiteral("0x0A"));
   QCOMPARE(editor.HexLabel(QStringLiteral("SA1"))->text(), QStringLiteral("0x00"));
+  // Times are no header bytes: no byte-wide label beside them.
+  QVERIFY(!editor.HexLabel(QStringLiteral("TimeOut")));
+  QVERIFY(!editor.HexLabel(QStringLiteral("ALarmOut")));
   auto *sa1 = qobject_cast<QLineEdit *>(editor.Editor(TPlcEditForm::pgFins, QStringLiteral("SA1")));
   sa1->setFocus();
   QTest::keyClicks(sa1, QStringLiteral("171"));
