@@ -156,6 +156,8 @@ void TValuesNow::SetValuesNowT() {
             if (!savingPc)
               savingPc = IsSavingPc(*dm);
             if (v->WriteToPlc && *savingPc) {
+              // The variable takes the value before the write is queued, even when the write
+              // then fails, so an unchanged result is not sent again in the next cycle.
               try {
                 v->WriteVarToPlc(calculated);
               } catch (const std::exception &e) {

@@ -240,6 +240,19 @@ void TestValuesNow::calculatedVariables() {
   QVERIFY(!s.ErrorTexts().mid(errorsBefore).filter(QStringLiteral("0 skálával")).isEmpty());
   QCOMPARE(after.Value, TVarValue(98.0));
   QCOMPARE(level.Value, TVarValue(11.0));
+
+  // Once sent, the written value is the variable's own: the next cycles with the same inputs
+  // write nothing again.
+  TDataSet &queue = s.lists.GetPortForm(s.lh)->PlcT;
+  for (queue.First(); !queue.Eof();)
+    if (queue.FieldByName("Operation").AsString() == QLatin1String("write"))
+      queue.Delete();
+    else
+      queue.Next();
+  s.engine.SetValuesNowT();
+  s.engine.SetValuesNowT();
+  QCOMPARE(s.WriteRows(s.lh), QStringList());
+  QCOMPARE(doubled.Value, TVarValue(22.0));
 }
 
 void TestValuesNow::rowsWithoutVariableAndDisplayUpdates() {
