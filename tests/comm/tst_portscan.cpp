@@ -658,13 +658,9 @@ void TestPortScan::failingHandlerDoesNotStopThePort() {
 
 // A connection that could not be made shows on the first rows and in the PLC's status panel.
 void TestPortScan::noConnectionIsShown() {
-  quint16 closedPort = 0;
-  {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    closedPort = probe.serverPort();
-  }
-  TPortRig rig(closedPort, {0});
+  const kit::TRefusingPort closed;
+  QVERIFY(closed.Port != 0);
+  TPortRig rig(closed.Port, {0});
   rig.Build();
   QDateTime now = QDateTime::currentDateTime();
   rig.Port().SetClock([&now] { return now; });
