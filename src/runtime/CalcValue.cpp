@@ -144,14 +144,6 @@ bool Round15(double v, double &out, QString (*toText)(double)) {
   return IsPlainNumber(t) && TryStrToFloat(t, out);
 }
 
-void AddOnce(QString &list, const QString &message) {
-  if (message.isEmpty() || list.contains(message))
-    return;
-  if (!list.isEmpty())
-    list += QStringLiteral("; ");
-  list += message;
-}
-
 constexpr int kSvTime = 6;
 constexpr int kSvDate = 7;
 constexpr int kSvDayOfTheWeek = 8;
@@ -238,6 +230,7 @@ const QStringList &TCalcValue::FuncList() {
 }
 
 TCalcValue::TCalcValue(TVars &vars, TArtFormula &calc) : vars_(vars), calc_(calc) {
+  calc_.SetRunLimits(StepBudget, calc_.MaxStringLength());
   SetPlcErrors();
 }
 
@@ -263,6 +256,8 @@ void TCalcValue::SetPlcErrors() {
 }
 
 void TCalcValue::Invalidate() {
+  // The recent list points into the entries: it goes with them.
+  std::fill(recent_.begin(), recent_.end(), TRecent());
   entries_.clear();
 }
 
@@ -465,9 +460,8 @@ void TCalcValue::BuildEntry(const QString &s, TEntry &e) {
 }
 
 void TCalcValue::Report(QString &unknown, const QString &message, bool toChannel) {
-  if (unknown.contains(message))
+  if (!AddMessageOnce(unknown, message))
     return;
-  AddOnce(unknown, message);
   if (toChannel)
     (host_ ? *host_ : defaultHost_).WErrorInfo(message);
 }
@@ -605,7 +599,7 @@ double TCalcValue::RunText(const TEntry &e, const QString &oName, const QString 
       }
     }
     if (!plcError.isEmpty() && !designer && host.MapTabShown())
-      AddOnce(unknown, plcError);
+      AddMessageOnce(unknown, plcError);
     return result;
   } catch (const ECalcError &ex) {
     Report(unknown,
@@ -648,7 +642,7 @@ double TCalcValue::CalcValueOf(const QString &oName, const QString &vName, const
       if (!plcError.isEmpty()) {
         const ICalcHost &host = host_ ? *host_ : defaultHost_;
         if (!host.DesignerMode() && host.MapTabShown())
-          AddOnce(unknown, plcError);
+          AddMessageOnce(unknown, plcError);
       }
       return result;
     }

@@ -60,6 +60,11 @@ class TCalcValue {
   // The function names that substitution leaves as they are.
   static const QStringList &FuncList();
 
+  // Loop turns and calls one evaluation may take: far beyond any real formula, and a formula that
+  // never ends fails within a fraction of a second instead of stopping the scan cycle.
+  static constexpr qint64 StepBudget = 1000000;
+
+  // Sets the step budget on 'calc', which every evaluation of the station runs on.
   TCalcValue(TVars &vars, TArtFormula &calc);
   ~TCalcValue();
   TCalcValue(const TCalcValue &) = delete;

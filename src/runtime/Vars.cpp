@@ -33,15 +33,6 @@ bool IsBitType(int vType) {
   return vType == vtBit || vType == vtBit32;
 }
 
-// Adds 'message' to the "; "-separated list 'list' unless it is empty or already there.
-void AppendMessage(QString &list, const QString &message) {
-  if (message.isEmpty() || list.contains(message))
-    return;
-  if (!list.isEmpty())
-    list += QStringLiteral("; ");
-  list += message;
-}
-
 // The least and greatest raw value of a PLC type; nothing for Single, Double, String and
 // unknown types.
 std::optional<double> TypeMinimum(int vType) {
@@ -161,6 +152,20 @@ int CompareTextAscii(QStringView a, QStringView b) {
   if (a.size() == b.size())
     return 0;
   return a.size() < b.size() ? -1 : 1;
+}
+
+bool AddMessageOnce(QString &list, const QString &message) {
+  if (message.isEmpty())
+    return false;
+  const QLatin1StringView sep("; ");
+  const bool present = list == message || list.startsWith(message + sep) || list.endsWith(sep + message) ||
+                       list.contains(sep + message + sep);
+  if (present)
+    return false;
+  if (!list.isEmpty())
+    list += sep;
+  list += message;
+  return true;
 }
 
 QString TVarValue::ToText() const {
@@ -574,8 +579,8 @@ TVarValue TVars::ExpressionValueOf(const TVar &v, const QString &valueName, QStr
     if (v.PlcError || noValue) {
       const IVarsHost::TPlcRow row = host ? host->PlcRow(v.PlcID) : IVarsHost::TPlcRow();
       if (v.PlcError)
-        AppendMessage(plcError, (row.Found && !row.NameNull ? row.Name + QLatin1Char(' ') : QString()) +
-                                    QStringLiteral("plc hiba"));
+        AddMessageOnce(plcError, (row.Found && !row.NameNull ? row.Name + QLatin1Char(' ') : QString()) +
+                                     QStringLiteral("plc hiba"));
       // A simulator PLC that has not been decoded yet counts as 0, without a message.
       if (noValue && row.Found && row.CommTypeI == 0)
         value = TVarValue(QStringLiteral("0"));
@@ -586,11 +591,11 @@ TVarValue TVars::ExpressionValueOf(const TVar &v, const QString &valueName, QStr
     value = TVarValue::Null();
   }
   if (value.IsNull()) {
-    AppendMessage(plcError, valueName + QStringLiteral(" nincs értéke."));
+    AddMessageOnce(plcError, valueName + QStringLiteral(" nincs értéke."));
     return TVarValue(QStringLiteral("0"));
   }
   if (value.IsUnassigned()) {
-    AppendMessage(plcError, valueName + QStringLiteral(" nincs inicializálva."));
+    AddMessageOnce(plcError, valueName + QStringLiteral(" nincs inicializálva."));
     return TVarValue(QStringLiteral("0"));
   }
   return value;
@@ -624,11 +629,11 @@ QString TVars::GetValueByName(const QString &valueName, bool &lookOk, QString &p
     value = TVarValue::Null();
   }
   if (value.IsNull()) {
-    AppendMessage(plcError, valueName + QStringLiteral(" nincs értéke."));
+    AddMessageOnce(plcError, valueName + QStringLiteral(" nincs értéke."));
     return QStringLiteral("0");
   }
   if (value.IsUnassigned()) {
-    AppendMessage(plcError, valueName + QStringLiteral(" nincs inicializálva."));
+    AddMessageOnce(plcError, valueName + QStringLiteral(" nincs inicializálva."));
     return QStringLiteral("0");
   }
   return value.Text();

@@ -66,6 +66,10 @@ QString FloatToStrDot(double value);
 // by its code. <0, 0, >0.
 int CompareTextAscii(QStringView a, QStringView b);
 
+// Adds 'message' to the "; "-separated list 'list' unless it is empty or already stands in it as
+// whole items (a message may hold "; " itself); true when it was added.
+bool AddMessageOnce(QString &list, const QString &message);
+
 // The column values of one ValuesSets row (and the MDHalf option of its PLC), from which a
 // variable is built. Null columns are empty optionals.
 struct TVarFields {

@@ -87,12 +87,16 @@ class TestCalc : public QObject {
   void failures();
   void emptyTextLeavesUnknown();
   void messageCollectedOnce();
+  void messageListHoldsWholeItems_data();
+  void messageListHoldsWholeItems();
   void systemVariables();
   void plcErrorNames();
   void plcMessagesOnlyOnTheMapTab();
   void designerModeKeepsTheErrorLineQuiet();
   void slotsAgreeWithSubstitution();
+  void newVariableIsSeen_data();
   void newVariableIsSeen();
+  void endlessFormulaFailsAndTheNextRuns();
   void quotedNegativeStaysAsItIs();
   void varList();
 };
@@ -187,6 +191,44 @@ void TestCalc::messageCollectedOnce() {
   QString other;
   f.Eval(QStringLiteral("xx + 1"), other);
   QCOMPARE(f.host.reported.size(), 3);
+  // A message that is the start of one already listed is a message of its own.
+  QString tanks;
+  f.Eval(QStringLiteral("Tank10 + 1"), tanks);
+  f.Eval(QStringLiteral("Tank1 + 1"), tanks);
+  QCOMPARE(tanks, QStringLiteral("Ismeretlen változó: Tank10; Ismeretlen változó: Tank1"));
+  QCOMPARE(f.host.reported.last(), QStringLiteral("Ismeretlen változó: Tank1"));
+}
+
+void TestCalc::messageListHoldsWholeItems_data() {
+  QTest::addColumn<QString>("list");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("after");
+  QTest::newRow("empty list") << ""
+                              << "A nincs értéke."
+                              << "A nincs értéke.";
+  QTest::newRow("already there") << "B; A nincs értéke.; C"
+                                 << "A nincs értéke."
+                                 << "B; A nincs értéke.; C";
+  QTest::newRow("end of another item") << "BA nincs értéke."
+                                       << "A nincs értéke."
+                                       << "BA nincs értéke.; A nincs értéke.";
+  QTest::newRow("start of another item") << "PLC10 plc hiba"
+                                         << "PLC1 plc hiba"
+                                         << "PLC10 plc hiba; PLC1 plc hiba";
+  QTest::newRow("message with the separator") << "x; Hibás képlet: 1+; y"
+                                              << "Hibás képlet: 1+; y"
+                                              << "x; Hibás képlet: 1+; y";
+  QTest::newRow("empty message") << "A"
+                                 << ""
+                                 << "A";
+}
+
+void TestCalc::messageListHoldsWholeItems() {
+  QFETCH(QString, list);
+  QFETCH(QString, message);
+  QFETCH(QString, after);
+  QCOMPARE(AddMessageOnce(list, message), list != after);
+  QCOMPARE(list, after);
 }
 
 void TestCalc::systemVariables() {
@@ -333,17 +375,49 @@ void TestCalc::slotsAgreeWithSubstitution() {
   }
 }
 
+void TestCalc::newVariableIsSeen_data() {
+  QTest::addColumn<bool>("kept");
+  QTest::newRow("literal text") << false;
+  // The caller's own string, passed again after the change, is found by the address of its
+  // characters: what that address led to must not outlive the change.
+  QTest::newRow("string kept across the change") << true;
+}
+
 void TestCalc::newVariableIsSeen() {
+  QFETCH(bool, kept);
   TFixture f;
+  const QString own = QString::fromLatin1("Uj + 1");
+  const auto text = [&] { return kept ? own : QStringLiteral("Uj + 1"); };
   QString unknown;
-  QCOMPARE(f.Eval(QStringLiteral("Uj + 1"), unknown), 0.0);
+  QCOMPARE(f.Eval(text(), unknown), 0.0);
+  QCOMPARE(f.Eval(text(), unknown), 0.0);
   f.Add(QString(), QStringLiteral("Uj"), TVarValue(41.0));
   unknown.clear();
-  QCOMPARE(f.Eval(QStringLiteral("Uj + 1"), unknown), 42.0);
+  QCOMPARE(f.Eval(text(), unknown), 42.0);
+  QCOMPARE(f.Eval(text(), unknown), 42.0);
   QCOMPARE(unknown, QString());
   f.vars.DeleteID(f.vars.GETID(QStringLiteral("Uj")));
-  QCOMPARE(f.Eval(QStringLiteral("Uj + 1"), unknown), 0.0);
+  QCOMPARE(f.Eval(text(), unknown), 0.0);
   QCOMPARE(unknown, QStringLiteral("Ismeretlen változó: Uj"));
+}
+
+// A formula that never ends, here the text of a variable, fails as an error of its expression;
+// the engine is free again for the next one.
+void TestCalc::endlessFormulaFailsAndTheNextRuns() {
+  TFixture f;
+  f.Add(QString(), QStringLiteral("S"), TVarValue(QStringLiteral("WHILE 1 DO 1 WEND")));
+  f.Add(QString(), QStringLiteral("A"), TVarValue(2.0));
+  QString unknown;
+  QCOMPARE(f.Eval(QStringLiteral("S"), unknown), 0.0);
+  QVERIFY2(unknown.startsWith(QStringLiteral("Hiba változó kiszámításakor! Evaluation stopped (limit is ")),
+           qPrintable(unknown));
+  QVERIFY(unknown.endsWith(QStringLiteral(" Obj Prop=S")));
+  QCOMPARE(f.host.reported, QStringList{unknown});
+  unknown.clear();
+  QCOMPARE(f.Eval(QStringLiteral("A * 3"), unknown), 6.0);
+  QCOMPARE(unknown, QString());
+  // The budget holds for every run of the station's engine, not only for substituted texts.
+  QVERIFY_THROWS_EXCEPTION(ECalcError, f.calc.ComputeStr(QStringLiteral("LOOP(1, 1)")));
 }
 
 void TestCalc::quotedNegativeStaysAsItIs() {
