@@ -92,6 +92,19 @@ int main() {
     mu = std::max(mu, double(kRounds) * kCaseCount / Seconds(t0));
   }
 
+  // Texts whose work grows with their size: a call of many arguments, and the case change of
+  // letters that grow (ß is SS).
+  QString manyArguments = QStringLiteral("MAX(0");
+  for (int i = 1; i < 200000; ++i)
+    manyArguments += QLatin1Char(',') + QString::number(i % 1000);
+  manyArguments += QLatin1Char(')');
+  auto t0 = Clock::now();
+  sink += f.ComputeStr(manyArguments).size();
+  const double manyMs = Seconds(t0) * 1000;
+  t0 = Clock::now();
+  sink += f.ComputeStr(QStringLiteral("UPPERCASE(STRINGOFCHAR('ß', 10000000))")).size();
+  const double upperMs = Seconds(t0) * 1000;
+
   std::fprintf(stderr, "(checksum %g)\n", sink);
   std::fflush(stderr);
   std::printf("compiled evaluation: %.0f evals/s\n", ours);
@@ -99,6 +112,8 @@ int main() {
   std::printf("muparser evaluation: %.0f evals/s\n", mu);
   std::printf("ratio compiled evaluation/muparser: %.2f\n", mu / ours);
   std::printf("ratio ComputeStr cache hit/muparser: %.2f\n", mu / cached);
+  std::printf("MAX of 200000 arguments: %.0f ms\n", manyMs);
+  std::printf("UPPERCASE of 10000000 sharp s: %.0f ms\n", upperMs);
   std::fflush(stdout);
   return 0;
 }

@@ -119,6 +119,8 @@ class TFormulaCalc {
 
   TArtFormula *Parent() const { return fParent; }
   int Count() const { return pos; }
+  // Items the stack holds before it must grow: a multiple of 200.
+  int Capacity() const { return max; }
   void Clear() { pos = 0; }
   void SetCount(int n) { pos = n; }
 
@@ -315,6 +317,9 @@ class TArtFormula {
   void SetRunLimits(qint64 steps, qint64 maxStringLength);
   qint64 MaxStringLength() const { return fmaxstrlen; }
   void CheckStringLength(qint64 len) const;
+  // Raises an error when a run of this engine is in progress: a function or a step handler
+  // must not compile or run a text on the engine that called it.
+  void RefuseNestedRun() const;
 
   [[noreturn]] static void WrongBytecode();
 
@@ -345,7 +350,7 @@ class TArtFormula {
     QStringList vars;
     TFormulaError error = ER_Ok;
     int errPos = 0, errLine = 0, errStrPos = 0;
-    QString errText;
+    QString errText, errDetail;
   };
 
   // Lexer and parser (ArtFormulaCompiler.cpp).
@@ -357,6 +362,16 @@ class TArtFormula {
   void SkipBlanks();
   void SetError(TFormulaError e, int at = -1);
   void SetErrorAt(TFormulaError e, int at);
+  // A syntax error at the reading position because a limit of the language was reached;
+  // 'detail' names the limit.
+  void SetLimitError(const QString &detail);
+  // Records that 'oldLength' characters at 'start' of 'input' were replaced by the 'newLength'
+  // characters of a word constant's value.
+  void NoteExpansion(int start, int oldLength, int newLength);
+  // Where the character at 'at' of 'input' (with the constants expanded) stands in the text as
+  // written; a character of an inserted value stands at its constant.
+  int WrittenPosition(int at) const;
+  void NewLine(int at);
   int ParseExpression();
   int ParseOperand(int t);
   int ParseCall(int kind, int index);
@@ -407,8 +422,10 @@ class TArtFormula {
   int p = 0;         // index of the next character of 'input'
   int lineStart = 0; // index where the current line starts
   int lines = 1;
-  int offset = 0, soffset = 0; // length taken out of the text by expanded constants
-  int expansions = 0;
+  struct TExpansion {
+    int start, oldLength, newLength;
+  };
+  std::vector<TExpansion> expansions; // the constants expanded so far, in order
   int nesting = 0;
   int lastTokenStart = 0;
   bool tokenKeyword = false, tcKeyword = false;
@@ -416,6 +433,7 @@ class TArtFormula {
   TFormulaError ferror = ER_Ok;
   int errPos = 0, errLine = 0, errStrPos = 0;
   QString errText;      // offending character or name
+  QString errDetail;    // which limit a syntax error reached
   QString tmp;          // text of the last identifier or string token
   double dataValue = 0; // value of the last number, or index of the last identifier
   int tc = 0;

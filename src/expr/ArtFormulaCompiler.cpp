@@ -64,13 +64,41 @@ void TArtFormula::SetErrorAt(TFormulaError e, int at) {
   if (ferror != ER_Ok)
     return; // the first specific error stays
   ferror = e;
-  errStrPos = at + 1 + offset;
-  errPos = at - lineStart + 1 + soffset;
+  const int written = WrittenPosition(at);
+  errStrPos = written + 1;
+  errPos = written - WrittenPosition(lineStart) + 1;
   errLine = lines;
 }
 
 void TArtFormula::SetError(TFormulaError e, int at) {
   SetErrorAt(e, at < 0 ? p : at);
+}
+
+void TArtFormula::SetLimitError(const QString &detail) {
+  if (ferror == ER_Ok)
+    errDetail = detail;
+  SetError(ER_SYNTAX);
+}
+
+void TArtFormula::NoteExpansion(int start, int oldLength, int newLength) {
+  expansions.push_back({start, oldLength, newLength});
+}
+
+// Each expansion's positions count in the text as it was after the expansions before it, so
+// they are taken back from the last one to the first.
+int TArtFormula::WrittenPosition(int at) const {
+  for (auto it = expansions.rbegin(); it != expansions.rend(); ++it) {
+    if (at >= it->start + it->newLength)
+      at -= it->newLength - it->oldLength;
+    else if (at > it->start)
+      at = it->start;
+  }
+  return at;
+}
+
+void TArtFormula::NewLine(int at) {
+  ++lines;
+  lineStart = at + 1;
 }
 
 // Blanks and comments: "{...}" (with closing braces right after it) and "//" to the line end.
@@ -82,19 +110,13 @@ void TArtFormula::SkipBlanks() {
       return;
     char16_t c = s[p].unicode();
     if (IsBlank(c)) {
-      if (c == u'\n') {
-        ++lines;
-        lineStart = p + 1;
-        soffset = 0;
-      }
+      if (c == u'\n')
+        NewLine(p);
       ++p;
     } else if (c == u'{') {
       while (p < n && s[p] != u'}') {
-        if (s[p] == u'\n') {
-          ++lines;
-          lineStart = p + 1;
-          soffset = 0;
-        }
+        if (s[p] == u'\n')
+          NewLine(p);
         ++p;
       }
       while (p < n && s[p] == u'}')
@@ -134,7 +156,7 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
     SkipBlanks();
     const int n = int(input.size());
     lastTokenStart = p;
-    if (p >= n || input.at(p).isNull())
+    if (p >= n)
       return TK_END;
     const char16_t c = input.at(p).unicode();
     auto at = [&](int i) -> char16_t { return i < n ? input.at(i).unicode() : 0; };
@@ -157,13 +179,17 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
         if (ci != constIndex.constEnd()) {
           const QString &value = ConstTable[size_t(*ci)].value;
           const int len = p - start;
-          if (++expansions > kMaxExpansions || n - len + value.size() > kMaxInputLength) {
-            SetError(ER_SYNTAX);
+          if (int(expansions.size()) >= kMaxExpansions) {
+            SetLimitError(QStringLiteral("too many word constants (limit is %1)").arg(kMaxExpansions));
+            return TK_FAIL;
+          }
+          if (n - len + value.size() > kMaxInputLength) {
+            SetLimitError(QStringLiteral("text too long with the word constants (limit is %1 characters)")
+                              .arg(kMaxInputLength));
             return TK_FAIL;
           }
           input.replace(start, len, value);
-          offset += len - int(value.size());
-          soffset += len - int(value.size());
+          NoteExpansion(start, len, int(value.size()));
           p = start;
           continue;
         }
@@ -253,11 +279,16 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
           ++p;
           const qsizetype pieceStart = s.size();
           for (;;) {
-            if (p >= n || input.at(p).isNull()) {
+            if (p >= n) {
               SetError(ER_SYNTAX); // not closed before the end of the text
               return TK_FAIL;
             }
             char16_t ch = input.at(p).unicode();
+            if (ch == 0) {
+              errText = QStringLiteral("#0");
+              SetErrorAt(ER_ILLEGAL, p);
+              return TK_FAIL;
+            }
             if (ch == q) {
               if (s.size() > pieceStart && at(p + 1) == q) {
                 s += QChar(q);
@@ -267,11 +298,8 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
               ++p;
               break;
             }
-            if (ch == u'\n') {
-              ++lines;
-              lineStart = p + 1;
-              soffset = 0;
-            }
+            if (ch == u'\n')
+              NewLine(p);
             s += QChar(ch);
             ++p;
           }
@@ -348,7 +376,7 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
       // Two of these signs in a row, blanks or a word constant (NOT NOT) between them or
       // not, are one pair token.
       ++p;
-      const int sp = p, sl = lines, sls = lineStart, sso = soffset;
+      const int sp = p, sl = lines, sls = lineStart;
       for (;;) {
         SkipBlanks();
         const int m = int(input.size());
@@ -379,17 +407,15 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
         if (ci == constIndex.constEnd())
           break;
         const QString &value = ConstTable[size_t(*ci)].value;
-        if (++expansions > kMaxExpansions || m - (e - p) + value.size() > kMaxInputLength)
+        // At a limit the token stays single; reading the constant itself reports the limit.
+        if (int(expansions.size()) >= kMaxExpansions || m - (e - p) + value.size() > kMaxInputLength)
           break;
         input.replace(p, e - p, value);
-        offset += (e - p) - int(value.size());
-        soffset += (e - p) - int(value.size());
+        NoteExpansion(p, e - p, int(value.size()));
       }
       p = sp;
       lines = sl;
       lineStart = sls;
-      if (lines != sl)
-        soffset = sso;
       return c;
     }
     case u';':
@@ -414,7 +440,8 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
       ++p;
       return c;
     default:
-      errText = QString(QChar(c));
+      // A control character is named by its code, as the language writes it (#0).
+      errText = c < 0x20 ? QLatin1Char('#') + QString::number(c) : QString(QChar(c));
       SetErrorAt(ER_ILLEGAL, p);
       return TK_FAIL;
     }
@@ -1138,6 +1165,7 @@ int TArtFormula::ParseConstruct(int kind) {
 }
 
 bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList &vars, bool resetInput) {
+  RefuseNestedRun();
   TArtSubFormula &f = *pformula;
   activeEntry = nullptr;
   f.fcompiled.clear();
@@ -1156,10 +1184,10 @@ bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList 
     p = 0;
     lineStart = 0;
     lines = 1;
-    offset = soffset = 0;
-    expansions = 0;
+    expansions.clear();
     ferror = ER_Ok;
     errText.clear();
+    errDetail.clear();
   }
   f.paramcount = num;
   temp.clear();
@@ -1213,6 +1241,7 @@ bool TArtFormula::Test(const QString &instr, int num, const QStringList &vars) {
 }
 
 TByteCode TArtFormula::Compile(const QString &instr, int num, const QStringList &vars) {
+  RefuseNestedRun();
   S.clear();
   C.Clear();
   if (!Test(instr, num, vars))
@@ -1224,6 +1253,8 @@ QString TArtFormula::ErrorMessage() const {
   QString m = ErrorText(ferror);
   if (ferror == ER_ILLEGAL || ferror == ER_UNKNOWN || ferror == ER_IDENT)
     m += QStringLiteral(" '") + errText + QLatin1Char('\'');
+  else if (ferror == ER_SYNTAX && !errDetail.isEmpty())
+    m += QStringLiteral(": ") + errDetail;
   return m;
 }
 
@@ -1439,6 +1470,7 @@ bool TArtFormula::ClassifyIdentifierNoMark(const QString &name) {
 }
 
 void TArtFormula::CompileProgram(const QString &instr) {
+  RefuseNestedRun();
   ClearCache();
   activeEntry = nullptr;
   fsubformula.clear();
@@ -1450,10 +1482,10 @@ void TArtFormula::CompileProgram(const QString &instr) {
   p = 0;
   lineStart = 0;
   lines = 1;
-  offset = soffset = 0;
-  expansions = 0;
+  expansions.clear();
   ferror = ER_Ok;
   errText.clear();
+  errDetail.clear();
   S.clear();
   C.Clear();
   fexsyntax = true;

@@ -148,6 +148,12 @@ void TArtFormula::CheckStringLength(qint64 len) const {
     throw FormulaException(QStringLiteral("String too long (limit is %1 characters)").arg(fmaxstrlen));
 }
 
+void TArtFormula::RefuseNestedRun() const {
+  if (runDepth > 0)
+    throw FormulaException(QStringLiteral(
+        "The formula engine is running an expression: it cannot compile or run another meanwhile"));
+}
+
 void TArtFormula::StepBudget() {
   if (fstepbudget > 0 && --fstepsleft < 0)
     throw FormulaException(QStringLiteral("Evaluation stopped (limit is %1 steps)").arg(fstepbudget));
@@ -243,6 +249,7 @@ void TArtFormula::LoadLang(const QString &lngfile) {
 
 const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, int num,
                                                           const QStringList &vars) {
+  RefuseNestedRun();
   S.clear();
   C.Clear();
   if (pformula != &formula) {
@@ -275,6 +282,7 @@ const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, 
       errLine = e.errLine;
       errStrPos = e.errStrPos;
       errText = e.errText;
+      errDetail = e.errDetail;
       activeEntry = nullptr;
       formula.fcompiled.clear();
       RaiseError();
@@ -302,6 +310,7 @@ const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, 
     e->errLine = errLine;
     e->errStrPos = errStrPos;
     e->errText = errText;
+    e->errDetail = errDetail;
   }
   if (cache.size() >= kCacheSize)
     ClearCache();
@@ -322,6 +331,7 @@ double TArtFormula::ComputeStrN(const QString &instr, int num, const QStringList
 }
 
 QString TArtFormula::Compute(int num, TCalcItem *vals) {
+  RefuseNestedRun();
   RunGuard guard(*this);
   C.Clear();
   callDepth = 0;
@@ -337,6 +347,7 @@ QString TArtFormula::Compute(int num, TCalcItem *vals) {
 }
 
 double TArtFormula::ComputeN(int num, TCalcItem *vals) {
+  RefuseNestedRun();
   RunGuard guard(*this);
   C.Clear();
   callDepth = 0;
@@ -787,6 +798,7 @@ QString TArtFormula::RunSub(const QString &name, std::vector<TCalcItem> &vals) {
 }
 
 QString TArtFormula::RunSub(int idx, std::vector<TCalcItem> &vals) {
+  RefuseNestedRun();
   if (idx < 0 || size_t(idx) >= fsubformula.size()) {
     ferror = ER_UNKNOWN;
     errText = QString::number(idx);

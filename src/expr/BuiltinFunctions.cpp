@@ -5,8 +5,10 @@
 #include "DateTimeUtil.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace tarvindo {
 
@@ -42,6 +44,55 @@ double Divide(double x, double y) {
   double r = x / y;
   CheckFloat(r, x, y);
   return r;
+}
+
+// The characters whose full upper or lower case is more than one character (ß is SS, İ is i and
+// a combining dot), with that text. All of them lie in the Basic Multilingual Plane.
+struct TCaseTable {
+  std::vector<bool> grows = std::vector<bool>(0x10000);
+  QHash<char16_t, QString> text;
+
+  explicit TCaseTable(bool upper) {
+    for (char32_t u = 0; u < 0x10000; ++u) {
+      if (QChar::isSurrogate(u))
+        continue;
+      const QString one{QChar(char16_t(u))};
+      const QString changed = upper ? one.toUpper() : one.toLower();
+      if (changed.size() != 1) {
+        grows[u] = true;
+        text.insert(char16_t(u), changed);
+      }
+    }
+  }
+};
+
+// 's' in upper or lower case, in time linear in its length: Qt's own conversion moves the rest
+// of the text at every character that grows. The length is checked against the engine's limit
+// after each growth, so a text that would grow beyond it fails early.
+QString ChangeCase(const TArtFormula &engine, const QString &s, bool upper) {
+  static const TCaseTable upperTable(true), lowerTable(false);
+  const TCaseTable &table = upper ? upperTable : lowerTable;
+  QString out;
+  out.reserve(s.size());
+  qsizetype from = 0; // the start of the characters not changed yet
+  const auto changeRun = [&](qsizetype to) {
+    if (to > from) {
+      const QString run = s.mid(from, to - from);
+      out += upper ? run.toUpper() : run.toLower();
+    }
+  };
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t u = s.at(i).unicode();
+    if (!table.grows[u])
+      continue;
+    changeRun(i);
+    out += table.text.value(u);
+    from = i + 1;
+    engine.CheckStringLength(qint64(out.size()) + (s.size() - from));
+  }
+  changeRun(s.size());
+  engine.CheckStringLength(out.size());
+  return out;
 }
 
 std::mt19937_64 &Random() {
@@ -328,10 +379,10 @@ TCalcItem FnTrimRight(TFormulaCalc &c) {
   return Text(s.left(e));
 }
 TCalcItem FnUpperCase(TFormulaCalc &c) {
-  return Text(c.ItemS(0).toUpper());
+  return Text(ChangeCase(Engine(c), c.ItemS(0), true));
 }
 TCalcItem FnLowerCase(TFormulaCalc &c) {
-  return Text(c.ItemS(0).toLower());
+  return Text(ChangeCase(Engine(c), c.ItemS(0), false));
 }
 TCalcItem FnMidStr(TFormulaCalc &c) {
   const QString s = c.ItemS(2);

@@ -1,6 +1,7 @@
 // The value stack and the operator routines of the formula language.
 #include "ArtFormula.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,8 +14,13 @@ TFormulaCalc::~TFormulaCalc() {
   delete[] data;
 }
 
+// The capacity stays a multiple of 200 items, but grows by half of itself at least, so that a
+// call of many arguments does not copy the stack at every 200 of them.
 void TFormulaCalc::Grow() {
-  int newMax = max + 200;
+  const int step = std::max(200, (max / 2 + 199) / 200 * 200);
+  if (max > std::numeric_limits<int>::max() - step)
+    throw FormulaException(QStringLiteral("Value stack overflow"));
+  const int newMax = max + step;
   auto *n = new TCalcItem[size_t(newMax)];
   for (int i = 0; i < pos; ++i)
     n[i] = std::move(data[i]);
@@ -376,8 +382,13 @@ void TFormulaCalc::DoFunction(const FTableItem &fun, int cnt, bool module, int a
   if (cnt + addcnt > pos || !fun.fun)
     TArtFormula::WrongBytecode();
   fParent->fcurrentfun = &fun;
+  const int dst = pos - cnt - addcnt;
   TCalcItem r = fun.fun(*this);
-  int dst = pos - cnt - addcnt;
+  // The routine reads its arguments where they are; one that took away more than them would
+  // have its result written below its frame.
+  if (pos < dst)
+    throw FormulaException(
+        QStringLiteral("%1 removed more items from the value stack than its arguments").arg(fun.name));
   data[dst] = std::move(r);
   pos = dst + 1;
 }

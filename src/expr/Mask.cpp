@@ -5,7 +5,9 @@
 namespace tarvindo {
 
 [[noreturn]] static void InvalidMask(const QString &mask, int index) {
-  throw EMaskException(QStringLiteral("'%1' is an invalid mask at (%2)").arg(mask).arg(index + 1));
+  // One call: a "%1" in the mask itself must stay as it is.
+  throw EMaskException(
+      QStringLiteral("'%1' is an invalid mask at (%2)").arg(mask, QString::number(index + 1)));
 }
 
 TMask::TMask(const QString &mask) {

@@ -80,6 +80,8 @@ class TestExpr : public QObject {
   void hostByteCodeChecked_data();
   void hostByteCodeChecked();
   void nestingLimits();
+  void callOfManyArguments();
+  void functionsKeepToTheirFrame();
   void languageFile();
 };
 
@@ -420,6 +422,26 @@ void TestExpr::compileErrors_data() {
                                     << "Syntax error" << int(ER_SYNTAX) << -1 << -1 << 1;
   QTest::newRow("assignment elsewhere") << "1 := 2"
                                         << "Syntax error" << int(ER_SYNTAX) << -1 << -1 << 1;
+  // A constant that a look-ahead expanded on the next line still counts as written.
+  QTest::newRow("constant after a line break") << "1 +\nTRUE ~ 2"
+                                               << "Illegal character '~'" << int(ER_ILLEGAL) << 10 << 6 << 2;
+  // An error inside the text a constant stands for is at the constant.
+  QTest::newRow("ELSE alone") << "ELSE"
+                              << "Syntax error" << int(ER_SYNTAX) << 1 << 1 << 1;
+  QTest::newRow("THEN alone") << "THEN"
+                              << "Syntax error" << int(ER_SYNTAX) << 1 << 1 << 1;
+  QTest::newRow("U+0000 ends nothing") << QString(QStringLiteral("1") + QChar(0) + QStringLiteral("+2"))
+                                       << "Illegal character '#0'" << int(ER_ILLEGAL) << 2 << 2 << 1;
+  QTest::newRow("U+0000 in a string") << QString(QStringLiteral("'a") + QChar(0) + QStringLiteral("b'"))
+                                      << "Illegal character '#0'" << int(ER_ILLEGAL) << 3 << 3 << 1;
+  QTest::newRow("too many word constants")
+      << QString(QStringLiteral("TRUE+").repeated(TArtFormula::kMaxExpansions) + QStringLiteral("TRUE"))
+      << "Syntax error: too many word constants (limit is 10000)" << int(ER_SYNTAX) << -1 << -1 << 1;
+  QTest::newRow("text too long with a constant")
+      << QString(QLatin1Char('\'') + QString(TArtFormula::kMaxInputLength - 6, u'x') +
+                 QStringLiteral("' @ ELSE"))
+      << "Syntax error: text too long with the word constants (limit is 1048576 characters)" << int(ER_SYNTAX)
+      << -1 << -1 << 1;
 }
 
 void TestExpr::compileErrors() {
@@ -482,6 +504,8 @@ void TestExpr::runErrors_data() {
                                << "'x' is not a valid floating point value";
   QTest::newRow("bad mask") << "'x' LIKE '[]'"
                             << "'[]' is an invalid mask at (2)";
+  QTest::newRow("bad mask holding %1") << "'x' LIKE '[%1'"
+                                       << "'[%1' is an invalid mask at (4)";
   QTest::newRow("extern without callback") << "1"
                                            << "";
 }
@@ -644,7 +668,7 @@ void TestExpr::programErrors_data() {
   QTest::newRow("body error on line 3") << "SUB a 1\n\nSUB b 1 +"
                                         << "Syntax error" << 3;
   QTest::newRow("self-expanding constant") << "CONST X = X X\nSUB a X"
-                                           << "Syntax error" << 2;
+                                           << "Syntax error: too many word constants (limit is 10000)" << 2;
 }
 
 void TestExpr::programErrors() {
@@ -859,6 +883,58 @@ void TestExpr::nestingLimits() {
   QCOMPARE(Eval(f, flat), QString("20000"));
   QString unary = QString(20001, '-') + "1";
   QCOMPARE(Eval(f, unary), QString("ERR:Syntax error")); // "--" pairs
+}
+
+// The stack grows by a part of itself: a call of many arguments copies it a few times only.
+void TestExpr::callOfManyArguments() {
+  TArtFormula f;
+  TFormulaCalc &stack = f.Calc();
+  QCOMPARE(stack.Capacity(), 200);
+  int grown = 0;
+  for (int i = 0, last = stack.Capacity(); i < 200000; ++i) {
+    stack.PushN(i);
+    if (stack.Capacity() != last) {
+      ++grown;
+      last = stack.Capacity();
+      QCOMPARE(last % 200, 0);
+    }
+  }
+  QVERIFY2(grown <= 30, qPrintable(QString::number(grown)));
+  QCOMPARE(stack.ItemN(0), 199999.0);
+  stack.Clear();
+  QString call = QStringLiteral("MAX(0");
+  for (int i = 1; i <= 50000; ++i)
+    call += QLatin1Char(',') + QString::number(i % 977);
+  QCOMPARE(Eval(f, call + QLatin1Char(')')), QString("976"));
+}
+
+// A function routine runs inside the engine's run: it may neither start another run on the same
+// engine nor take away more than its own arguments. Either is an error of the expression, and
+// the engine works on.
+void TestExpr::functionsKeepToTheirFrame() {
+  TArtFormula f;
+  f.AddUserFunction("again", 1, [&f](TFormulaCalc &) { return TCalcItem::String(f.ComputeStr("1 + 2")); });
+  f.AddUserFunction("rerun", 0, [&f](TFormulaCalc &) { return TCalcItem::Number(f.ComputeN()); });
+  f.AddUserFunction("recompile", 0, [&f](TFormulaCalc &) {
+    f.Compile("7");
+    return TCalcItem::Number(0);
+  });
+  f.AddUserFunction("eat", 1, [](TFormulaCalc &c) {
+    c.Pop(3);
+    return TCalcItem::Number(1);
+  });
+  const QString nested = QStringLiteral(
+      "ERR:The formula engine is running an expression: it cannot compile or run another meanwhile");
+  QCOMPARE(Eval(f, "10 + again(5)"), nested);
+  QCOMPARE(Eval(f, "10 + rerun"), nested);
+  QCOMPARE(Eval(f, "LOOP(recompile, 1)"), nested);
+  QCOMPARE(Eval(f, "1 + eat(2)"),
+           QString("ERR:EAT removed more items from the value stack than its arguments"));
+  QCOMPARE(Eval(f, "1 + 2"), QString("3"));
+  f.CompileProgram("SUB s(x) x * again(1)");
+  std::vector<TCalcItem> one = {TCalcItem::Number(2)};
+  QVERIFY_THROWS_EXCEPTION(FormulaException, f.RunSub("s", one));
+  QCOMPARE(Eval(f, "2 * 3"), QString("6"));
 }
 
 void TestExpr::languageFile() {

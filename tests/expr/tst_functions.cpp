@@ -58,6 +58,7 @@ class TestFunctions : public QObject {
   void like_data();
   void like();
   void likeGroupLimit();
+  void caseOfGrowingLetters();
   void messageBoxStyles_data();
   void messageBoxStyles();
   void settingsFromLocale();
@@ -134,6 +135,8 @@ void TestFunctions::results_data() {
                      {"TRIMRIGHT('  a ')", "  a"},
                      {"UPPERCASE('árvíz')", "ÁRVÍZ"},
                      {"LOWERCASE('ŐSZ')", "ősz"},
+                     {"UPPERCASE('Straße')", "STRASSE"},
+                     {"LOWERCASE('İz')", "i\u0307z"},
                      {"MIDSTR('abcdef',2,3)", "bcd"},
                      {"MIDSTR('abc',0,2)", "ab"},
                      {"MIDSTR('abc',3,10)", "c"},
@@ -389,6 +392,20 @@ void TestFunctions::like() {
   auto quote = [](QString s) { return QLatin1Char('\'') + s.replace("'", "''") + QLatin1Char('\''); };
   QCOMPARE(Eval(f, quote(text) + " LIKE " + quote(mask)), result);
   QCOMPARE(Eval(f, quote(text) + " == " + quote(mask)), result);
+}
+
+// Letters whose other case is longer (ß, İ): the work stays linear in the text, and the longer
+// result is held to the string limit.
+void TestFunctions::caseOfGrowingLetters() {
+  TArtFormula f;
+  QCOMPARE(Eval(f, "LENGTH(UPPERCASE(STRINGOFCHAR('ß', 1000000) @ 'a'))"), QString("2000001"));
+  QCOMPARE(Eval(f, "LENGTH(LOWERCASE(STRINGOFCHAR('İ', 1000000)))"), QString("2000000"));
+  f.SetRunLimits(0, 1000);
+  QCOMPARE(Eval(f, "LENGTH(UPPERCASE(STRINGOFCHAR('ß', 500)))"), QString("1000"));
+  QCOMPARE(Eval(f, "UPPERCASE(STRINGOFCHAR('ß', 501))"),
+           QString("ERR:String too long (limit is 1000 characters)"));
+  QCOMPARE(Eval(f, "LOWERCASE('x' @ STRINGOFCHAR('İ', 600))"),
+           QString("ERR:String too long (limit is 1000 characters)"));
 }
 
 void TestFunctions::likeGroupLimit() {
