@@ -26,6 +26,23 @@ bool IsRegisterRead(quint8 functionCode) {
   return functionCode == mbfReadHoldingRegs || functionCode == mbfReadInputRegs;
 }
 
+quint16 WordAt(QByteArrayView bytes, qsizetype i) {
+  return static_cast<quint16>(ByteAt(bytes, i) << 8 | ByteAt(bytes, i + 1));
+}
+
+// Reports a request that is not sent; always false, the answer of the request operation.
+bool Refuse(quint8 functionCode, const QString &why) {
+  WErrorInfo(
+      QStringLiteral("Modbus kérés elutasítva (funkció %1): %2").arg(QString::number(functionCode), why));
+  return false;
+}
+
+// The last address of 'quantity' items from 'start' lies within 0..65,535 (Modbus Application
+// Protocol V1.1b3, 4.4: a data model of 65,536 items at most).
+bool FitsAddressSpace(int start, int quantity) {
+  return start + quantity - 1 <= 0xFFFF;
+}
+
 } // namespace
 
 TraModBusClient::TraModBusClient(std::unique_ptr<TModbusFraming> framing, QObject *parent)
@@ -44,17 +61,33 @@ bool TraModBusClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 co
   pdu.append(static_cast<char>(functionCode));
   switch (functionCode) {
   case mbfReadCoils:
-  case mbfReadInputBits:
-    request.Start = static_cast<quint16>(address * 16);
-    request.Quantity = static_cast<quint16>(std::min(count * 16, MaxReadBits));
+  case mbfReadInputBits: {
+    // A start beyond bit 65,535 would wrap and read other bits as if they were these.
+    const int start = address * 16;
+    const int quantity = std::min(count * 16, MaxReadBits);
+    if (quantity == 0)
+      return Refuse(functionCode, QStringLiteral("0 bitet nem lehet olvasni"));
+    if (!FitsAddressSpace(start, quantity))
+      return Refuse(functionCode, QStringLiteral("a %1. szó bitjei túl vannak a 65535. biten").arg(address));
+    request.Start = static_cast<quint16>(start);
+    request.Quantity = static_cast<quint16>(quantity);
     request.ExpectedByteCount = (request.Quantity + 7) / 8;
     break;
+  }
   case mbfReadHoldingRegs:
-  case mbfReadInputRegs:
+  case mbfReadInputRegs: {
+    const int quantity = std::min<int>(count, MaxReadRegisters);
+    if (quantity == 0)
+      return Refuse(functionCode, QStringLiteral("0 regisztert nem lehet olvasni"));
+    if (!FitsAddressSpace(address, quantity))
+      return Refuse(
+          functionCode,
+          QStringLiteral("%1 regiszter a %2. címtől túlnyúlik a 65535. címen").arg(quantity).arg(address));
     request.Start = address;
-    request.Quantity = static_cast<quint16>(std::min<int>(count, MaxReadRegisters));
+    request.Quantity = static_cast<quint16>(quantity);
     request.ExpectedByteCount = 2 * request.Quantity;
     break;
+  }
   case mbfWriteOneCoil:
     request.Start = address;
     request.Quantity = (!data.empty() && data[0] != 0) ? 0xFF00 : 0x0000;
@@ -75,6 +108,13 @@ bool TraModBusClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 co
                      .arg(limit));
       return false;
     }
+    if (data.empty())
+      return Refuse(functionCode, QStringLiteral("üres írás"));
+    if (!FitsAddressSpace(address, static_cast<int>(data.size())))
+      return Refuse(functionCode, QStringLiteral("%1 %2 a %3. címtől túlnyúlik a 65535. címen")
+                                      .arg(QString::number(data.size()),
+                                           coils ? QStringLiteral("coil") : QStringLiteral("regiszter"),
+                                           QString::number(address)));
     request.Start = address;
     request.Quantity = static_cast<quint16>(data.size());
     break;
@@ -96,6 +136,13 @@ bool TraModBusClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 co
       PutWord(pdu, word);
   }
 
+  if (!received_.isEmpty()) {
+    // Part of a reply to the request this one replaces: the rest of it would be read as the
+    // start of the next reply.
+    ++droppedReplies_;
+    received_.clear();
+    ResyncTransport();
+  }
   bool openedHere = false;
   if (!PrepareTransport(openedHere))
     return false;
@@ -121,21 +168,28 @@ void TraModBusClient::ReceiveBytes(QByteArrayView bytes) {
     if (length == TModbusFraming::NeedMore)
       break;
     if (length <= 0 || length > received_.size()) {
-      // Without a frame boundary nothing after this point can be trusted.
-      const QByteArray junk = received_;
-      received_.clear();
-      if (!outstanding_) {
-        ++droppedReplies_;
-        continue;
-      }
-      FinishRequest();
-      emit OnResponseError(request_.FunctionCode, mbeMalformedReply, Record(junk));
-      continue;
+      FramingFault();
+      continue; // with the bytes an event handler's request may have received meanwhile
     }
     const QByteArray frame = received_.left(length);
     received_.remove(0, length);
     JudgeFrame(frame);
   }
+}
+
+void TraModBusClient::FramingFault() {
+  const QByteArray junk = received_;
+  const bool wasOutstanding = outstanding_;
+  const quint8 functionCode = request_.FunctionCode;
+  received_.clear();
+  // Before the event: a request its handler sends goes out on the new connection.
+  ResyncTransport();
+  if (!wasOutstanding) {
+    ++droppedReplies_;
+    return;
+  }
+  FinishRequest();
+  emit OnResponseError(functionCode, mbeMalformedReply, Record(junk));
 }
 
 void TraModBusClient::JudgeFrame(const QByteArray &frame) {
@@ -214,20 +268,23 @@ void TraModBusClient::JudgeFrame(const QByteArray &frame) {
   }
 }
 
-// A read reply holds its byte count and exactly that many bytes, no more than the request
-// asked for (6.1 to 6.4); a write reply echoes address and quantity or value (6.5, 6.6, 6.11,
-// 6.12). 'pdu' carries the request's function code.
+// A read reply holds its byte count and exactly that many bytes, as many as the request asked
+// for: a shorter reply would leave registers without a value (6.1 to 6.4). A write reply echoes
+// the request's address and its quantity or value (6.5, 6.6, 6.11, 6.12). 'pdu' carries the
+// request's function code.
 quint8 TraModBusClient::CheckReplyPdu(QByteArrayView pdu) const {
   const quint8 functionCode = ByteAt(pdu, 0);
   if (IsBitRead(functionCode) || IsRegisterRead(functionCode)) {
     if (pdu.size() < 2)
       return mbeMalformedReply;
     const int byteCount = ByteAt(pdu, 1);
-    if (pdu.size() != 2 + byteCount || byteCount > request_.ExpectedByteCount)
+    if (pdu.size() != 2 + byteCount || byteCount != request_.ExpectedByteCount)
       return mbeMalformedReply;
     return 0;
   }
-  return pdu.size() == 5 ? 0 : mbeMalformedReply;
+  if (pdu.size() != 5 || WordAt(pdu, 1) != request_.Start || WordAt(pdu, 3) != request_.Quantity)
+    return mbeMalformedReply;
+  return 0;
 }
 
 bool TraModBusClient::ReadResponse(std::span<quint16> data) {

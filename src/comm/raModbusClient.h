@@ -44,17 +44,25 @@ class TraModBusClient : public TraPlcClient {
  protected:
   TraModBusClient(std::unique_ptr<TModbusFraming> framing, QObject *parent);
 
-  // 'data' holds the words of a write.
+  // 'data' holds the words of a write. A request the protocol forbids (nothing to read or write,
+  // a range beyond address 65,535) is reported and not sent.
   bool SendRequest(quint8 functionCode, quint16 regNo, quint16 count, std::span<const quint16> data) override;
 
   // The connection was opened or lost: drop partial frames and what was sent on it.
   void ResetStream();
+  // The received bytes lost their frame boundaries, or hold part of a reply to a request that
+  // was replaced. A stream transport closes its connection (calling ResetStream) and opens a new
+  // one at the next request; the default only resets the stream.
+  virtual void ResyncTransport() { ResetStream(); }
 
   TModbusFraming &Framing() { return *framing_; }
   bool Outstanding() const { return outstanding_; }
 
  private:
   void JudgeFrame(const QByteArray &frame);
+  // Drops what was received and resynchronises the transport; the request outstanding fails
+  // with mbeMalformedReply.
+  void FramingFault();
   void FinishRequest();
   QByteArray Record(const QByteArray &frame) const;
   // Checks the PDU of a reply to the request's function; 0 when sound, else the error code.

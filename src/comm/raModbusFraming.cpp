@@ -30,16 +30,30 @@ QByteArray TModbusTCPFraming::BuildHeader(int pduLength) {
   return header;
 }
 
-// The length field counts the unit identifier and the PDU; a PDU holds the function code and at
-// most 252 data bytes (Modbus Application Protocol V1.1b3, 4.1), so the field lies in 2..254.
+// A byte stream offers no way back to a frame boundary once one frame was read wrongly, so
+// whatever shows that the frame does not start here makes the stream unframeable: a protocol
+// identifier other than 0 (Implementation Guide V1.0b, 3.1.3), a length field outside 2..254 (it
+// counts the unit identifier and a PDU of the function code and at most 252 data bytes, Modbus
+// Application Protocol V1.1b3, 4.1), or a read reply whose byte count does not fill the length
+// (6.1 to 6.4).
 int TModbusTCPFraming::FrameLength(QByteArrayView received, const TModbusRequest &) const {
+  if (received.size() >= 4 && BigEndianAt(received, 2) != 0)
+    return Unframeable;
   if (received.size() < 6)
     return NeedMore;
   const int recLength = BigEndianAt(received, 4);
   if (recLength < 2 || recLength > 254)
     return Unframeable;
   const int total = 6 + recLength;
-  return received.size() < total ? NeedMore : total;
+  if (received.size() < total)
+    return NeedMore;
+  const auto functionCode = static_cast<quint8>(received[MbapLength]);
+  if (functionCode >= mbfReadCoils && functionCode <= mbfReadInputRegs) {
+    // unit identifier, function code, byte count and the bytes it counts
+    if (recLength < 3 || recLength != 3 + static_cast<quint8>(received[MbapLength + 1]))
+      return Unframeable;
+  }
+  return total;
 }
 
 quint8 TModbusTCPFraming::CheckIntegrity(QByteArrayView frame) const {

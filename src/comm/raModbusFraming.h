@@ -33,8 +33,10 @@ struct TReplyCheck {
 
 class TModbusFraming {
  public:
-  static constexpr int NeedMore = -1;    // FrameLength: the frame is not whole yet
-  static constexpr int Unframeable = -2; // FrameLength: no frame boundary can be found
+  static constexpr int NeedMore = -1; // FrameLength: the frame is not whole yet
+  // FrameLength: the bytes at the start of 'received' are no frame, so the stream has lost its
+  // frame boundaries; the client drops what it holds and the transport starts afresh.
+  static constexpr int Unframeable = -2;
 
   virtual ~TModbusFraming() = default;
 

@@ -37,6 +37,7 @@ quint16 TraModBusTCPClient::LastTransactionID() const {
 
 void TraModBusTCPClient::Connect() {
   autoOpened_ = false;
+  reopen_ = false;
   autoCloseTimer_.stop();
   if (socket_.state() != QAbstractSocket::UnconnectedState)
     socket_.abort();
@@ -48,6 +49,7 @@ void TraModBusTCPClient::Connect() {
 
 void TraModBusTCPClient::Close() {
   autoOpened_ = false;
+  reopen_ = false;
   autoCloseTimer_.stop();
   socket_.abort();
   ResetStream();
@@ -58,13 +60,17 @@ void TraModBusTCPClient::DataAvailable() {
 }
 
 bool TraModBusTCPClient::PrepareTransport(bool &openedHere) {
-  if (!AutoConnect || Connected())
+  if (Connected())
+    return true;
+  const bool reopen = reopen_;
+  if (!AutoConnect && !reopen)
     return true;
   const bool alreadyConnecting = socket_.state() == QAbstractSocket::HostLookupState ||
                                  socket_.state() == QAbstractSocket::ConnectingState;
   if (!alreadyConnecting) {
     Connect();
-    openedHere = true;
+    // A connection opened again stays, as the one it replaces did.
+    openedHere = !reopen;
   }
   // Other events run inside this wait, among them other ports' replies and timers.
   WaitUntil(
@@ -75,10 +81,11 @@ bool TraModBusTCPClient::PrepareTransport(bool &openedHere) {
       static_cast<int>(TimeOut));
   if (Connected())
     return true;
-  if (openedHere) {
+  if (openedHere || reopen) {
     socket_.abort();
     ResetStream();
   }
+  reopen_ = reopen; // the next request tries again
   openedHere = false;
   return false;
 }
@@ -110,6 +117,17 @@ void TraModBusTCPClient::RequestFinished() {
     if (autoOpened_ && !Outstanding())
       CloseAutoOpened();
   });
+}
+
+void TraModBusTCPClient::ResyncTransport() {
+  // The next request opens a new connection: under AutoConnect one for itself, as before; in
+  // place of a connection the owner opened, one that stays.
+  const bool reopen = !autoOpened_ && socket_.state() != QAbstractSocket::UnconnectedState;
+  autoOpened_ = false;
+  autoCloseTimer_.stop();
+  socket_.abort();
+  ResetStream();
+  reopen_ = reopen;
 }
 
 void TraModBusTCPClient::CloseAutoOpened() {

@@ -25,6 +25,9 @@ class TraModBusTCPClient : public TraModBusClient {
   QString Port = QStringLiteral("502");
   // A request on a closed socket first connects and waits up to TimeOut ms.
   bool AutoConnect = true;
+  // A connection the client closed itself because the stream lost its frame boundaries is
+  // opened again by the next request, whatever AutoConnect says.
+  bool ReopenPending() const { return reopen_; }
 
   quint8 UnitID() const;
   void SetUnitID(quint8 unitId);
@@ -46,6 +49,7 @@ class TraModBusTCPClient : public TraModBusClient {
   qint64 WriteFrame(const QByteArray &frame) override;
   void AfterSend(bool openedHere, bool sentAll) override;
   void RequestFinished() override;
+  void ResyncTransport() override;
 
  private:
   void CloseAutoOpened();
@@ -56,6 +60,7 @@ class TraModBusTCPClient : public TraModBusClient {
   // at the reply or after TimeOut ms.
   bool autoOpened_ = false;
   QTimer autoCloseTimer_;
+  bool reopen_ = false;
 };
 
 } // namespace tarvindo

@@ -6,6 +6,7 @@
 #include "raModbusClient.h"
 #include "raModbusConsts.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -105,6 +106,58 @@ class TRawServer : public QObject {
     Peer->write(bytes);
     Peer->flush();
   }
+};
+
+// How a hostile server answers one request: 'Head' at once, in writes of the sizes in 'Pieces'
+// (the rest in one write) with the event loop run between them; 'Tail' late, after the answer
+// to the next request, on the connection this answer went out on.
+struct THostileReply {
+  QByteArray Head;
+  QList<int> Pieces;
+  QByteArray Tail;
+};
+
+// A server that answers each request as the test scripts it (THostileReply), so that a peer
+// that misbehaves can be followed by a healthy exchange on whatever connection the client uses
+// then.
+class THostileServer : public TRawServer {
+ public:
+  // Waits for one whole request on the present connection and returns it.
+  QByteArray NextRequest() {
+    const auto length = [this] {
+      return 6 + (static_cast<quint8>(Received[4]) << 8 | static_cast<quint8>(Received[5]));
+    };
+    if (!WaitUntil([&] { return Received.size() >= 6 && Received.size() >= length(); }, WaitMs))
+      return {};
+    return Take(length());
+  }
+
+  void Answer(const THostileReply &reply) {
+    int at = 0;
+    for (int n : reply.Pieces) {
+      Send(reply.Head.mid(at, n));
+      at += n;
+      WaitProcessingEvents(5);
+    }
+    if (at < reply.Head.size())
+      Send(reply.Head.mid(at));
+    tail_ = reply.Tail;
+    tailPeer_ = Peer;
+  }
+
+  // Sends 'bytes' on the present connection, then the late tail of the last answer.
+  void SendThenTail(const QByteArray &bytes) {
+    Send(bytes);
+    if (tailPeer_ && !tail_.isEmpty() && tailPeer_->state() == QAbstractSocket::ConnectedState) {
+      tailPeer_->write(tail_);
+      tailPeer_->flush();
+    }
+    tail_.clear();
+  }
+
+ private:
+  QByteArray tail_;
+  QPointer<QTcpSocket> tailPeer_;
 };
 
 // An MBAP frame around 'pdu': the transaction number low byte first, as the client sends it.

@@ -17,6 +17,9 @@ using namespace kit;
 
 using TOperation = std::function<bool(TraModBusTCPClient &)>;
 Q_DECLARE_METATYPE(TOperation)
+// The hostile answer to a request, built from the request frame.
+using THostileAnswer = std::function<THostileReply(const QByteArray &request)>;
+Q_DECLARE_METATYPE(THostileAnswer)
 
 static QByteArray Hex(const char *text) {
   return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
@@ -75,8 +78,10 @@ class TestModbusTcp : public QObject {
   void lateAndRepeatedReplies();
   void unframeableStreamFailsTheRequestOnce();
   void readResponseDecodesTheLastReplyAgain();
-  void longWritesAreRefused_data();
-  void longWritesAreRefused();
+  void forbiddenRequestsAreRefused_data();
+  void forbiddenRequestsAreRefused();
+  void hostileServer_data();
+  void hostileServer();
 
   void autoConnectKeepsTheConnectionForTheReply();
   void autoConnectClosesAfterTimeOutWithoutReply();
@@ -265,10 +270,6 @@ void TestModbusTcp::reply_data() {
   QTest::newRow("input bits") << TOperation([](auto &c) { return c.ReadInputBits(0, 2); })
                               << Hex("02 04 01 80 FF 00") << "OnReadInputBits" << 32
                               << Words({0x8001, 0x00FF}) << 0 << 0;
-  QTest::newRow("byte count 0") << holding2 << Hex("03 00") << "OnReadHoldingRegisters" << 0 << Words({}) << 0
-                                << 0;
-  QTest::newRow("byte count 1") << holding2 << Hex("03 01 05") << "OnReadHoldingRegisters" << 0 << Words({})
-                                << 0 << 0;
   QTest::newRow("write register") << TOperation([](auto &c) { return c.WriteRegister(7, 1); })
                                   << Hex("06 00 07 00 01") << "OnWriteResult" << 0 << Words({}) << 0 << 0;
   QTest::newRow("write registers") << TOperation([](auto &c) {
@@ -281,7 +282,39 @@ void TestModbusTcp::reply_data() {
                                         << Hex("85 04") << "OnResponseError" << 0 << Words({}) << 5 << 4;
   QTest::newRow("other function") << holding2 << Hex("04 04 00 01 00 02") << "OnResponseMismatch" << 0
                                   << Words({}) << 3 << 4;
-  // Replies the client cannot take whole are errors, never a half-filled image.
+  // Replies the client cannot take whole are errors, never a half-filled image: a read reply holds
+  // exactly what was asked for, a write reply echoes the request.
+  QTest::newRow("byte count 0") << holding2 << Hex("03 00") << "OnResponseError" << 0 << Words({}) << 3
+                                << int(mbeMalformedReply);
+  QTest::newRow("byte count 1") << holding2 << Hex("03 01 05") << "OnResponseError" << 0 << Words({}) << 3
+                                << int(mbeMalformedReply);
+  QTest::newRow("odd byte count") << holding2 << Hex("03 03 00 01 00") << "OnResponseError" << 0 << Words({})
+                                  << 3 << int(mbeMalformedReply);
+  QTest::newRow("5 registers of 10") << TOperation([](auto &c) { return c.ReadHoldingRegisters(0, 10); })
+                                     << Hex("03 0A 00 01 00 02 00 03 00 04 00 05") << "OnResponseError" << 0
+                                     << Words({}) << 3 << int(mbeMalformedReply);
+  QTest::newRow("one coil byte of two")
+      << TOperation([](auto &c) { return c.ReadCoils(0, 1); }) << Hex("01 01 FF") << "OnResponseError" << 0
+      << Words({}) << 1 << int(mbeMalformedReply);
+  const TOperation register7 = [](auto &c) { return c.WriteRegister(7, 1); };
+  QTest::newRow("register echo of another address") << register7 << Hex("06 00 08 00 01") << "OnResponseError"
+                                                    << 0 << Words({}) << 6 << int(mbeMalformedReply);
+  QTest::newRow("register echo of another value") << register7 << Hex("06 00 07 00 02") << "OnResponseError"
+                                                  << 0 << Words({}) << 6 << int(mbeMalformedReply);
+  QTest::newRow("coil echo of another value")
+      << TOperation([](auto &c) { return c.WriteCoil(1, true); }) << Hex("05 00 01 00 00")
+      << "OnResponseError" << 0 << Words({}) << 5 << int(mbeMalformedReply);
+  const TOperation registers7 = [](auto &c) { return c.WriteRegisters(7, {1, 2}); };
+  QTest::newRow("multiple write echo of another start")
+      << registers7 << Hex("10 00 08 00 02") << "OnResponseError" << 0 << Words({}) << 16
+      << int(mbeMalformedReply);
+  QTest::newRow("multiple write echo of another quantity")
+      << registers7 << Hex("10 00 07 00 03") << "OnResponseError" << 0 << Words({}) << 16
+      << int(mbeMalformedReply);
+  QTest::newRow("coils echo of another quantity") << TOperation([](auto &c) {
+    return c.WriteCoils(0, 0, {true, false, true});
+  }) << Hex("0F 00 00 00 02") << "OnResponseError" << 0
+                                                  << Words({}) << 15 << int(mbeMalformedReply);
   QTest::newRow("byte count 255") << holding2 << (Hex("03 FF") + QByteArray(250, '\x11')) << "OnResponseError"
                                   << 0 << Words({}) << 3 << int(mbeMalformedReply);
   QTest::newRow("more than asked") << holding2 << Hex("03 06 00 01 00 02 00 03") << "OnResponseError" << 0
@@ -385,20 +418,21 @@ void TestModbusTcp::joinedReplies() {
   QCOMPARE(log.Items[0].Words, Words({0x2222}));
   QCOMPARE(client.DroppedReplies(), 1);
 
-  // A whole reply and the first bytes of the next one in one read.
+  // A whole reply and the first bytes of another in one read: the whole one is delivered; the
+  // part does not outlive the request it came after, and the next request goes out on a new
+  // connection, where no rest of it can follow.
   QVERIFY(client.ReadHoldingRegisters(0, 1));
   QVERIFY(server.WaitForBytes(36));
-  const QByteArray third = Mbap(3, Hex("03 02 33 33"));
-  const QByteArray stray = Mbap(4, Hex("03 02 44 44"));
-  server.Send(third + stray.left(4));
+  server.Send(Mbap(3, Hex("03 02 33 33")) + Mbap(4, Hex("03 02 44 44")).left(4));
   QVERIFY(log.WaitFor(2));
   QCOMPARE(log.Items[1].Words, Words({0x3333}));
-  QVERIFY(client.ReadHoldingRegisters(0, 1)); // transaction 4
-  QVERIFY(server.WaitForBytes(48));
-  server.Send(stray.mid(4));
+  QVERIFY(!Exchange(
+               client, server, [](auto &c) { return c.ReadHoldingRegisters(0, 1); }, Hex("03 02 55 55"))
+               .isEmpty());
   QVERIFY(log.WaitFor(3));
   QCOMPARE(log.Items[2].Name, QStringLiteral("OnReadHoldingRegisters"));
-  QCOMPARE(log.Items[2].Words, Words({0x4444}));
+  QCOMPARE(log.Items[2].Words, Words({0x5555}));
+  QCOMPARE(server.Connections, 2);
 }
 
 void TestModbusTcp::lateAndRepeatedReplies() {
@@ -506,7 +540,7 @@ void TestModbusTcp::readResponseDecodesTheLastReplyAgain() {
   QCOMPARE(int(log.Items[3].Code2), 3);
 }
 
-void TestModbusTcp::longWritesAreRefused_data() {
+void TestModbusTcp::forbiddenRequestsAreRefused_data() {
   QTest::addColumn<TOperation>("op");
   QTest::addColumn<bool>("sent");
   QTest::addColumn<int>("frameLength");
@@ -525,9 +559,47 @@ void TestModbusTcp::longWritesAreRefused_data() {
                              << false << 0;
   QTest::newRow("250 coils") << TOperation([](auto &c) { return c.WriteCoils(0, 0, QList<bool>(250, true)); })
                              << true << 13 + 32;
+  // Nothing to read or write, or a range beyond the last address.
+  QTest::newRow("0 registers") << TOperation([](auto &c) { return c.ReadHoldingRegisters(5, 0); }) << false
+                               << 0;
+  QTest::newRow("0 input registers") << TOperation([](auto &c) { return c.ReadInputRegisters(5, 0); })
+                                     << false << 0;
+  QTest::newRow("0 coil words") << TOperation([](auto &c) { return c.ReadCoils(5, 0); }) << false << 0;
+  QTest::newRow("no registers to write")
+      << TOperation([](auto &c) { return c.WriteRegisters(5, {}); }) << false << 0;
+  QTest::newRow("no coils to write") << TOperation([](auto &c) { return c.WriteCoils(5, 3, {}); }) << false
+                                     << 0;
+  QTest::newRow("registers up to 65535")
+      << TOperation([](auto &c) { return c.ReadHoldingRegisters(65526, 10); }) << true << 12;
+  QTest::newRow("registers past 65535")
+      << TOperation([](auto &c) { return c.ReadHoldingRegisters(65527, 10); }) << false << 0;
+  QTest::newRow("base register carries past 65535") << TOperation([](auto &c) {
+    c.BaseRegister = 10;
+    const bool sent = c.ReadInputRegisters(65520, 8);
+    c.BaseRegister = 0;
+    return sent;
+  }) << false << 0;
+  QTest::newRow("write past 65535") << TOperation([](auto &c) {
+    return c.WriteRegisters(65535, {1, 2});
+  }) << false << 0;
+  QTest::newRow("write ending at 65535") << TOperation([](auto &c) {
+    return c.WriteRegisters(65534, {1, 2});
+  }) << true << 13 + 4;
+  QTest::newRow("coils past 65535") << TOperation([](auto &c) {
+    return c.WriteCoils(65533, 0, {true, true, true, true});
+  }) << false << 0;
+  // Bit reads address words of 16 bits: word 4095 holds the last bits, word 4096 would wrap to 0.
+  QTest::newRow("coils of word 4095")
+      << TOperation([](auto &c) { return c.ReadCoils(4095, 1); }) << true << 12;
+  QTest::newRow("coils of word 4096")
+      << TOperation([](auto &c) { return c.ReadCoils(4096, 1); }) << false << 0;
+  QTest::newRow("coils of word 4097")
+      << TOperation([](auto &c) { return c.ReadCoils(4097, 1); }) << false << 0;
+  QTest::newRow("input bits across the end")
+      << TOperation([](auto &c) { return c.ReadInputBits(4094, 3); }) << false << 0;
 }
 
-void TestModbusTcp::longWritesAreRefused() {
+void TestModbusTcp::forbiddenRequestsAreRefused() {
   QFETCH(TOperation, op);
   QFETCH(bool, sent);
   QFETCH(int, frameLength);
@@ -543,6 +615,123 @@ void TestModbusTcp::longWritesAreRefused() {
   if (sent)
     QCOMPARE(int(static_cast<quint8>(server.Received[4]) << 8 | static_cast<quint8>(server.Received[5])),
              frameLength - 6);
+}
+
+void TestModbusTcp::hostileServer_data() {
+  QTest::addColumn<TOperation>("op");
+  QTest::addColumn<THostileAnswer>("answer");
+  QTest::addColumn<QString>("event"); // empty: none
+  const TOperation holding2 = [](auto &c) { return c.ReadHoldingRegisters(0, 2); };
+  const auto good = [](const QByteArray &request) { return Mbap(TidOf(request), Hex("03 04 00 01 00 02")); };
+  const auto row = [](const char *name, const TOperation &op, const THostileAnswer &answer,
+                      const char *event) {
+    QTest::newRow(name) << op << answer << QString::fromLatin1(event);
+  };
+  row(
+      "reply in pieces", holding2,
+      [=](const QByteArray &r) {
+        return THostileReply{good(r), {1, 4, 3, 2}, {}};
+      },
+      "OnReadHoldingRegisters");
+  row(
+      "truncated, then silence", holding2,
+      [=](const QByteArray &r) {
+        return THostileReply{good(r).left(9), {}, {}};
+      },
+      "");
+  row(
+      "header, the rest late", holding2,
+      [=](const QByteArray &r) {
+        return THostileReply{good(r).left(7), {}, good(r).mid(7)};
+      },
+      "");
+  row(
+      "length field too small", holding2,
+      [=](const QByteArray &r) {
+        QByteArray f = good(r);
+        f[5] = 4; // the length ends inside the registers
+        return THostileReply{f, {}, {}};
+      },
+      "OnResponseError");
+  row(
+      "length field too large, the rest late", holding2,
+      [=](const QByteArray &r) {
+        QByteArray f = good(r);
+        f[5] = static_cast<char>(f[5] + 4);
+        return THostileReply{f, {}, Hex("00 00 00 00")};
+      },
+      "");
+  row(
+      "protocol identifier 1", holding2,
+      [=](const QByteArray &r) {
+        return THostileReply{Mbap(TidOf(r), Hex("03 04 00 01 00 02"), 1), {}, {}};
+      },
+      "OnResponseError");
+  row(
+      "noise", holding2,
+      [](const QByteArray &) {
+        return THostileReply{QByteArray(20, '\xFF'), {}, {}};
+      },
+      "OnResponseError");
+  row(
+      "echo differing", [](auto &c) { return c.WriteRegister(7, 1); },
+      [](const QByteArray &r) {
+        return THostileReply{Mbap(TidOf(r), Hex("06 00 07 00 02")), {}, {}};
+      },
+      "OnResponseError");
+  row(
+      "short byte count", holding2,
+      [](const QByteArray &r) {
+        return THostileReply{Mbap(TidOf(r), Hex("03 02 00 01")), {}, {}};
+      },
+      "OnResponseError");
+  row(
+      "reply and the start of another", holding2,
+      [=](const QByteArray &r) {
+        return THostileReply{good(r) + good(r).left(5), {}, good(r).mid(5)};
+      },
+      "OnReadHoldingRegisters");
+}
+
+// Bad answers alternating with good ones: whatever the server did, the next healthy exchange
+// succeeds, on a new connection where the stream had to be given up.
+void TestModbusTcp::hostileServer() {
+  QFETCH(TOperation, op);
+  QFETCH(THostileAnswer, answer);
+  QFETCH(QString, event);
+  THostileServer server;
+  TraModBusTCPClient client;
+  TEventLog log(client);
+  QVERIFY(ConnectTo(client, server));
+  for (int round = 0; round < 3; ++round) {
+    const qsizetype before = log.Items.size();
+    QVERIFY(op(client));
+    const QByteArray request = server.NextRequest();
+    QVERIFY(!request.isEmpty());
+    server.Answer(answer(request));
+    if (event.isEmpty()) {
+      WaitProcessingEvents(20);
+      QCOMPARE(log.Items.size(), before);
+    } else {
+      QVERIFY(log.WaitFor(int(before) + 1));
+      QCOMPARE(log.Items.last().Name, event);
+      if (event == QLatin1String("OnResponseError"))
+        QCOMPARE(int(log.Items.last().Code2), int(mbeMalformedReply));
+    }
+
+    const qsizetype healthyBefore = log.Items.size();
+    QVERIFY(client.ReadHoldingRegisters(10, 2));
+    const QByteArray healthy = server.NextRequest();
+    QCOMPARE(healthy.mid(7), Hex("03 00 0A 00 02"));
+    server.SendThenTail(Mbap(TidOf(healthy), Hex("03 04 12 34 56 78")));
+    QVERIFY(log.WaitFor(int(healthyBefore) + 1));
+    WaitProcessingEvents(20); // a late event would be a fault
+    QCOMPARE(log.Items.size(), healthyBefore + 1);
+    QCOMPARE(log.Items.last().Name, QStringLiteral("OnReadHoldingRegisters"));
+    QCOMPARE(log.Items.last().Words, Words({0x1234, 0x5678}));
+    // A connection opened again in place of the owner's stays open.
+    QVERIFY(client.Connected());
+  }
 }
 
 void TestModbusTcp::autoConnectKeepsTheConnectionForTheReply() {
