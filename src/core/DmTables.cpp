@@ -2,6 +2,8 @@
 // characters; the first field of a table is its key.
 #include "DmTables.h"
 
+#include "DisplayFormat.h"
+
 #include <array>
 #include <iterator>
 #include <string_view>
@@ -1284,7 +1286,9 @@ TTableDef ToTableDef(const TTableDecl &decl) {
     }
     f.size = d.size;
     f.label = QString::fromUtf8(d.label);
-    f.displayFormat = QString::fromUtf8(d.displayFormat);
+    // Declared date-time formats write the minute "NN"; Qt reads "mm".
+    f.displayFormat = f.type == TFieldType::DateTime ? QtDateTimeFormat(QString::fromUtf8(d.displayFormat))
+                                                     : QString::fromUtf8(d.displayFormat);
     f.required = (d.flags & fRequired) != 0;
     f.kind = (d.flags & fLookup)       ? TFieldKind::Lookup
              : (d.flags & fCalculated) ? TFieldKind::Calculated

@@ -142,21 +142,25 @@ bool InitSingleInstance(const QStringList &arguments) {
       return false;
     }
     // The previous instance is ending: it releases the lock after its message loop.
-    int attempts = 0;
-    const int interval = RestartRetryIntervalMs();
-    while ((got = lock->TryAcquire()) != TSingleInstanceLock::TResult::Acquired) {
-      SleepWithoutEvents(interval);
-      ++attempts;
-      if (attempts > RestartWarningAfter) {
-        WriteLog(
-            QStringLiteral("A program előző példánya még mindig fut a háttérben, és valószínűleg nem fog "
-                           "tudni kilépni. Újraindítás."));
-        RebootComputer();
-      }
-    }
+    WaitForPreviousInstance(*lock, RestartRetryIntervalMs(), [](int ms) { SleepWithoutEvents(ms); });
   }
   st.lock = std::move(lock);
   return true;
+}
+
+void WaitForPreviousInstance(TSingleInstanceLock &lock, int intervalMs,
+                             const std::function<void(int)> &sleep) {
+  int attempts = 0;
+  while (lock.TryAcquire() != TSingleInstanceLock::TResult::Acquired) {
+    sleep(intervalMs);
+    ++attempts;
+    if (attempts > RestartWarningAfter) {
+      WErrorInfo(
+          QStringLiteral("A program előző példánya még mindig fut a háttérben, és valószínűleg nem fog "
+                         "tudni kilépni. Újraindítás."));
+      RebootComputer();
+    }
+  }
 }
 
 void DoneSingleInstance() {

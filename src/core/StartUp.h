@@ -54,6 +54,13 @@ void SetRaiseHandler(std::function<void()> handler);
 // 42 s for the warning of the 21st attempt.
 int RestartRetryIntervalMs();
 
+// The wait of a restarting instance for the previous one: tries 'lock' every 'intervalMs'
+// (passing the time through 'sleep') until it is acquired. From the 21st failed attempt on, each
+// failure reports that the previous instance still runs; the computer is never restarted, so the
+// wait goes on, and the error channel logs the report once per 15 minutes, not at every attempt.
+void WaitForPreviousInstance(TSingleInstanceLock &lock, int intervalMs,
+                             const std::function<void(int)> &sleep);
+
 // Set by QuitForRestart, never cleared; the main form's destruction starts the new instance.
 bool RestartRequested();
 

@@ -859,8 +859,10 @@ void TDataSet::MasterScrolled() {
 }
 
 void TDataSet::SetMasterSource(TDataSet *master, const QString &masterFields, const QString &detailFields) {
-  if (masterConn_)
-    disconnect(masterConn_);
+  // Both links to the old master go: one left would reload this detail from a dataset it no
+  // longer follows.
+  disconnect(masterConn_);
+  disconnect(masterDataConn_);
   master_ = master;
   masterFieldsOfMaster_.clear();
   masterFieldsOfDetail_.clear();
@@ -870,7 +872,7 @@ void TDataSet::SetMasterSource(TDataSet *master, const QString &masterFields, co
     if (masterFieldsOfMaster_.size() != masterFieldsOfDetail_.size())
       throw EDatabaseError(QStringLiteral("%1: master and detail field lists differ in length").arg(Name()));
     masterConn_ = connect(master, &TDataSet::Scrolled, this, &TDataSet::MasterScrolled);
-    connect(master, &TDataSet::DataChanged, this, &TDataSet::MasterScrolled, Qt::UniqueConnection);
+    masterDataConn_ = connect(master, &TDataSet::DataChanged, this, &TDataSet::MasterScrolled);
   }
   if (Active()) {
     masterValues_ = QVariantList{QVariant(QStringLiteral("\x01"))}; // force a reload

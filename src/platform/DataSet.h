@@ -336,6 +336,7 @@ class TDataSet : public QObject {
   TDataSet *master_ = nullptr;
   QVector<int> masterFieldsOfMaster_;
   QMetaObject::Connection masterConn_;
+  QMetaObject::Connection masterDataConn_;
   QHash<int, TDataSet *> lookupSources_;
   bool hasCalc_ = false;
   bool hasLookup_ = false;

@@ -8,10 +8,10 @@ namespace tarvindo {
 
 constexpr int WM_USER = 0x400;
 constexpr int WM_StartScan = WM_USER + 1;
-constexpr int WM_IncomingCall = WM_USER + 2;
-constexpr int WM_SmsRequest = WM_USER + 3;
-constexpr int WM_HideMain = WM_USER + 4;
-constexpr int WM_ChartTabsChanged = WM_USER + 5;
+constexpr int WM_IncomingCall = WM_USER + 5;
+constexpr int WM_SmsRequest = WM_USER + 6;
+constexpr int WM_HideMain = WM_USER + 7;
+constexpr int WM_ChartTabsChanged = WM_USER + 8;
 constexpr int WM_ChartRefresh = WM_USER + 9;
 constexpr int WM_ScanDone = WM_USER + 11;
 constexpr int WM_NextBlock = WM_USER + 15;

@@ -115,6 +115,7 @@ class TestSingleInstance : public QObject {
   void deadOwnerLeavesLockFree();
   void restartWaitsForOldInstance();
   void restartWarnsFrom21stAttempt();
+  void restartWaitWarnsOncePerQuarterHour();
   void shellExecAndWaitKeepsEventsRunning();
   void shellExecAndWaitEndsWhenProgramQuits();
   void shellExecStartsWithoutWaiting();
@@ -298,10 +299,8 @@ void TestSingleInstance::restartWarnsFrom21stAttempt() {
   clock.start();
   QProcess *fresh = st.Start(runtime_->path(), {QStringLiteral("restart")}, 300, retryMs);
   QTRY_VERIFY_WITH_TIMEOUT(st.Count(StillInBackground) >= 1, 15000);
-  // Twenty waits pass before the first warning.
+  // Twenty waits pass before the first warning; the new instance keeps waiting.
   QVERIFY2(clock.elapsed() >= 20 * retryMs, qPrintable(QString::number(clock.elapsed())));
-  // Every further failed attempt writes it again; the new instance keeps waiting.
-  QTRY_VERIFY_WITH_TIMEOUT(st.Count(StillInBackground) >= 3, 15000);
   QCOMPARE(fresh->state(), QProcess::Running);
   QCOMPARE(st.Count(QStringLiteral("Start AM:")), 2);
 
@@ -312,6 +311,39 @@ void TestSingleInstance::restartWarnsFrom21stAttempt() {
   QCOMPARE(fresh->exitCode(), 0);
   QCOMPARE(st.Count(QStringLiteral("Close program : ")), 1);
   QCOMPARE(st.Count(StillRuns), 0);
+}
+
+// The warning of a wait that goes on is logged once per 15 minutes, not at every attempt.
+void TestSingleInstance::restartWaitWarnsOncePerQuarterHour() {
+  QTemporaryDir dir;
+  SetProgramDir(dir.path());
+  QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("LOG")));
+  ErrorChannel().Clear();
+  QDateTime now(QDate(2026, 3, 21), QTime(8, 0));
+  ErrorChannel().SetClock([&] { return now; });
+  const QString name = QStringLiteral("KEL SCADA MUTEX Tarvindo") + UniqueTitle(QStringLiteral("régi"));
+  TSingleInstanceLock old(name);
+  QCOMPARE(old.TryAcquire(), TSingleInstanceLock::TResult::Acquired);
+  TSingleInstanceLock fresh(name);
+  int sleeps = 0;
+  int loggedAt20 = -1;
+  WaitForPreviousInstance(fresh, 2000, [&](int ms) {
+    QCOMPARE(ms, 2000);
+    now = now.addMSecs(ms);
+    if (++sleeps == 20)
+      loggedAt20 = int(ErrorChannel().WErrorT().size());
+    if (sleeps == 600) // twenty minutes
+      old.Release();
+  });
+  ErrorChannel().SetClock({});
+  QCOMPARE(sleeps, 600);
+  QVERIFY(fresh.IsOwned());
+  QCOMPARE(loggedAt20, 0);
+  QFile log(TErrorChannel::LogFileName(QDateTime(QDate(2026, 3, 21), QTime(8, 0))));
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  // At the 21st attempt (42 s) and once the first report is 15 minutes old.
+  QCOMPARE(text.count(StillInBackground), 2);
 }
 
 void TestSingleInstance::shellExecAndWaitKeepsEventsRunning() {

@@ -899,6 +899,28 @@ void TestData::masterDetail() {
   QCOMPARE(Names(*users), (QStringList{"u4"}));
   groups->EnableControls();
   QCOMPARE(Names(*users), (QStringList{"u1", "u3"}));
+  // Pointed at another master, the detail no longer follows the old one: a change there would
+  // show the new master's move before its batch ends.
+  TTableDef teamDef = groupDef;
+  teamDef.name = QStringLiteral("Teams");
+  TDataSet *teams = be.Make(teamDef);
+  teams->Open();
+  for (const char *t : {"first", "second"}) {
+    teams->Append();
+    teams->FieldByName("Name").SetAsString(t);
+    teams->Post();
+  }
+  users->SetMasterSource(teams, QStringLiteral("ID"), QStringLiteral("GroupID"));
+  teams->First();
+  QCOMPARE(Names(*users), (QStringList{"u1", "u3"}));
+  teams->DisableControls();
+  teams->Next();
+  groups->Append();
+  groups->FieldByName("Name").SetAsString("more");
+  groups->Post();
+  QCOMPARE(Names(*users), (QStringList{"u1", "u3"}));
+  teams->EnableControls();
+  QCOMPARE(Names(*users), (QStringList{"u2"}));
   users->SetMasterSource(nullptr, QString(), QString());
   QCOMPARE(users->RecordCount(), 4);
 }

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "Dm.h"
+#include "DmTables.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
 #include "Schema.h"
@@ -154,6 +155,7 @@ class TestDm : public QObject {
   void everyTableMatchesItsDefinition_data();
   void everyTableMatchesItsDefinition();
   void datasetsNamedAndLinked();
+  void dateTimeFieldsShowTheirTime();
 };
 
 void TestDm::freshInstallation() {
@@ -585,6 +587,28 @@ void TestDm::datasetsNamedAndLinked() {
   vars.FieldByName("ValueName").SetAsString("Temp");
   vars.Post();
   QCOMPARE(vars.FieldByName("Plc").AsString(), QStringLiteral("PLC-A"));
+}
+
+// Every date-time display format of the declarations shows the time, not its letters.
+void TestDm::dateTimeFieldsShowTheirTime() {
+  const QDateTime when(QDate(2026, 3, 21), QTime(14, 5, 9));
+  size_t count = 0;
+  const TTableDecl *decls = DmTableDecls(&count);
+  QStringList shown;
+  for (size_t i = 0; i < count; ++i) {
+    const TTableDef def = ToTableDef(decls[i]);
+    for (const TFieldDef &f : def.fields) {
+      if (f.type != TFieldType::DateTime || f.displayFormat.isEmpty())
+        continue;
+      const QString text = when.toString(f.displayFormat);
+      QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+               qPrintable(QString::fromUtf8(decls[i].components) + QLatin1Char('.') + f.name +
+                          QStringLiteral(": ") + text));
+      shown << QString::fromUtf8(decls[i].components) + QLatin1Char('.') + f.name + QLatin1Char('=') + text;
+    }
+  }
+  QVERIFY(shown.contains(QStringLiteral("HivasT.Idopont=14:05:09")));
+  QVERIFY(shown.contains(QStringLiteral("CallDoneT.Idopont=14:05:09")));
 }
 
 QTEST_GUILESS_MAIN(TestDm)

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "DisplayFormat.h"
 #include "IniFile.h"
 #include "Messages.h"
 #include "ProgramDir.h"
@@ -39,6 +40,10 @@ class TestPlatform : public QObject {
   void messagesArriveInOrderThroughTheLoop();
   void terminationSignalsArriveThroughTheLoop_data();
   void terminationSignalsArriveThroughTheLoop();
+  void messageNumbers_data();
+  void messageNumbers();
+  void dateTimeDisplayFormats_data();
+  void dateTimeDisplayFormats();
   void waitUntilReturnsOnConditionOrTimeout();
   void programDirOverride();
 };
@@ -197,6 +202,69 @@ void TestPlatform::messagesArriveInOrderThroughTheLoop() {
   QVERIFY(WaitUntil([&] { return r.got.size() == 2; }, 1000));
   QCOMPARE(r.got, QList<int>({0x401, 0x40B}));
   QCOMPARE(r.params[1], HandleOf(&r));
+}
+
+void TestPlatform::messageNumbers_data() {
+  QTest::addColumn<int>("msg");
+  QTest::addColumn<int>("number");
+  QTest::newRow("WM_StartScan") << WM_StartScan << 0x401;
+  QTest::newRow("WM_IncomingCall") << WM_IncomingCall << 0x405;
+  QTest::newRow("WM_SmsRequest") << WM_SmsRequest << 0x406;
+  QTest::newRow("WM_HideMain") << WM_HideMain << 0x407;
+  QTest::newRow("WM_ChartTabsChanged") << WM_ChartTabsChanged << 0x408;
+  QTest::newRow("WM_ChartRefresh") << WM_ChartRefresh << 0x409;
+  QTest::newRow("WM_ScanDone") << WM_ScanDone << 0x40B;
+  QTest::newRow("WM_NextBlock") << WM_NextBlock << 0x40F;
+}
+
+void TestPlatform::messageNumbers() {
+  QFETCH(int, msg);
+  QFETCH(int, number);
+  QCOMPARE(msg, number);
+}
+
+void TestPlatform::dateTimeDisplayFormats_data() {
+  QTest::addColumn<QString>("declared");
+  QTest::addColumn<QString>("qt");
+  QTest::addColumn<QString>("shown"); // 2026-03-21 14:05:09.007
+  QTest::newRow("time") << "HH:NN:SS"
+                        << "HH:mm:ss"
+                        << "14:05:09";
+  QTest::newRow("date and time") << "yyyy.mm.dd hh:nn"
+                                 << "yyyy.MM.dd HH:mm"
+                                 << "2026.03.21 14:05";
+  QTest::newRow("m after an hour is the minute") << "h:m"
+                                                 << "H:m"
+                                                 << "14:5";
+  QTest::newRow("two-digit year, month") << "dd/mm/yy"
+                                         << "dd/MM/yy"
+                                         << "21/03/26";
+  QTest::newRow("12-hour clock") << "hh:nn AM/PM"
+                                 << "hh:mm AP"
+                                 << "02:05 PM";
+  QTest::newRow("milliseconds") << "ss.zzz"
+                                << "ss.zzz"
+                                << "09.007";
+  QTest::newRow("quoted text") << "yyyy 'év' \"at\" t"
+                               << "yyyy 'év' 'at' HH:mm"
+                               << "2026 év at 14:05";
+  QTest::newRow("other letters") << "hh\u00f3ra nn"
+                                 << "HH'óra' mm"
+                                 << "14óra 05";
+  QTest::newRow("date and long time") << "c"
+                                      << "yyyy.MM.dd. HH:mm:ss"
+                                      << "2026.03.21. 14:05:09";
+  QTest::newRow("empty") << ""
+                         << ""
+                         << "";
+}
+
+void TestPlatform::dateTimeDisplayFormats() {
+  QFETCH(QString, declared);
+  QFETCH(QString, qt);
+  QFETCH(QString, shown);
+  QCOMPARE(QtDateTimeFormat(declared), qt);
+  QCOMPARE(QDateTime(QDate(2026, 3, 21), QTime(14, 5, 9, 7)).toString(qt), shown);
 }
 
 void TestPlatform::waitUntilReturnsOnConditionOrTimeout() {
