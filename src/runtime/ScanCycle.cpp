@@ -6,7 +6,6 @@
 #include "Messages.h"
 #include "Rounding.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <climits>
@@ -163,10 +162,9 @@ void TScanCycle::RunAfterScanChain() {
     host.AdatMentes();
     host.SaveStack();
   }
-  QElapsedTimer mapTime;
-  mapTime.start();
+  const QDateTime mapStart = Now();
   host.TerkepFrissites();
-  const qint64 ms = mapTime.elapsed();
+  const qint64 ms = mapStart.msecsTo(Now());
   if (ms > 1)
     host.ShowMapRefreshTime(QStringLiteral("Térkép  ") + QString::number(ms) + QStringLiteral(" ms"));
   host.HandlePhone();

@@ -85,8 +85,8 @@ class TScanCycle : public QObject {
   bool ForcedScanDonePending() const { return forcedScanDonePending; }
   bool TimerBusy() const { return timerBusy; }
 
-  // The clock of the cycle gate and of the watchdog's start-up check; the system clock unless
-  // replaced (benchmarks step it by hand).
+  // The clock of the cycle gate, the watchdog's start-up check and the map refresh time; the
+  // system clock unless replaced (tests and benchmarks step it by hand).
   void SetClock(std::function<QDateTime()> clock);
   // Where error texts go; WErrorInfo unless replaced.
   void SetErrorReporter(std::function<void(const QString &)> reporter);

@@ -10,11 +10,19 @@ using namespace tarvindo;
 
 namespace {
 
-// A port that finishes its scan after 'delayMs' and then posts WM_ScanDone (wParam 0) to the
-// driver, as a real port does; a negative delay never finishes, 'noConnection' never connects.
-class FakePort : public QObject, public TScanPort {
+// The time of the tests: the cycle's injected clock, stepped by the rig and never waited for.
+struct TestClock {
+  QDateTime now = QDateTime(QDate(2026, 3, 21), QTime(8, 0));
+  qint64 Ms() const { return QDateTime(QDate(2026, 3, 21), QTime(8, 0)).msecsTo(now); }
+};
+
+// A port that finishes its scan 'delayMs' of test time after its start and then posts
+// WM_ScanDone (wParam 0) to the driver, as a real port does; a negative delay never finishes,
+// 'noConnection' never connects.
+class FakePort : public TScanPort {
  public:
-  FakePort(QObject *driver, int delayMs) : driver(driver), delayMs(delayMs) {}
+  FakePort(QObject *driver, const TestClock &clock, int delayMs)
+      : driver(driver), clock(clock), delayMs(delayMs) {}
 
   TPortState State() const override { return state; }
   void StartScan() override {
@@ -26,16 +34,23 @@ class FakePort : public QObject, public TScanPort {
       return;
     }
     state = plc_Scan;
-    if (delayMs < 0)
-      return;
-    QTimer::singleShot(delayMs, this, [this] {
-      state = plc_Done;
-      postMessage(driver, WM_ScanDone, 0, 0);
-    });
+    if (delayMs >= 0)
+      doneAt = clock.now.addMSecs(delayMs);
+  }
+  // Finishes a scan whose time has come; true when it did.
+  bool FinishIfDue() {
+    if (state != plc_Scan || !doneAt.isValid() || doneAt > clock.now)
+      return false;
+    doneAt = QDateTime();
+    state = plc_Done;
+    postMessage(driver, WM_ScanDone, 0, 0);
+    return true;
   }
 
   QObject *driver;
+  const TestClock &clock;
   int delayMs;
+  QDateTime doneAt;
   TPortState state = plc_Done;
   bool noConnection = false;
   int starts = 0;
@@ -45,7 +60,7 @@ class FakePort : public QObject, public TScanPort {
 // The main form's side: records every call, in order, and lets a test hook into any of them.
 class FakeHost : public IScanHost {
  public:
-  FakeHost() { clock.start(); }
+  explicit FakeHost(const TestClock &clock) : clock(clock) {}
   const std::vector<TScanPort *> &PortList() override { return ports; }
   void CreatePLCList() override {
     log << "CreatePLCList";
@@ -58,6 +73,7 @@ class FakeHost : public IScanHost {
   }
   void HandleAlarms() override {
     log << "HandleAlarms";
+    ++alarmRuns;
     if (onAlarms)
       onAlarms();
   }
@@ -76,46 +92,87 @@ class FakeHost : public IScanHost {
   void ShowMapRefreshTime(const QString &text) override { statusTexts << text; }
   void PeriodicDuties() override {
     ++duties;
-    dutyTimes.append(clock.elapsed());
+    dutyTimes.append(clock.Ms());
     if (onDuties)
       onDuties();
   }
   void QuitForRestart() override { ++quits; }
 
+  const TestClock &clock;
   std::vector<TScanPort *> ports;
   QStringList log;
   QStringList statusTexts;
   int chains = 0;
   int duties = 0;
   int quits = 0;
-  QList<qint64> dutyTimes; // when each working tick started its cycle
-  QElapsedTimer clock;
+  int alarmRuns = 0;
+  QList<qint64> dutyTimes; // test time at which each working tick started its cycle
   std::function<void()> onCreatePLCList, onAlarms, onMap, onPhone, onDuties;
 };
 
-// A driver with its host and the error texts it reported.
+// A driver with its host, run on test time: each tick of the 20 ms main timer is a call of
+// its handler after the clock moved on, followed by the messages it posted and the port scans
+// that finished by then. The 10 s watchdog fires when its interval of test time has passed
+// since the alarm handling last armed it.
 struct Rig {
-  Rig() : cycle(host, state) {
+  Rig() : host(clock), cycle(host, state) {
+    cycle.SetClock([this] { return clock.now; });
     cycle.SetErrorReporter([this](const QString &t) { errors << t; });
   }
   FakePort *AddPort(int delayMs) {
-    ports.push_back(std::make_unique<FakePort>(&cycle, delayMs));
+    ports.push_back(std::make_unique<FakePort>(&cycle, clock, delayMs));
     host.ports.push_back(ports.back().get());
     return ports.back().get();
   }
-  // Runs the main timer for 'ms', then lets posted messages and pending port scans settle.
+  // Runs what is posted and the scans that are due, until nothing is left.
+  void Settle() {
+    for (;;) {
+      QCoreApplication::sendPostedEvents();
+      if (alarmRunsSeen != host.alarmRuns) {
+        alarmRunsSeen = host.alarmRuns;
+        watchdogArmedAt = clock.now;
+      }
+      bool finished = false;
+      for (const auto &p : ports)
+        finished = p->FinishIfDue() || finished;
+      if (!finished)
+        return;
+    }
+  }
+  // Lets 'ms' of test time pass without ticks of the main timer.
+  void Pass(int ms) {
+    clock.now = clock.now.addMSecs(ms);
+    Settle();
+    Watchdog();
+  }
+  void Tick() {
+    clock.now = clock.now.addMSecs(20);
+    Settle();
+    cycle.Timer1Timer();
+    Settle();
+    Watchdog();
+  }
+  // Runs the main timer for 'ms' of test time.
   void Run(int ms) {
-    cycle.Timer1()->start();
-    WaitProcessingEvents(ms);
-    cycle.Timer1()->stop();
-    WaitProcessingEvents(60);
+    for (int t = 0; t < ms; t += 20)
+      Tick();
+  }
+  void Watchdog() {
+    QTimer *w = cycle.HandleEventTimer();
+    if (w->isActive() && watchdogArmedAt.isValid() && watchdogArmedAt.msecsTo(clock.now) >= w->interval()) {
+      cycle.HandleEventTimerTimer();
+      Settle();
+    }
   }
 
+  TestClock clock;
   FakeHost host;
   TRunState state;
   TScanCycle cycle;
   std::vector<std::unique_ptr<FakePort>> ports;
   QStringList errors;
+  int alarmRunsSeen = 0;
+  QDateTime watchdogArmedAt;
 };
 
 } // namespace
@@ -127,6 +184,7 @@ class TestScanCycle : public QObject {
   void scanPeriodFromSetting_data();
   void scanPeriodFromSetting();
   void oneCycleStartPerPeriod();
+  void mainTimerDrivesTheCycle();
   void portStatesAtCycleStart_data();
   void portStatesAtCycleStart();
   void busyPortGivesOneForcedScanDone();
@@ -180,15 +238,31 @@ void TestScanCycle::oneCycleStartPerPeriod() {
   FakePort *port = r.AddPort(10);
   r.cycle.SetScanTimeSec(0.15);
   r.Run(1300);
-  // The 20 ms ticks start a cycle only once 150 ms have passed since the last start.
-  QVERIFY2(port->starts >= 4 && port->starts <= 9, qPrintable(QString::number(port->starts)));
+  r.Pass(10); // the last scan ends
+  // The 20 ms ticks start a cycle at the first tick 150 ms or more after the last start.
   const QList<qint64> &t = r.host.dutyTimes;
-  for (int i = 1; i < t.size(); ++i)
-    QVERIFY2(t[i] - t[i - 1] >= 148, qPrintable(QString::number(t[i] - t[i - 1])));
+  QCOMPARE(t, QList<qint64>({20, 180, 340, 500, 660, 820, 980, 1140, 1300}));
   // Each working tick ran the duties once, and each finished scan ran the chain once.
-  QCOMPARE(r.host.duties, port->starts);
-  QCOMPARE(r.host.chains, port->starts);
+  QCOMPARE(port->starts, 9);
+  QCOMPARE(r.host.duties, 9);
+  QCOMPARE(r.host.chains, 9);
   QVERIFY(r.errors.isEmpty());
+  // A clock set back a long way starts the next cycle at once.
+  r.clock.now = r.clock.now.addSecs(-3600);
+  r.Tick();
+  QCOMPARE(r.host.duties, 10);
+}
+
+// The 20 ms main timer itself calls the handler: with the test clock standing still, its first
+// tick starts one cycle and no other.
+void TestScanCycle::mainTimerDrivesTheCycle() {
+  Rig r;
+  FakePort *port = r.AddPort(-1);
+  QCOMPARE(r.cycle.Timer1()->interval(), 20);
+  r.cycle.Timer1()->start();
+  QVERIFY(WaitUntil([&] { return port->starts == 1; }, 10000));
+  r.cycle.Timer1()->stop();
+  QCOMPARE(r.host.duties, 1);
 }
 
 void TestScanCycle::portStatesAtCycleStart_data() {
@@ -216,7 +290,7 @@ void TestScanCycle::portStatesAtCycleStart() {
   r.cycle.WMStartScan();
   QCOMPARE(port->starts, started ? 1 : 0);
   QCOMPARE(r.cycle.ForcedScanDonePending(), forced);
-  WaitProcessingEvents(20);
+  r.Settle();
   QCOMPARE(r.host.chains, forced ? 1 : 0);
 }
 
@@ -228,7 +302,7 @@ void TestScanCycle::busyPortGivesOneForcedScanDone() {
   QVERIFY(r.cycle.ForcedScanDonePending());
   r.cycle.WMStartScan(); // a second busy start while the first forced message still waits
   QCOMPARE(port->starts, 0);
-  WaitProcessingEvents(30);
+  r.Settle();
   QCOMPARE(r.host.chains, 1);
   QVERIFY(!r.cycle.ForcedScanDonePending());
   // The port's own scan-done is ignored while it is still not done.
@@ -241,11 +315,11 @@ void TestScanCycle::hungPortKeepsChainRunningEveryPeriod() {
   FakePort *port = r.AddPort(350); // busy for three and a half periods
   r.cycle.SetScanTimeSec(0.1);
   r.Run(1200);
-  QVERIFY(r.host.duties >= 5);
-  QVERIFY2(port->starts < r.host.duties, "busy ports are skipped");
-  // Every cycle runs the chain: forced while the port is busy, by the port when it finished
-  // just before the start of the next cycle.
-  QVERIFY2(r.host.chains >= r.host.duties - 1,
+  QCOMPARE(r.host.duties, 12);
+  // Started at 20 ms and at the first cycle after each end: 420 and 820 ms.
+  QCOMPARE(port->starts, 3);
+  // Every cycle runs the chain: forced while the port is busy, by the port when it finishes.
+  QVERIFY2(r.host.chains >= r.host.duties,
            qPrintable(QString("%1/%2").arg(r.host.chains).arg(r.host.duties)));
 }
 
@@ -257,8 +331,8 @@ void TestScanCycle::healthyPortIgnoredWhileOtherHasNoConnection() {
   FakePort *healthy = r.AddPort(5);
   for (int cycle = 1; cycle <= 3; ++cycle) {
     r.cycle.WMStartScan();
-    QVERIFY(WaitUntil([&] { return healthy->state == plc_Done; }, 2000));
-    WaitProcessingEvents(20);
+    r.Pass(5);
+    QCOMPARE(healthy->state, plc_Done);
     QCOMPARE(dead->starts, cycle);
     QCOMPARE(healthy->starts, cycle);
     QCOMPARE(r.host.chains, cycle); // the forced one only
@@ -284,10 +358,10 @@ void TestScanCycle::chainOrderAndStartUpCounts() {
 
 void TestScanCycle::noPortsNoChain() {
   Rig r;
-  r.state.StartUpTime = QDateTime::currentDateTime().addSecs(-120);
+  r.state.StartUpTime = r.clock.now.addSecs(-120);
   r.cycle.SetScanTimeSec(0.1);
   r.Run(600);
-  QVERIFY(r.host.duties >= 3);
+  QCOMPARE(r.host.duties, 6);
   QCOMPARE(r.host.chains, 0);
   QVERIFY(r.host.log.isEmpty());
   QVERIFY(!r.cycle.HandleEventTimer()->isActive());
@@ -297,15 +371,12 @@ void TestScanCycle::noPortsNoChain() {
 void TestScanCycle::mapRefreshTimeShownWhenSlow() {
   Rig r;
   r.AddPort(0);
+  r.host.onMap = [&] { r.clock.now = r.clock.now.addMSecs(1); };
   r.cycle.WMScanDone(0);
   QVERIFY(r.host.statusTexts.isEmpty());
-  r.host.onMap = [] { SleepWithoutEvents(6); };
+  r.host.onMap = [&] { r.clock.now = r.clock.now.addMSecs(6); };
   r.cycle.WMScanDone(0);
-  QCOMPARE(r.host.statusTexts.size(), 1);
-  const QRegularExpression re(QStringLiteral("^Térkép  (\\d+) ms$"));
-  const QRegularExpressionMatch m = re.match(r.host.statusTexts.first());
-  QVERIFY2(m.hasMatch(), qPrintable(r.host.statusTexts.first()));
-  QVERIFY(m.captured(1).toInt() >= 6);
+  QCOMPARE(r.host.statusTexts, QStringList{QStringLiteral("Térkép  6 ms")});
 }
 
 void TestScanCycle::watchdogArming_data() {
@@ -324,7 +395,7 @@ void TestScanCycle::watchdogArming() {
   QFETCH(bool, armed);
   Rig r;
   if (startUpAgeSec >= 0)
-    r.state.StartUpTime = QDateTime::currentDateTime().addSecs(-startUpAgeSec);
+    r.state.StartUpTime = r.clock.now.addSecs(-startUpAgeSec);
   r.state.DesignerMode = designer;
   r.state.RestartWaitMinutes = 4;
   r.cycle.HandleAlarms();
@@ -337,19 +408,22 @@ void TestScanCycle::watchdogArming() {
 void TestScanCycle::watchdogFiresWhenChainStalls() {
   Rig r;
   r.AddPort(0);
-  r.state.StartUpTime = QDateTime::currentDateTime().addSecs(-61);
+  r.state.StartUpTime = r.clock.now.addSecs(-61);
   r.cycle.HandleEventTimer()->setInterval(600);
   r.cycle.SetScanTimeSec(0.1);
-  r.cycle.Timer1()->start();
   // Running cycles keep re-arming the watchdog past the start-up countdown.
-  WaitProcessingEvents(1500);
+  r.Run(1500);
   QVERIFY(r.host.log.contains("HandleAlarms"));
   QVERIFY(r.cycle.HandleEventTimer()->isActive());
   QCOMPARE(r.host.quits, 0);
-  // No more scans: the chain stops and the watchdog asks for a restart.
+  // No more scans: the chain stops, and 600 ms after its last run (at 1420 ms) the watchdog asks
+  // for a restart.
   r.state.RunMode = rmOffLine;
-  QVERIFY(WaitUntil([&] { return r.host.quits > 0; }, 3000));
-  r.cycle.Timer1()->stop();
+  r.Run(500);
+  QCOMPARE(r.host.quits, 0);
+  r.Run(40);
+  QCOMPARE(r.host.quits, 1);
+  r.Run(1000);
   QCOMPARE(r.host.quits, 1);
   QCOMPARE(r.errors, QStringList{"HandleEventTimer overrun. Reboot program. "});
   QVERIFY(!r.cycle.HandleEventTimer()->isActive());
@@ -357,12 +431,12 @@ void TestScanCycle::watchdogFiresWhenChainStalls() {
 
 void TestScanCycle::watchdogSilentInDesignerMode() {
   Rig r;
-  r.state.StartUpTime = QDateTime::currentDateTime().addSecs(-61);
+  r.state.StartUpTime = r.clock.now.addSecs(-61);
   r.cycle.HandleEventTimer()->setInterval(100);
   r.cycle.HandleAlarms();
   QVERIFY(r.cycle.HandleEventTimer()->isActive());
   r.state.DesignerMode = true; // entered after the last alarm run
-  WaitProcessingEvents(400);
+  r.Run(400);
   QCOMPARE(r.host.quits, 0);
   QVERIFY(r.errors.isEmpty());
   QVERIFY(!r.cycle.HandleEventTimer()->isActive());
@@ -381,11 +455,12 @@ void TestScanCycle::modalWaitInsideTickKeepsCycleRunning() {
   r.cycle.SetScanTimeSec(0.1);
   int chainsDuringWait = -1;
   int calls = 0;
+  // A modal window open for a second: the main timer's ticks go on inside it.
   auto modal = [&] {
     if (++calls != 3)
       return;
     const int before = r.host.chains;
-    WaitProcessingEvents(1000);
+    r.Run(1000);
     chainsDuringWait = r.host.chains - before;
   };
   if (inChain)
@@ -393,8 +468,8 @@ void TestScanCycle::modalWaitInsideTickKeepsCycleRunning() {
   else
     r.host.onDuties = modal;
   r.Run(1600);
-  QVERIFY2(chainsDuringWait >= 5, qPrintable(QString::number(chainsDuringWait)));
-  QVERIFY(r.host.chains >= 10);
+  QVERIFY2(chainsDuringWait >= 9, qPrintable(QString::number(chainsDuringWait)));
+  QVERIFY2(r.host.chains >= 24, qPrintable(QString::number(r.host.chains)));
   QVERIFY(!r.cycle.TimerBusy());
 }
 
@@ -404,13 +479,13 @@ void TestScanCycle::offLineStopsScansButDutiesRun() {
   r.state.RunMode = rmOffLine;
   r.cycle.SetScanTimeSec(0.1);
   r.Run(600);
-  QVERIFY(r.host.duties >= 3);
+  QCOMPARE(r.host.duties, 6);
   QCOMPARE(port->starts, 0);
   QCOMPARE(r.host.chains, 0);
   r.state.RunMode = rmOnLine;
   r.Run(300);
-  QVERIFY(port->starts >= 1);
-  QVERIFY(r.host.chains >= 1);
+  QCOMPARE(port->starts, 3);
+  QCOMPARE(r.host.chains, 3);
 }
 
 void TestScanCycle::designerModeStopsScansAndDuties() {
@@ -436,7 +511,7 @@ void TestScanCycle::closingStopsTicksAndPortLoop() {
   r.cycle.WMStartScan();
   QCOMPARE(first->starts, 1);
   QCOMPARE(second->starts, 0);
-  r.Run(300);
+  r.Run(3000);
   QCOMPARE(r.host.duties, 0);
   QCOMPARE(first->starts, 1);
 }
@@ -444,7 +519,7 @@ void TestScanCycle::closingStopsTicksAndPortLoop() {
 void TestScanCycle::plcListRebuiltWhenBad() {
   Rig r;
   FakePort *old = r.AddPort(0);
-  auto fresh = std::make_unique<FakePort>(&r.cycle, 0);
+  auto fresh = std::make_unique<FakePort>(&r.cycle, r.clock, 0);
   r.host.onCreatePLCList = [&] { r.host.ports = {fresh.get()}; };
   r.state.PlcListBad = true;
   r.cycle.WMStartScan();
@@ -454,7 +529,7 @@ void TestScanCycle::plcListRebuiltWhenBad() {
   QCOMPARE(fresh->starts, 1);
   r.cycle.WMStartScan();
   QCOMPARE(r.host.log.count("CreatePLCList"), 1);
-  WaitProcessingEvents(30);
+  r.Settle();
 }
 
 void TestScanCycle::errorsReportedWithPrefixes() {
@@ -465,8 +540,8 @@ void TestScanCycle::errorsReportedWithPrefixes() {
 
   // A failing duty: reported, and the next working tick runs again.
   r.host.onDuties = [] { throw std::runtime_error("óra hiba"); };
-  r.Run(350);
-  QVERIFY(r.host.duties >= 2);
+  r.Run(200);
+  QCOMPARE(r.host.duties, 2);
   QVERIFY(r.errors.contains("Error in timer1> óra hiba"));
   QVERIFY(!r.cycle.TimerBusy());
   r.host.onDuties = nullptr;
@@ -489,7 +564,7 @@ void TestScanCycle::errorsReportedWithPrefixes() {
   QCOMPARE(r.errors, QStringList{"Error in readregs> port"});
   QCOMPARE(second->starts, secondStarts);
   first->onStart = nullptr;
-  WaitProcessingEvents(30);
+  r.Settle();
 
   // A failing chain step ends that cycle's chain; the message reaches the error channel and
   // the forced scan-done can be posted again.
@@ -498,14 +573,14 @@ void TestScanCycle::errorsReportedWithPrefixes() {
   r.host.onMap = [] { throw std::runtime_error("térkép"); };
   first->state = plc_Scan;
   postMessage(&r.cycle, WM_StartScan);
-  WaitProcessingEvents(30);
+  r.Settle();
   QCOMPARE(r.errors, QStringList{"térkép"});
   QStringList unhandled;
   r.cycle.SetExceptionHandler([&](const QString &m) { unhandled << m; });
   r.errors.clear();
   r.host.log.clear();
   postMessage(&r.cycle, WM_ScanDone, 1);
-  WaitProcessingEvents(30);
+  r.Settle();
   QCOMPARE(unhandled, QStringList{"térkép"});
   QVERIFY(r.errors.isEmpty());
   QVERIFY(r.host.log.contains("TerkepFrissites"));
