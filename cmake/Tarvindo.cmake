@@ -49,20 +49,35 @@ function(tarvindo_add_library name)
   endif()
 endfunction()
 
-# tarvindo_add_test(name SOURCES ... LINKS ... [TIMEOUT s] [LABELS ...])
-# One Qt Test executable registered with CTest on the offscreen platform.
+# tarvindo_add_test(name [ENGINE] SOURCES ... LINKS ... [TIMEOUT s] [LABELS ...])
+# One Qt Test executable registered with CTest on the offscreen platform. ENGINE marks a test of
+# the engine (platform, core, expr, comm, runtime) that runs in-process without widgets: label
+# "engine", and the only kind the sanitizer tree (TARVINDO_SANITIZE) builds and runs.
 function(tarvindo_add_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "ENGINE" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${A_LINKS})
   target_precompile_headers(${name} REUSE_FROM tarvindo_pch)
+  if(TARVINDO_SANITIZE AND NOT A_ENGINE)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  set(env "QT_QPA_PLATFORM=offscreen;TARVINDO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(A_ENGINE)
+    list(APPEND A_LABELS engine)
+  endif()
+  if(TARVINDO_SANITIZE)
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 3") # instrumented code runs slower
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
+                    "UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVINDO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT "${env}"
     LABELS "${A_LABELS}")
 endfunction()
 
