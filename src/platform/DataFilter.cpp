@@ -26,7 +26,8 @@ struct TFilterParser {
   int p = 0;
 
   [[noreturn]] void Fail(const QString &what) const {
-    throw EDatabaseError(QStringLiteral("Hibás szűrő (%1, %2. karakter): %3").arg(what).arg(p + 1).arg(s));
+    // One arg: a '%' with digits in the filter's own text is not a place marker.
+    throw EDatabaseError(QStringLiteral("Hibás szűrő (%1, %2. karakter): %3").arg(what, QString::number(p + 1), s));
   }
   void Skip() {
     while (p < s.size() && s[p].isSpace())

@@ -809,6 +809,12 @@ void TestData::filters() {
   QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->SetFilter(QStringLiteral("Nope = 1")));
   QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->SetFilter(QStringLiteral("Rights = 'x")));
   QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->SetFilter(QStringLiteral("Rights = 1; DROP TABLE Users")));
+  try {
+    ds->SetFilter(QStringLiteral("[N%1] = 1"));
+    QFAIL("an unknown field was accepted");
+  } catch (const EDatabaseError &e) {
+    QCOMPARE(e.Message(), QStringLiteral("Hibás szűrő (ismeretlen mező: N%1, 6. karakter): [N%1] = 1"));
+  }
 }
 
 void TestData::sortDescendingWalk() {
