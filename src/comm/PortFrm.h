@@ -183,8 +183,6 @@ class TPortForm : public QObject, public TScanPort {
     quint16 Word = 0;
   };
 
-  // The text of the exception being handled; only inside a catch block.
-  static QString CurrentExceptionMessage();
   // Binds the events of every client to the port's handlers.
   void BindClients();
   void SetPanel1(const QString &text);

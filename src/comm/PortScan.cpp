@@ -3,6 +3,7 @@
 // PortSimulator.cpp.
 #include "PortFrm.h"
 
+#include "ExceptionText.h"
 #include "Messages.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
@@ -13,7 +14,6 @@
 #include <QStringBuilder>
 
 #include <algorithm>
-#include <exception>
 
 namespace tarvindo {
 
@@ -84,7 +84,7 @@ void TPortForm::StartScan() {
       plc->StartTime = Now();
     StartOperation(plc);
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartScan: ") + CurrentExceptionMessage());
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartScan: ") + CurrentExceptionText());
   }
 }
 
@@ -146,7 +146,7 @@ void TPortForm::StartOperation(TPlcForm *) {
     }
     // Any other row is not sent at all, and its time-out ends it.
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartOperation: ") + CurrentExceptionMessage());
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartOperation: ") + CurrentExceptionText());
   }
   // Armed whatever happened above: a row that sent nothing ends by its time-out, so the scan
   // always goes on.
@@ -191,7 +191,7 @@ bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
       break;
     }
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm ReadRegisters: ") + CurrentExceptionMessage());
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm ReadRegisters: ") + CurrentExceptionText());
   }
   return false;
 }
@@ -216,7 +216,7 @@ void TPortForm::TimerTimer() {
       context.Host.WErrorInfo(name + QStringLiteral(" timeout"));
     }
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm Timer: ") + CurrentExceptionMessage());
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm Timer: ") + CurrentExceptionText());
   }
   PostNextBlock(1);
 }
@@ -248,7 +248,7 @@ void TPortForm::wmNextBlock(qintptr, qintptr lParam) {
         FinishPlc(plcId);
       } catch (...) {
         // Only the status of one PLC is lost; the scan goes on.
-        context.Host.WErrorInfo(QStringLiteral("Hiba PortForm wmNextBlock: ") + CurrentExceptionMessage());
+        context.Host.WErrorInfo(QStringLiteral("Hiba PortForm wmNextBlock: ") + CurrentExceptionText());
       }
     }
     if (past) {
@@ -263,7 +263,7 @@ void TPortForm::wmNextBlock(qintptr, qintptr lParam) {
       plc->StartTime = Now();
     StartOperation(plc);
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm wmNextBlock: ") + CurrentExceptionMessage());
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm wmNextBlock: ") + CurrentExceptionText());
   }
 }
 
@@ -364,7 +364,7 @@ void TPortForm::HandleReply(const QString &prefix,
     // Reported, and the scan goes on with the next row: a port that stopped here would stay
     // busy for good.
     good = false;
-    context.Host.WErrorInfo(prefix + CurrentExceptionMessage());
+    context.Host.WErrorInfo(prefix + CurrentExceptionText());
   }
   PostNextBlock(good ? 0 : 1);
 }
@@ -437,7 +437,7 @@ void TPortForm::TCP_PLCWriteResult(QObject *, const QList<quint16> &, int) {
     CountReply(lists.GetPLCForm(request.PlcId), true);
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm TCP_PLC.WriteResult: ") +
-                            CurrentExceptionMessage());
+                            CurrentExceptionText());
   }
   // Not the answer of this row: the row stays under way and its time-out, still running, ends it.
   if (!isWrite)
@@ -457,7 +457,7 @@ void TPortForm::TCP_PLCWriteResult(QObject *, const QList<quint16> &, int) {
         plc->OldJelzoW = r.Word;
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm TCP_PLC.WriteResult: ") +
-                            CurrentExceptionMessage());
+                            CurrentExceptionText());
   }
   PostNextBlock(0);
 }
@@ -576,16 +576,6 @@ void TPortForm::Fins_TCPResponseError(quint16, quint16 responseCode, const QByte
 void TPortForm::Fins_TCPResponseMismatch(quint16, quint16, const QByteArray &) {
   FailRequest(QStringLiteral("Hiba PortForm Fins_TCPResponseError: "), QStringLiteral("Hibás funkció kód!"),
               false);
-}
-
-QString TPortForm::CurrentExceptionMessage() {
-  try {
-    throw;
-  } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("ismeretlen hiba");
-  }
 }
 
 // --- Clients and settings rows -----------------------------------------------------------------

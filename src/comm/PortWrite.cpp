@@ -2,12 +2,14 @@
 // senders of those rows and of the clock and alarm-word rows.
 #include "PortFrm.h"
 
+#include "ExceptionText.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
 #include "PortTables.h"
 #include "raModbusConsts.h"
 
-#include <exception>
+#include <algorithm>
+#include <span>
 
 namespace tarvindo {
 
@@ -86,7 +88,7 @@ bool TPortForm::QueueSingleWrite(const QString &prefix, int plcId, int fCode, in
     QueueSingleWrite(plcId, fCode, regNo, text);
     return true;
   } catch (...) {
-    context.Host.WErrorInfo(prefix + CurrentExceptionMessage());
+    context.Host.WErrorInfo(prefix + CurrentExceptionText());
     return false;
   }
 }
@@ -132,7 +134,7 @@ bool TPortForm::WriteRegisters(int plcId, quint16 fCode, quint16 regNo, const QL
     }
     return true;
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm WriteRegisters: ") + CurrentExceptionMessage());
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm WriteRegisters: ") + CurrentExceptionText());
     return false;
   }
 }
