@@ -4,6 +4,7 @@
 #include "PortFrm.h"
 
 #include "Dm.h"
+#include "ExceptionText.h"
 #include "Messages.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
@@ -147,7 +148,7 @@ void TPortForm::SimulatorScan() {
     }
     PlcT.First();
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartScan: ") + CurrentExceptionMessage());
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartScan: ") + CurrentExceptionText());
   }
   SetState(plc_Done);
   DoneTime = Now();
@@ -177,7 +178,7 @@ bool TPortForm::SimulatorRead(int plcId, int fCode, int regNo, int blocks) {
     }
     return true;
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Szimulátor olvasás hiba. ") + CurrentExceptionMessage());
+    context.Host.WErrorInfo(QStringLiteral("Szimulátor olvasás hiba. ") + CurrentExceptionText());
     return false;
   }
 }
@@ -269,7 +270,7 @@ bool TPortForm::SimulatorWrite(int plcId, int fCode, int regNo, const QList<quin
                             QString::number(regNo));
     return false;
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Szimulátor írás hiba. ") + CurrentExceptionMessage());
+    context.Host.WErrorInfo(QStringLiteral("Szimulátor írás hiba. ") + CurrentExceptionText());
     return false;
   }
 }
