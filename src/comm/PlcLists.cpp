@@ -92,8 +92,18 @@ void TPlcLists::ClearPortPlcList() {
     try {
       if (port->TCP_PLC.Socket().state() != QAbstractSocket::UnconnectedState)
         port->TCP_PLC.Close();
+      if (port->RTUxPLC.Socket().state() != QAbstractSocket::UnconnectedState)
+        port->RTUxPLC.Close();
     } catch (...) {
       WriteLog(QStringLiteral("Hiba a TCP_PLC port lista törlésekor:") + CurrentExceptionText());
+    }
+    try {
+      if (port->RTU_PLC.Connected()) {
+        port->RTU_PLC.SerialPort().clear();
+        port->RTU_PLC.Close();
+      }
+    } catch (...) {
+      WriteLog(QStringLiteral("Hiba a RTU_PLC port lista törlésekor:") + CurrentExceptionText());
     }
     try {
       if (port->PCOM_PLC.Connected()) {

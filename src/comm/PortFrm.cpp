@@ -14,7 +14,7 @@
 namespace tarvindo {
 
 TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
-    : QObject(parent), TCP_PLC(this), Fins_TCP(this), PCOM_PLC(this), PCom_Tcp(this), PlcT(PortPlcTDef()),
+    : QObject(parent), TCP_PLC(this), RTU_PLC(this), RTUxPLC(this), Fins_TCP(this), PCOM_PLC(this), PCom_Tcp(this), PlcT(PortPlcTDef()),
       DmPlcT(DmPlcTDef()), context(context), lists(lists) {
   setObjectName(QStringLiteral("PortForm"));
   PlcT.SetName(QStringLiteral("PlcT"));
@@ -27,6 +27,9 @@ TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
   PlcT.Open();
   TCP_PLC.Port = QStringLiteral("502");
   TCP_PLC.TimeOut = 500;
+  RTU_PLC.TimeOut = 50;
+  RTUxPLC.Port = QStringLiteral("502");
+  RTUxPLC.TimeOut = 500;
   Fins_TCP.Port = QStringLiteral("9600");
   Fins_TCP.TimeOut = 500;
   PCom_Tcp.Port = QStringLiteral("502");
@@ -45,6 +48,9 @@ TPortForm::~TPortForm() {
   // Closing the clients below reports state changes; this object is half gone by then.
   TCP_PLC.Socket().disconnect(this);
   TCP_PLC.disconnect(this);
+  RTU_PLC.disconnect(this);
+  RTUxPLC.Socket().disconnect(this);
+  RTUxPLC.disconnect(this);
   Fins_TCP.Socket().disconnect(this);
   Fins_TCP.disconnect(this);
   PCOM_PLC.disconnect(this);
@@ -63,8 +69,13 @@ void TPortForm::BindClients() {
   QTcpSocket &pcomTcp = PCom_Tcp.Socket();
   connect(&pcomTcp, &QAbstractSocket::stateChanged, this, &TPortForm::TCP_PLCChangeState);
   connect(&pcomTcp, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
+  QTcpSocket &rtux = RTUxPLC.Socket();
+  connect(&rtux, &QAbstractSocket::stateChanged, this, &TPortForm::RTUxPLCChangeState);
+  connect(&rtux, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
+  connect(&RTU_PLC, &TraModBusRTUClient::OnAfterOpen, this, &TPortForm::RTU_PLCAfterOpen);
+  connect(&RTU_PLC, &TraModBusRTUClient::OnAfterClose, this, &TPortForm::RTU_PLCAfterClose);
   // Every client's good replies reach the same handlers.
-  TraPlcClient *const clients[] = {&TCP_PLC, &Fins_TCP, &PCOM_PLC, &PCom_Tcp};
+  TraPlcClient *const clients[] = {&TCP_PLC, &RTU_PLC, &RTUxPLC, &Fins_TCP, &PCOM_PLC, &PCom_Tcp};
   for (TraPlcClient *client : clients) {
     connect(client, &TraPlcClient::OnReadCoils, this, &TPortForm::TCP_PLCReadCoils);
     connect(client, &TraPlcClient::OnReadInputBits, this, &TPortForm::TCP_PLCReadInputBits);
@@ -74,6 +85,10 @@ void TPortForm::BindClients() {
   }
   connect(&TCP_PLC, &TraModBusClient::OnResponseError, this, &TPortForm::TCP_PLCResponseError);
   connect(&TCP_PLC, &TraModBusClient::OnResponseMismatch, this, &TPortForm::TCP_PLCResponseMismatch);
+  for (TraModBusClient *rtu : {static_cast<TraModBusClient *>(&RTU_PLC), static_cast<TraModBusClient *>(&RTUxPLC)}) {
+    connect(rtu, &TraModBusClient::OnResponseError, this, &TPortForm::RTU_PLCResponseError);
+    connect(rtu, &TraModBusClient::OnResponseMismatch, this, &TPortForm::RTU_PLCResponseMismatch);
+  }
   connect(&Fins_TCP, &TraFinsTCPClient::OnResponseError, this, &TPortForm::Fins_TCPResponseError);
   connect(&Fins_TCP, &TraFinsTCPClient::OnResponseMismatch, this, &TPortForm::Fins_TCPResponseMismatch);
   // A PCOM reply that fails its checks is error 7, worded as the line's kind words it.
@@ -130,6 +145,10 @@ bool TPortForm::Connected() {
   switch (CommTypeI()) {
   case 0:
     return true;
+  case 1:
+    return RTU_PLC.Connected();
+  case 2:
+    return RTUxPLC.Connected();
   case 3:
     return TCP_PLC.Connected();
   case 4:
@@ -145,6 +164,8 @@ bool TPortForm::Connected() {
 
 QTcpSocket *TPortForm::CurrentSocket() {
   switch (CommTypeI()) {
+  case 2:
+    return &RTUxPLC.Socket();
   case 3:
     return &TCP_PLC.Socket();
   case 4:
@@ -177,6 +198,16 @@ void TPortForm::Connect() {
   }
   lastConnectAttempt = now;
   switch (type) {
+  case 1:
+    RTU_PLC.Close();
+    RTU_PLC.SetSlaveAddress(DmPlcT.FieldByName("Address").AsInteger());
+    ConnectSerial(RTU_PLC, [this](const TSerialSettings &settings, QStringList &messages) {
+      return RTU_PLC.Open(settings, messages);
+    });
+    return;
+  case 2:
+    ConnectSocket(RTUxPLC);
+    return;
   case 3:
     ConnectSocket(TCP_PLC);
     return;
@@ -184,7 +215,12 @@ void TPortForm::Connect() {
     ConnectFins();
     return;
   case 5:
-    ConnectPcomSerial();
+    // PCOM lines are always ASCII here.
+    PCOM_PLC.Close();
+    PCOM_PLC.SlaveAddress = DmPlcT.FieldByName("Address").AsInteger();
+    ConnectSerial(PCOM_PLC, [this](const TSerialSettings &settings, QStringList &messages) {
+      return OpenSerialPort(PCOM_PLC.SerialPort(), settings, true, messages);
+    });
     return;
   case 6:
     ConnectSocket(PCom_Tcp);
@@ -267,26 +303,28 @@ void TPortForm::ConnectFins() {
   SetState(plc_WaitForNode);
 }
 
-// A serial port is open at once or not at all; PCOM lines are always ASCII here.
-void TPortForm::ConnectPcomSerial() {
-  PCOM_PLC.Close();
-  PCOM_PLC.SlaveAddress = DmPlcT.FieldByName("Address").AsInteger();
-  PCOM_PLC.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
+void TPortForm::ConnectSerial(TraPlcClient &client,
+                              const std::function<bool(const TSerialSettings &, QStringList &)> &open) {
+  client.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
   // A serial line answers within this, whatever the PLC row says.
-  PCOM_PLC.TimeOut = 100;
+  client.TimeOut = 100;
   QStringList messages;
-  const bool open = OpenSerialPort(PCOM_PLC.SerialPort(), SerialSettingsOf(DmPlcT), true, messages);
+  const bool isOpen = open(SerialSettingsOf(DmPlcT), messages);
   for (const QString &m : std::as_const(messages))
     AddMemoLine(m);
-  if (!open)
+  if (!isOpen)
     ConnectFailed(messages.isEmpty() ? QStringLiteral("a soros port nem nyílt meg") : messages.last());
+  else
+    connectFailureReported = false;
 }
 
 void TPortForm::ConnectTimerTimer() {
   connectTimer.stop();
   if (state != plc_Connecting || Connected())
     return;
-  if (CommTypeI() == 3)
+  if (CommTypeI() == 2)
+    RTUxPLC.Close();
+  else if (CommTypeI() == 3)
     TCP_PLC.Close();
   else if (CommTypeI() == 6)
     PCom_Tcp.Close();
@@ -307,18 +345,26 @@ void TPortForm::ConnectFailed(const QString &reason) {
                           reason);
 }
 
+void TPortForm::RTUxPLCChangeState(QAbstractSocket::SocketState newState) {
+  if (state == plc_Quit)
+    return;
+  FollowSocketState(newState);
+}
+
+void TPortForm::RTU_PLCAfterOpen() {
+  if (state != plc_Quit)
+    SetPanel1(QStringLiteral("Connected"));
+}
+
+void TPortForm::RTU_PLCAfterClose() {
+  if (state != plc_Quit)
+    SetPanel1(QStringLiteral("Closed"));
+}
+
 void TPortForm::TCP_PLCChangeState(QAbstractSocket::SocketState newState) {
   if (state == plc_Quit)
     return;
-  if (newState == QAbstractSocket::ConnectedState) {
-    connectTimer.stop();
-    connectFailureReported = false;
-    lastConnectAttempt = QDateTime();
-    SetState(plc_Done);
-  } else if (newState == QAbstractSocket::UnconnectedState && state == plc_Connecting &&
-             connectTimer.isActive()) {
-    ConnectFailed(CurrentSocket() ? CurrentSocket()->errorString() : QString());
-  }
+  FollowSocketState(newState);
   switch (newState) {
   case QAbstractSocket::UnconnectedState:
     SetPanel1(QStringLiteral("Closed"));
@@ -337,6 +383,18 @@ void TPortForm::TCP_PLCChangeState(QAbstractSocket::SocketState newState) {
     break;
   default:
     break;
+  }
+}
+
+void TPortForm::FollowSocketState(QAbstractSocket::SocketState newState) {
+  if (newState == QAbstractSocket::ConnectedState) {
+    connectTimer.stop();
+    connectFailureReported = false;
+    lastConnectAttempt = QDateTime();
+    SetState(plc_Done);
+  } else if (newState == QAbstractSocket::UnconnectedState && state == plc_Connecting &&
+             connectTimer.isActive()) {
+    ConnectFailed(CurrentSocket() ? CurrentSocket()->errorString() : QString());
   }
 }
 

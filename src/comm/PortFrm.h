@@ -7,6 +7,8 @@
 #include "MemTable.h"
 #include "PortState.h"
 #include "raFinsTCPClient.h"
+#include "raModbusRTUClient.h"
+#include "raModbusRTUxTCPClient.h"
 #include "raModbusTCPClient.h"
 #include "raPComTCP.h"
 #include "raPcom.h"
@@ -33,7 +35,9 @@ class TPortForm : public QObject, public TScanPort {
   ~TPortForm() override;
 
   // The clients, one per communication type; CommTypeI of the current PLC row selects one.
-  TraModBusTCPClient TCP_PLC; // 3
+  TraModBusTCPClient TCP_PLC;     // 3
+  TraModBusRTUClient RTU_PLC;     // 1
+  TraModBusRTUxTCPClient RTUxPLC; // 2
   TraFinsTCPClient Fins_TCP;  // 4
   TraPCom PCOM_PLC;           // 5
   TraPComTCP PCom_Tcp;        // 6
@@ -86,8 +90,12 @@ class TPortForm : public QObject, public TScanPort {
   // when they cannot open.
   void ConnectFailed(const QString &reason);
 
-  // Connection handlers of the socket clients (Modbus TCP and PCOM TCP; errors of FINS too).
+  // Connection handlers of the socket clients (Modbus TCP and PCOM TCP; errors of FINS and RTU
+  // over TCP too), and of the serial Modbus client, whose open state the panel shows.
   void TCP_PLCChangeState(QAbstractSocket::SocketState newState);
+  void RTUxPLCChangeState(QAbstractSocket::SocketState newState);
+  void RTU_PLCAfterOpen();
+  void RTU_PLCAfterClose();
   void TCP_PLCError(QAbstractSocket::SocketError error);
   void Fins_TCPChangeState(QAbstractSocket::SocketState newState);
   // The node exchange's answer: the PLC's node number and the one given to this station.
@@ -191,10 +199,15 @@ class TPortForm : public QObject, public TScanPort {
   // Address, port and base register of the current row into a socket client; false, and no
   // connection, when the address is wrong.
   template <class Client> bool TakeSocketSettings(Client &client);
-  // Types 3 and 6: closes the client, checks the address and starts connecting.
+  // Types 2, 3 and 6: closes the client, checks the address and starts connecting.
   template <class Client> void ConnectSocket(Client &client);
+  // What a socket's new state means for a connect under way.
+  void FollowSocketState(QAbstractSocket::SocketState newState);
   void ConnectFins();
-  void ConnectPcomSerial();
+  // Types 1 and 5: 'open' sets the line up from the current row and opens it; a serial port is
+  // open at once or not at all.
+  void ConnectSerial(TraPlcClient &client,
+                     const std::function<bool(const TSerialSettings &, QStringList &)> &open);
   // Name and connection text of the current row, for messages.
   QString PlcText();
   // The PLC object of the current settings row, for its memo.

@@ -9,6 +9,7 @@
 #include "PlcLists.h"
 #include "PortTables.h"
 #include "raFinsConsts.h"
+#include "raModbusConsts.h"
 #include "raModbusTypes.h"
 
 #include <QStringBuilder>
@@ -520,6 +521,8 @@ QString TPortForm::RtuErrorCodeText(int errorCode) {
     return QStringLiteral("Gateway path not available");
   case 11:
     return QStringLiteral("Gateway No Response From Target");
+  case mbeBadChecksum:
+    return QStringLiteral("CRC hiba");
   default:
     return QStringLiteral("Error code not found");
   }
@@ -582,6 +585,10 @@ void TPortForm::Fins_TCPResponseMismatch(quint16, quint16, const QByteArray &) {
 
 TraPlcClient *TPortForm::ScanClient() {
   switch (CommTypeI()) {
+  case 1:
+    return &RTU_PLC;
+  case 2:
+    return &RTUxPLC;
   case 3:
     return &TCP_PLC;
   case 4:
@@ -605,6 +612,12 @@ bool TPortForm::LocatePlc(int plcId) {
 void TPortForm::SetClientAddress() {
   const int address = DmPlcT.FieldByName("Address").AsInteger();
   switch (CommTypeI()) {
+  case 1:
+    RTU_PLC.SetSlaveAddress(address);
+    break;
+  case 2:
+    RTUxPLC.SetSlaveAddress(address);
+    break;
   case 3:
     TCP_PLC.SetUnitID(quint8(address & 0xFF));
     break;

@@ -164,6 +164,10 @@ void TraModBusClient::ReceiveBytes(QByteArrayView bytes) {
   receiving_ = true;
   TFlagGuard guard(receiving_);
   for (;;) {
+    if (const int skipped = framing_->BytesBeforeFrame(received_); skipped > 0)
+      received_.remove(0, skipped);
+    if (received_.isEmpty())
+      break;
     const int length = framing_->FrameLength(received_, request_);
     if (length == TModbusFraming::NeedMore)
       break;
@@ -209,7 +213,7 @@ void TraModBusClient::JudgeFrame(const QByteArray &frame) {
     emit OnResponseError(request_.FunctionCode, integrity, Record(frame));
     return;
   }
-  const TReplyCheck check = framing_->CheckReply(frame, outstanding_);
+  const TReplyCheck check = framing_->CheckReply(frame, request_, outstanding_);
   if (check.Verdict == TReplyCheck::Late || !outstanding_) {
     // A reply to an earlier request, a second reply, or noise between requests: the request it
     // answered is gone, and judging it against the present one would fail that one wrongly.

@@ -26,6 +26,8 @@ constexpr quint8 mbeBusy = 6;
 // Not a server's code: the reply was cut short, longer than its byte count, or its header
 // was not a Modbus header. The port words it as a message-length fault.
 constexpr quint8 mbeMalformedReply = 7;
+// Not a server's code either: the CRC of an RTU reply does not match its bytes.
+constexpr quint8 mbeBadChecksum = 0xFE;
 constexpr quint8 mbeGatewayPath = 10;
 constexpr quint8 mbeGatewayTarget = 11;
 

@@ -1,6 +1,7 @@
 #include "raModbusFraming.h"
 
 #include "raModbusConsts.h"
+#include "raModbusUtils.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ quint8 TModbusTCPFraming::CheckIntegrity(QByteArrayView frame) const {
   return BigEndianAt(frame, 2) == 0 ? 0 : mbeMalformedReply;
 }
 
-TReplyCheck TModbusTCPFraming::CheckReply(QByteArrayView frame, bool outstanding) {
+TReplyCheck TModbusTCPFraming::CheckReply(QByteArrayView frame, const TModbusRequest &, bool outstanding) {
   const quint16 tid = TransactionOf(frame);
   TReplyCheck check;
   const bool isCurrent = !sent_.empty() && sent_.back() == tid;
@@ -79,6 +80,95 @@ TReplyCheck TModbusTCPFraming::CheckReply(QByteArrayView frame, bool outstanding
 void TModbusTCPFraming::Reset() {
   LastTransactionID = 0;
   sent_.clear();
+}
+
+// --- RTU ---------------------------------------------------------------------------------------
+
+namespace {
+
+bool IsSentFunction(quint8 functionCode) {
+  switch (functionCode) {
+  case mbfReadCoils:
+  case mbfReadInputBits:
+  case mbfReadHoldingRegs:
+  case mbfReadInputRegs:
+  case mbfWriteOneCoil:
+  case mbfWriteOneReg:
+  case mbfWriteCoils:
+  case mbfWriteRegs:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool MayStartFrame(quint8 functionCode) {
+  return IsSentFunction(static_cast<quint8>(functionCode & ~mbfExceptionFlag));
+}
+
+} // namespace
+
+QByteArray TModbusRTUFraming::BuildHeader(int) {
+  return QByteArray(1, static_cast<char>(SlaveAddress));
+}
+
+void TModbusRTUFraming::AppendChecksum(QByteArray &frame) const {
+  const quint16 crc = Crc16Modbus(frame);
+  frame.append(static_cast<char>(crc & 0xFF));
+  frame.append(static_cast<char>(crc >> 8));
+}
+
+int TModbusRTUFraming::BytesBeforeFrame(QByteArrayView received) const {
+  const auto address = static_cast<char>(SlaveAddress);
+  for (qsizetype i = 0; i < received.size(); ++i) {
+    if (received[i] != address)
+      continue;
+    // The address as the last byte may begin a frame whose function code is still on its way.
+    if (i + 1 == received.size() || MayStartFrame(static_cast<quint8>(received[i + 1])))
+      return static_cast<int>(i);
+  }
+  return static_cast<int>(received.size());
+}
+
+int TModbusRTUFraming::FrameLength(QByteArrayView received, const TModbusRequest &) const {
+  if (received.size() < 2)
+    return NeedMore;
+  const auto functionCode = static_cast<quint8>(received[1]);
+  int length = 0;
+  if (functionCode & mbfExceptionFlag) {
+    length = ExceptionLength;
+  } else if (functionCode >= mbfReadCoils && functionCode <= mbfReadInputRegs) {
+    if (received.size() < 3)
+      return NeedMore;
+    length = 5 + static_cast<quint8>(received[2]);
+  } else if (IsSentFunction(functionCode)) {
+    length = WriteReplyLength;
+  } else {
+    return Unframeable; // BytesBeforeFrame lets no such frame start
+  }
+  return received.size() < length ? NeedMore : length;
+}
+
+quint8 TModbusRTUFraming::CheckIntegrity(QByteArrayView frame) const {
+  return CheckCrc16(frame.data(), static_cast<int>(frame.size()) - 2) ? 0 : mbeBadChecksum;
+}
+
+// A reply to the request's function that carries another byte count, or echoes another address
+// or quantity, answers an earlier request of the same function whose time ran out.
+TReplyCheck TModbusRTUFraming::CheckReply(QByteArrayView frame, const TModbusRequest &request, bool) {
+  TReplyCheck check;
+  const auto functionCode = static_cast<quint8>(frame[1]);
+  if (functionCode != request.FunctionCode)
+    return check; // an exception, or a reply to another function: the client reports it
+  bool fits = true;
+  if (functionCode >= mbfReadCoils && functionCode <= mbfReadInputRegs)
+    fits = static_cast<quint8>(frame[2]) == request.ExpectedByteCount;
+  else
+    fits = frame.size() == WriteReplyLength && BigEndianAt(frame, 2) == request.Start &&
+           BigEndianAt(frame, 4) == request.Quantity;
+  if (!fits)
+    check.Verdict = TReplyCheck::Late;
+  return check;
 }
 
 } // namespace tarvindo

@@ -49,13 +49,19 @@ class TModbusFraming {
   // Appends the checksum over the whole of 'frame'; nothing where the transport has none.
   virtual void AppendChecksum(QByteArray &frame) const { Q_UNUSED(frame); }
 
+  // Bytes at the start of 'received' that cannot begin a frame and are dropped before
+  // FrameLength looks; a transport whose frames start at a known place answers 0.
+  virtual int BytesBeforeFrame(QByteArrayView received) const {
+    Q_UNUSED(received);
+    return 0;
+  }
   // Length of the frame at the start of 'received', NeedMore or Unframeable.
   virtual int FrameLength(QByteArrayView received, const TModbusRequest &request) const = 0;
   // 0 when the frame is intact, else the error code to report.
   virtual quint8 CheckIntegrity(QByteArrayView frame) const = 0;
-  // Judges whether 'frame' answers the request outstanding; 'outstanding' is false once
-  // that request has been answered or given up.
-  virtual TReplyCheck CheckReply(QByteArrayView frame, bool outstanding) = 0;
+  // Judges whether 'frame' answers 'request'; 'outstanding' is false once that request has been
+  // answered or given up.
+  virtual TReplyCheck CheckReply(QByteArrayView frame, const TModbusRequest &request, bool outstanding) = 0;
 
   // The connection was opened or lost: forget what was sent on it.
   virtual void Reset() = 0;
@@ -79,7 +85,7 @@ class TModbusTCPFraming final : public TModbusFraming {
   QByteArray BuildHeader(int pduLength) override;
   int FrameLength(QByteArrayView received, const TModbusRequest &request) const override;
   quint8 CheckIntegrity(QByteArrayView frame) const override;
-  TReplyCheck CheckReply(QByteArrayView frame, bool outstanding) override;
+  TReplyCheck CheckReply(QByteArrayView frame, const TModbusRequest &request, bool outstanding) override;
   void Reset() override;
   int RecordSize() const override { return 269; }
 
@@ -89,6 +95,31 @@ class TModbusTCPFraming final : public TModbusFraming {
 
  private:
   std::deque<quint16> sent_; // transaction numbers sent since Reset, newest last
+};
+
+// The RTU framing of Modbus over Serial Line V1.02 (2.5.1): slave address, PDU, CRC-16 low byte
+// first. Nothing in an RTU frame says where it begins or which request it answers, so a frame is
+// taken to begin at the first pair of the slave's address and a function code this client sends
+// (or its exception code), its length follows from the function code and the byte count, and a
+// reply to the request's function whose byte count or echo does not fit that request is dropped
+// as the late reply of an earlier one.
+class TModbusRTUFraming final : public TModbusFraming {
+ public:
+  static constexpr int ExceptionLength = 5; // address, function, exception code, CRC
+  static constexpr int WriteReplyLength = 8;
+
+  quint8 SlaveAddress = 0;
+
+  int HeaderLength() const override { return 1; }
+  int ChecksumLength() const override { return 2; }
+  QByteArray BuildHeader(int pduLength) override;
+  void AppendChecksum(QByteArray &frame) const override;
+  int BytesBeforeFrame(QByteArrayView received) const override;
+  int FrameLength(QByteArrayView received, const TModbusRequest &request) const override;
+  quint8 CheckIntegrity(QByteArrayView frame) const override;
+  TReplyCheck CheckReply(QByteArrayView frame, const TModbusRequest &request, bool outstanding) override;
+  void Reset() override {}
+  int RecordSize() const override { return 264; }
 };
 
 } // namespace tarvindo

@@ -2,9 +2,7 @@
 #pragma once
 
 #include "raModbusClient.h"
-
-#include <QTcpSocket>
-#include <QTimer>
+#include "raPlcTcpLink.h"
 
 namespace tarvindo {
 
@@ -27,7 +25,7 @@ class TraModBusTCPClient : public TraModBusClient {
   bool AutoConnect = true;
   // A connection the client closed itself because the stream lost its frame boundaries is
   // opened again by the next request, whatever AutoConnect says.
-  bool ReopenPending() const { return reopen_; }
+  bool ReopenPending() const { return link_.ReopenPending(); }
 
   quint8 UnitID() const;
   void SetUnitID(quint8 unitId);
@@ -36,9 +34,9 @@ class TraModBusTCPClient : public TraModBusClient {
   // Starts connecting to Addr:Port; the first request afterwards carries transaction number 1.
   void Connect();
   void Close();
-  bool Connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+  bool Connected() const { return link_.Connected(); }
   // The socket, for its state and error signals.
-  QTcpSocket &Socket() { return socket_; }
+  QTcpSocket &Socket() { return link_.Socket(); }
 
  public slots:
   // Reads what the socket holds and judges every whole reply in it.
@@ -52,15 +50,9 @@ class TraModBusTCPClient : public TraModBusClient {
   void ResyncTransport() override;
 
  private:
-  void CloseAutoOpened();
   TModbusTCPFraming &TcpFraming() const;
 
-  QTcpSocket socket_;
-  // Set while a connection that a request opened waits for that request's reply; it is closed
-  // at the reply or after TimeOut ms.
-  bool autoOpened_ = false;
-  QTimer autoCloseTimer_;
-  bool reopen_ = false;
+  TPlcTcpLink link_;
 };
 
 } // namespace tarvindo

@@ -18,6 +18,7 @@ TPlcTcpLink::~TPlcTcpLink() {
 
 void TPlcTcpLink::Connect(const QString &addr, const QString &port) {
   autoOpened_ = false;
+  reopen_ = false;
   autoCloseTimer_.stop();
   if (socket_.state() != QAbstractSocket::UnconnectedState)
     socket_.abort();
@@ -29,6 +30,7 @@ void TPlcTcpLink::Connect(const QString &addr, const QString &port) {
 
 void TPlcTcpLink::Close() {
   autoOpened_ = false;
+  reopen_ = false;
   autoCloseTimer_.stop();
   socket_.abort();
   emit StreamReset();
@@ -37,7 +39,10 @@ void TPlcTcpLink::Close() {
 bool TPlcTcpLink::Prepare(bool autoConnect, const QString &addr, const QString &port, uint timeOutMs,
                           bool &openedHere) {
   openedHere = false;
-  if (!autoConnect || Connected())
+  if (Connected())
+    return true;
+  const bool reopen = reopen_;
+  if (!autoConnect && !reopen)
     return true;
   const auto connecting = [this] {
     const auto state = socket_.state();
@@ -45,18 +50,29 @@ bool TPlcTcpLink::Prepare(bool autoConnect, const QString &addr, const QString &
   };
   if (!connecting()) {
     Connect(addr, port);
-    openedHere = true;
+    // A connection opened again stays, as the one it replaces did.
+    openedHere = !reopen;
   }
   // Other events run inside this wait, among them other ports' replies and timers.
   WaitUntil([&] { return !connecting(); }, static_cast<int>(timeOutMs));
   if (Connected())
     return true;
-  if (openedHere) {
+  if (openedHere || reopen) {
     socket_.abort();
     emit StreamReset();
   }
+  reopen_ = reopen; // the next request tries again
   openedHere = false;
   return false;
+}
+
+void TPlcTcpLink::Resync() {
+  const bool reopen = !autoOpened_ && socket_.state() != QAbstractSocket::UnconnectedState;
+  autoOpened_ = false;
+  autoCloseTimer_.stop();
+  socket_.abort();
+  emit StreamReset();
+  reopen_ = reopen;
 }
 
 qint64 TPlcTcpLink::Write(const QByteArray &frame) {

@@ -23,10 +23,15 @@ class TPlcTcpLink : public QObject {
   bool Connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
   QTcpSocket &Socket() { return socket_; }
 
-  // Makes sure a frame can be sent. With 'autoConnect' a closed socket is connected to
-  // addr:port first and waited for up to 'timeOutMs' while other events run; 'openedHere' then
-  // says that this request opened it. False: nothing may be sent.
+  // Makes sure a frame can be sent. With 'autoConnect', or after Resync, a closed socket is
+  // connected to addr:port first and waited for up to 'timeOutMs' while other events run;
+  // 'openedHere' then says that this request opened it for itself. False: nothing may be sent.
   bool Prepare(bool autoConnect, const QString &addr, const QString &port, uint timeOutMs, bool &openedHere);
+  // The received bytes lost their frame boundaries: the connection is dropped, and the next
+  // Prepare opens a new one, whatever its 'autoConnect' says. A connection a request opened is
+  // replaced by one for the next request alone; one the owner opened, by one that stays.
+  void Resync();
+  bool ReopenPending() const { return reopen_; }
   // Bytes the socket took; 0 when it is not connected.
   qint64 Write(const QByteArray &frame);
   // A connection a request opened stays for that request's reply, at most 'timeOutMs'.
@@ -45,6 +50,7 @@ class TPlcTcpLink : public QObject {
   QTcpSocket socket_;
   bool autoOpened_ = false;
   QTimer autoCloseTimer_;
+  bool reopen_ = false;
 };
 
 } // namespace tarvindo
