@@ -135,10 +135,13 @@ class TPtyPair {
   QProcess Socat;
   QString First, Second;
 
-  bool Start() {
+  // With 'firstLink', the first device is also reachable by that name, which need not exist
+  // before.
+  bool Start(const QString &firstLink = QString()) {
+    const QString first = QStringLiteral("pty,raw,echo=0") +
+                          (firstLink.isEmpty() ? QString() : QStringLiteral(",link=") + firstLink);
     Socat.start(QStringLiteral("socat"),
-                {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0"),
-                 QStringLiteral("pty,raw,echo=0")});
+                {QStringLiteral("-d"), QStringLiteral("-d"), first, QStringLiteral("pty,raw,echo=0")});
     QByteArray err;
     static const QRegularExpression pty(QStringLiteral("PTY is (\\S+)"));
     QStringList names;
@@ -153,7 +156,7 @@ class TPtyPair {
         WaitMs);
     if (names.size() != 2)
       return false;
-    First = names[0];
+    First = firstLink.isEmpty() ? names[0] : firstLink;
     Second = names[1];
     return true;
   }

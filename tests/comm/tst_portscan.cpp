@@ -185,7 +185,6 @@ class TestPortScan : public QObject {
   void writesSentInOrder_data();
   void writesSentInOrder();
   void timedOutWriteIsResentThenDropped();
-  void refusedWrites_data();
   void refusedWrites();
   void writeQueuedMidScanWithLateReply();
   void handleCheckAndUnknownOperation();
@@ -524,20 +523,8 @@ void TestPortScan::timedOutWriteIsResentThenDropped() {
   QCOMPARE(rig.Rows(), QStringList{"read 3 0 0003 "});
 }
 
-void TestPortScan::refusedWrites_data() {
-  QTest::addColumn<bool>("serialLine");
-  QTest::addColumn<QString>("after21");
-  QTest::addColumn<QString>("text");
-  QTest::newRow("a serial line gives up the 21st refusal") << true << "write-ok"
-                                                           << "Válasz hiba: Illegal register";
-  QTest::newRow("Modbus TCP keeps refused writes") << false << "write"
-                                                   << "Válasz hiba: Illegal register. ";
-}
-
+// Modbus TCP keeps a write its PLC refuses for ever (a serial line gives it up, see the RTU tests).
 void TestPortScan::refusedWrites() {
-  QFETCH(bool, serialLine);
-  QFETCH(QString, after21);
-  QFETCH(QString, text);
   kit::TRawServer server;
   TPortRig rig(server.Port(), {0});
   rig.Build();
@@ -548,20 +535,14 @@ void TestPortScan::refusedWrites() {
     rig.Port().StartScan();
     const QByteArray write = NextRequest(server);
     QCOMPARE(Describe(write), QStringLiteral("16@10 q1 0001"));
-    // The serial clients are not part of this station yet: their event is raised by hand.
-    if (serialLine)
-      rig.Port().RTU_PLCResponseError(16, 2, QByteArray());
-    else
-      server.Send(ExceptionReply(write, 2));
+    server.Send(ExceptionReply(write, 2));
     server.Send(SoundReply(NextRequest(server)));
     QVERIFY(rig.WaitScanEnd(before));
     rig.Port().PlcT.First();
-    QCOMPARE(rig.Port().PlcT.FieldByName("Operation").AsString(),
-             refusal < 21 ? QStringLiteral("write") : after21);
-    QVERIFY2(ResultText(rig.Port().PlcT).startsWith(text), qPrintable(ResultText(rig.Port().PlcT)));
+    QCOMPARE(rig.Port().PlcT.FieldByName("Operation").AsString(), QStringLiteral("write"));
+    QVERIFY2(ResultText(rig.Port().PlcT).startsWith(QStringLiteral("Válasz hiba: Illegal register. ")),
+             qPrintable(ResultText(rig.Port().PlcT)));
   }
-  if (serialLine)
-    QCOMPARE(ResultText(rig.Port().PlcT), text); // no frame after the serial text
 }
 
 // Writes queued while a read waits for its reply go before the reads of the next scan and move

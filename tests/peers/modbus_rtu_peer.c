@@ -1,0 +1,70 @@
+/* A Modbus RTU server built on libmodbus, the independent peer of the RTU client tests.
+ * Usage: modbus_rtu_peer device slave. Opens the serial device (a pseudo-terminal in the tests)
+ * at 9600 baud, 8N1, answers requests to its slave address, prints "ready" on stdout once the
+ * device is open and ends when its stdin closes (or it is killed).
+ * The images start with the patterns of tests/comm/PeerPatterns.h. */
+#include <modbus.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+enum { kBits = 8192, kRegisters = 2048 };
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: modbus_rtu_peer device slave\n");
+    return 1;
+  }
+  const int slave = atoi(argv[2]);
+  modbus_t *ctx = modbus_new_rtu(argv[1], 9600, 'N', 8, 1);
+  modbus_mapping_t *map = modbus_mapping_new(kBits, kBits, kRegisters, kRegisters);
+  if (ctx == NULL || map == NULL || modbus_set_slave(ctx, slave) < 0 || modbus_connect(ctx) < 0) {
+    fprintf(stderr, "libmodbus: %s\n", modbus_strerror(errno));
+    return 1;
+  }
+  for (int i = 0; i < kBits; ++i) {
+    map->tab_bits[i] = (i % 3 == 0);
+    map->tab_input_bits[i] = (i % 5 == 1);
+  }
+  for (int i = 0; i < kRegisters; ++i) {
+    map->tab_registers[i] = (uint16_t)(i * 7 + 3);
+    map->tab_input_registers[i] = (uint16_t)(0x8000 | i);
+  }
+  printf("ready\n");
+  fflush(stdout);
+
+  const int line = modbus_get_socket(ctx);
+  const int highest = line > STDIN_FILENO ? line : STDIN_FILENO;
+  uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+  for (;;) {
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(line, &ready);
+    FD_SET(STDIN_FILENO, &ready);
+    if (select(highest + 1, &ready, NULL, NULL, NULL) < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (FD_ISSET(STDIN_FILENO, &ready)) {
+      char buf[64];
+      if (read(STDIN_FILENO, buf, sizeof buf) <= 0)
+        break;
+    }
+    if (!FD_ISSET(line, &ready))
+      continue;
+    /* 0: a request to another slave; -1: a damaged one, which a server leaves unanswered. */
+    const int rc = modbus_receive(ctx, query);
+    if (rc > 0)
+      modbus_reply(ctx, query, rc, map);
+    else if (rc < 0)
+      modbus_flush(ctx);
+  }
+  modbus_mapping_free(map);
+  modbus_close(ctx);
+  modbus_free(ctx);
+  return 0;
+}
