@@ -25,7 +25,7 @@ endfunction()
 
 # The libFuzzer targets, one folder fuzz/<name> each: built by the clang tree (scripts/fuzz.sh),
 # run briefly by the test tree.
-set(TARVINDO_FUZZERS expr modbustcp fins pcom)
+set(TARVINDO_FUZZERS expr modbustcp modbusrtu fins pcom)
 
 # tarvindo_add_library(name SOURCES ... LINKS ... [OWN_PCH])
 # OWN_PCH: the target compiles with other code-generation options than the tree, so it cannot
