@@ -3,6 +3,8 @@
  * at 9600 baud, 8N1, answers requests to its slave address, prints "ready" on stdout once the
  * device is open and ends when its stdin closes (or it is killed).
  * The images start with the patterns of tests/comm/PeerPatterns.h. */
+#include "peer_images.h"
+
 #include <modbus.h>
 
 #include <errno.h>
@@ -25,14 +27,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "libmodbus: %s\n", modbus_strerror(errno));
     return 1;
   }
-  for (int i = 0; i < kBits; ++i) {
-    map->tab_bits[i] = (i % 3 == 0);
-    map->tab_input_bits[i] = (i % 5 == 1);
-  }
-  for (int i = 0; i < kRegisters; ++i) {
-    map->tab_registers[i] = (uint16_t)(i * 7 + 3);
-    map->tab_input_registers[i] = (uint16_t)(0x8000 | i);
-  }
+  FillPeerImages(map, kBits, kRegisters);
   printf("ready\n");
   fflush(stdout);
 

@@ -5,6 +5,8 @@
  * its stdin closes (or it is killed). It holds 2048 holding and input registers unless the count
  * is given (at most 65536).
  * The register images start with the patterns of tests/comm/PeerPatterns.h. */
+#include "peer_images.h"
+
 #include <modbus.h>
 
 #include <arpa/inet.h>
@@ -62,14 +64,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "libmodbus: %s\n", modbus_strerror(errno));
     return 1;
   }
-  for (int i = 0; i < kBits; ++i) {
-    map->tab_bits[i] = (i % 3 == 0);
-    map->tab_input_bits[i] = (i % 5 == 1);
-  }
-  for (int i = 0; i < registers; ++i) {
-    map->tab_registers[i] = (uint16_t)(i * 7 + 3);
-    map->tab_input_registers[i] = (uint16_t)(0x8000 | i);
-  }
+  FillPeerImages(map, kBits, registers);
   printf("%d\n", port);
   fflush(stdout);
 

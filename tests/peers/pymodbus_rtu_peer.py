@@ -13,13 +13,11 @@ import asyncio
 import logging
 import sys
 
-from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
-                                ModbusSlaveContext)
+from pymodbus.datastore import ModbusServerContext
 from pymodbus.framer.rtu_framer import ModbusRtuFramer
 from pymodbus.server.async_io import ModbusSerialServer, ModbusTcpServer
 
-BITS = 8192
-REGISTERS = 2048
+from pymodbus_tcp_peer import slave_context, wait_for_stdin_close
 
 
 class RtuFramer(ModbusRtuFramer):
@@ -33,31 +31,8 @@ class RtuFramer(ModbusRtuFramer):
         return valid
 
 
-def slave_context():
-    return ModbusSlaveContext(
-        co=ModbusSequentialDataBlock(0, [int(i % 3 == 0) for i in range(BITS)]),
-        di=ModbusSequentialDataBlock(0, [int(i % 5 == 1) for i in range(BITS)]),
-        hr=ModbusSequentialDataBlock(0, [(i * 7 + 3) & 0xFFFF for i in range(REGISTERS)]),
-        ir=ModbusSequentialDataBlock(0, [0x8000 | i for i in range(REGISTERS)]),
-        zero_mode=True,
-    )
-
-
 def context(slaves):
     return ModbusServerContext(slaves={s: slave_context() for s in slaves}, single=False)
-
-
-async def wait_for_stdin_close(loop):
-    closed = loop.create_future()
-
-    def on_stdin():
-        if not sys.stdin.buffer.read1(64):
-            loop.remove_reader(sys.stdin.fileno())
-            if not closed.done():
-                closed.set_result(True)
-
-    loop.add_reader(sys.stdin.fileno(), on_stdin)
-    await closed
 
 
 async def main():

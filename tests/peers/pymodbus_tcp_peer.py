@@ -15,15 +15,31 @@ BITS = 8192
 REGISTERS = 2048
 
 
-def context():
-    slave = ModbusSlaveContext(
+def slave_context():
+    return ModbusSlaveContext(
         co=ModbusSequentialDataBlock(0, [int(i % 3 == 0) for i in range(BITS)]),
         di=ModbusSequentialDataBlock(0, [int(i % 5 == 1) for i in range(BITS)]),
         hr=ModbusSequentialDataBlock(0, [(i * 7 + 3) & 0xFFFF for i in range(REGISTERS)]),
         ir=ModbusSequentialDataBlock(0, [0x8000 | i for i in range(REGISTERS)]),
         zero_mode=True,
     )
-    return ModbusServerContext(slaves=slave, single=True)
+
+
+def context():
+    return ModbusServerContext(slaves=slave_context(), single=True)
+
+
+async def wait_for_stdin_close(loop):
+    closed = loop.create_future()
+
+    def on_stdin():
+        if not sys.stdin.buffer.read1(64):
+            loop.remove_reader(sys.stdin.fileno())
+            if not closed.done():
+                closed.set_result(True)
+
+    loop.add_reader(sys.stdin.fileno(), on_stdin)
+    await closed
 
 
 async def main():
@@ -34,16 +50,7 @@ async def main():
     await server.serving
     port = server.server.sockets[0].getsockname()[1]
     print(port, flush=True)
-    stdin_closed = loop.create_future()
-
-    def on_stdin():
-        if not sys.stdin.buffer.read1(64):
-            loop.remove_reader(sys.stdin.fileno())
-            if not stdin_closed.done():
-                stdin_closed.set_result(True)
-
-    loop.add_reader(sys.stdin.fileno(), on_stdin)
-    await stdin_closed
+    await wait_for_stdin_close(loop)
     await server.server_close()
     task.cancel()
 
