@@ -50,14 +50,13 @@ TraModBusRTUClient::~TraModBusRTUClient() {
 }
 
 void TraModBusRTUClient::Connect() {
-  port_.close();
-  ResetStream();
+  Close();
   if (port_.open(QIODevice::ReadWrite))
     emit OnAfterOpen();
 }
 
 bool TraModBusRTUClient::Open(const TSerialSettings &settings, QStringList &messages) {
-  ResetStream();
+  Close();
   const bool open = OpenSerialPort(port_, settings, false, messages);
   if (open)
     emit OnAfterOpen();
@@ -65,7 +64,9 @@ bool TraModBusRTUClient::Open(const TSerialSettings &settings, QStringList &mess
 }
 
 void TraModBusRTUClient::Close() {
-  port_.close();
+  // Closing a port that is not open counts as an error of the port.
+  if (port_.isOpen())
+    port_.close();
   ResetStream();
 }
 
