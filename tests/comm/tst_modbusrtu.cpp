@@ -554,10 +554,16 @@ void TestModbusRtu::refusedWritesAreGivenUp() {
              refusal < 21 ? QStringLiteral("write") : QStringLiteral("write-ok"));
     QCOMPARE(ResultText(port.PlcT), QStringLiteral("Válasz hiba: Illegal register"));
   }
-  // Given up: the next scan only reads.
+  // Given up: the next scan only reads; a reply damaged on the line says so.
+  const int before = rig.done.Count;
   port.StartScan();
   QVERIFY(line.WaitForBytes(8));
   QCOMPARE(line.Received.toHex(' '), Rtu("01 03 00 00 00 01").toHex(' '));
+  QByteArray damaged = Rtu("01 03 02 00 03");
+  damaged[4] = char(0x13);
+  line.Send(damaged);
+  QVERIFY(WaitUntil([&] { return rig.done.Count > before; }, kit::WaitMs));
+  QCOMPARE(rig.RowText(0), QStringLiteral("Válasz hiba: CRC hiba"));
 }
 
 // A serial device that is not there yet: the port has no connection, and opens the line at the
