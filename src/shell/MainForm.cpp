@@ -543,6 +543,9 @@ void TMainForm::ApplicationEvents1Exception(QObject *sender, const QString &mess
 // --- Restart -------------------------------------------------------------------------------------
 
 void TMainForm::Restart() {
+  if (restartStarted)
+    return;
+  restartStarted = true;
   Timer1()->stop();
   QGuiApplication::setApplicationDisplayName(QStringLiteral("DoVed"));
   // Give the closed ports a moment before the new instance opens them again.

@@ -486,6 +486,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   TScanCycle *scanCycle;
   bool firstActivationDone = false;
   bool inFirstActivation = false;
+  // One new instance per run: a second request (each activation while a repair waits for its
+  // restart, or a compaction meanwhile) would start a second station beside the first.
+  bool restartStarted = false;
   bool closingBySignal = false;
   bool loadingSpin = false;
   // The login dialog is open: the automatic logout waits for it.

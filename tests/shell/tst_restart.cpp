@@ -84,6 +84,9 @@ void TestRestart::restartStartsNewInstanceThatWaitsForTheLock() {
   {
     TMainForm form;
     form.Restart();
+    // Asked again before this run has ended (the form is activated again meanwhile): still one
+    // new instance.
+    form.Restart();
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("DoVed"));
     QVERIFY(!RestartRequested());
     // The new instance has started and waits: this one still holds the lock.
