@@ -156,7 +156,15 @@ void TPeriodicDuties::PerMinute(const QDateTime &now) {
   const qint64 rebootHours = run.StartUpTime.isValid() ? qAbs(restartAt.secsTo(now)) / 3600 : 0;
   host.SetPcRebootHourLabel(QString::number(rebootHours));
 
-  if (now.time().minute() == 0 && !run.DesignerMode)
+  const bool hourly = now.time().minute() == 0 && !run.DesignerMode;
+  // The copies are filled on the run's first pass too, so that a schedule due before the first
+  // whole hour after the start is not missed.
+  if (hourly || (!scheduleCopiesLoaded && !run.DesignerMode)) {
+    ReloadScheduleCopy(context, QStringLiteral("EmailTimeT"), QStringLiteral("EmailT"));
+    ReloadScheduleCopy(context, QStringLiteral("UrlapTimeT"), QStringLiteral("UrLapT"));
+    scheduleCopiesLoaded = true;
+  }
+  if (hourly)
     Hourly(now, havePlcs, rebootHours);
 
   schedules.UrlapSchedules();
@@ -169,9 +177,6 @@ void TPeriodicDuties::PerMinute(const QDateTime &now) {
 
 void TPeriodicDuties::Hourly(const QDateTime &now, bool havePlcs, qint64 rebootHours) {
   TRunState &run = context.Run;
-  ReloadScheduleCopy(context, QStringLiteral("EmailTimeT"), QStringLiteral("EmailT"));
-  ReloadScheduleCopy(context, QStringLiteral("UrlapTimeT"), QStringLiteral("UrLapT"));
-
   if (now.time().hour() == 1 && !run.NewIs.isEmpty() && host.IsInternetConnected())
     run.NewIs = host.NewVersionPublished() ? QStringLiteral("1") : QStringLiteral("0");
 

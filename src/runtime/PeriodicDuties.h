@@ -1,7 +1,8 @@
 // The housekeeping of the main timer's working ticks: per second the screen clocks and the GSM
 // modem's keep-alive and reset; per minute the anti-idle nudge, the memory and PLC-statistics
-// labels, the restart countdown, the hourly reloads, update check, compaction and restart rules,
-// and the form and e-mail schedules; on every tick the automatic logout.
+// labels, the restart countdown, the schedule copies' reloads (first pass and hourly), the hourly
+// update check, compaction and restart rules, and the form and e-mail schedules; on every tick the
+// automatic logout.
 #pragma once
 
 #include "RuntimeContext.h"
@@ -94,6 +95,8 @@ class TPeriodicDuties {
   // The last per-minute run; none before the first, which may then run in any minute.
   QDateTime lastMinuteStamp;
   QDate lastCompactionCheck;
+  // The schedule copies were filled in this run.
+  bool scheduleCopiesLoaded = false;
   double plcAverage = 0;
 };
 

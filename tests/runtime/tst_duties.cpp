@@ -1,7 +1,8 @@
 // The periodic duties of the main timer under a set clock, on a real SQLite project and data
 // store with the station's PLC objects: per second the clocks and the modem's keep-alive and reset
-// against a recording modem, per minute the labels, statistics and gates, hourly the reloads, the
-// update check, the daily compaction check and the restart rules, the schedules, and the logout.
+// against a recording modem, per minute the labels, statistics and gates, the schedule copies'
+// reloads on the first run and hourly, the update check, the daily compaction check and the
+// restart rules, the schedules, and the logout.
 #include "MailQueue.h"
 #include "PeriodicDuties.h"
 #include "Schema.h"
@@ -127,6 +128,7 @@ class TestDuties : public QObject {
   void minuteDutiesWait();
   void statisticsAndRestartWindow();
   void hourlyReloadUpdateCheckAndDailyCompaction();
+  void schedulesRunBeforeTheFirstFullHour();
   void errorSkipsTheRestOfTheTick();
   void logoutWaitsForTheLoginDialog();
 };
@@ -290,6 +292,42 @@ void TestDuties::hourlyReloadUpdateCheckAndDailyCompaction() {
   QCOMPARE(s.Log("SendEmail").size(), 6); // every minute's run, the internet being up
   QCOMPARE(queued(), 3);
   DmVars() = TDmVars();
+}
+
+// Started at 10:05: the first per-minute run fills the copies, so a form and a mail due at 10:30
+// are done at 10:30, not only after 11:00.
+void TestDuties::schedulesRunBeforeTheFirstFullHour() {
+  TDutiesStation s;
+  s.recorder.gsmOpen = false;
+  QVERIFY(SyncTableStructure(s.dm.Table(QStringLiteral("SentEmailT"))));
+  const QDateTime halfPast(QDate(1899, 12, 30), QTime(10, 30));
+  TDataSet &email = s.T("EmailT");
+  email.Append();
+  email.FieldByName("ToAddr").SetAsString(QStringLiteral("kezelo@example.org"));
+  email.FieldByName("Subject").SetAsString(QStringLiteral("Fél"));
+  email.FieldByName("SendTime").SetAsDateTime(halfPast);
+  email.FieldByName("EveryHour").SetAsBoolean(false);
+  email.FieldByName("SendAlarms").SetAsInteger(0);
+  email.Post();
+  TDataSet &form = s.T("UrLapT");
+  form.Append();
+  form.FieldByName("ID").SetAsInteger(1);
+  form.FieldByName("UrlapName").SetAsString(QStringLiteral("Műszak"));
+  form.FieldByName("FrequencyOf").SetAsInteger(1);
+  form.FieldByName("Idopont").SetAsDateTime(halfPast);
+  form.Post();
+  s.dm.ConnectData.Exec(CreateTableSql(TDm::UrlapTableDef(1, {}, false), s.dm.ConnectData.Dialect()));
+  const auto count = [&](const char *table) {
+    QSqlQuery q = s.dm.ConnectData.Exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+    return q.next() ? q.value(0).toInt() : -1;
+  };
+
+  s.run.StartUpTime = s.now = QDateTime(s.now.date(), QTime(10, 5));
+  for (int minute = 5; minute <= 31; ++minute)
+    s.TickAt(QStringLiteral("10:%1:00").arg(minute, 2, 10, QLatin1Char('0')));
+  QCOMPARE(count("Urlap1"), 1);
+  QCOMPARE(count("SentEmail"), 1);
+  QCOMPARE(s.reports, QStringList());
 }
 
 void TestDuties::errorSkipsTheRestOfTheTick() {
