@@ -145,7 +145,9 @@ TMainForm::TMainForm(QWidget *parent)
   PlaceMemMon();
   ShowNow(frmMemMon);
   PlaceMemMon();
-  run.TervezoModLastTime = QDateTime::currentDateTime().addSecs(-900);
+  // No designer mode has been left in this run, so the timer's duties do not wait at the start
+  // (a time 900 s back made them wait whenever the first tick came within the same second).
+  run.TervezoModLastTime = QDateTime();
   run.FLoading = false;
   run.UnSentMails = -1;
   run.NewEmail = true;
