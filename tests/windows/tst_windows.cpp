@@ -445,8 +445,12 @@ void TestWindows::windowsAsAUserSeesThem() {
         d, [](const QList<TWin> &ws) { return Count(ws, IsBox) == 1; }, 30000, why);
     QVERIFY2(!shown.isEmpty(), qPrintable(why));
     CheckPlacement(shown, x.Screen());
-    CloseWindow(d, Find(shown, IsBox)->client);
-    QTRY_VERIFY_WITH_TIMEOUT(Count(VisibleWindows(d), IsBox) == 0, 10000);
+    // Waits for this box to go: the next box may follow it within a moment, too soon for a
+    // look at the screen to find none.
+    const Window closed = Find(shown, IsBox)->client;
+    CloseWindow(d, closed);
+    QTRY_VERIFY_WITH_TIMEOUT(!Find(VisibleWindows(d), [closed](const TWin &w) { return w.client == closed; }),
+                             10000);
   }
   // Up and running: the main window and the exception log, the splash box gone.
   QList<TWin> up = WaitFor(
