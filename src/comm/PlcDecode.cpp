@@ -109,13 +109,8 @@ double DecodeRawValue(const TPlcImages &images, const TRawLayout &l, const TWord
   }
 }
 
-int LayoutWordCount(const TRawLayout &l) {
-  switch (l.VType) {
-  case 1:
-  case 11:
-    if (l.FCode == 1 || l.FCode == 2)
-      return 0;
-    return l.BitNo >= 16 ? 2 : 1;
+int VarSizeInRegisters(int typeI, int vSize) {
+  switch (typeI) {
   case 4:
   case 5:
   case 8:
@@ -125,10 +120,19 @@ int LayoutWordCount(const TRawLayout &l) {
   case 9:
     return 4;
   case 10:
-    return (qMax(l.VSize, 0) + 1) / 2;
+    return (vSize + 1) / 2;
   default:
     return 1;
   }
+}
+
+int LayoutWordCount(const TRawLayout &l) {
+  if (l.VType == 1 || l.VType == 11) {
+    if (l.FCode == 1 || l.FCode == 2)
+      return 0;
+    return l.BitNo >= 16 ? 2 : 1;
+  }
+  return VarSizeInRegisters(l.VType, qMax(l.VSize, 0));
 }
 
 std::array<quint16, ImageSize> *RegisterImage(TPlcImages &images, int fCode) {

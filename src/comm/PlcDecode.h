@@ -41,6 +41,9 @@ struct TWordOrder {
 double DecodeRawValue(const TPlcImages &images, const TRawLayout &layout, const TWordOrder &order,
                       QString *text = nullptr);
 
+// Registers a variable of type 'typeI' covers (a String: half its 'vSize' characters).
+int VarSizeInRegisters(int typeI, int vSize);
+
 // Registers a variable laid out as 'layout' covers from its ModbusWordNo: two for a Bit32 bit
 // from 16 on, by type for the wider ones, half the characters of a String; bits of the bit
 // spaces cover none.

@@ -1,6 +1,7 @@
 #include "PlcFrm.h"
 
 #include "Dm.h"
+#include "PlcDecode.h"
 #include "PortFrm.h"
 #include "PortTables.h"
 #include "ProgramDir.h"
@@ -24,23 +25,6 @@ constexpr int MinBlockWords = 10;
 constexpr qint64 RegistersFileSize = 2 * qint64(ImageSize);
 constexpr qint64 BitsFileSize = ImageSize;
 
-// Registers a variable of type 'typeI' covers.
-int VarSizeInRegisters(int typeI, int vSize) {
-  switch (typeI) {
-  case 4:
-  case 5:
-  case 8:
-    return 2;
-  case 6:
-  case 7:
-  case 9:
-    return 4;
-  case 10:
-    return (vSize + 1) / 2;
-  default:
-    return 1;
-  }
-}
 
 int IntOf(TDataSet &row, const char *field, int fallback = 0) {
   TField *f = row.FindField(field);
