@@ -679,10 +679,13 @@ int TSqlTable::DoLocate(const QVector<int> &fields, const QVariantList &values, 
   if (rows.empty())
     return -1;
   const int pos = PositionOf(rows.front());
-  // Start a window at the row found, so that walking on from it is a keyset step.
+  // Start a window at the row found, so that walking on from it is a keyset step. The row and its
+  // position were read now; the count read before may miss rows others added since (the row
+  // found among them), so it is counted again when asked.
   win_ = std::move(rows);
   winStart_ = pos;
   windowSize_ = 64;
+  count_ = -1;
   return pos;
 }
 

@@ -203,6 +203,8 @@ class TestData : public QObject {
   void editPostCancel();
   void locate_data() { Backends(); }
   void locate();
+  void rowAddedElsewhereIsLocated_data() { SqlBackends(); }
+  void rowAddedElsewhereIsLocated();
   void filters_data() { Backends(); }
   void filters();
   void sortDescendingWalk_data() { Backends(); }
@@ -764,6 +766,34 @@ void TestData::locate() {
   QCOMPARE(ds->Lookup("ID", {7}, "UserNev").toString(), QStringLiteral("User006"));
   QCOMPARE(ds->FieldByName("ID").AsInteger(), before);
   QVERIFY(ds->Lookup("ID", {1000}, "UserNev").isNull());
+}
+
+// A second open dataset of the table finds a row another one added after it was opened, with
+// the row's values current, and can edit it.
+void TestData::rowAddedElsewhereIsLocated() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  TBackend be(kind);
+  TDataSet *writer = be.Make(UsersDef());
+  TDataSet *reader = be.Make(UsersDef());
+  writer->Open();
+  AddUser(*writer, "anna", 10);
+  reader->Open();
+  QCOMPARE(reader->RecordCount(), 1);
+  AddUser(*writer, "bela", 20);
+  const int id = writer->FieldByName("ID").AsInteger();
+  QCOMPARE(reader->Lookup("ID", {id}, "UserNev").toString(), QStringLiteral("bela"));
+  QVERIFY(reader->Locate("ID", id));
+  QCOMPARE(reader->FieldByName("UserNev").AsString(), QStringLiteral("bela"));
+  QCOMPARE(reader->FieldByName("Rights").AsInteger(), 20);
+  reader->Edit();
+  reader->FieldByName("Rights").SetAsInteger(21);
+  reader->Post();
+  QCOMPARE(reader->RecordCount(), 2);
+  QCOMPARE(Names(*reader), (QStringList{"anna", "bela"}));
+  writer->Refresh();
+  QVERIFY(writer->Locate("ID", id));
+  QCOMPARE(writer->FieldByName("Rights").AsInteger(), 21);
 }
 
 void TestData::filters() {
