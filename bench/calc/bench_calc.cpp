@@ -1,6 +1,7 @@
 // One scan cycle's worth of calculated variables: 1,000 expressions of two to four variables
-// (arithmetic and comparisons) evaluated through CalcValueOf while the input values change every
-// cycle, against the same arithmetic compiled once in muparser.
+// (arithmetic and comparisons) evaluated through CalcValueOf, by the handle each calculated
+// variable keeps and by the text, while the input values change every cycle, against the same
+// arithmetic compiled once in muparser.
 #include "ArtFormula.h"
 #include "CalcValue.h"
 
@@ -76,6 +77,7 @@ int main() {
     QString expr;
     std::vector<int> in;
     int shape;
+    TVar *var = nullptr; // the calculated variable, evaluated by its handle
   };
   std::vector<TCalcVar> calcs;
   for (int i = 0; i < kCalcs; ++i) {
@@ -87,8 +89,17 @@ int main() {
       names.append(inputs[std::size_t(c.in.back())]->VarName());
     }
     c.expr = Replace(QString::fromLatin1(kShapes[c.shape].ours), names);
+    TVarFields f;
+    f.ID = kInputs + i + 1;
+    f.PlcID = 0;
+    f.Block = QStringLiteral("Calc");
+    f.ValueName = QStringLiteral("C_%1").arg(i);
+    f.Expression = c.expr;
+    f.TypeI = 9;
+    c.var = vars.NewFromValuesSets(f);
     calcs.push_back(std::move(c));
   }
+  vars.Sort();
 
   TArtFormula calc;
   TCalcValue cv(vars, calc);
@@ -102,30 +113,8 @@ int main() {
     }
   };
 
-  double sink = 0;
-  QString unknown;
-  setInputs(0);
-  for (const TCalcVar &c : calcs) // warm: the first cycle of a run finds the names
-    sink += cv.CalcValueOf(QString(), QString(), c.expr, unknown);
-  // The median cycle: a machine shared with other work adds outliers to a mean.
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  std::vector<double> ours;
-  for (int cycle = 1; cycle <= kCycles; ++cycle) {
-    setInputs(cycle);
-    const auto t0 = Clock::now();
-    for (const TCalcVar &c : calcs)
-      sink += cv.CalcValueOf(QString(), QString(), c.expr, unknown);
-    ours.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  if (!unknown.isEmpty()) {
-    std::fprintf(stderr, "unexpected messages: %s\n", qPrintable(unknown.left(300)));
-    return 1;
-  }
-
   // muparser: each expression compiled once, bound to the input array.
+  double sink = 0;
   std::vector<std::unique_ptr<mu::Parser>> parsers;
   for (const TCalcVar &c : calcs) {
     auto p = std::make_unique<mu::Parser>();
@@ -136,22 +125,55 @@ int main() {
     sink += p->Eval();
     parsers.push_back(std::move(p));
   }
-  std::vector<double> mu;
-  for (int cycle = 1; cycle <= kCycles; ++cycle) {
-    for (int i = 0; i < kInputs; ++i)
-      if ((i + cycle) % 10 == 0)
-        values[std::size_t(i)] = std::round(val(rng) * 10) / 10;
-    const auto t0 = Clock::now();
-    for (auto &p : parsers)
-      sink += p->Eval();
-    mu.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-  }
 
-  const double oursMs = median(ours) * 1000;
+  QString unknown;
+  setInputs(0);
+  for (TCalcVar &c : calcs) { // warm: the first cycle of a run finds the names
+    sink += cv.CalcValueOf(*c.var, unknown);
+    sink += cv.CalcValueOf(QString(), QString(), c.expr, unknown);
+  }
+  // The median cycle: a machine shared with other work adds outliers to a mean. The three ways
+  // take turns within each cycle, so that a busy machine slows them alike.
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  auto seconds = [](Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  std::vector<double> byHandle, byText, mu;
+  double sumHandle = 0, sumText = 0, sumMu = 0;
+  for (int cycle = 1; cycle <= kCycles; ++cycle) {
+    setInputs(cycle);
+    auto t0 = Clock::now();
+    for (TCalcVar &c : calcs)
+      sumHandle += cv.CalcValueOf(*c.var, unknown);
+    byHandle.push_back(seconds(t0));
+    t0 = Clock::now();
+    for (const TCalcVar &c : calcs)
+      sumText += cv.CalcValueOf(QString(), QString(), c.expr, unknown);
+    byText.push_back(seconds(t0));
+    t0 = Clock::now();
+    for (auto &p : parsers)
+      sumMu += p->Eval();
+    mu.push_back(seconds(t0));
+  }
+  if (!unknown.isEmpty()) {
+    std::fprintf(stderr, "unexpected messages: %s\n", qPrintable(unknown.left(300)));
+    return 1;
+  }
+  if (sumHandle != sumText)
+    std::fprintf(stderr, "the handle and text paths differ: %g %g\n", sumHandle, sumText);
+  sink += sumHandle + sumText + sumMu;
+
+  const double handleMs = median(byHandle) * 1000;
+  const double textMs = median(byText) * 1000;
   const double muMs = median(mu) * 1000;
-  std::printf("cycle of 1000 calculated variables (median): %.3f ms\n", oursMs);
+  std::printf("cycle of 1000 calculated variables by handle (median): %.3f ms\n", handleMs);
+  std::printf("cycle of 1000 calculated variables by text (median): %.3f ms\n", textMs);
   std::printf("muparser cycle of 1000 (median): %.3f ms\n", muMs);
-  std::printf("ratio CalcValueOf cycle to muparser: %.2f\n", oursMs / muMs);
+  std::printf("ratio CalcValueOf cycle to muparser: %.2f\n", handleMs / muMs);
+  std::printf("ratio CalcValueOf text cycle to muparser: %.2f\n", textMs / muMs);
   std::fflush(stdout);
   std::fprintf(stderr, "(checksum %g)\n", sink);
   return 0;

@@ -44,8 +44,13 @@ struct FTableItem {
   std::shared_ptr<TDefArray> defvalues;
   TFormulaFunction fun;
   bool module = false;
+  bool replaced = false;                         // a built-in row whose routine the host replaced
   std::vector<std::unique_ptr<FTableItem>> funs; // members of a module function
 };
+
+// The code of a text that computes with numbers only (numbers, its variables, arithmetic,
+// comparisons, AND, OR, ABS, SQRT), for a plain stack of doubles (ArtFormulaRun.cpp).
+struct TNumericCode;
 
 struct TArtSubFormula {
   QString name;
@@ -54,7 +59,8 @@ struct TArtSubFormula {
   std::vector<TCalcItem> values;
   std::shared_ptr<TDefArray> defvalues;
   TByteCode fcompiled;
-  bool trusted = false; // fcompiled comes from the compiler
+  bool trusted = false;                        // fcompiled comes from the compiler
+  std::shared_ptr<const TNumericCode> numeric; // fcompiled for numbers only, when it has that form
 };
 
 struct TConstItem {
@@ -203,6 +209,40 @@ using TArtFormulaGetVarsCountProc = std::function<void(const QString &vname, int
 using TArtFormulaLoadLangProc = std::function<void()>;
 using TArtFormulaStepProc = std::function<void(TArtFormula &af)>;
 
+// A compiled text: its byte code, or the error it gave.
+struct TCompiledText {
+  TByteCode code;
+  int num = 0;
+  QStringList vars;
+  TFormulaError error = ER_Ok;
+  int errPos = 0, errLine = 0, errStrPos = 0;
+  QString errText, errDetail;
+  std::shared_ptr<const TNumericCode> numeric;
+};
+
+// A text compiled once for many runs (TArtFormula::ComputeN and Compute with a handle): a run
+// looks nothing up by the text. The handle keeps its compiled code alive; after any change of
+// what texts compile to on its engine (constants, functions, settings, a program) or on another
+// engine, its next run compiles the text again.
+class TFormulaHandle {
+ public:
+  TFormulaHandle() = default;
+  explicit TFormulaHandle(QString text, int num = 0, QStringList vars = {})
+      : text_(std::move(text)), num_(num), vars_(std::move(vars)) {}
+  const QString &Text() const { return text_; }
+  int Num() const { return num_; }
+  const QStringList &Vars() const { return vars_; }
+
+ private:
+  friend class TArtFormula;
+  QString text_;
+  int num_ = 0;
+  QStringList vars_;
+  std::shared_ptr<const TCompiledText> compiled_;
+  const TArtFormula *engine_ = nullptr;
+  quint64 generation_ = 0;
+};
+
 // Answers the dialogs of INPUT and MSG; the engine itself knows no widgets.
 class TFormulaDialogs {
  public:
@@ -263,6 +303,7 @@ class TArtFormula {
     activeEntry = nullptr;
     formula.fcompiled = code;
     formula.trusted = false;
+    formula.numeric.reset();
   }
   QString FunctionName() const { return fcurrentfun ? fcurrentfun->name : QString(); }
   QString ModuleName() const { return fmodulename; }
@@ -285,6 +326,11 @@ class TArtFormula {
                      TCalcItem *vals = nullptr);
   double ComputeStrN(const QString &instr, int num = 0, const QStringList &vars = {},
                      TCalcItem *vals = nullptr);
+  // Runs the text of 'h' with the values 'vals' of its variables, compiling it first when the
+  // handle is new or stale; raises as ComputeStr does. A run by handle leaves no current code
+  // behind for Compute without a text.
+  QString Compute(TFormulaHandle &h, TCalcItem *vals = nullptr);
+  double ComputeN(TFormulaHandle &h, TCalcItem *vals = nullptr);
   void CompileProgram(const QString &instr);
   QString RunSub(const QString &name, std::vector<TCalcItem> &vals);
   QString RunSub(int idx, std::vector<TCalcItem> &vals);
@@ -343,15 +389,7 @@ class TArtFormula {
 
  private:
   friend class TFormulaCalc;
-  // A compiled text: its byte code, or the error it gave.
-  struct CacheEntry {
-    TByteCode code;
-    int num = 0;
-    QStringList vars;
-    TFormulaError error = ER_Ok;
-    int errPos = 0, errLine = 0, errStrPos = 0;
-    QString errText, errDetail;
-  };
+  using CacheEntry = TCompiledText;
 
   // Lexer and parser (ArtFormulaCompiler.cpp).
   int NextToken(bool peek = false, bool unknownAsString = false, bool declaring = false);
@@ -404,12 +442,30 @@ class TArtFormula {
   void ExecuteCode(const TByteCode &code, int num, TCalcItem *vals, bool trusted);
   bool CompiledTrusted() const { return activeEntry && pformula == &formula ? true : pformula->trusted; }
   template <bool StepMode, bool Checked> void Run(const TByteCode &code);
+  // The numbers-only form of compiled code 'code'; null when it has none.
+  static std::shared_ptr<const TNumericCode> NumericForm(const TByteCode &code);
+  // Runs 'code' on the variables 'values'; false, having changed nothing, when a variable is no
+  // number or a step would fail or give no finite number (the byte code then runs for the exact
+  // outcome).
+  static bool RunNumeric(const TNumericCode &code, const TCalcItem *values, std::size_t count,
+                         double &result);
   void CallSub(int idx, int cnt);
   void StepBudget();
   bool NamesEqual(const QString &a, const QString &b) const;
   int FindVarIn(const TArtSubFormula &f, const QString &name) const;
   TCalcItem &VarRef(const QString &name);
   const CacheEntry *CompileCached(const QString &instr, int num, const QStringList &vars);
+  // The compiled form of a text from the cache, compiled and kept there when missing; an entry
+  // holds the error of a text that does not compile.
+  std::shared_ptr<const CacheEntry> LookupOrCompile(const QString &instr, int num, const QStringList &vars);
+  // Makes 'e' the main formula's code; raises the error of a text that did not compile.
+  void Activate(const CacheEntry &e);
+  // Makes the code of 'h' current, compiling it when it is new or stale.
+  void ActivateHandle(TFormulaHandle &h);
+  // Drops the cached texts when a row of the shared function table was replaced.
+  void CheckBuiltinGeneration();
+  // Drops the cached texts without making the handles stale (the cache is only full).
+  void DropCache();
 
   // Settings.
   bool funquotedstring = false, ftestused = false, fcasesensitive = false, fstep = false, flines = false;
@@ -467,8 +523,11 @@ class TArtFormula {
   // Cache of compiled texts.
   QHash<QString, std::shared_ptr<CacheEntry>> cache;
   quint64 cacheGeneration = 0;
+  // Counts the changes of what texts compile to; a handle compiled at another count is stale.
+  quint64 compileGeneration = 1;
   const CacheEntry *activeEntry = nullptr; // the main formula's code after a cache hit
   struct RunGuard;
+  struct HandleRunEnd;
   int runDepth = 0;
   bool clearPending = false;
 };

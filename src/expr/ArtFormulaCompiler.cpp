@@ -1170,6 +1170,7 @@ bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList 
   activeEntry = nullptr;
   f.fcompiled.clear();
   f.trusted = false;
+  f.numeric.reset();
   if (num > 0) {
     usedvars.assign(size_t(num), false);
     f.varnames = vars.size() == num ? vars : vars.mid(0, num); // shared with the caller's list
@@ -1233,6 +1234,7 @@ bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList 
   }
   f.fcompiled = temp;
   f.trusted = true;
+  f.numeric = NumericForm(f.fcompiled);
   return true;
 }
 

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace tarvindo {
@@ -118,12 +120,25 @@ void TArtFormula::SetVarNameLiterals(const QString &v) {
 }
 
 void TArtFormula::ClearCache() {
+  ++compileGeneration;
+  DropCache();
+}
+
+void TArtFormula::DropCache() {
   activeEntry = nullptr;
   if (runDepth > 0) {
     clearPending = true; // a run is using an entry's byte code
     return;
   }
   cache.clear();
+}
+
+void TArtFormula::CheckBuiltinGeneration() {
+  const quint64 gen = gBuiltinGeneration.load(std::memory_order_relaxed);
+  if (cacheGeneration != gen) {
+    ClearCache();
+    cacheGeneration = gen;
+  }
 }
 
 // Marks a run of the engine; a cache clear asked for meanwhile happens at its end.
@@ -256,11 +271,15 @@ const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, 
     Compile(instr, num, vars);
     return nullptr;
   }
-  const quint64 gen = gBuiltinGeneration.load(std::memory_order_relaxed);
-  if (cacheGeneration != gen) {
-    ClearCache();
-    cacheGeneration = gen;
-  }
+  CheckBuiltinGeneration();
+  // The cache keeps the entry alive until the next clear, which also forgets 'activeEntry'.
+  const CacheEntry *e = LookupOrCompile(instr, num, vars).get();
+  Activate(*e);
+  return e;
+}
+
+std::shared_ptr<const TArtFormula::CacheEntry> TArtFormula::LookupOrCompile(const QString &instr, int num,
+                                                                            const QStringList &vars) {
   auto sameVars = [&](const CacheEntry &e) {
     if (e.num != num)
       return false;
@@ -274,29 +293,8 @@ const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, 
     return true;
   };
   auto it = cache.constFind(instr);
-  if (it != cache.constEnd() && sameVars(**it)) {
-    const CacheEntry &e = **it;
-    if (e.error != ER_Ok) {
-      ferror = e.error;
-      errPos = e.errPos;
-      errLine = e.errLine;
-      errStrPos = e.errStrPos;
-      errText = e.errText;
-      errDetail = e.errDetail;
-      activeEntry = nullptr;
-      formula.fcompiled.clear();
-      RaiseError();
-    }
-    activeEntry = &e;
-    formula.paramcount = num;
-    if (num > 0) {
-      if (!formula.varnames.isSharedWith(e.vars))
-        formula.varnames = e.vars;
-      formula.values.resize(size_t(num));
-    }
-    ferror = ER_Ok;
-    return &e;
-  }
+  if (it != cache.constEnd() && sameVars(**it))
+    return *it;
   const bool ok = Test(instr, num, vars);
   auto e = std::make_shared<CacheEntry>();
   e->num = num;
@@ -304,6 +302,7 @@ const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, 
     e->vars = formula.varnames;
   if (ok) {
     e->code = formula.fcompiled;
+    e->numeric = formula.numeric;
   } else {
     e->error = ferror;
     e->errPos = errPos;
@@ -313,11 +312,75 @@ const TArtFormula::CacheEntry *TArtFormula::CompileCached(const QString &instr, 
     e->errDetail = errDetail;
   }
   if (cache.size() >= kCacheSize)
-    ClearCache();
+    DropCache();
   cache.insert(instr, e);
-  if (!ok)
+  return e;
+}
+
+void TArtFormula::Activate(const CacheEntry &e) {
+  if (e.error != ER_Ok) {
+    ferror = e.error;
+    errPos = e.errPos;
+    errLine = e.errLine;
+    errStrPos = e.errStrPos;
+    errText = e.errText;
+    errDetail = e.errDetail;
+    activeEntry = nullptr;
+    formula.fcompiled.clear();
     RaiseError();
-  return e.get();
+  }
+  activeEntry = &e;
+  formula.paramcount = e.num;
+  if (e.num > 0) {
+    if (!formula.varnames.isSharedWith(e.vars))
+      formula.varnames = e.vars;
+    formula.values.resize(size_t(e.num));
+  }
+  ferror = ER_Ok;
+}
+
+void TArtFormula::ActivateHandle(TFormulaHandle &h) {
+  RefuseNestedRun();
+  if (pformula != &formula) {
+    Compile(h.text_, h.num_, h.vars_);
+    return;
+  }
+  CheckBuiltinGeneration();
+  if (!h.compiled_ || h.engine_ != this || h.generation_ != compileGeneration) {
+    h.compiled_.reset();
+    h.compiled_ = LookupOrCompile(h.text_, h.num_, h.vars_);
+    h.engine_ = this;
+    h.generation_ = compileGeneration;
+  }
+  Activate(*h.compiled_);
+}
+
+// The handle's code stays current only while the run needs it: the handle may be gone before
+// the next Compute without a text.
+struct TArtFormula::HandleRunEnd {
+  TArtFormula &f;
+  ~HandleRunEnd() {
+    if (f.activeEntry && f.pformula == &f.formula) {
+      f.activeEntry = nullptr;
+      f.formula.fcompiled.clear();
+      f.formula.trusted = false;
+      f.formula.numeric.reset();
+    }
+  }
+};
+
+QString TArtFormula::Compute(TFormulaHandle &h, TCalcItem *vals) {
+  S.clear();
+  ActivateHandle(h);
+  HandleRunEnd end{*this};
+  return Compute(h.num_, vals);
+}
+
+double TArtFormula::ComputeN(TFormulaHandle &h, TCalcItem *vals) {
+  S.clear();
+  ActivateHandle(h);
+  HandleRunEnd end{*this};
+  return ComputeN(h.num_, vals);
 }
 
 QString TArtFormula::ComputeStr(const QString &instr, int num, const QStringList &vars, TCalcItem *vals) {
@@ -387,6 +450,17 @@ void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals, b
       values[i] = vals[i];
   }
   ferror = ER_Ok;
+  if (!fstep) {
+    const TNumericCode *numeric = activeEntry && pformula == &formula && &code == &activeEntry->code
+                                      ? activeEntry->numeric.get()
+                                  : &code == &f.fcompiled ? f.numeric.get()
+                                                          : nullptr;
+    double r;
+    if (numeric && RunNumeric(*numeric, values, f.values.size(), r)) {
+      C.PushN(r);
+      return; // no variable can have changed
+    }
+  }
   // Code from our own compiler needs no checks of its operands and stack depths.
   if (fstep)
     trusted ? Run<true, false>(code) : Run<true, true>(code);
@@ -399,6 +473,238 @@ void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals, b
     else
       vals[i] = v;
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Numbers only
+
+struct TNumericCode {
+  enum TOp : quint8 {
+    nConst,
+    nVar,
+    nAdd,
+    nSub,
+    nMul,
+    nDiv,
+    nLt,
+    nLe,
+    nGt,
+    nGe,
+    nEq,
+    nNe,
+    nAnd,
+    nOr,
+    nNeg,
+    nAbs,
+    nSqrt
+  };
+  struct TStep {
+    TOp op;
+    quint16 var;  // nVar: the variable's slot
+    double value; // nConst
+  };
+  static constexpr int kMaxDepth = 32;
+  std::vector<TStep> steps;
+  std::vector<quint16> vars;     // the slots read, each once
+  quint64 builtinGeneration = 0; // ABS and SQRT stand for the rows of the function table then
+};
+
+std::shared_ptr<const TNumericCode> TArtFormula::NumericForm(const TByteCode &code) {
+  auto out = std::make_shared<TNumericCode>();
+  out->builtinGeneration = gBuiltinGeneration.load(std::memory_order_relaxed);
+  const char16_t *c = reinterpret_cast<const char16_t *>(code.constData());
+  const int n = int(code.size());
+  int depth = 0;
+  auto push = [&](TNumericCode::TOp op, quint16 var = 0, double value = 0) {
+    out->steps.push_back({op, var, value});
+  };
+  for (int pc = 0; pc < n;) {
+    const char16_t op = c[pc++];
+    TNumericCode::TOp binary;
+    switch (op) {
+    case 254: {
+      if (pc + 4 > n || depth == TNumericCode::kMaxDepth)
+        return nullptr;
+      double v;
+      std::memcpy(&v, c + pc, 8);
+      pc += 4;
+      push(TNumericCode::nConst, 0, v);
+      ++depth;
+      continue;
+    }
+    case 253: {
+      if (pc >= n || depth == TNumericCode::kMaxDepth)
+        return nullptr;
+      const quint16 slot = c[pc++];
+      push(TNumericCode::nVar, slot);
+      if (std::find(out->vars.begin(), out->vars.end(), slot) == out->vars.end())
+        out->vars.push_back(slot);
+      ++depth;
+      continue;
+    }
+    case 251:
+      if (depth < 1)
+        return nullptr;
+      push(TNumericCode::nNeg);
+      continue;
+    case 245: {
+      if (pc + 2 > n || depth < 1)
+        return nullptr;
+      const size_t fi = c[pc];
+      const int cnt = c[pc + 1];
+      pc += 2;
+      const auto &table = BuiltinTable();
+      if (fi >= table.size() || cnt != 1 || table[fi]->paramcount != 1 || table[fi]->replaced)
+        return nullptr;
+      if (table[fi]->name == QLatin1String("ABS"))
+        push(TNumericCode::nAbs);
+      else if (table[fi]->name == QLatin1String("SQRT"))
+        push(TNumericCode::nSqrt);
+      else
+        return nullptr;
+      continue;
+    }
+    case 224:
+      return pc == n && depth == 1 ? out : nullptr;
+    case '+':
+      binary = TNumericCode::nAdd;
+      break;
+    case '-':
+      binary = TNumericCode::nSub;
+      break;
+    case '*':
+      binary = TNumericCode::nMul;
+      break;
+    case '/':
+      binary = TNumericCode::nDiv;
+      break;
+    case '<':
+      binary = TNumericCode::nLt;
+      break;
+    case 249:
+      binary = TNumericCode::nLe;
+      break;
+    case '>':
+      binary = TNumericCode::nGt;
+      break;
+    case 250:
+      binary = TNumericCode::nGe;
+      break;
+    case '=':
+      binary = TNumericCode::nEq;
+      break;
+    case 252:
+      binary = TNumericCode::nNe;
+      break;
+    case '&':
+      binary = TNumericCode::nAnd;
+      break;
+    case '|':
+      binary = TNumericCode::nOr;
+      break;
+    default:
+      return nullptr;
+    }
+    if (depth < 2)
+      return nullptr;
+    push(binary);
+    --depth;
+  }
+  return nullptr;
+}
+
+bool TArtFormula::RunNumeric(const TNumericCode &code, const TCalcItem *values, std::size_t count,
+                             double &result) {
+  // A replaced row of the function table is no longer the ABS or SQRT of the steps.
+  if (code.builtinGeneration != gBuiltinGeneration.load(std::memory_order_relaxed)) [[unlikely]]
+    return false;
+  for (quint16 slot : code.vars)
+    if (slot >= count || values[slot].typ != fdtnumber)
+      return false;
+  double st[TNumericCode::kMaxDepth];
+  int sp = 0;
+  // Every step that can leave the finite numbers hands the text to the byte code, which tells
+  // the operands' own infinities from a fault and words the message.
+#define TV_FINITE(x)                                                                                         \
+  if (!__builtin_isfinite(x)) [[unlikely]]                                                                   \
+    return false;
+  for (const TNumericCode::TStep &s : code.steps) {
+    switch (s.op) {
+    case TNumericCode::nConst:
+      st[sp++] = s.value;
+      break;
+    case TNumericCode::nVar:
+      st[sp++] = values[s.var].data;
+      break;
+    case TNumericCode::nAdd:
+      --sp;
+      st[sp - 1] += st[sp];
+      TV_FINITE(st[sp - 1]);
+      break;
+    case TNumericCode::nSub:
+      --sp;
+      st[sp - 1] -= st[sp];
+      TV_FINITE(st[sp - 1]);
+      break;
+    case TNumericCode::nMul:
+      --sp;
+      st[sp - 1] *= st[sp];
+      TV_FINITE(st[sp - 1]);
+      break;
+    case TNumericCode::nDiv:
+      --sp;
+      if (st[sp] == 0)
+        return false;
+      st[sp - 1] /= st[sp];
+      TV_FINITE(st[sp - 1]);
+      break;
+    case TNumericCode::nLt:
+      --sp;
+      st[sp - 1] = st[sp - 1] < st[sp] ? 1 : 0;
+      break;
+    case TNumericCode::nLe:
+      --sp;
+      st[sp - 1] = st[sp - 1] <= st[sp] ? 1 : 0;
+      break;
+    case TNumericCode::nGt:
+      --sp;
+      st[sp - 1] = st[sp - 1] > st[sp] ? 1 : 0;
+      break;
+    case TNumericCode::nGe:
+      --sp;
+      st[sp - 1] = st[sp - 1] >= st[sp] ? 1 : 0;
+      break;
+    case TNumericCode::nEq:
+      --sp;
+      st[sp - 1] = st[sp - 1] == st[sp] ? 1 : 0;
+      break;
+    case TNumericCode::nNe:
+      --sp;
+      st[sp - 1] = st[sp - 1] != st[sp] ? 1 : 0;
+      break;
+    case TNumericCode::nAnd:
+      --sp;
+      st[sp - 1] = st[sp - 1] != 0 && st[sp] != 0 ? 1 : 0;
+      break;
+    case TNumericCode::nOr:
+      --sp;
+      st[sp - 1] = st[sp - 1] != 0 || st[sp] != 0 ? 1 : 0;
+      break;
+    case TNumericCode::nNeg:
+      st[sp - 1] = -st[sp - 1];
+      break;
+    case TNumericCode::nAbs:
+      st[sp - 1] = std::fabs(st[sp - 1]);
+      break;
+    case TNumericCode::nSqrt:
+      st[sp - 1] = std::sqrt(st[sp - 1]);
+      TV_FINITE(st[sp - 1]);
+      break;
+    }
+  }
+#undef TV_FINITE
+  result = st[0];
+  return true;
 }
 
 // Runs 'code' until its end instruction. The top of the value stack lives in locals ('sp'
@@ -992,6 +1298,7 @@ FTableItem *TArtFormula::AddUserFunction(const QString &name, int paramcount, TF
         throw FormulaException(Msg("cFunction") + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                Msg("cAlreadyDefined"));
       fill(*row);
+      row->replaced = true;
       ++gBuiltinGeneration;
       ClearCache();
       return row.get();

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -151,8 +152,12 @@ constexpr int kFixedSysVars = 19;
 
 } // namespace
 
+namespace {
+std::atomic<quint64> gNextEpoch{1};
+} // namespace
+
 // One name of a text with what it resolved to.
-struct TCalcValue::TSlot {
+struct TCalcSlot {
   enum TKind { skSys, skVar, skLookup };
   TKind kind = skVar;
   int sysIndex = -1;
@@ -164,9 +169,11 @@ struct TCalcValue::TSlot {
   bool lastValid = false;
 };
 
+using TSlot = TCalcSlot;
+
 // What the scan of one text found: the text between the names, the name slots, and whether the
 // text can be computed with the values loaded into compiled slots.
-struct TCalcValue::TEntry {
+struct TCalcEntry {
   QStringList literals;         // one more than the occurrences
   std::vector<int> occurrences; // slot of each name occurrence, in text order
   std::vector<bool> quoted;     // the occurrence stands inside quotes
@@ -176,6 +183,7 @@ struct TCalcValue::TEntry {
   QString text; // the expression, shared with the callers' string
   QString tmpl; // the text with the slots' own names
   QStringList slotNames;
+  TFormulaHandle formula; // 'tmpl' compiled with 'slotNames'
   bool needsTime = false;
   // The last result and its form after the round trip through the engine's text.
   double lastResultRaw = 0;
@@ -229,7 +237,8 @@ const QStringList &TCalcValue::FuncList() {
   return list;
 }
 
-TCalcValue::TCalcValue(TVars &vars, TArtFormula &calc) : vars_(vars), calc_(calc) {
+TCalcValue::TCalcValue(TVars &vars, TArtFormula &calc)
+    : vars_(vars), calc_(calc), epoch_(gNextEpoch.fetch_add(1, std::memory_order_relaxed)) {
   calc_.SetRunLimits(StepBudget, calc_.MaxStringLength());
   SetPlcErrors();
 }
@@ -256,9 +265,11 @@ void TCalcValue::SetPlcErrors() {
 }
 
 void TCalcValue::Invalidate() {
-  // The recent list points into the entries: it goes with them.
+  // The recent list points into the entries: it goes with them. Handles keep their entries
+  // alive but see the new epoch and bind again.
   std::fill(recent_.begin(), recent_.end(), TRecent());
   entries_.clear();
+  epoch_ = gNextEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 QDateTime TCalcValue::Now() const {
@@ -322,36 +333,60 @@ QString TCalcValue::SysVarText(int index, const QDateTime &now) const {
   }
 }
 
-TCalcValue::TEntry &TCalcValue::EntryOf(const QString &s) {
+void TCalcValue::CheckGenerations() {
   if (entriesVarsGeneration_ != vars_.Generation() || entriesPlcGeneration_ != plcGeneration_) {
     Invalidate();
     entriesVarsGeneration_ = vars_.Generation();
     entriesPlcGeneration_ = plcGeneration_;
   }
+}
+
+std::shared_ptr<TCalcEntry> TCalcValue::SharedEntryOf(const QString &s) {
+  auto it = entries_.constFind(s);
+  if (it != entries_.constEnd())
+    return *it;
+  auto e = std::make_shared<TEntry>();
+  e->text = s;
+  BuildEntry(s, *e);
+  // A project has a bounded set of expression texts; texts built on the fly must not grow it
+  // without end.
+  if (entries_.size() >= 100000)
+    Invalidate();
+  entries_.insert(s, e);
+  return e;
+}
+
+TCalcEntry &TCalcValue::EntryOf(const QString &s) {
+  CheckGenerations();
   // Only a string that owns its characters can be known by their address: its text cannot
   // change while the entry shares it.
   const bool owned = s.data_ptr().isMutable();
   TRecent &recent = recent_[(quintptr(s.constData()) >> 4) & (kRecentSize - 1)];
   if (owned && recent.text == s.constData() && recent.size == s.size())
     return *recent.entry;
-  auto it = entries_.constFind(s);
-  TEntry *found = nullptr;
-  if (it != entries_.constEnd()) {
-    found = it->get();
-  } else {
-    auto e = std::make_shared<TEntry>();
-    e->text = s;
-    BuildEntry(s, *e);
-    // A project has a bounded set of expression texts; texts built on the fly must not grow it
-    // without end.
-    if (entries_.size() >= 100000)
-      Invalidate();
-    entries_.insert(s, e);
-    found = e.get();
-  }
+  TEntry *found = SharedEntryOf(s).get(); // 'entries_' keeps it until the next Invalidate
   if (owned && found->text.constData() == s.constData())
     recent = {s.constData(), s.size(), found};
   return *found;
+}
+
+TCalcEntry &TCalcValue::EntryOf(TCalcHandle &h) {
+  CheckGenerations();
+  if (h.epoch_ != epoch_ || !h.entry_) {
+    h.entry_ = SharedEntryOf(h.text_);
+    h.epoch_ = epoch_;
+  }
+  return *h.entry_;
+}
+
+const QStringList &TCalcValue::SlotNames(std::size_t n) {
+  while (slotNames_.size() <= n) {
+    QStringList names;
+    for (std::size_t k = 0; k < slotNames_.size(); ++k)
+      names.append(QStringLiteral("zzslot") + QString::number(k));
+    slotNames_.push_back(names);
+  }
+  return slotNames_[n];
 }
 
 void TCalcValue::BuildEntry(const QString &s, TEntry &e) {
@@ -450,11 +485,11 @@ void TCalcValue::BuildEntry(const QString &s, TEntry &e) {
       fast = false;
   }
   if (fast) {
-    for (std::size_t k = 0; k < e.slotList.size(); ++k)
-      e.slotNames.append(QStringLiteral("zzslot") + QString::number(k));
+    e.slotNames = SlotNames(e.slotList.size());
     for (std::size_t k = 0; k < e.occurrences.size(); ++k)
       e.tmpl += e.literals.at(qsizetype(k)) + e.slotNames.at(e.occurrences[k]);
     e.tmpl += e.literals.last();
+    e.formula = TFormulaHandle(e.tmpl, int(e.slotList.size()), e.slotNames);
   }
   e.fast = fast;
 }
@@ -521,10 +556,7 @@ bool TCalcValue::RunFast(TEntry &e, QString &plcError, double &result) {
   }
   double r = 0;
   try {
-    r = calc_.ComputeStrN(e.tmpl, int(n), e.slotNames, vals_.data());
-    // The engine keeps its own copy of the names; sharing it makes the next lookup a pointer test.
-    if (!e.slotNames.isSharedWith(calc_.Global().varnames) && e.slotNames == calc_.Global().varnames)
-      e.slotNames = calc_.Global().varnames;
+    r = calc_.ComputeN(e.formula, vals_.data());
   } catch (...) {
     // A text that does not compile with slots is substituted from now on; a failure at run time
     // is repeated by substitution for its exact message.
@@ -615,26 +647,8 @@ double TCalcValue::RunText(const TEntry &e, const QString &oName, const QString 
   return 0;
 }
 
-double TCalcValue::CalcValueOf(const QString &oName, const QString &vName, const QString &s,
-                               QString &unknown) {
-  if (calc_.ExternGetVar())
-    calc_.SetExternGetVar(false);
-  if (s.isEmpty())
-    return 0;
-  if (busy_) {
-    // A dialog of an expression lets other messages run: the shared engine is in the middle of
-    // that evaluation and cannot start another.
-    const ICalcHost &host = host_ ? *host_ : defaultHost_;
-    Report(unknown,
-           QStringLiteral("Hiba változó kiszámításakor! Egy másik kifejezés kiértékelése folyamatban. ") +
-               oName + QLatin1Char(' ') + vName + QLatin1Char('=') + s,
-           !host.DesignerMode() && host.MapTabShown());
-    return 0;
-  }
-  busy_ = true;
-  TFlagGuard busyGuard(busy_);
-
-  TEntry &e = EntryOf(s);
+template <typename Names>
+double TCalcValue::Evaluate(TEntry &e, const QString &s, const Names &names, QString &unknown) {
   QString plcError;
   if (e.fast) {
     double result = 0;
@@ -648,7 +662,71 @@ double TCalcValue::CalcValueOf(const QString &oName, const QString &vName, const
     }
     plcError.clear();
   }
+  const auto [oName, vName] = names();
   return RunText(e, oName, vName, s, plcError, unknown);
+}
+
+namespace {
+
+// Runs 'evaluate' unless an evaluation is in progress (a dialog of an expression lets other
+// messages run, and the shared engine is in the middle of that evaluation): then reports it.
+template <typename Evaluate, typename Report> double Exclusive(bool &busy, Evaluate evaluate, Report report) {
+  if (busy) {
+    report();
+    return 0;
+  }
+  busy = true;
+  TFlagGuard busyGuard(busy);
+  return evaluate();
+}
+
+} // namespace
+
+double TCalcValue::CalcValueOf(const QString &oName, const QString &vName, const QString &s,
+                               QString &unknown) {
+  if (calc_.ExternGetVar())
+    calc_.SetExternGetVar(false);
+  if (s.isEmpty())
+    return 0;
+  auto names = [&] { return std::pair<const QString &, const QString &>(oName, vName); };
+  return Exclusive(
+      busy_, [&] { return Evaluate(EntryOf(s), s, names, unknown); },
+      [&] { ReportBusy(oName, vName, s, unknown); });
+}
+
+double TCalcValue::CalcValueOf(TCalcHandle &h, const QString &oName, const QString &vName, QString &unknown) {
+  if (calc_.ExternGetVar())
+    calc_.SetExternGetVar(false);
+  if (h.text_.isEmpty())
+    return 0;
+  auto names = [&] { return std::pair<const QString &, const QString &>(oName, vName); };
+  return Exclusive(
+      busy_, [&] { return Evaluate(EntryOf(h), h.text_, names, unknown); },
+      [&] { ReportBusy(oName, vName, h.text_, unknown); });
+}
+
+double TCalcValue::CalcValueOf(TVar &var, QString &unknown) {
+  TCalcHandle &h = var.ExpressionHandle;
+  if (h.text_.constData() != var.Expression.constData() || h.text_.size() != var.Expression.size())
+    h = TCalcHandle(var.Expression);
+  if (calc_.ExternGetVar())
+    calc_.SetExternGetVar(false);
+  if (h.text_.isEmpty())
+    return 0;
+  static const QString owner = QStringLiteral("Értékadás ");
+  // The full name is written only for a message.
+  auto names = [&] { return std::pair<QString, QString>(owner, var.VarName()); };
+  return Exclusive(
+      busy_, [&] { return Evaluate(EntryOf(h), h.text_, names, unknown); },
+      [&] { ReportBusy(owner, var.VarName(), h.text_, unknown); });
+}
+
+void TCalcValue::ReportBusy(const QString &oName, const QString &vName, const QString &s, QString &unknown) {
+  const ICalcHost &host = host_ ? *host_ : defaultHost_;
+  Report(unknown,
+         QStringLiteral("Hiba változó kiszámításakor! Egy másik kifejezés kiértékelése folyamatban. ") +
+             oName + QLatin1Char(' ') + vName + QLatin1Char('=') + s,
+         !host.DesignerMode() && host.MapTabShown());
 }
 
 void TCalcValue::GetVarListFromExp(const QString &vName, QStringList &existLst, QStringList &unknownLst,

@@ -4,6 +4,7 @@
 // collected once in the caller's text.
 #pragma once
 
+#include "CalcHandle.h"
 #include "CalcItem.h"
 #include "Vars.h"
 
@@ -79,6 +80,11 @@ class TCalcValue {
 
   // Evaluates 's'; 0 when it is empty or anything failed, each message added once to 'unknown'.
   double CalcValueOf(const QString &oName, const QString &vName, const QString &s, QString &unknown);
+  // As above for the text of 'h', bound at the first evaluation and again after a change.
+  double CalcValueOf(TCalcHandle &h, const QString &oName, const QString &vName, QString &unknown);
+  // The value of the calculated variable 'var': its Expression evaluated through the handle the
+  // variable keeps, messages naming the owner "Értékadás " and the variable's full name.
+  double CalcValueOf(TVar &var, QString &unknown);
   // The names of 'vName' sorted into system variables, existing variables and unknown names, in
   // text order with repetitions; function names are left out. Evaluates nothing.
   void GetVarListFromExp(const QString &vName, QStringList &existLst, QStringList &unknownLst,
@@ -96,17 +102,27 @@ class TCalcValue {
   void Invalidate();
 
  private:
-  struct TSlot;
-  struct TEntry;
+  using TEntry = TCalcEntry;
 
+  // Forgets the bindings when the variables or the PLC list changed since they were made.
+  void CheckGenerations();
   TEntry &EntryOf(const QString &s);
+  TEntry &EntryOf(TCalcHandle &h);
+  std::shared_ptr<TEntry> SharedEntryOf(const QString &s);
   void BuildEntry(const QString &s, TEntry &e);
+  // The names of the value slots of a text with 'n' slots; one list per count, shared by every
+  // text, so that the engine sees the same list from one text to the next.
+  const QStringList &SlotNames(std::size_t n);
+  // Evaluates 'e', the binding of 's'; 'names' gives the owner and variable names for messages.
+  template <typename Names>
+  double Evaluate(TEntry &e, const QString &s, const Names &names, QString &unknown);
   int SysVarIndex(const QString &name) const;
   QString SysVarText(int index, const QDateTime &now) const;
   bool RunFast(TEntry &e, QString &plcError, double &result);
   double RunText(const TEntry &e, const QString &oName, const QString &vName, const QString &s,
                  QString &plcError, QString &unknown);
   void Report(QString &unknown, const QString &message, bool toChannel);
+  void ReportBusy(const QString &oName, const QString &vName, const QString &s, QString &unknown);
   QDateTime Now() const;
 
   TVars &vars_;
@@ -118,6 +134,10 @@ class TCalcValue {
   QStringList sysVars_;
   QHash<QString, int> sysVarIndex_; // case-folded name -> index
   QHash<QString, std::shared_ptr<TEntry>> entries_;
+  // The epoch of the bindings: a new one at every Invalidate, unique among all instances, so that
+  // a handle bound before (or by another instance) binds again.
+  quint64 epoch_ = 0;
+  std::vector<QStringList> slotNames_;
   // The entries found lately, by the address of their text: callers pass the same string every
   // cycle, so most lookups need neither a hash of the text nor a comparison. An entry keeps its
   // text (and with it that address) alive.

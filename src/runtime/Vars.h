@@ -2,6 +2,8 @@
 // the list TVars.
 #pragma once
 
+#include "CalcHandle.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -156,6 +158,8 @@ class TVar {
   double Scale = 1;
   int SaveFlag = -1;
   QString Expression;
+  // The Expression bound for its evaluation every cycle (TCalcValue::CalcValueOf of the variable).
+  TCalcHandle ExpressionHandle;
   bool WriteToPlc = false;
   int LifeSign = 0;
   TVarValue Value;

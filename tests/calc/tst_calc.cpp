@@ -97,6 +97,9 @@ class TestCalc : public QObject {
   void newVariableIsSeen_data();
   void newVariableIsSeen();
   void endlessFormulaFailsAndTheNextRuns();
+  void handleFollowsEveryChange_data();
+  void handleFollowsEveryChange();
+  void calculatedVariableKeepsItsHandle();
   void quotedNegativeStaysAsItIs();
   void varList();
 };
@@ -318,6 +321,9 @@ void TestCalc::slotsAgreeWithSubstitution() {
       QStringLiteral("A>B"),       QStringLiteral("-A*B-Blk.C"),   QStringLiteral("A-B-Blk.C-D"),
       QStringLiteral("A*0.1+B/3"), QStringLiteral("ROUND(A,2)+D"), QStringLiteral("(A<>B) OR (D>=0)"),
       QStringLiteral("A*1000+B"),  QStringLiteral("2^-A"),         QStringLiteral("A = B")};
+  std::vector<TCalcHandle> handles;
+  for (const QString &e : exprs)
+    handles.emplace_back(e);
   QRandomGenerator rng(42);
   TArtFormula plain;
   for (int round = 0; round < 200; ++round) {
@@ -338,7 +344,8 @@ void TestCalc::slotsAgreeWithSubstitution() {
       }
       x->Value = TVarValue(value);
     }
-    for (const QString &e : exprs) {
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+      const QString &e = exprs[qsizetype(i)];
       QString text = e;
       // Substituting by hand: the longest names first, negatives in parentheses.
       for (int k = 3; k >= 0; --k) {
@@ -357,8 +364,10 @@ void TestCalc::slotsAgreeWithSubstitution() {
       } catch (const ECalcError &) {
         ok = false;
       }
-      QString unknown;
+      QString unknown, byHandle;
       const double got = f.Eval(e, unknown);
+      QCOMPARE(f.cv.CalcValueOf(handles[i], QStringLiteral("Obj"), QStringLiteral("Prop"), byHandle), got);
+      QCOMPARE(byHandle, unknown);
       if (ok) {
         QVERIFY2(got == expected, qPrintable(e + QStringLiteral(" / ") + text + QStringLiteral(": ") +
                                              QString::number(got, 'g', 17) + QStringLiteral(" <> ") +
@@ -418,6 +427,101 @@ void TestCalc::endlessFormulaFailsAndTheNextRuns() {
   QCOMPARE(unknown, QString());
   // The budget holds for every run of the station's engine, not only for substituted texts.
   QVERIFY_THROWS_EXCEPTION(ECalcError, f.calc.ComputeStr(QStringLiteral("LOOP(1, 1)")));
+}
+
+// A handle binds its text again after every change of what its names stand for, and then gives
+// what the text itself gives; it never uses what the change freed.
+void TestCalc::handleFollowsEveryChange_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("withUj");
+  QTest::addColumn<double>("before");
+  QTest::addColumn<int>("change");
+  QTest::addColumn<double>("after");
+  QTest::addColumn<QString>("message");
+  const QString unknownUj = QStringLiteral("Ismeretlen változó: Uj");
+  QTest::newRow("variable added") << "Uj + 1" << false << 0.0 << 0 << 42.0 << QString();
+  QTest::newRow("variable renamed") << "Uj + 1" << true << 42.0 << 1 << 0.0 << unknownUj;
+  QTest::newRow("variable deleted") << "Uj + 1" << true << 42.0 << 2 << 0.0 << unknownUj;
+  QTest::newRow("variable replaced") << "Uj + 1" << true << 42.0 << 3 << 8.0 << QString();
+  QTest::newRow("PLC list rebuilt") << "sv_PlcError.PLC2 * 10 + 1" << false << 1.0 << 4 << 1.0 << QString();
+  QTest::newRow("invalidated") << "Uj * 2 + 1" << true << 83.0 << 5 << 83.0 << QString();
+  QTest::newRow("engine setting changed") << "Uj - 1" << true << 40.0 << 6 << 40.0 << QString();
+}
+
+void TestCalc::handleFollowsEveryChange() {
+  QFETCH(QString, text);
+  QFETCH(bool, withUj);
+  QFETCH(double, before);
+  QFETCH(int, change);
+  QFETCH(double, after);
+  QFETCH(QString, message);
+  TFixture f;
+  if (withUj)
+    f.Add(QString(), QStringLiteral("Uj"), TVarValue(41.0), 7);
+  TCalcHandle h{QString(text)};
+  QString unknown;
+  QCOMPARE(f.cv.CalcValueOf(h, QString(), QString(), unknown), before);
+  QCOMPARE(f.cv.CalcValueOf(h, QString(), QString(), unknown), before);
+  switch (change) {
+  case 0:
+    f.Add(QString(), QStringLiteral("Uj"), TVarValue(41.0));
+    break;
+  case 1: {
+    TVarFields row;
+    row.ID = 7;
+    row.PlcID = 1;
+    row.ValueName = QStringLiteral("Regi");
+    row.TypeI = 9;
+    row.FCode = 3;
+    f.vars.UpdateFromValuesSets(row);
+    break;
+  }
+  case 2:
+    QVERIFY(f.vars.DeleteID(7));
+    break;
+  case 3:
+    QVERIFY(f.vars.DeleteID(7));
+    f.Add(QString(), QStringLiteral("Uj"), TVarValue(7.0), 8);
+    break;
+  case 4:
+    // PLC2 moves to the first place, a PLC in error takes its old one.
+    f.plcs.Plcs = {{QStringLiteral("PLC2"), false}, {QStringLiteral("PLC3"), true}};
+    f.cv.SetPlcErrors();
+    break;
+  case 5:
+    f.cv.Invalidate();
+    break;
+  case 6:
+    f.calc.SetExternGetVar(true); // evaluation turns it off again
+    break;
+  }
+  unknown.clear();
+  QCOMPARE(f.cv.CalcValueOf(h, QString(), QString(), unknown), after);
+  QCOMPARE(unknown, message);
+  QString byText;
+  QCOMPARE(f.Eval(text, byText), after);
+  QCOMPARE(f.cv.CalcValueOf(h, QString(), QString(), unknown), after);
+}
+
+// A calculated variable is evaluated through the handle it keeps, which follows its expression.
+void TestCalc::calculatedVariableKeepsItsHandle() {
+  TFixture f;
+  TVar *a = f.Add(QString(), QStringLiteral("A"), TVarValue(2.0));
+  f.Add(QString(), QStringLiteral("S"), TVarValue(QStringLiteral("WHILE 1 DO 1 WEND")));
+  TVar *c = f.Add(QStringLiteral("Blk"), QStringLiteral("C"), TVarValue());
+  c->Expression = QStringLiteral("A * 2");
+  QString unknown;
+  QCOMPARE(f.cv.CalcValueOf(*c, unknown), 4.0);
+  a->Value = TVarValue(5.0);
+  QCOMPARE(f.cv.CalcValueOf(*c, unknown), 10.0);
+  c->Expression = QStringLiteral("A * 3");
+  QCOMPARE(f.cv.CalcValueOf(*c, unknown), 15.0);
+  QCOMPARE(unknown, QString());
+  c->Expression = QStringLiteral("S");
+  QCOMPARE(f.cv.CalcValueOf(*c, unknown), 0.0);
+  QVERIFY2(unknown.endsWith(QStringLiteral(" Értékadás  Blk.C=S")), qPrintable(unknown));
+  c->Expression.clear();
+  QCOMPARE(f.cv.CalcValueOf(*c, unknown), 0.0);
 }
 
 void TestCalc::quotedNegativeStaysAsItIs() {

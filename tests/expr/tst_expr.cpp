@@ -75,6 +75,8 @@ class TestExpr : public QObject {
   void stepBudget();
   void cacheKeepsErrorAndCompiled();
   void cacheClearedByConstantsAndFunctions();
+  void handleFollowsEveryChange_data();
+  void handleFollowsEveryChange();
   void userFunctionsAndModules();
   void externalVariables();
   void hostByteCodeChecked_data();
@@ -769,6 +771,85 @@ void TestExpr::cacheClearedByConstantsAndFunctions() {
   QCOMPARE(Eval(f, "seven + 1"), QString("8"));
   f.CompileProgram("SUB eight 8");
   QCOMPARE(Eval(f, "seven + 1"), QString("ERR:Unknown identifier 'seven'"));
+}
+
+// A handle gives what a fresh compile of its text gives, after any change of what texts compile
+// to; a text that does not compile raises at every run.
+void TestExpr::handleFollowsEveryChange_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<int>("change");
+  QTest::addColumn<QString>("after");
+  QTest::newRow("constant added") << "KK * x"
+                                  << "ERR:Unknown identifier 'KK'" << 0 << "10";
+  QTest::newRow("function added") << "twice(x)"
+                                  << "ERR:Unknown identifier 'twice'" << 1 << "4";
+  QTest::newRow("function replaced") << "half(x)"
+                                     << "1" << 2 << "20";
+  QTest::newRow("setting changed") << "X + 1"
+                                   << "3" << 3 << "ERR:Unknown identifier 'X'";
+  QTest::newRow("program compiled") << "seven + x"
+                                    << "ERR:Unknown identifier 'seven'" << 4 << "9";
+  QTest::newRow("another engine") << "x * 3"
+                                  << "6" << 5 << "6";
+}
+
+void TestExpr::handleFollowsEveryChange() {
+  QFETCH(QString, text);
+  QFETCH(QString, before);
+  QFETCH(int, change);
+  QFETCH(QString, after);
+  TArtFormula f, other;
+  f.AddUserFunction("half", 1, [](TFormulaCalc &c) { return TCalcItem::Number(c.ItemN(0) / 2); });
+  TFormulaHandle h(text, 1, {QStringLiteral("x")});
+  auto run = [&](TArtFormula &engine) {
+    TCalcItem x = TCalcItem::Number(2);
+    try {
+      return engine.Compute(h, &x);
+    } catch (const ECalcError &e) {
+      return QStringLiteral("ERR:") + e.Message();
+    }
+  };
+  auto fresh = [&](TArtFormula &engine) {
+    TCalcItem x = TCalcItem::Number(2);
+    try {
+      engine.Compile(text, 1, {QStringLiteral("x")});
+      return engine.Compute(1, &x);
+    } catch (const ECalcError &e) {
+      return QStringLiteral("ERR:") + e.Message();
+    }
+  };
+  QCOMPARE(run(f), before);
+  QCOMPARE(run(f), before);
+  TArtFormula *engine = &f;
+  switch (change) {
+  case 0:
+    f.AddUserConstant("KK", "5");
+    break;
+  case 1:
+    f.AddUserFunction("twice", 1, [](TFormulaCalc &c) { return TCalcItem::Number(c.ItemN(0) * 2); });
+    break;
+  case 2:
+    f.AddUserFunction(
+        "half", 1, [](TFormulaCalc &c) { return TCalcItem::Number(c.ItemN(0) * 10); }, nullptr, false, true);
+    break;
+  case 3:
+    f.SetCaseSensitive(true);
+    break;
+  case 4:
+    f.CompileProgram("SUB seven 7");
+    break;
+  case 5:
+    engine = &other;
+    break;
+  }
+  QCOMPARE(run(*engine), after);
+  QCOMPARE(run(*engine), fresh(*engine));
+  // The handle's code is its own: once it ran, a run without a text has no code to run.
+  if (!after.startsWith(QLatin1String("ERR:"))) {
+    run(*engine);
+    QVERIFY_THROWS_EXCEPTION(ECalcError, engine->Compute());
+  }
 }
 
 void TestExpr::userFunctionsAndModules() {
