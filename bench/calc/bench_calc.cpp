@@ -145,15 +145,21 @@ int main() {
   double sumHandle = 0, sumText = 0, sumMu = 0;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
     setInputs(cycle);
-    auto t0 = Clock::now();
-    for (TCalcVar &c : calcs)
-      sumHandle += cv.CalcValueOf(*c.var, unknown);
-    byHandle.push_back(seconds(t0));
-    t0 = Clock::now();
-    for (const TCalcVar &c : calcs)
-      sumText += cv.CalcValueOf(QString(), QString(), c.expr, unknown);
-    byText.push_back(seconds(t0));
-    t0 = Clock::now();
+    // Both paths share what a text resolved to and its last result: the one that runs second in
+    // a cycle finds the new values converted already, so they take turns at going first.
+    for (int turn = 0; turn < 2; ++turn) {
+      const auto t0 = Clock::now();
+      if ((turn + cycle) % 2 == 0) {
+        for (TCalcVar &c : calcs)
+          sumHandle += cv.CalcValueOf(*c.var, unknown);
+        byHandle.push_back(seconds(t0));
+      } else {
+        for (const TCalcVar &c : calcs)
+          sumText += cv.CalcValueOf(QString(), QString(), c.expr, unknown);
+        byText.push_back(seconds(t0));
+      }
+    }
+    const auto t0 = Clock::now();
     for (auto &p : parsers)
       sumMu += p->Eval();
     mu.push_back(seconds(t0));
