@@ -143,8 +143,8 @@ void TValuesNow::SetValuesNowT() {
 
       if (!v->Expression.isEmpty()) {
         QString unknown;
-        const double calculated =
-            context.CalcValue.CalcValueOf(QStringLiteral("Értékadás "), v->VarName(), v->Expression, unknown);
+        // By the handle the variable keeps: no lookup of the text every cycle.
+        const double calculated = context.CalcValue.CalcValueOf(*v, unknown);
         if (!unknown.isEmpty()) {
           // The row keeps the last value the variable had.
           v->Value = TVarValue::Null();
