@@ -9,8 +9,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 using namespace tarvindo;
 
@@ -45,6 +47,11 @@ template <typename Fn> double BestMs(int runs, Fn fn) {
     best = std::min(best, t.nsecsElapsed() / 1e6);
   }
   return best;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 void FillVars(TConnection &c, int rows) {
@@ -103,8 +110,7 @@ int main(int argc, char **argv) {
   FillVars(conn, 10000);
   qint64 sinkA = 0, sinkB = 0;
   if (only != "locate") {
-    const int walkRuns = only == "walk" ? 100 : 9;
-    const double ours = BestMs(walkRuns, [&] {
+    const auto walkOurs = [&] {
       sinkA = 0;
       TSqlTable t(VarsDef(), &conn);
       t.Open();
@@ -115,8 +121,8 @@ int main(int argc, char **argv) {
                  qint64(t.FieldByName("Scale").AsFloat()) + t.FieldByName("Expression").AsString().size() +
                  (t.FieldByName("WriteToPlc").AsBoolean() ? 1 : 0);
       }
-    });
-    const double raw = BestMs(walkRuns, [&] {
+    };
+    const auto walkRaw = [&] {
       sinkB = 0;
       QSqlQuery q(conn.Database());
       q.setForwardOnly(true);
@@ -127,12 +133,29 @@ int main(int argc, char **argv) {
                  q.value(4).toString().size() + q.value(5).toInt() + q.value(6).toInt() +
                  qint64(q.value(7).toDouble()) + q.value(8).toString().size() + (q.value(9).toInt() ? 1 : 0);
       }
-    });
+    };
+    // Interleaved rounds, each taking the two walks in turns, and the median of each: a machine
+    // shared with other work slows both alike within a round.
+    const int rounds = only == "walk" ? 101 : 31;
+    std::vector<double> ours, raw, ratios;
+    for (int i = 0; i < rounds; ++i) {
+      double a = 0, b = 0;
+      if (i % 2 == 0) {
+        a = BestMs(1, walkOurs);
+        b = BestMs(1, walkRaw);
+      } else {
+        b = BestMs(1, walkRaw);
+        a = BestMs(1, walkOurs);
+      }
+      ours.push_back(a);
+      raw.push_back(b);
+      ratios.push_back(a / b);
+    }
     if (sinkA != sinkB)
       std::fprintf(stderr, "walk results differ: %lld %lld\n", (long long)sinkA, (long long)sinkB);
-    std::printf("walk 10000 rows dataset: %.2f ms\n", ours);
-    std::printf("walk 10000 rows raw QSqlQuery: %.2f ms\n", raw);
-    std::printf("ratio walk 10000 rows vs raw QSqlQuery: %.2f\n", ours / raw);
+    std::printf("walk 10000 rows dataset (median): %.2f ms\n", Median(ours));
+    std::printf("walk 10000 rows raw QSqlQuery (median): %.2f ms\n", Median(raw));
+    std::printf("ratio walk 10000 rows vs raw QSqlQuery: %.2f\n", Median(ratios));
     if (only == "walk")
       return 0;
   }

@@ -105,10 +105,17 @@ double TField::AsFloat() const {
 }
 
 bool TField::AsBoolean() const {
-  return NormalizeValue(TFieldType::Boolean, owner_->RawValue(index_)).toBool();
+  const QVariant &raw = owner_->RawValue(index_);
+  if (raw.metaType().id() == QMetaType::Bool)
+    return raw.toBool();
+  if (Def().type == TFieldType::Boolean)
+    return owner_->FieldValue(index_).toBool();
+  return NormalizeValue(TFieldType::Boolean, raw).toBool();
 }
 
 QDateTime TField::AsDateTime() const {
+  if (Def().type == TFieldType::DateTime)
+    return owner_->FieldValue(index_).toDateTime();
   return NormalizeValue(TFieldType::DateTime, owner_->RawValue(index_)).toDateTime();
 }
 
@@ -141,6 +148,7 @@ void TField::SetValue(const QVariant &v) {
     if (d.kind == TFieldKind::Data)
       throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(d.name));
     (*ds.calcTarget_)[index_] = NormalizeValue(d.type, v);
+    ds.CurrentChanged();
     return;
   }
   if (ds.state_ != TDataSetState::Edit && ds.state_ != TDataSetState::Insert)
@@ -153,6 +161,7 @@ void TField::SetValue(const QVariant &v) {
     ds.current_[index_] = nv.toString().left(d.StringSize());
   else
     ds.current_[index_] = nv;
+  ds.CurrentChanged();
 }
 
 // ---------------------------------------------------------------- TDataSet
@@ -182,6 +191,9 @@ void TDataSet::BuildFieldObjects() {
     hasLookup_ |= def_.fields[i].kind == TFieldKind::Lookup;
   }
   current_ = TRecord(def_.fields.size());
+  typed_ = TRecord(def_.fields.size());
+  typedAt_.assign(size_t(def_.fields.size()), 0);
+  CurrentChanged();
   size_t cap = 8;
   while (cap < size_t(def_.fields.size()) * 2)
     cap *= 2;
@@ -228,7 +240,9 @@ TField *TDataSet::FindField(QStringView name) {
 }
 
 TField *TDataSet::FindField(const char *name) {
-  TNameCacheEntry &hit = nameCache_[(reinterpret_cast<quintptr>(name) >> 3) % nameCache_.size()];
+  // A prime count of slots: literals of one function lie close together, and any that lie within
+  // that many bytes of each other take different slots.
+  TNameCacheEntry &hit = nameCache_[reinterpret_cast<quintptr>(name) % nameCache_.size()];
   if (hit.name == name && qstrcmp(namesUtf8_[hit.field].constData(), name) == 0)
     return fields_[hit.field].get();
   const qsizetype n = qsizetype(qstrlen(name));
@@ -256,11 +270,18 @@ TField &TDataSet::FieldByName(const char *name) {
 }
 
 QVariant TDataSet::FieldValue(int i) const {
-  const TRecord &r = calcTarget_ ? *calcTarget_ : current_;
-  const QVariant &v = r[i];
-  if (v.isNull())
-    return QVariant();
-  return NormalizeValue(def_.fields[i].type, v);
+  if (calcTarget_) {
+    const QVariant &v = (*calcTarget_)[i];
+    return v.isNull() ? QVariant() : NormalizeValue(def_.fields[i].type, v);
+  }
+  // Converted once per record and field: a walk that reads a date-time stored as text twice
+  // parses it once.
+  if (typedAt_[size_t(i)] != currentSerial_) {
+    const QVariant &v = current_[i];
+    typed_[i] = v.isNull() ? QVariant() : NormalizeValue(def_.fields[i].type, v);
+    typedAt_[size_t(i)] = currentSerial_;
+  }
+  return typed_[i];
 }
 
 QVector<int> TDataSet::FieldIndexes(const QString &names) const {
@@ -313,6 +334,7 @@ void TDataSet::Close() {
   pos_ = -1;
   eof_ = bof_ = true;
   current_ = TRecord(def_.fields.size());
+  CurrentChanged();
   InvalidateVisible();
   emit StateChanged();
   NotifyDataChanged();
@@ -437,6 +459,7 @@ void TDataSet::ComputeCalcFields(TRecord &rec) {
 
 void TDataSet::LoadCurrent(int pos) {
   pos_ = pos;
+  CurrentChanged();
   if (pos < 0) {
     current_ = TRecord(def_.fields.size());
     return;
@@ -449,6 +472,7 @@ void TDataSet::LoadCurrent(int pos) {
     ResolveLookups(current_);
   if (hasCalc_)
     ComputeCalcFields(current_);
+  CurrentChanged(); // nothing read while the record was being completed stays
 }
 
 void TDataSet::AfterScrollNotify() {
@@ -628,16 +652,19 @@ void TDataSet::Append() {
     BeforeInsert(*this);
   old_ = current_;
   current_ = TRecord(def_.fields.size());
+  CurrentChanged();
   SetState(TDataSetState::Insert);
   if (masterActive_ && masterValues_.size() == masterFieldsOfDetail_.size())
     for (int i = 0; i < masterFieldsOfDetail_.size(); ++i)
       current_[masterFieldsOfDetail_[i]] =
           NormalizeValue(def_.fields[masterFieldsOfDetail_[i]].type, masterValues_[i]);
+  CurrentChanged();
   try {
     if (OnNewRecord)
       OnNewRecord(*this);
   } catch (...) {
     current_ = old_;
+    CurrentChanged();
     SetState(TDataSetState::Browse);
     throw;
   }
@@ -696,10 +723,12 @@ void TDataSet::Post() {
         // The row no longer passes the filters: it stays current until the next move.
         pos_ = p;
         current_ = rec;
+        CurrentChanged();
         if (hasLookup_)
           ResolveLookups(current_);
         if (hasCalc_)
           ComputeCalcFields(current_);
+        CurrentChanged();
         inPlace = false;
       }
       eof_ = bof_ = false;

@@ -14,7 +14,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace tarvindo {
 
@@ -319,12 +321,18 @@ class TDataSet : public QObject {
     const char *name = nullptr;
     int field = -1;
   };
-  std::array<TNameCacheEntry, 64> nameCache_{};
+  std::array<TNameCacheEntry, 127> nameCache_{};
   std::vector<QByteArray> namesUtf8_;
   template <typename Ch> int FindFieldIndex(const Ch *chars, qsizetype n) const;
   const QVariant &RawValue(int i) const { return calcTarget_ ? (*calcTarget_)[i] : current_[i]; }
   TDataSetState state_ = TDataSetState::Inactive;
   TRecord current_;
+  // The typed value of each field of the current record as read last, valid while its mark equals
+  // the serial of the current record, which every change of that record moves on.
+  mutable TRecord typed_;
+  mutable std::vector<quint64> typedAt_;
+  quint64 currentSerial_ = 0;
+  void CurrentChanged() { ++currentSerial_; }
   TRecord old_;
   int pos_ = -1;
   bool eof_ = true;

@@ -304,6 +304,7 @@ QString TSqlTable::FilterSql(const TFilterNode &n, QVariantList &params) const {
 
 void TSqlTable::BuildStatementParts() {
   const TTableDef &def = TableDef();
+  prepared_.clear();
   if (!IsSafeTableName(def.name))
     throw EDatabaseError(QStringLiteral("Érvénytelen táblanév: ") + def.name);
   dataFields_.clear();
@@ -407,14 +408,32 @@ size_t TSqlTable::FetchKeyset(const TRecord &r, bool after, int limit, std::vect
       break;
     QVariantList params = whereParams_ + t.params;
     params.append(limit - int(n));
-    QSqlQuery q =
-        connection_->Exec(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
-                              .arg(selectList_, table, WhereWith(t.sql), after ? orderBy_ : reverseOrderBy_),
-                          params);
+    QSqlQuery &q =
+        ExecPrepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
+                         .arg(selectList_, table, WhereWith(t.sql), after ? orderBy_ : reverseOrderBy_),
+                     params);
     n = ReadRows(q, out, n);
+    q.finish(); // a statement kept prepared holds no read lock between windows
   }
   out.resize(n);
   return n;
+}
+
+QSqlQuery &TSqlTable::ExecPrepared(const QString &sql, const QVariantList &params) {
+  auto it = std::find_if(prepared_.begin(), prepared_.end(), [&](const TPrepared &p) { return p.sql == sql; });
+  if (it != prepared_.end()) {
+    for (int i = 0; i < params.size(); ++i)
+      it->query.bindValue(i, params[i]);
+    if (it->query.exec())
+      return it->query;
+    // Refused after a reconnection or a change of the table: prepared anew, which reports a
+    // lasting error with its statement.
+    prepared_.erase(it);
+  }
+  if (prepared_.size() >= 8)
+    prepared_.clear();
+  prepared_.push_back({sql, connection_->Exec(sql, params)});
+  return prepared_.back().query;
 }
 
 QString TSqlTable::WhereWith(const QString &extra) const {
@@ -521,6 +540,7 @@ void TSqlTable::DoOpen() {
 
 void TSqlTable::DoClose() {
   ResetCache();
+  prepared_.clear();
 }
 
 void TSqlTable::DoRefresh() {

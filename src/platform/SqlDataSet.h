@@ -108,6 +108,8 @@ class TSqlTable : public TDataSet {
   // Fills a window with the rows after (before) 'r', term by term; returns the count read.
   size_t FetchKeyset(const TRecord &r, bool after, int limit, std::vector<TRecord> &out);
   QString WhereWith(const QString &extra) const;
+  // Runs 'sql' with 'params' on a statement prepared at its first run while the table is open.
+  QSqlQuery &ExecPrepared(const QString &sql, const QVariantList &params);
   void FetchWindow(int pos);
   // Reads the rows of 'q' into out[n], out[n+1], ...; returns the new count ('out' may be longer).
   size_t ReadRows(QSqlQuery &q, std::vector<TRecord> &out, size_t n) const;
@@ -122,6 +124,12 @@ class TSqlTable : public TDataSet {
   QString orderBy_;
   QString reverseOrderBy_;
   QVector<TSortKey> order_; // the sort with the key appended
+  // The keyset statements: the same few run window after window.
+  struct TPrepared {
+    QString sql;
+    QSqlQuery query;
+  };
+  std::vector<TPrepared> prepared_;
   std::vector<TRecord> win_;
   std::vector<TRecord> spare_; // the previous window's records, reused by the next fetch
   int winStart_ = 0;

@@ -711,6 +711,28 @@ void TestData::editPostCancel() {
   ds->FieldByName("Rights").SetAsInteger(99);
   ds->Cancel();
   QCOMPARE(ds->FieldByName("Rights").AsInteger(), 20);
+  // Typed values (converted once per record) follow every change of the record.
+  const QDateTime belaCreated(QDate(2026, 1, 1), QTime(8, 20));
+  const QDateTime changed(QDate(2030, 5, 6), QTime(7, 8));
+  QCOMPARE(ds->FieldByName("Created").AsDateTime(), belaCreated);
+  QVERIFY(!ds->FieldByName("AccessDenied").AsBoolean());
+  ds->Edit();
+  ds->FieldByName("Created").SetAsDateTime(changed);
+  ds->FieldByName("AccessDenied").SetAsBoolean(true);
+  QCOMPARE(ds->FieldByName("Created").AsDateTime(), changed);
+  QCOMPARE(ds->FieldByName("Created").AsString(), QStringLiteral("2030-05-06 07:08:00"));
+  QVERIFY(ds->FieldByName("AccessDenied").AsBoolean());
+  ds->Cancel();
+  QCOMPARE(ds->FieldByName("Created").AsDateTime(), belaCreated);
+  QVERIFY(!ds->FieldByName("AccessDenied").AsBoolean());
+  ds->Prior();
+  QCOMPARE(ds->FieldByName("Created").AsDateTime(), belaCreated.addSecs(-600));
+  ds->Next();
+  QCOMPARE(ds->FieldByName("Created").AsDateTime(), belaCreated);
+  ds->Append();
+  QVERIFY(ds->FieldByName("Created").IsNull());
+  ds->Cancel();
+  QCOMPARE(ds->FieldByName("Created").AsDateTime(), belaCreated);
   ds->Edit();
   ds->FieldByName("Rights").SetAsInteger(30);
   ds->FieldByName("UserNev").SetAsString(QStringLiteral("béla-hosszú-név-ami-túl-hosszú-a-mezőhöz"));
