@@ -5,6 +5,7 @@
 
 #include <muParser.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -35,7 +36,7 @@ double Seconds(Clock::time_point t0) {
 } // namespace
 
 int main() {
-  // Each figure is the best of several interleaved rounds, so that a busy machine slows
+  // Each figure is the median of several interleaved rounds, so that a busy machine slows
   // the three alike.
   constexpr int kReps = 7;
   constexpr int kRounds = 60000;
@@ -59,7 +60,7 @@ int main() {
     parsers[size_t(k)].Eval();
   }
   TCalcItem vals[6];
-  double ours = 0, cached = 0, mu = 0;
+  std::vector<double> oursRates, cachedRates, muRates;
   for (int rep = 0; rep < kReps; ++rep) {
     // Our interpreter on byte code compiled once per expression.
     auto t0 = Clock::now();
@@ -69,7 +70,7 @@ int main() {
       for (int k = 0; k < kCaseCount; ++k)
         sink += engines[size_t(k)]->ComputeN(6, vals);
     }
-    ours = std::max(ours, double(kRounds) * kCaseCount / Seconds(t0));
+    oursRates.push_back(double(kRounds) * kCaseCount / Seconds(t0));
 
     // ComputeStr with the text every time: the cache hands back the byte code.
     t0 = Clock::now();
@@ -79,7 +80,7 @@ int main() {
       for (int k = 0; k < kCaseCount; ++k)
         sink += f.ComputeStr(texts.at(k), 6, kNames, vals).size();
     }
-    cached = std::max(cached, double(kRounds) * kCaseCount / Seconds(t0));
+    cachedRates.push_back(double(kRounds) * kCaseCount / Seconds(t0));
 
     // muparser, each expression parsed once.
     t0 = Clock::now();
@@ -89,8 +90,13 @@ int main() {
       for (int k = 0; k < kCaseCount; ++k)
         sink += parsers[size_t(k)].Eval();
     }
-    mu = std::max(mu, double(kRounds) * kCaseCount / Seconds(t0));
+    muRates.push_back(double(kRounds) * kCaseCount / Seconds(t0));
   }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double ours = median(oursRates), cached = median(cachedRates), mu = median(muRates);
 
   // Texts whose work grows with their size: a call of many arguments, and the case change of
   // letters that grow (ß is SS).
