@@ -18,8 +18,8 @@
 #include "Schema.h"
 #include "SqlDataSet.h"
 #include "StackPage.h"
-#include "ValuesNowView.h"
 #include "StartUp.h"
+#include "ValuesNowView.h"
 #include "Wait.h"
 #include "WindowTools.h"
 
@@ -51,6 +51,8 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace tarvindo {
 
@@ -71,6 +73,21 @@ class THintStyle : public QProxyStyle {
 
 bool Editing(const TDataSet *ds) {
   return ds && (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert);
+}
+
+// The switches that choose the run mode on the command line, in the order they are checked: the
+// first or second argument, case ignored; the last match wins.
+constexpr std::pair<const char *, TRunMode> RunModeSwitches[] = {
+    {"OFFLINE", rmOffLine}, {"ONLINE", rmOnLine}, {"SIMULATOR", rmSimulator}};
+
+std::optional<TRunMode> RunModeSwitch(const QStringList &arguments) {
+  std::optional<TRunMode> chosen;
+  for (auto [name, mode] : RunModeSwitches) {
+    const QString m = QString::fromLatin1(name);
+    if (arguments.value(1).toUpper() == m || arguments.value(0).toUpper() == m)
+      chosen = mode;
+  }
+  return chosen;
 }
 
 QWidget *NewPage(QTabWidget *pages, const char *name, const QString &caption) {
@@ -199,7 +216,7 @@ TMainForm::~TMainForm() {
   if (TApplication *app = TApplication::Instance())
     app->SetExceptionHook({});
   if (RestartRequested())
-    ShellExec(QStringLiteral("open"), ProgramExePath(), {QStringLiteral("restart")}, ProgramDir(), SW_SHOW);
+    ShellExec(QStringLiteral("open"), ProgramExePath(), RestartArguments(), ProgramDir(), SW_SHOW);
 }
 
 void TMainForm::BuildWidgets() {
@@ -244,6 +261,7 @@ void TMainForm::BuildWidgets() {
         run.RunMode = mode;
     });
   connect(SimulatorBtn, &QToolButton::clicked, this, [this] { plcPorts->SimulatorBtnClick(); });
+  connect(RunModeGroup, &QButtonGroup::buttonClicked, this, [this] { runModeChosen = true; });
   HVACImportBtn = new QToolButton(central);
   HVACImportBtn->setObjectName(QStringLiteral("HVACImportBtn"));
   toolBar->addWidget(HVACImportBtn);
@@ -552,11 +570,20 @@ void TMainForm::Restart() {
   QGuiApplication::setApplicationDisplayName(QStringLiteral("DoVed"));
   // Give the closed ports a moment before the new instance opens them again.
   SleepWithoutEvents(500);
-  ShellExec(QStringLiteral("open"), ProgramExePath(), {QStringLiteral("restart")}, ProgramDir(),
-            SW_SHOWNORMAL);
+  ShellExec(QStringLiteral("open"), ProgramExePath(), RestartArguments(), ProgramDir(), SW_SHOWNORMAL);
   // The new instance waits for the single-instance lock, which DoneSingleInstance releases.
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+QStringList TMainForm::RestartArguments() const {
+  TRunMode mode = run.RunMode;
+  if (!runModeChosen)
+    mode = RunModeSwitch(Arguments).value_or(mode);
+  for (auto [name, switchMode] : RunModeSwitches)
+    if (switchMode == mode)
+      return {QStringLiteral("restart"), QString::fromLatin1(name)};
+  return {QStringLiteral("restart")};
 }
 
 void TMainForm::CloseLogoBox() {
@@ -789,17 +816,9 @@ void TMainForm::LoginBySwitch() {
 }
 
 void TMainForm::ApplyRunModeSwitches() {
-  auto given = [this](const char *mode) {
-    const QString m = QString::fromLatin1(mode);
-    return Arguments.value(1).toUpper() == m || Arguments.value(0).toUpper() == m;
-  };
-  // One exclusive group: when several are given, the last pressed stays down.
-  if (given("OFFLINE"))
-    OffLineBtn->click();
-  if (given("ONLINE"))
-    OnLineBtn->click();
-  if (given("SIMULATOR"))
-    SimulatorBtn->click();
+  runModeChosen = true;
+  if (const std::optional<TRunMode> mode = RunModeSwitch(Arguments))
+    (*mode == rmOffLine ? OffLineBtn : *mode == rmOnLine ? OnLineBtn : SimulatorBtn)->click();
 }
 
 void TMainForm::ShowStartPage() {

@@ -9,15 +9,15 @@
 #include "ArtFormula.h"
 #include "BackupRepair.h"
 #include "CalcValue.h"
-#include "Compaction.h"
 #include "CommContext.h"
+#include "Compaction.h"
 #include "DbMenuCommands.h"
 #include "Designer.h"
 #include "DmData.h"
 #include "ExpressionForm.h"
+#include "MailQueue.h"
 #include "PlcEditForm.h"
 #include "PlcPages.h"
-#include "MailQueue.h"
 #include "PlcPorts.h"
 #include "RecordEditor.h"
 #include "RunState.h"
@@ -68,7 +68,7 @@ class TMainForm : public QMainWindow, public IScanHost {
  public:
   // FormCreate.
   explicit TMainForm(QWidget *parent = nullptr);
-  // FormDestroy: starts the program again with "restart" when a restart was requested.
+  // FormDestroy: starts the program again (RestartArguments) when a restart was requested.
   ~TMainForm() override;
 
   // Attaches the data module's tables, and with a data module the PLC and port lists and the
@@ -121,6 +121,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   void DbNameLabelClick(QObject *sender);
   // Starts a new instance with "restart" at once and ends this one without the close query.
   void Restart();
+  // What a restart passes to the new instance: "restart" and the switch of the run mode this
+  // station runs in, so that a station run off-line or against the simulator never comes back on
+  // line. Before the start-up has applied the command line's switch, the mode that switch chooses.
+  QStringList RestartArguments() const;
   // "Mentés más néven" and "Táblázat import" of the database menu.
   void SaveAsDbClick();
   void blzatimport1Click();
@@ -489,6 +493,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   // One new instance per run: a second request (each activation while a repair waits for its
   // restart, or a compaction meanwhile) would start a second station beside the first.
   bool restartStarted = false;
+  // The run mode buttons say the mode: the start-up has applied the command line's switch, or
+  // somebody pressed one.
+  bool runModeChosen = false;
   bool closingBySignal = false;
   bool loadingSpin = false;
   // The login dialog is open: the automatic logout waits for it.

@@ -7,7 +7,44 @@
 #include "ProgramDir.h"
 #include "StartUp.h"
 
+#include <QToolButton>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace tarvindo;
+
+namespace {
+
+// While it exists, what this process writes to its standard error goes to 'path', and so does
+// the standard error of every program it starts meanwhile (for the whole life of that program):
+// the new instance says there in which run mode it came up.
+class TStderrToFile {
+ public:
+  explicit TStderrToFile(const QString &path) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd >= 0) {
+      ::dup2(fd, STDERR_FILENO);
+      ::close(fd);
+    }
+  }
+  ~TStderrToFile() {
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  TStderrToFile(const TStderrToFile &) = delete;
+  TStderrToFile &operator=(const TStderrToFile &) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+} // namespace
 
 // The two ways the program restarts itself, each starting a real copy of the program that
 // ends by itself shortly after it has started.
@@ -18,10 +55,21 @@ class TestRestart : public QObject {
   void initTestCase();
   void init();
   void cleanup();
+  void restartStartsNewInstanceThatWaitsForTheLock_data();
   void restartStartsNewInstanceThatWaitsForTheLock();
+  void quitForRestartStartsNewInstanceFromFormDestroy_data();
   void quitForRestartStartsNewInstanceFromFormDestroy();
 
  private:
+  // The columns of both restarts: the old station's command line, the mode button pressed in it
+  // (empty: none) and the run mode the new instance reports. 'beforeStartUp': also the rows of a
+  // restart before the start-up applied the command line (the watchdog's comes later).
+  static void RunModeRows(bool beforeStartUp);
+  // Brings 'form' into the run mode of the current row.
+  static void SetUpRunMode(TMainForm &form);
+  // Waits until the new instance says it runs; its line names the mode.
+  QString UpLine() const;
+  QString ConsolePath() const { return dir_->filePath(QStringLiteral("console.txt")); }
   QString Log() const;
   int Count(const QString &text) const { return int(Log().count(text)); }
   QStringList Events() const;
@@ -79,14 +127,71 @@ QStringList TestRestart::Events() const {
   return events;
 }
 
+void TestRestart::RunModeRows(bool beforeStartUp) {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("pressed");
+  QTest::addColumn<QString>("mode");
+  QTest::newRow("on-line") << QStringList{} << ""
+                           << "on-line";
+  if (beforeStartUp) {
+    // A repaired data store restarts the station at its first activation, before the start-up
+    // has pressed the button of the command line's switch.
+    QTest::newRow("SIMULATOR not yet applied") << QStringList{"simulator"} << ""
+                                               << "szimulátor";
+    QTest::newRow("OFFLINE not yet applied") << QStringList{"x", "OFFLINE"} << ""
+                                             << "off-line";
+  }
+  QTest::newRow("simulator pressed") << QStringList{} << "SimulatorBtn"
+                                     << "szimulátor";
+  QTest::newRow("off-line pressed over SIMULATOR") << QStringList{"SIMULATOR"} << "OffLineBtn"
+                                                   << "off-line";
+  if (beforeStartUp)
+    QTest::newRow("on-line pressed over OFFLINE") << QStringList{"OFFLINE"} << "OnLineBtn"
+                                                  << "on-line";
+}
+
+void TestRestart::SetUpRunMode(TMainForm &form) {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, pressed);
+  form.Arguments = arguments;
+  if (!pressed.isEmpty())
+    form.findChild<QToolButton *>(pressed)->click();
+}
+
+QString TestRestart::UpLine() const {
+  QString console;
+  QElapsedTimer waited;
+  waited.start();
+  while (!console.contains(QStringLiteral("Az állomás fut")) && waited.elapsed() < 15000) {
+    QTest::qWait(50);
+    QFile f(ConsolePath());
+    if (f.open(QIODevice::ReadOnly))
+      console = QString::fromUtf8(f.readAll());
+  }
+  for (const QString &line : console.split(u'\n'))
+    if (line.startsWith(QStringLiteral("Az állomás fut")))
+      return line;
+  return console;
+}
+
+void TestRestart::restartStartsNewInstanceThatWaitsForTheLock_data() {
+  RunModeRows(true);
+}
+
+// The new instance waits for the lock and comes up in the run mode the old one ran in.
 void TestRestart::restartStartsNewInstanceThatWaitsForTheLock() {
+  QFETCH(QString, mode);
   QVERIFY(InitSingleInstance({}));
   {
     TMainForm form;
-    form.Restart();
-    // Asked again before this run has ended (the form is activated again meanwhile): still one
-    // new instance.
-    form.Restart();
+    SetUpRunMode(form);
+    {
+      TStderrToFile console(ConsolePath());
+      form.Restart();
+      // Asked again before this run has ended (the form is activated again meanwhile): still one
+      // new instance.
+      form.Restart();
+    }
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("DoVed"));
     QVERIFY(!RestartRequested());
     // The new instance has started and waits: this one still holds the lock.
@@ -97,20 +202,34 @@ void TestRestart::restartStartsNewInstanceThatWaitsForTheLock() {
   }
   QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("Close program : ")), 2, 15000);
   QCOMPARE(Events(), QStringList({"start", "start", "close", "close"}));
+  const QString up = UpLine();
+  QVERIFY2(up.contains(QStringLiteral("(%1 mód)").arg(mode)), qPrintable(up));
 }
 
+void TestRestart::quitForRestartStartsNewInstanceFromFormDestroy_data() {
+  RunModeRows(false);
+}
+
+// The watchdog's restart: the new instance starts once the lock is free, in the same run mode.
 void TestRestart::quitForRestartStartsNewInstanceFromFormDestroy() {
+  QFETCH(QString, mode);
   QVERIFY(InitSingleInstance({}));
   auto form = std::make_unique<TMainForm>();
+  SetUpRunMode(*form);
   QuitForRestart();
   QVERIFY(RestartRequested());
   // The program block: the lock goes after the message loop, then the forms are destroyed.
   DoneSingleInstance();
   QTest::qWait(200);
   QCOMPARE(Count(QStringLiteral("Start AM:")), 1);
-  form.reset();
+  {
+    TStderrToFile console(ConsolePath());
+    form.reset();
+  }
   QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("Close program : ")), 2, 15000);
   QCOMPARE(Events(), QStringList({"start", "close", "start", "close"}));
+  const QString up = UpLine();
+  QVERIFY2(up.contains(QStringLiteral("(%1 mód)").arg(mode)), qPrintable(up));
 }
 
 int main(int argc, char *argv[]) {
