@@ -211,13 +211,14 @@ using TArtFormulaStepProc = std::function<void(TArtFormula &af)>;
 
 // A compiled text: its byte code, or the error it gave.
 struct TCompiledText {
-  TByteCode code;
+  // What a run by handle reads first, side by side.
+  std::shared_ptr<const TNumericCode> numeric;
   int num = 0;
-  QStringList vars;
   TFormulaError error = ER_Ok;
+  QStringList vars;
+  TByteCode code;
   int errPos = 0, errLine = 0, errStrPos = 0;
   QString errText, errDetail;
-  std::shared_ptr<const TNumericCode> numeric;
 };
 
 // A text compiled once for many runs (TArtFormula::ComputeN and Compute with a handle): a run
@@ -228,19 +229,20 @@ class TFormulaHandle {
  public:
   TFormulaHandle() = default;
   explicit TFormulaHandle(QString text, int num = 0, QStringList vars = {})
-      : text_(std::move(text)), num_(num), vars_(std::move(vars)) {}
+      : num_(num), text_(std::move(text)), vars_(std::move(vars)) {}
   const QString &Text() const { return text_; }
   int Num() const { return num_; }
   const QStringList &Vars() const { return vars_; }
 
  private:
   friend class TArtFormula;
-  QString text_;
-  int num_ = 0;
-  QStringList vars_;
+  // What a run reads first, side by side.
   std::shared_ptr<const TCompiledText> compiled_;
   const TArtFormula *engine_ = nullptr;
   quint64 generation_ = 0;
+  int num_ = 0;
+  QString text_;
+  QStringList vars_;
 };
 
 // Answers the dialogs of INPUT and MSG; the engine itself knows no widgets.
@@ -328,7 +330,8 @@ class TArtFormula {
                      TCalcItem *vals = nullptr);
   // Runs the text of 'h' with the values 'vals' of its variables, compiling it first when the
   // handle is new or stale; raises as ComputeStr does. A run by handle leaves no current code
-  // behind for Compute without a text.
+  // behind for Compute without a text, and what GetVar and the like find after it is unspecified
+  // (the next run with a text sets its own variables).
   QString Compute(TFormulaHandle &h, TCalcItem *vals = nullptr);
   double ComputeN(TFormulaHandle &h, TCalcItem *vals = nullptr);
   void CompileProgram(const QString &instr);
@@ -449,6 +452,14 @@ class TArtFormula {
   // outcome).
   static bool RunNumeric(const TNumericCode &code, const TCalcItem *values, std::size_t count,
                          double &result);
+  // As RunNumeric on values known to be numbers.
+  static bool RunNumericSteps(const TNumericCode &code, const TCalcItem *values, double &result);
+  bool RunNumericMain(const TNumericCode *code, int num, TCalcItem *vals, double &result);
+  // The engine's state after a run of a numbers-only form, as after a run of byte code.
+  void EndNumericRun();
+  // Prepares the variables of 'f' for a run: drops those the last run created and puts the first
+  // 'm' of 'vals' into its slots. Whether those were all numbers.
+  bool StartRun(TArtSubFormula &f, int m, const TCalcItem *vals);
   void CallSub(int idx, int cnt);
   void StepBudget();
   bool NamesEqual(const QString &a, const QString &b) const;
@@ -462,6 +473,8 @@ class TArtFormula {
   void Activate(const CacheEntry &e);
   // Makes the code of 'h' current, compiling it when it is new or stale.
   void ActivateHandle(TFormulaHandle &h);
+  // Leaves no current code for Compute without a text (after a run by handle).
+  void ForgetMainCode();
   // Drops the cached texts when a row of the shared function table was replaced.
   void CheckBuiltinGeneration();
   // Drops the cached texts without making the handles stale (the cache is only full).

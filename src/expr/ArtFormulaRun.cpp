@@ -360,14 +360,19 @@ void TArtFormula::ActivateHandle(TFormulaHandle &h) {
 struct TArtFormula::HandleRunEnd {
   TArtFormula &f;
   ~HandleRunEnd() {
-    if (f.activeEntry && f.pformula == &f.formula) {
-      f.activeEntry = nullptr;
-      f.formula.fcompiled.clear();
-      f.formula.trusted = false;
-      f.formula.numeric.reset();
-    }
+    if (f.activeEntry && f.pformula == &f.formula)
+      f.ForgetMainCode();
   }
 };
+
+void TArtFormula::ForgetMainCode() {
+  activeEntry = nullptr;
+  if (!formula.fcompiled.isNull())
+    formula.fcompiled.clear();
+  formula.trusted = false;
+  if (formula.numeric)
+    formula.numeric.reset();
+}
 
 QString TArtFormula::Compute(TFormulaHandle &h, TCalcItem *vals) {
   S.clear();
@@ -378,6 +383,17 @@ QString TArtFormula::Compute(TFormulaHandle &h, TCalcItem *vals) {
 
 double TArtFormula::ComputeN(TFormulaHandle &h, TCalcItem *vals) {
   S.clear();
+  // A current handle with a numbers-only form runs it on 'vals' as they are: neither its code nor
+  // its variables become the main formula's.
+  if (h.compiled_ && h.engine_ == this && h.generation_ == compileGeneration && h.compiled_->numeric &&
+      vals && pformula == &formula && runDepth == 0 && !fstep) {
+    double r;
+    if (RunNumeric(*h.compiled_->numeric, vals, size_t(std::max(0, h.num_)), r)) {
+      EndNumericRun();
+      ForgetMainCode();
+      return r;
+    }
+  }
   ActivateHandle(h);
   HandleRunEnd end{*this};
   return ComputeN(h.num_, vals);
@@ -410,6 +426,10 @@ QString TArtFormula::Compute(int num, TCalcItem *vals) {
 }
 
 double TArtFormula::ComputeN(int num, TCalcItem *vals) {
+  double r;
+  if (pformula == &formula &&
+      RunNumericMain(activeEntry ? activeEntry->numeric.get() : formula.numeric.get(), num, vals, r))
+    return r;
   RefuseNestedRun();
   RunGuard guard(*this);
   C.Clear();
@@ -425,12 +445,19 @@ double TArtFormula::ComputeN(int num, TCalcItem *vals) {
   return C.PopN();
 }
 
-void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals, bool trusted) {
+void TArtFormula::EndNumericRun() {
+  C.Clear();
+  callDepth = 0;
+  stopped = false;
+  fstop = false;
+  ferror = ER_Ok;
+}
+
+bool TArtFormula::StartRun(TArtSubFormula &f, int m, const TCalcItem *vals) {
   runLine = 1;
   if (!fmodulename.isNull())
     fmodulename.clear();
   memberList = nullptr;
-  TArtSubFormula &f = *pformula;
   const int pc = std::max(0, f.paramcount);
   // Variables created by the last run are dropped.
   if (f.varnames.size() != pc) [[unlikely]] {
@@ -441,15 +468,25 @@ void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals, b
   }
   if (f.values.size() != size_t(pc)) [[unlikely]]
     f.values.resize(size_t(pc));
-  const int m = vals ? std::min(num, pc) : 0;
   TCalcItem *values = f.values.data();
+  bool numbers = true;
   for (int i = 0; i < m; ++i) {
-    if (vals[i].typ == fdtnumber)
+    if (vals[i].typ == fdtnumber) [[likely]] {
       values[i].SetN(vals[i].data);
-    else
+    } else {
       values[i] = vals[i];
+      numbers = false;
+    }
   }
   ferror = ER_Ok;
+  return numbers;
+}
+
+void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals, bool trusted) {
+  TArtSubFormula &f = *pformula;
+  const int m = vals ? std::min(num, std::max(0, f.paramcount)) : 0;
+  StartRun(f, m, vals);
+  TCalcItem *values = f.values.data();
   if (!fstep) {
     const TNumericCode *numeric = activeEntry && pformula == &formula && &code == &activeEntry->code
                                       ? activeEntry->numeric.get()
@@ -478,137 +515,264 @@ void TArtFormula::ExecuteCode(const TByteCode &code, int num, TCalcItem *vals, b
 // ---------------------------------------------------------------------------------------
 // Numbers only
 
+namespace {
+
+// The binary operators of the numbers-only code.
+constexpr int bAdd = 0, bSub = 1, bMul = 2, bDiv = 3, bLt = 4, bLe = 5, bGt = 6, bGe = 7, bEq = 8, bNe = 9,
+              bAnd = 10, bOr = 11, kNumBinaries = 12;
+
+// Where a binary operator finds its operands: the right one is the accumulator (S), a variable (V)
+// or a constant (C); the left one the stack below (S) or a variable (V). A form with a variable on
+// the left puts the accumulator on the stack first.
+constexpr int fSS = 0, fSV = 1, fSC = 2, fVV = 3, fVC = 4, kNumForms = 5;
+
+// 'x' op 'y' into 'r' as the byte code computes it; false when the step would leave the finite
+// numbers (overflow, division by zero, an operand's own infinity or NaN): the byte code then gives
+// the exact result or message.
+template <int B> __attribute__((always_inline)) inline bool NumApply(double x, double y, double &r) {
+  if constexpr (B == bAdd)
+    r = x + y;
+  else if constexpr (B == bSub)
+    r = x - y;
+  else if constexpr (B == bMul)
+    r = x * y;
+  else if constexpr (B == bDiv) {
+    if (y == 0) [[unlikely]]
+      return false;
+    r = x / y;
+  } else {
+    bool b;
+    if constexpr (B == bLt)
+      b = x < y;
+    else if constexpr (B == bLe)
+      b = x <= y;
+    else if constexpr (B == bGt)
+      b = x > y;
+    else if constexpr (B == bGe)
+      b = x >= y;
+    else if constexpr (B == bEq)
+      b = x == y;
+    else if constexpr (B == bNe)
+      b = x != y;
+    else if constexpr (B == bAnd)
+      b = x != 0 && y != 0;
+    else
+      b = x != 0 || y != 0;
+    r = b ? 1 : 0;
+    return true;
+  }
+  return __builtin_isfinite(r);
+}
+
+bool NumApplyAny(int b, double x, double y, double &r) {
+  switch (b) {
+  case bAdd:
+    return NumApply<bAdd>(x, y, r);
+  case bSub:
+    return NumApply<bSub>(x, y, r);
+  case bMul:
+    return NumApply<bMul>(x, y, r);
+  case bDiv:
+    return NumApply<bDiv>(x, y, r);
+  case bLt:
+    return NumApply<bLt>(x, y, r);
+  case bLe:
+    return NumApply<bLe>(x, y, r);
+  case bGt:
+    return NumApply<bGt>(x, y, r);
+  case bGe:
+    return NumApply<bGe>(x, y, r);
+  case bEq:
+    return NumApply<bEq>(x, y, r);
+  case bNe:
+    return NumApply<bNe>(x, y, r);
+  case bAnd:
+    return NumApply<bAnd>(x, y, r);
+  default:
+    return NumApply<bOr>(x, y, r);
+  }
+}
+
+} // namespace
+
+// Code for an accumulator (the top of the stack) and a stack of doubles below it; the operands of
+// most operators are fused into them (a + b * 2 is three steps: push a, multiply b by 2 onto the
+// stack, add).
 struct TNumericCode {
   enum TOp : quint8 {
-    nConst,
-    nVar,
-    nAdd,
-    nSub,
-    nMul,
-    nDiv,
-    nLt,
-    nLe,
-    nGt,
-    nGe,
-    nEq,
-    nNe,
-    nAnd,
-    nOr,
-    nNeg,
-    nAbs,
-    nSqrt
+    nEnd,    // the accumulator is the result
+    nVar,    // push variable 'a'
+    nConst,  // push 'k'
+    nNeg,    // unary minus of the accumulator
+    nAbs,    // ABS of the accumulator
+    nSqrt,   // SQRT of the accumulator
+    nBinary, // nBinary + form * kNumBinaries + operator
+    kOpCount = nBinary + kNumForms * kNumBinaries
   };
   struct TStep {
-    TOp op;
-    quint16 var;  // nVar: the variable's slot
-    double value; // nConst
+    quint8 op;
+    quint16 a, b; // variable slots
+    double k;     // a constant
   };
   static constexpr int kMaxDepth = 32;
   std::vector<TStep> steps;
-  std::vector<quint16> vars;     // the slots read, each once
+  int varLimit = 0;              // one more than the highest slot read
   quint64 builtinGeneration = 0; // ABS and SQRT stand for the rows of the function table then
 };
 
 std::shared_ptr<const TNumericCode> TArtFormula::NumericForm(const TByteCode &code) {
-  auto out = std::make_shared<TNumericCode>();
+  using N = TNumericCode;
+  auto out = std::make_shared<N>();
   out->builtinGeneration = gBuiltinGeneration.load(std::memory_order_relaxed);
+  std::vector<N::TStep> &steps = out->steps;
   const char16_t *c = reinterpret_cast<const char16_t *>(code.constData());
   const int n = int(code.size());
-  int depth = 0;
-  auto push = [&](TNumericCode::TOp op, quint16 var = 0, double value = 0) {
-    out->steps.push_back({op, var, value});
+  int depth = 0; // values on the stack, the accumulator included
+  // How many steps at the end are plain pushes, which the next operator may fuse: a push followed
+  // by an operator of its own value is no such step any more.
+  int pushes = 0;
+  auto push = [&](N::TStep s) {
+    steps.push_back(s);
+    ++depth;
+    pushes = std::min(pushes + 1, 2);
+  };
+  auto isPush = [&](int back, quint8 op) {
+    return pushes >= back && steps[steps.size() - size_t(back)].op == op;
   };
   for (int pc = 0; pc < n;) {
     const char16_t op = c[pc++];
-    TNumericCode::TOp binary;
+    int binary;
     switch (op) {
-    case 254: {
-      if (pc + 4 > n || depth == TNumericCode::kMaxDepth)
+    case opNumber: {
+      if (pc + 4 > n || depth == N::kMaxDepth)
         return nullptr;
       double v;
       std::memcpy(&v, c + pc, 8);
       pc += 4;
-      push(TNumericCode::nConst, 0, v);
-      ++depth;
+      push({N::nConst, 0, 0, v});
       continue;
     }
-    case 253: {
-      if (pc >= n || depth == TNumericCode::kMaxDepth)
+    case opLocalVar: {
+      if (pc >= n || depth == N::kMaxDepth)
         return nullptr;
       const quint16 slot = c[pc++];
-      push(TNumericCode::nVar, slot);
-      if (std::find(out->vars.begin(), out->vars.end(), slot) == out->vars.end())
-        out->vars.push_back(slot);
-      ++depth;
+      push({N::nVar, slot, 0, 0});
+      out->varLimit = std::max(out->varLimit, slot + 1);
       continue;
     }
-    case 251:
+    case opNeg:
+    case opFunc: {
       if (depth < 1)
         return nullptr;
-      push(TNumericCode::nNeg);
-      continue;
-    case 245: {
-      if (pc + 2 > n || depth < 1)
-        return nullptr;
-      const size_t fi = c[pc];
-      const int cnt = c[pc + 1];
-      pc += 2;
-      const auto &table = BuiltinTable();
-      if (fi >= table.size() || cnt != 1 || table[fi]->paramcount != 1 || table[fi]->replaced)
-        return nullptr;
-      if (table[fi]->name == QLatin1String("ABS"))
-        push(TNumericCode::nAbs);
-      else if (table[fi]->name == QLatin1String("SQRT"))
-        push(TNumericCode::nSqrt);
-      else
-        return nullptr;
+      quint8 unary = N::nNeg;
+      if (op == opFunc) {
+        if (pc + 2 > n)
+          return nullptr;
+        const size_t fi = c[pc];
+        const int cnt = c[pc + 1];
+        pc += 2;
+        const auto &table = BuiltinTable();
+        if (fi >= table.size() || cnt != 1 || table[fi]->paramcount != 1 || table[fi]->replaced)
+          return nullptr;
+        if (table[fi]->name == QLatin1String("ABS"))
+          unary = N::nAbs;
+        else if (table[fi]->name == QLatin1String("SQRT"))
+          unary = N::nSqrt;
+        else
+          return nullptr;
+      }
+      // A constant operand is folded while the result stays a finite number.
+      if (isPush(1, N::nConst)) {
+        double &k = steps.back().k;
+        const double r = unary == N::nNeg ? -k : unary == N::nAbs ? std::fabs(k) : std::sqrt(k);
+        if (__builtin_isfinite(r)) {
+          k = r;
+          continue;
+        }
+      }
+      steps.push_back({unary, 0, 0, 0});
+      pushes = 0;
       continue;
     }
-    case 224:
-      return pc == n && depth == 1 ? out : nullptr;
-    case '+':
-      binary = TNumericCode::nAdd;
+    case opEnd:
+      if (pc != n || depth != 1)
+        return nullptr;
+      steps.push_back({N::nEnd, 0, 0, 0});
+      return out;
+    case opAdd:
+      binary = bAdd;
       break;
-    case '-':
-      binary = TNumericCode::nSub;
+    case opSub:
+      binary = bSub;
       break;
-    case '*':
-      binary = TNumericCode::nMul;
+    case opMul:
+      binary = bMul;
       break;
-    case '/':
-      binary = TNumericCode::nDiv;
+    case opDiv:
+      binary = bDiv;
       break;
-    case '<':
-      binary = TNumericCode::nLt;
+    case opLess:
+      binary = bLt;
       break;
-    case 249:
-      binary = TNumericCode::nLe;
+    case opLessEqual:
+      binary = bLe;
       break;
-    case '>':
-      binary = TNumericCode::nGt;
+    case opGreater:
+      binary = bGt;
       break;
-    case 250:
-      binary = TNumericCode::nGe;
+    case opGreaterEqual:
+      binary = bGe;
       break;
-    case '=':
-      binary = TNumericCode::nEq;
+    case opEqual:
+      binary = bEq;
       break;
-    case 252:
-      binary = TNumericCode::nNe;
+    case opNotEqual:
+      binary = bNe;
       break;
-    case '&':
-      binary = TNumericCode::nAnd;
+    case opAnd:
+      binary = bAnd;
       break;
-    case '|':
-      binary = TNumericCode::nOr;
+    case opOr:
+      binary = bOr;
       break;
     default:
       return nullptr;
     }
     if (depth < 2)
       return nullptr;
-    push(binary);
     --depth;
+    auto fused = [&](int form, N::TStep s) {
+      s.op = quint8(N::nBinary + form * kNumBinaries + binary);
+      steps.push_back(s);
+      pushes = 0;
+    };
+    if (isPush(2, N::nConst) && isPush(1, N::nConst)) {
+      // Two constants are folded while the result stays a finite number.
+      double r;
+      if (NumApplyAny(binary, steps[steps.size() - 2].k, steps.back().k, r)) {
+        steps.pop_back();
+        steps.back().k = r;
+        pushes = 1;
+        continue;
+      }
+    }
+    const N::TStep right = steps.back();
+    if (isPush(2, N::nVar) && (right.op == N::nVar || right.op == N::nConst) && pushes == 2) {
+      const N::TStep left = steps[steps.size() - 2];
+      steps.resize(steps.size() - 2);
+      if (right.op == N::nVar)
+        fused(fVV, {0, left.a, right.a, 0});
+      else
+        fused(fVC, {0, left.a, 0, right.k});
+    } else if (isPush(1, N::nVar)) {
+      steps.pop_back();
+      fused(fSV, {0, right.a, 0, 0});
+    } else if (isPush(1, N::nConst)) {
+      steps.pop_back();
+      fused(fSC, {0, 0, 0, right.k});
+    } else {
+      fused(fSS, {});
+    }
   }
   return nullptr;
 }
@@ -618,92 +782,94 @@ bool TArtFormula::RunNumeric(const TNumericCode &code, const TCalcItem *values, 
   // A replaced row of the function table is no longer the ABS or SQRT of the steps.
   if (code.builtinGeneration != gBuiltinGeneration.load(std::memory_order_relaxed)) [[unlikely]]
     return false;
-  for (quint16 slot : code.vars)
-    if (slot >= count || values[slot].typ != fdtnumber)
-      return false;
-  double st[TNumericCode::kMaxDepth];
-  int sp = 0;
-  // Every step that can leave the finite numbers hands the text to the byte code, which tells
-  // the operands' own infinities from a fault and words the message.
-#define TV_FINITE(x)                                                                                         \
-  if (!__builtin_isfinite(x)) [[unlikely]]                                                                   \
+  // Every slot up to the highest one read must hold a number, read or not: cheaper than finding
+  // those read, and a text in a slot the steps never read only sends the run to the byte code.
+  if (count < std::size_t(code.varLimit))
     return false;
-  for (const TNumericCode::TStep &s : code.steps) {
-    switch (s.op) {
-    case TNumericCode::nConst:
-      st[sp++] = s.value;
-      break;
-    case TNumericCode::nVar:
-      st[sp++] = values[s.var].data;
-      break;
-    case TNumericCode::nAdd:
-      --sp;
-      st[sp - 1] += st[sp];
-      TV_FINITE(st[sp - 1]);
-      break;
-    case TNumericCode::nSub:
-      --sp;
-      st[sp - 1] -= st[sp];
-      TV_FINITE(st[sp - 1]);
-      break;
-    case TNumericCode::nMul:
-      --sp;
-      st[sp - 1] *= st[sp];
-      TV_FINITE(st[sp - 1]);
-      break;
-    case TNumericCode::nDiv:
-      --sp;
-      if (st[sp] == 0)
-        return false;
-      st[sp - 1] /= st[sp];
-      TV_FINITE(st[sp - 1]);
-      break;
-    case TNumericCode::nLt:
-      --sp;
-      st[sp - 1] = st[sp - 1] < st[sp] ? 1 : 0;
-      break;
-    case TNumericCode::nLe:
-      --sp;
-      st[sp - 1] = st[sp - 1] <= st[sp] ? 1 : 0;
-      break;
-    case TNumericCode::nGt:
-      --sp;
-      st[sp - 1] = st[sp - 1] > st[sp] ? 1 : 0;
-      break;
-    case TNumericCode::nGe:
-      --sp;
-      st[sp - 1] = st[sp - 1] >= st[sp] ? 1 : 0;
-      break;
-    case TNumericCode::nEq:
-      --sp;
-      st[sp - 1] = st[sp - 1] == st[sp] ? 1 : 0;
-      break;
-    case TNumericCode::nNe:
-      --sp;
-      st[sp - 1] = st[sp - 1] != st[sp] ? 1 : 0;
-      break;
-    case TNumericCode::nAnd:
-      --sp;
-      st[sp - 1] = st[sp - 1] != 0 && st[sp] != 0 ? 1 : 0;
-      break;
-    case TNumericCode::nOr:
-      --sp;
-      st[sp - 1] = st[sp - 1] != 0 || st[sp] != 0 ? 1 : 0;
-      break;
-    case TNumericCode::nNeg:
-      st[sp - 1] = -st[sp - 1];
-      break;
-    case TNumericCode::nAbs:
-      st[sp - 1] = std::fabs(st[sp - 1]);
-      break;
-    case TNumericCode::nSqrt:
-      st[sp - 1] = std::sqrt(st[sp - 1]);
-      TV_FINITE(st[sp - 1]);
-      break;
+  for (int i = 0; i < code.varLimit; ++i)
+    if (values[i].typ != fdtnumber)
+      return false;
+  return RunNumericSteps(code, values, result);
+}
+
+bool TArtFormula::RunNumericSteps(const TNumericCode &code, const TCalcItem *values, double &result) {
+  using N = TNumericCode;
+  // One more than the depth: a push onto an empty stack stores the unused accumulator.
+  double st[N::kMaxDepth + 1];
+  int sp = 0;
+  double acc = 0;
+#define TV_STEP(expr)                                                                                        \
+  if (!(expr)) [[unlikely]]                                                                                  \
+    return false;                                                                                            \
+  continue;
+#define TV_FORMS(B)                                                                                          \
+  case N::nBinary + fSS *kNumBinaries + B:                                                                   \
+    TV_STEP(NumApply<B>(st[--sp], acc, acc))                                                                 \
+  case N::nBinary + fSV *kNumBinaries + B:                                                                   \
+    TV_STEP(NumApply<B>(acc, values[s->a].data, acc))                                                        \
+  case N::nBinary + fSC *kNumBinaries + B:                                                                   \
+    TV_STEP(NumApply<B>(acc, s->k, acc))                                                                     \
+  case N::nBinary + fVV *kNumBinaries + B:                                                                   \
+    st[sp++] = acc;                                                                                          \
+    TV_STEP(NumApply<B>(values[s->a].data, values[s->b].data, acc))                                          \
+  case N::nBinary + fVC *kNumBinaries + B:                                                                   \
+    st[sp++] = acc;                                                                                          \
+    TV_STEP(NumApply<B>(values[s->a].data, s->k, acc))
+  for (const N::TStep *s = code.steps.data();; ++s) {
+    switch (s->op) {
+    case N::nEnd:
+      result = acc;
+      return true;
+    case N::nVar:
+      st[sp++] = acc;
+      acc = values[s->a].data;
+      continue;
+    case N::nConst:
+      st[sp++] = acc;
+      acc = s->k;
+      continue;
+    case N::nNeg:
+      acc = -acc;
+      continue;
+    case N::nAbs:
+      acc = std::fabs(acc);
+      continue;
+    case N::nSqrt:
+      acc = std::sqrt(acc);
+      TV_STEP(__builtin_isfinite(acc))
+      TV_FORMS(bAdd)
+      TV_FORMS(bSub)
+      TV_FORMS(bMul)
+      TV_FORMS(bDiv)
+      TV_FORMS(bLt)
+      TV_FORMS(bLe)
+      TV_FORMS(bGt)
+      TV_FORMS(bGe)
+      TV_FORMS(bEq)
+      TV_FORMS(bNe)
+      TV_FORMS(bAnd)
+      TV_FORMS(bOr)
+    default: // every step is one of the above
+      __builtin_unreachable();
     }
   }
-#undef TV_FINITE
-  result = st[0];
+#undef TV_FORMS
+#undef TV_STEP
+}
+
+// The run of the main formula by its numbers-only form 'code' (null: none), when every variable
+// of it has a number in 'vals' ('num' of them) and nothing else needs the byte code: it leaves the
+// engine as the run of the byte code leaves it. False, having changed nothing, otherwise.
+bool TArtFormula::RunNumericMain(const TNumericCode *code, int num, TCalcItem *vals, double &result) {
+  const int pc = std::max(0, formula.paramcount);
+  if (!code || !vals || num < pc || fstep || runDepth > 0 ||
+      code->builtinGeneration != gBuiltinGeneration.load(std::memory_order_relaxed) || code->varLimit > pc)
+    return false;
+  // The variables are put in place as for the byte code, which runs on them when this cannot.
+  if (!StartRun(formula, pc, vals) || !RunNumericSteps(*code, formula.values.data(), result))
+    return false;
+  EndNumericRun();
+  fstepsleft = fstepbudget;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace tarvindo {
@@ -110,7 +111,7 @@ bool IsPlainNumber(const QString &t) {
 
 // The number that 'v' reads back as from its text of 15 significant digits. Most values need no
 // text: a value whose shortest exact form has at most 15 digits is that text already.
-bool Round15(double v, double &out, QString (*toText)(double)) {
+bool Round15Text(double v, double &out, QString (*toText)(double)) {
   char buf[40];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   if (r.ec == std::errc()) {
@@ -145,6 +146,61 @@ bool Round15(double v, double &out, QString (*toText)(double)) {
   return IsPlainNumber(t) && TryStrToFloat(t, out);
 }
 
+// Round15Text by arithmetic, for the magnitudes values and results mostly have: 'v' times a power
+// of ten (exact up to 1E22) is a product whose exact value an FMA gives, so its rounding to a whole
+// number of 15 digits is exact, and that number over the same power is the correctly rounded double
+// of the 15 digits. False when 'v' is outside those magnitudes, the digits lie near a tie (where the
+// text decides), or 'v' is a power of two whose 15 digits read back as another number (its lower
+// neighbour lies closer than the upper): Round15Text then answers.
+bool Round15Arith(double v, double &out) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double a = std::fabs(v);
+  if (!(a >= 1e-8 && a < 1e15))
+    return false;
+  int e2 = 0;
+  const double mantissa = std::frexp(a, &e2);
+  // 10^e <= a < 10^(e + 1), found from the binary exponent and corrected below by the product.
+  int e = ((e2 - 1) * 78913) >> 18;
+  for (int tries = 0;; ++tries) {
+    const int k = 14 - e;
+    if (k < 0 || k > 22 || tries == 3)
+      return false;
+    const double scale = kPow10[k];
+    const double hi = a * scale;
+    const double lo = std::fma(a, scale, -hi); // a * scale == hi + lo exactly
+    if (hi > 1e15 || (hi == 1e15 && lo >= 0)) {
+      ++e;
+      continue;
+    }
+    if (hi < 1e14 || (hi == 1e14 && lo < 0)) {
+      --e;
+      continue;
+    }
+    const double m = std::nearbyint(hi);
+    // 'm' is the nearest whole number of the exact product unless the product lies near a half.
+    if (std::fabs((hi - m) + lo) >= 0.499)
+      return false;
+    const double r = m / scale;
+    if (r == a) {
+      out = v;
+      return true;
+    }
+    if (mantissa == 0.5)
+      return false;
+    out = v < 0 ? -r : r;
+    return true;
+  }
+}
+
+bool Round15(double v, double &out, QString (*toText)(double)) {
+  if (v == 0) {
+    out = 0.0; // "-0" is written as "0"
+    return true;
+  }
+  return Round15Arith(v, out) || Round15Text(v, out, toText);
+}
+
 constexpr int kSvTime = 6;
 constexpr int kSvDate = 7;
 constexpr int kSvDayOfTheWeek = 8;
@@ -156,16 +212,16 @@ namespace {
 std::atomic<quint64> gNextEpoch{1};
 } // namespace
 
-// One name of a text with what it resolved to.
-struct TCalcSlot {
-  enum TKind { skSys, skVar, skLookup };
-  TKind kind = skVar;
-  int sysIndex = -1;
+// One name of a text with what it resolved to (the name itself is kept apart, in the entry's
+// 'names': an evaluation reads it only for a message or a lookup). Two slots share a cache line.
+struct alignas(32) TCalcSlot {
+  enum TKind : quint8 { skSys, skVar, skLookup };
   TVar *var = nullptr;
-  QString name;
   // The last value loaded and its form after the round trip through its text.
   double lastRaw = 0;
   double lastRounded = 0;
+  int sysIndex = -1;
+  TKind kind = skVar;
   bool lastValid = false;
 };
 
@@ -174,21 +230,24 @@ using TSlot = TCalcSlot;
 // What the scan of one text found: the text between the names, the name slots, and whether the
 // text can be computed with the values loaded into compiled slots.
 struct TCalcEntry {
-  QStringList literals;         // one more than the occurrences
-  std::vector<int> occurrences; // slot of each name occurrence, in text order
-  std::vector<bool> quoted;     // the occurrence stands inside quotes
-  std::vector<TSlot> slotList;
-  QString errorMessage; // the unknown name, or a failed lookup
+  // What an evaluation with slots reads, side by side.
   bool fast = false;
-  QString text; // the expression, shared with the callers' string
-  QString tmpl; // the text with the slots' own names
-  QStringList slotNames;
-  TFormulaHandle formula; // 'tmpl' compiled with 'slotNames'
   bool needsTime = false;
+  bool lastResultValid = false;
+  std::vector<TSlot> slotList;
   // The last result and its form after the round trip through the engine's text.
   double lastResultRaw = 0;
   double lastResult = 0;
-  bool lastResultValid = false;
+  TFormulaHandle formula; // 'tmpl' compiled with 'slotNames'
+
+  QStringList names;            // the name of each slot as the text writes it
+  QStringList literals;         // one more than the occurrences
+  std::vector<int> occurrences; // slot of each name occurrence, in text order
+  std::vector<bool> quoted;     // the occurrence stands inside quotes
+  QString errorMessage;         // the unknown name, or a failed lookup
+  QString text;                 // the expression, shared with the callers' string
+  QString tmpl;                 // the text with the slots' own names
+  QStringList slotNames;
 };
 
 const QStringList &TCalcValue::FixedSysVars() {
@@ -418,7 +477,6 @@ void TCalcValue::BuildEntry(const QString &s, TEntry &e) {
     i = j;
 
     TSlot slot;
-    slot.name = name;
     const int sys = SysVarIndex(name);
     if (sys >= 0) {
       slot.kind = TSlot::skSys;
@@ -462,6 +520,7 @@ void TCalcValue::BuildEntry(const QString &s, TEntry &e) {
       index = int(e.slotList.size());
       slotOf.insert(name, index);
       e.slotList.push_back(slot);
+      e.names.append(name);
     }
     e.literals.append(literal);
     literal.clear();
@@ -513,9 +572,7 @@ bool TCalcValue::RunFast(TEntry &e, QString &plcError, double &result) {
   const std::size_t n = e.slotList.size();
   if (vals_.size() < n)
     vals_.resize(n);
-  QDateTime now;
-  if (e.needsTime)
-    now = Now();
+  std::optional<QDateTime> now; // read once, only for a time of day
   for (std::size_t k = 0; k < n; ++k) {
     TSlot &slot = e.slotList[k];
     double x = 0;
@@ -524,7 +581,8 @@ bool TCalcValue::RunFast(TEntry &e, QString &plcError, double &result) {
       const TVar &var = *slot.var;
       // The usual case needs no message and no copy of the value.
       const bool plain = var.Value.IsNumber() && !var.PlcError;
-      const TVarValue v = plain ? TVarValue() : vars_.ExpressionValueOf(var, slot.name, plcError);
+      const TVarValue v =
+          plain ? TVarValue() : vars_.ExpressionValueOf(var, e.names.at(qsizetype(k)), plcError);
       if (plain || v.IsNumber()) {
         const double raw = plain ? var.Value.Number() : v.Number();
         if (!slot.lastValid || raw != slot.lastRaw || std::signbit(raw) != std::signbit(slot.lastRaw)) {
@@ -541,12 +599,14 @@ bool TCalcValue::RunFast(TEntry &e, QString &plcError, double &result) {
       break;
     }
     case TSlot::skSys:
-      if (!TryStrToFloat(SysVarText(slot.sysIndex, now), x))
+      if (!now)
+        now = e.needsTime ? Now() : QDateTime();
+      if (!TryStrToFloat(SysVarText(slot.sysIndex, *now), x))
         return false;
       break;
     case TSlot::skLookup: {
       bool found = false;
-      const QString t = vars_.GetValueByName(slot.name, found, plcError);
+      const QString t = vars_.GetValueByName(e.names.at(qsizetype(k)), found, plcError);
       if (!found || !IsPlainNumber(t) || !TryStrToFloat(t, x))
         return false;
       break;
@@ -593,17 +653,18 @@ double TCalcValue::RunText(const TEntry &e, const QString &oName, const QString 
     for (std::size_t k = 0; k < e.occurrences.size(); ++k) {
       text += e.literals.at(qsizetype(k));
       const TSlot &slot = e.slotList[std::size_t(e.occurrences[k])];
+      const QString &name = e.names.at(e.occurrences[k]);
       QString r;
       switch (slot.kind) {
       case TSlot::skSys:
         r = SysVarText(slot.sysIndex, now);
         break;
       case TSlot::skVar:
-        r = vars_.ExpressionValueOf(*slot.var, slot.name, plcError).ToText();
+        r = vars_.ExpressionValueOf(*slot.var, name, plcError).ToText();
         break;
       case TSlot::skLookup: {
         bool found = false;
-        r = vars_.GetValueByName(slot.name, found, plcError);
+        r = vars_.GetValueByName(name, found, plcError);
         break;
       }
       }

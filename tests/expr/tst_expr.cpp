@@ -5,6 +5,8 @@
 #include <QtTest>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 using namespace tarvindo;
 
@@ -77,6 +79,7 @@ class TestExpr : public QObject {
   void cacheClearedByConstantsAndFunctions();
   void handleFollowsEveryChange_data();
   void handleFollowsEveryChange();
+  void numbersOnlyAgreesWithByteCode();
   void userFunctionsAndModules();
   void externalVariables();
   void hostByteCodeChecked_data();
@@ -850,6 +853,81 @@ void TestExpr::handleFollowsEveryChange() {
     run(*engine);
     QVERIFY_THROWS_EXCEPTION(ECalcError, engine->Compute());
   }
+}
+
+// The numbers-only form (fused operands, folded constants) gives what the byte code gives, result
+// or message, for random texts over values that overflow, divide by zero, make NaN, compare equal
+// and combine numbers other than 0 and 1 with AND and OR. Step mode runs the byte code only.
+void TestExpr::numbersOnlyAgreesWithByteCode() {
+  const QStringList names = {"a", "b", "c", "d", "e", "f"};
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0,      -0.0,  1,      -1, 2,   -2.5, 0.1,          3,  7, 1e308, -1e308,
+                           1e-300, 1e200, -1e200, 4,  inf, -inf, std::nan(""), 0.5};
+  const char *constants[] = {"0", "1", "2", "0.5", "10", "3", "1E308", "1E-300", "1E200", "0.1"};
+  const char *binaries[] = {"+", "-", "*", "/", "<", "<=", ">", ">=", "=", "<>", " AND ", " OR "};
+  QRandomGenerator rng(15);
+  std::function<QString(int)> gen = [&](int depth) -> QString {
+    const int kind = depth == 0 ? 0 : int(rng.bounded(10));
+    if (kind <= 2)
+      return rng.bounded(4) == 0 ? QString::fromLatin1(constants[rng.bounded(int(std::size(constants)))])
+                                 : names.at(rng.bounded(int(names.size())));
+    switch (kind) {
+    case 3:
+      return QStringLiteral("(-") + gen(depth - 1) + QLatin1Char(')');
+    case 4:
+      return (rng.bounded(2) ? QStringLiteral("ABS(") : QStringLiteral("SQRT(")) + gen(depth - 1) +
+             QLatin1Char(')');
+    default:
+      return QLatin1Char('(') + gen(depth - 1) + QString::fromLatin1(binaries[rng.bounded(12)]) +
+             gen(depth - 1) + QLatin1Char(')');
+    }
+  };
+  auto outcome = [](auto run) {
+    try {
+      const double r = run();
+      if (std::isnan(r))
+        return QStringLiteral("NaN");
+      quint64 bits;
+      std::memcpy(&bits, &r, 8);
+      return QString::number(bits, 16);
+    } catch (const ECalcError &e) {
+      return QStringLiteral("ERR:") + e.Message();
+    }
+  };
+  TArtFormula fast, byteCode;
+  byteCode.SetStep(true);
+  int errors = 0, numbers = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const QString text = gen(int(rng.bounded(1, 5)));
+    fast.Compile(text, 6, names);
+    QVERIFY2(fast.Global().numeric, qPrintable(text));
+    TFormulaHandle h(text, 6, names);
+    for (int set = 0; set < 4; ++set) {
+      TCalcItem vals[6], copy[6];
+      for (int i = 0; i < 6; ++i) // the same value often, so that comparisons meet equal operands
+        vals[i] = TCalcItem::Number(values[rng.bounded(set == 0 ? 3 : int(std::size(values)))]);
+      std::copy(std::begin(vals), std::end(vals), copy);
+      const QString expected = outcome([&] {
+        byteCode.Compile(text, 6, names);
+        return byteCode.ComputeN(6, copy);
+      });
+      QCOMPARE(outcome([&] { return fast.ComputeN(6, vals); }) + " " + text, expected + " " + text);
+      // The variables hold what the run was given, as after the byte code.
+      for (int i = 0; i < 6; ++i) {
+        const TCalcItem &got = fast.Global().values.at(size_t(i)),
+                        &want = byteCode.Global().values.at(size_t(i));
+        QVERIFY(got.typ == want.typ && std::memcmp(&got.data, &want.data, 8) == 0);
+      }
+      QCOMPARE(outcome([&] { return fast.ComputeN(h, vals); }) + " " + text, expected + " " + text);
+      QCOMPARE(outcome([&] { return fast.ComputeStrN(text, 6, names, vals); }) + " " + text,
+               expected + " " + text);
+      fast.Compile(text, 6, names);
+      (expected.startsWith(QLatin1String("ERR:")) ? errors : numbers)++;
+    }
+  }
+  // The random texts reach both outcomes often.
+  QVERIFY(errors > 200);
+  QVERIFY(numbers > 4000);
 }
 
 void TestExpr::userFunctionsAndModules() {
