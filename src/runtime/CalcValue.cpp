@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -568,6 +569,46 @@ QString TCalcValue::StrCalcResult() const {
   return strCalcResult_;
 }
 
+namespace {
+
+// 'raw' as the text that substitution writes for it reads back, remembered by 'slot' for the next
+// cycle (most values do not change from one cycle to the next).
+bool SlotNumber(TCalcSlot &slot, double raw, double &x) {
+  if (!slot.lastValid || std::bit_cast<quint64>(raw) != std::bit_cast<quint64>(slot.lastRaw)) {
+    if (!Round15(raw, slot.lastRounded, &FloatToStrDot))
+      return false;
+    slot.lastRaw = raw;
+    slot.lastValid = true;
+  }
+  x = slot.lastRounded;
+  return true;
+}
+
+} // namespace
+
+bool TCalcValue::LoadSlot(TEntry &e, std::size_t k, std::optional<QDateTime> &now, QString &plcError,
+                          double &x) {
+  TSlot &slot = e.slotList[k];
+  switch (slot.kind) {
+  case TSlot::skVar: {
+    const TVarValue v = vars_.ExpressionValueOf(*slot.var, e.names.at(qsizetype(k)), plcError);
+    if (v.IsNumber())
+      return SlotNumber(slot, v.Number(), x);
+    return IsPlainNumber(v.Text()) && TryStrToFloat(v.Text(), x);
+  }
+  case TSlot::skSys:
+    if (!now)
+      now = e.needsTime ? Now() : QDateTime();
+    return TryStrToFloat(SysVarText(slot.sysIndex, *now), x);
+  case TSlot::skLookup: {
+    bool found = false;
+    const QString t = vars_.GetValueByName(e.names.at(qsizetype(k)), found, plcError);
+    return found && IsPlainNumber(t) && TryStrToFloat(t, x);
+  }
+  }
+  return false;
+}
+
 bool TCalcValue::RunFast(TEntry &e, QString &plcError, double &result) {
   const std::size_t n = e.slotList.size();
   if (vals_.size() < n)
@@ -576,41 +617,13 @@ bool TCalcValue::RunFast(TEntry &e, QString &plcError, double &result) {
   for (std::size_t k = 0; k < n; ++k) {
     TSlot &slot = e.slotList[k];
     double x = 0;
-    switch (slot.kind) {
-    case TSlot::skVar: {
-      const TVar &var = *slot.var;
-      // The usual case needs no message and no copy of the value.
-      const bool plain = var.Value.IsNumber() && !var.PlcError;
-      const TVarValue v =
-          plain ? TVarValue() : vars_.ExpressionValueOf(var, e.names.at(qsizetype(k)), plcError);
-      if (plain || v.IsNumber()) {
-        const double raw = plain ? var.Value.Number() : v.Number();
-        if (!slot.lastValid || raw != slot.lastRaw || std::signbit(raw) != std::signbit(slot.lastRaw)) {
-          // The value goes through the same text as substitution writes.
-          if (!Round15(raw, slot.lastRounded, &FloatToStrDot))
-            return false;
-          slot.lastRaw = raw;
-          slot.lastValid = true;
-        }
-        x = slot.lastRounded;
-      } else if (!IsPlainNumber(v.Text()) || !TryStrToFloat(v.Text(), x)) {
+    // The usual case, a variable that holds a number and has no PLC error, needs no message and
+    // no copy of the value.
+    if (slot.kind == TSlot::skVar && slot.var->Value.IsNumber() && !slot.var->PlcError) [[likely]] {
+      if (!SlotNumber(slot, slot.var->Value.Number(), x))
         return false;
-      }
-      break;
-    }
-    case TSlot::skSys:
-      if (!now)
-        now = e.needsTime ? Now() : QDateTime();
-      if (!TryStrToFloat(SysVarText(slot.sysIndex, *now), x))
-        return false;
-      break;
-    case TSlot::skLookup: {
-      bool found = false;
-      const QString t = vars_.GetValueByName(e.names.at(qsizetype(k)), found, plcError);
-      if (!found || !IsPlainNumber(t) || !TryStrToFloat(t, x))
-        return false;
-      break;
-    }
+    } else if (!LoadSlot(e, k, now, plcError, x)) {
+      return false;
     }
     vals_[k].SetN(x);
   }
@@ -626,7 +639,7 @@ bool TCalcValue::RunFast(TEntry &e, QString &plcError, double &result) {
   }
   if (calc_.Error() != ER_Ok || !std::isfinite(r))
     return false;
-  if (!e.lastResultValid || r != e.lastResultRaw || std::signbit(r) != std::signbit(e.lastResultRaw)) {
+  if (!e.lastResultValid || std::bit_cast<quint64>(r) != std::bit_cast<quint64>(e.lastResultRaw)) {
     // The caller gets the number that the engine's text of the result reads as.
     if (!Round15(r, e.lastResult, &FloatToStrG))
       return false;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarvindo {
@@ -119,6 +120,9 @@ class TCalcValue {
   int SysVarIndex(const QString &name) const;
   QString SysVarText(int index, const QDateTime &now) const;
   bool RunFast(TEntry &e, QString &plcError, double &result);
+  // The value of slot 'k' of 'e' as a number for RunFast, in the cases other than a variable that
+  // holds a number; false when only substitution gives its meaning. 'now' is read at most once.
+  bool LoadSlot(TEntry &e, std::size_t k, std::optional<QDateTime> &now, QString &plcError, double &x);
   double RunText(const TEntry &e, const QString &oName, const QString &vName, const QString &s,
                  QString &plcError, QString &unknown);
   void Report(QString &unknown, const QString &message, bool toChannel);
