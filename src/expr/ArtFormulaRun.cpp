@@ -524,7 +524,7 @@ constexpr int bAdd = 0, bSub = 1, bMul = 2, bDiv = 3, bLt = 4, bLe = 5, bGt = 6,
 // Where a binary operator finds its operands: the right one is the accumulator (S), a variable (V)
 // or a constant (C); the left one the stack below (S) or a variable (V). A form with a variable on
 // the left puts the accumulator on the stack first.
-constexpr int fSS = 0, fSV = 1, fSC = 2, fVV = 3, fVC = 4, kNumForms = 5;
+constexpr int fSS = 0, fSV = 1, fSC = 2, fVV = 3, fVC = 4;
 
 // 'x' op 'y' into 'r' as the byte code computes it; false when the step would leave the finite
 // numbers (overflow, division by zero, an operand's own infinity or NaN): the byte code then gives
@@ -607,7 +607,6 @@ struct TNumericCode {
     nAbs,    // ABS of the accumulator
     nSqrt,   // SQRT of the accumulator
     nBinary, // nBinary + form * kNumBinaries + operator
-    kOpCount = nBinary + kNumForms * kNumBinaries
   };
   struct TStep {
     quint8 op;
@@ -757,7 +756,7 @@ std::shared_ptr<const TNumericCode> TArtFormula::NumericForm(const TByteCode &co
       }
     }
     const N::TStep right = steps.back();
-    if (isPush(2, N::nVar) && (right.op == N::nVar || right.op == N::nConst) && pushes == 2) {
+    if (isPush(2, N::nVar)) { // and the right operand is the push after it
       const N::TStep left = steps[steps.size() - 2];
       steps.resize(steps.size() - 2);
       if (right.op == N::nVar)
