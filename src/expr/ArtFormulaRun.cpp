@@ -453,32 +453,47 @@ void TArtFormula::EndNumericRun() {
   ferror = ER_Ok;
 }
 
+namespace {
+
+// Variables created by the last run of 'f' are dropped: 'f' keeps its 'pc' parameters.
+__attribute__((noinline, cold)) void TrimVariables(TArtSubFormula &f, int pc) {
+  if (f.varnames.size() > pc)
+    f.varnames.erase(f.varnames.begin() + pc, f.varnames.end());
+  while (f.varnames.size() < pc)
+    f.varnames.append(QString());
+  f.values.resize(size_t(pc));
+}
+
+// 'from' into 'to' where either is no plain number; whether 'from' is a number.
+__attribute__((noinline)) bool CopyValue(TCalcItem &to, const TCalcItem &from) {
+  if (from.typ == fdtnumber) {
+    to.SetN(from.data);
+    return true;
+  }
+  to = from;
+  return false;
+}
+
+} // namespace
+
 bool TArtFormula::StartRun(TArtSubFormula &f, int m, const TCalcItem *vals) {
   runLine = 1;
   if (!fmodulename.isNull())
     fmodulename.clear();
   memberList = nullptr;
+  ferror = ER_Ok;
   const int pc = std::max(0, f.paramcount);
-  // Variables created by the last run are dropped.
-  if (f.varnames.size() != pc) [[unlikely]] {
-    if (f.varnames.size() > pc)
-      f.varnames.erase(f.varnames.begin() + pc, f.varnames.end());
-    while (f.varnames.size() < pc)
-      f.varnames.append(QString());
-  }
-  if (f.values.size() != size_t(pc)) [[unlikely]]
-    f.values.resize(size_t(pc));
+  if (f.varnames.size() != pc || f.values.size() != size_t(pc)) [[unlikely]]
+    TrimVariables(f, pc);
   TCalcItem *values = f.values.data();
   bool numbers = true;
   for (int i = 0; i < m; ++i) {
-    if (vals[i].typ == fdtnumber) [[likely]] {
-      values[i].SetN(vals[i].data);
-    } else {
-      values[i] = vals[i];
-      numbers = false;
-    }
+    // A number over a number (whose text is null) is one store.
+    if (vals[i].typ == fdtnumber && values[i].typ == fdtnumber && values[i].str.isNull()) [[likely]]
+      values[i].data = vals[i].data;
+    else
+      numbers = CopyValue(values[i], vals[i]) && numbers;
   }
-  ferror = ER_Ok;
   return numbers;
 }
 
