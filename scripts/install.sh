@@ -12,8 +12,9 @@ PACKAGES=(
   qt6-serialport-dev libgl-dev fonts-dejavu-core
   # libraries; minizip reads workbooks back in tests
   libssl-dev libxlsxwriter-dev libminizip-dev
-  # databases: SQLite tool for repair, PostgreSQL for the data store and its tests
-  sqlite3 postgresql
+  # databases: SQLite tool for repair, its library for the dataset layer, PostgreSQL for the data
+  # store and its tests
+  sqlite3 libsqlite3-dev postgresql
   # a real X server with a small window manager for the tests of the windows a user sees
   xvfb openbox libx11-dev
   # independent peers and helpers for tests and benchmarks

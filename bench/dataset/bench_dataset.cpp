@@ -134,6 +134,13 @@ int main(int argc, char **argv) {
                  qint64(q.value(7).toDouble()) + q.value(8).toString().size() + (q.value(9).toInt() ? 1 : 0);
       }
     };
+    if (only == "walk-ours" || only == "walk-raw") { // one side alone, for profiling
+      std::vector<double> t;
+      for (int i = 0; i < 101; ++i)
+        t.push_back(only == "walk-ours" ? BestMs(1, walkOurs) : BestMs(1, walkRaw));
+      std::printf("%s alone (median): %.2f ms\n", only.constData(), Median(t));
+      return 0;
+    }
     // Interleaved rounds, each taking the two walks in turns, and the median of each: a machine
     // shared with other work slows both alike within a round.
     const int rounds = only == "walk" ? 101 : 31;

@@ -1,6 +1,7 @@
 #include "SqlDataSet.h"
 
 #include "DataFilter.h"
+#include "SqliteReader.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -148,6 +149,7 @@ bool TConnection::Connected() const {
 void TConnection::Open() {
   if (Connected())
     return;
+  ++session_;
   if (QSqlDatabase::contains(qtName_))
     QSqlDatabase::removeDatabase(qtName_);
   {
@@ -408,26 +410,30 @@ size_t TSqlTable::FetchKeyset(const TRecord &r, bool after, int limit, std::vect
       break;
     QVariantList params = whereParams_ + t.params;
     params.append(limit - int(n));
-    QSqlQuery &q =
-        ExecPrepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
-                         .arg(selectList_, table, WhereWith(t.sql), after ? orderBy_ : reverseOrderBy_),
-                     params);
-    n = ReadRows(q, out, n);
-    q.finish(); // a statement kept prepared holds no read lock between windows
+    n = SelectRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
+                       .arg(selectList_, table, WhereWith(t.sql), after ? orderBy_ : reverseOrderBy_),
+                   params, out, n, true);
   }
   out.resize(n);
   return n;
 }
 
 QSqlQuery &TSqlTable::ExecPrepared(const QString &sql, const QVariantList &params) {
-  auto it = std::find_if(prepared_.begin(), prepared_.end(), [&](const TPrepared &p) { return p.sql == sql; });
+  if (preparedSession_ != connection_->Session() || !connection_->Connected()) {
+    // Prepared on a connection since closed: such a statement must not run again (Qt's
+    // PostgreSQL driver crashes on it).
+    prepared_.clear();
+    preparedSession_ = connection_->Session();
+  }
+  auto it =
+      std::find_if(prepared_.begin(), prepared_.end(), [&](const TPrepared &p) { return p.sql == sql; });
   if (it != prepared_.end()) {
     for (int i = 0; i < params.size(); ++i)
       it->query.bindValue(i, params[i]);
     if (it->query.exec())
       return it->query;
-    // Refused after a reconnection or a change of the table: prepared anew, which reports a
-    // lasting error with its statement.
+    // Refused after a change of the table: prepared anew, which reports a lasting error with its
+    // statement.
     prepared_.erase(it);
   }
   if (prepared_.size() >= 8)
@@ -443,6 +449,20 @@ QString TSqlTable::WhereWith(const QString &extra) const {
   if (!extra.isEmpty())
     conds.append(extra);
   return conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+}
+
+size_t TSqlTable::SelectRows(const QString &sql, const QVariantList &params, std::vector<TRecord> &out,
+                             size_t n, bool again) {
+  if (sqlite3 *db = SqliteHandle(connection_->Database()))
+    return ReadSqliteRows(db, sql, params, dataFields_, TableDef().fields.size(), out, n);
+  if (!again) {
+    QSqlQuery q = connection_->Exec(sql, params);
+    return ReadRows(q, out, n);
+  }
+  QSqlQuery &q = ExecPrepared(sql, params);
+  n = ReadRows(q, out, n);
+  q.finish(); // a statement kept prepared holds no read lock between windows
+  return n;
 }
 
 size_t TSqlTable::ReadRows(QSqlQuery &q, std::vector<TRecord> &out, size_t n) const {
@@ -476,7 +496,10 @@ void TSqlTable::FetchWindow(int pos) {
   QVariantList params = whereParams_;
   if (!win_.empty() && pos == winStart_ + int(win_.size())) {
     // The next rows after the window: keyset steps, as cheap deep in the table as at its top.
-    windowSize_ = std::min(windowSize_ * 2, 4096);
+    // At most 1,024 rows: a step per thousand rows costs nothing that shows, while windows of
+    // 4,096 rows read straight from SQLite made a walk of 10,000 rows twice as slow (the C library
+    // gave the freed windows' memory back to the system and took it again, page by page).
+    windowSize_ = std::min(windowSize_ * 2, 1024);
     const size_t n = FetchKeyset(win_.back(), true, windowSize_, rows);
     if (int(n) < windowSize_)
       count_ = pos + int(n);
@@ -498,10 +521,9 @@ void TSqlTable::FetchWindow(int pos) {
     start = std::max(0, pos - windowSize_ + 1);
   params.append(windowSize_);
   params.append(start);
-  QSqlQuery q = connection_->Exec(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
-                                      .arg(selectList_, table, WhereWith(QString()), orderBy_),
-                                  params);
-  rows.resize(ReadRows(q, rows, 0));
+  rows.resize(SelectRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
+                             .arg(selectList_, table, WhereWith(QString()), orderBy_),
+                         params, rows, 0, false));
   if (int(rows.size()) < windowSize_)
     count_ = start + int(rows.size());
   win_.swap(rows);
@@ -691,11 +713,10 @@ int TSqlTable::DoLocate(const QVector<int> &fields, const QVariantList &values, 
     params.append(StorageValue(d.type, v, Dialect()));
   }
   std::vector<TRecord> rows;
-  QSqlQuery q = connection_->Exec(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
-                                      .arg(selectList_, QuoteIdent(def.name, Dialect()),
-                                           WhereWith(conds.join(QStringLiteral(" AND "))), orderBy_),
-                                  params);
-  rows.resize(ReadRows(q, rows, 0));
+  rows.resize(SelectRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
+                             .arg(selectList_, QuoteIdent(def.name, Dialect()),
+                                  WhereWith(conds.join(QStringLiteral(" AND "))), orderBy_),
+                         params, rows, 0, false));
   if (rows.empty())
     return -1;
   const int pos = PositionOf(rows.front());

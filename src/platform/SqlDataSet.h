@@ -34,6 +34,9 @@ class TConnection {
   void Close();
   bool Connected() const;
   QSqlDatabase Database() const;
+  // Counts the openings: a statement prepared at another count belongs to a database session
+  // that is gone.
+  quint64 Session() const { return session_; }
   TSqlDialect Dialect() const;
   QString DriverName() const;
 
@@ -54,6 +57,7 @@ class TConnection {
   QString name_;
   QString qtName_;
   QString connectionString_;
+  quint64 session_ = 0;
 };
 
 // A quoted identifier: PostgreSQL names are lower case.
@@ -110,6 +114,10 @@ class TSqlTable : public TDataSet {
   QString WhereWith(const QString &extra) const;
   // Runs 'sql' with 'params' on a statement prepared at its first run while the table is open.
   QSqlQuery &ExecPrepared(const QString &sql, const QVariantList &params);
+  // Reads the rows of the query 'sql' with 'params' into out[n], out[n+1], ...; returns the new
+  // count. 'again': a statement the table runs window after window, kept prepared where that pays.
+  size_t SelectRows(const QString &sql, const QVariantList &params, std::vector<TRecord> &out, size_t n,
+                    bool again);
   void FetchWindow(int pos);
   // Reads the rows of 'q' into out[n], out[n+1], ...; returns the new count ('out' may be longer).
   size_t ReadRows(QSqlQuery &q, std::vector<TRecord> &out, size_t n) const;
@@ -130,6 +138,7 @@ class TSqlTable : public TDataSet {
     QSqlQuery query;
   };
   std::vector<TPrepared> prepared_;
+  quint64 preparedSession_ = 0; // the connection's session the statements were prepared in
   std::vector<TRecord> win_;
   std::vector<TRecord> spare_; // the previous window's records, reused by the next fetch
   int winStart_ = 0;

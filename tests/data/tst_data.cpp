@@ -7,6 +7,7 @@
 #include "MemTable.h"
 #include "ProgramDir.h"
 #include "Schema.h"
+#include "SqliteReader.h"
 #include "TestDb.h"
 
 #include <random>
@@ -221,6 +222,9 @@ class TestData : public QObject {
   void modelEditsGoThroughDataset();
   void handWrittenQuery_data() { SqlBackends(); }
   void handWrittenQuery();
+  void walkAcrossWindowsWithEditAndReconnection_data() { SqlBackends(); }
+  void walkAcrossWindowsWithEditAndReconnection();
+  void sqliteRowsReadAsTheDriverReadsThem();
   void memTableIndexStaysExact();
 
  private:
@@ -1210,6 +1214,148 @@ void TestData::handWrittenQuery() {
   del.SetParam(QStringLiteral("r"), 25);
   QCOMPARE(del.ExecSql(), 25);
   QCOMPARE(Count(db, QStringLiteral("Users")), 25);
+}
+
+// A walk over more rows than several windows hold, with a row edited on the way and the
+// connection closed and opened again between two windows: every row once, in order, each value
+// as stored, both ways.
+void TestData::walkAcrossWindowsWithEditAndReconnection() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  TTestDb db(kind);
+  TSqlTable t(UsersDef(), &db.Conn());
+  QVERIFY(OpenTable(t));
+  t.Close();
+  const int rows = 2600;
+  const QDateTime t0(QDate(2026, 2, 1), QTime(6, 0));
+  db.Conn().BeginTrans();
+  for (int i = 1; i <= rows; ++i)
+    db.Conn().Exec(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+            .arg(QuoteIdent("Users", db.Dialect()), QuoteIdent("UserNev", db.Dialect()),
+                 QuoteIdent("Rights", db.Dialect()), QuoteIdent("Created", db.Dialect()),
+                 QuoteIdent("Score", db.Dialect())),
+        {QStringLiteral("név %1").arg(i), i,
+         i % 7 ? QVariant(DateTimeStorageText(t0.addSecs(i))) : QVariant(QMetaType(QMetaType::QString)),
+         i / 8.0});
+  db.Conn().CommitTrans();
+  t.Open();
+  QList<int> ids;
+  for (t.First(); !t.Eof(); t.Next()) {
+    const int id = t.FieldByName("ID").AsInteger();
+    ids.append(id);
+    QCOMPARE(t.FieldByName("Rights").AsInteger(), id);
+    QCOMPARE(t.FieldByName("Score").AsFloat(), id / 8.0);
+    QCOMPARE(t.FieldByName("Created").IsNull(), id % 7 == 0);
+    if (id % 7)
+      QCOMPARE(t.FieldByName("Created").AsDateTime(), t0.addSecs(id));
+    QCOMPARE(t.FieldByName("UserNev").AsString(), QStringLiteral("név %1").arg(id));
+    if (id == 150) { // inside the second window
+      t.Edit();
+      t.FieldByName("UserNev").SetAsString(QStringLiteral("átírt"));
+      t.Post();
+      QCOMPARE(t.FieldByName("ID").AsInteger(), 150);
+      QCOMPARE(t.FieldByName("UserNev").AsString(), QStringLiteral("átírt"));
+    }
+    if (id == 1984) { // the last row of a window: the next one is read on a new connection
+      db.Conn().SetConnectionString(db.ConnectionString());
+      db.Conn().Open();
+    }
+  }
+  QCOMPARE(ids.size(), rows);
+  for (int i = 0; i < rows; ++i)
+    QCOMPARE(ids[i], i + 1);
+  QList<int> back;
+  for (t.Last(); !t.Bof(); t.Prior()) {
+    back.prepend(t.FieldByName("ID").AsInteger());
+    if (back.front() == 150)
+      QCOMPARE(t.FieldByName("UserNev").AsString(), QStringLiteral("átírt"));
+  }
+  QCOMPARE(back, ids);
+  db.Conn().Close();
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError, t.Last()); // a window to read: not a crash, not stale rows
+}
+
+// Rows read straight from SQLite hold the values Qt's driver gives for the same rows, for every
+// kind SQLite stores, and values bound either way select the same rows.
+void TestData::sqliteRowsReadAsTheDriverReadsThem() {
+  TTestDb db(QStringLiteral("sqlite"));
+  sqlite3 *handle = SqliteHandle(db.Conn().Database());
+  QVERIFY(handle);
+  db.Conn().Exec(QStringLiteral("CREATE TABLE Kinds (ID INTEGER PRIMARY KEY, V)")); // no affinity
+  const QStringList stored = {QStringLiteral("NULL"),
+                              QStringLiteral("0"),
+                              QStringLiteral("-42"),
+                              QStringLiteral("5000000000"),
+                              QStringLiteral("-0.5"),
+                              QStringLiteral("1e300"),
+                              QStringLiteral("'abc'"),
+                              QStringLiteral("'Árvíztűrő tükörfúrógép ✓ 😀'"),
+                              QStringLiteral("''"),
+                              QStringLiteral("'2026-03-29 02:30:15.250'"),
+                              QStringLiteral("X'00FF10'"),
+                              QStringLiteral("X''"),
+                              QStringLiteral("char(65279, 120)"), // a leading byte-order mark stays
+                              QStringLiteral("CAST(X'410042' AS TEXT)"),
+                              QStringLiteral("CAST(X'41FF42' AS TEXT)"), // no UTF-8
+                              QStringLiteral("CAST(X'C080' AS TEXT)"),
+                              QStringLiteral("CAST(X'41C3' AS TEXT)")};
+  for (const QString &v : stored)
+    db.Conn().Exec(QStringLiteral("INSERT INTO Kinds (V) VALUES (%1)").arg(v));
+  const QString sql = QStringLiteral("SELECT V, ID FROM Kinds ORDER BY ID");
+  std::vector<TRecord> out(3, TRecord(2, QVariant(QStringLiteral("old")))); // overwritten, then added
+  QCOMPARE(ReadSqliteRows(handle, sql, {}, {1, 0}, 2, out, 1), size_t(1 + stored.size()));
+  QSqlQuery q = db.Conn().Exec(sql);
+  for (int row = 0; row < stored.size(); ++row) {
+    QVERIFY(q.next());
+    const QVariant want = q.value(0), got = out[row + 1][1];
+    const QByteArray where = stored[row].toUtf8();
+    QVERIFY2(got.metaType() == want.metaType(), where);
+    QVERIFY2(got.isNull() == want.isNull(), where);
+    QVERIFY2(got == want, where);
+    if (want.metaType().id() == QMetaType::QString)
+      QVERIFY2(got.toString().isNull() == want.toString().isNull(), where);
+    QCOMPARE(out[row + 1][0], q.value(1));
+  }
+  QCOMPARE(out[0][1].toString(), QStringLiteral("old"));
+  // Bound values: each kind the dataset layer binds, returned by SQLite as it was bound.
+  const QVariantList params = {QVariant(QMetaType(QMetaType::Int)),
+                               7,
+                               true,
+                               2.5,
+                               qint64(1) << 40,
+                               QStringLiteral("ő"),
+                               QString(""),
+                               QString(),
+                               QByteArray("\0x\xff", 3),
+                               QByteArray(),
+                               QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6))};
+  QStringList marks;
+  QVector<int> fields;
+  for (int i = 0; i < params.size(); ++i) {
+    marks.append(QStringLiteral("?"));
+    fields.append(i);
+  }
+  const QString select = QStringLiteral("SELECT ") + marks.join(QStringLiteral(", "));
+  std::vector<TRecord> bound;
+  QCOMPARE(ReadSqliteRows(handle, select, params, fields, int(params.size()), bound, 0), size_t(1));
+  QSqlQuery b = db.Conn().Exec(select, params);
+  QVERIFY(b.next());
+  for (int i = 0; i < params.size(); ++i) {
+    QVERIFY2(bound[0][i].metaType() == b.value(i).metaType(), QByteArray::number(i));
+    QVERIFY2(bound[0][i].isNull() == b.value(i).isNull(), QByteArray::number(i));
+    QVERIFY2(bound[0][i] == b.value(i), QByteArray::number(i));
+  }
+  // A statement SQLite refuses: its message and the statement.
+  try {
+    ReadSqliteRows(handle, QStringLiteral("SELECT V FROM Missing"), {}, {0}, 1, bound, 0);
+    QFAIL("no error");
+  } catch (const EDatabaseError &e) {
+    QVERIFY2(e.Message().contains(QLatin1String("no such table: Missing")), qPrintable(e.Message()));
+    QVERIFY(e.Message().contains(QLatin1String("SELECT V FROM Missing")));
+  }
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                           ReadSqliteRows(handle, QStringLiteral("SELECT ?"), {}, {0}, 1, bound, 0));
 }
 
 // Keyed lookups against a plain walk after many inserts, edits of the key, deletes and re-sorts.
