@@ -1,9 +1,11 @@
 // Shows any dataset in a grid: one row per record that passes the dataset's filters, one column
-// per field. Edits go through the dataset (Edit, field setter, Post), so its events run.
+// per field, and while a record is being inserted one row more for it at the end. Edits go through
+// the dataset (Edit, field setter, Post), so its events run.
 #pragma once
 
 #include "DataSet.h"
 
+#include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
@@ -43,8 +45,33 @@ class TDataSetModel : public QAbstractTableModel {
  private:
   void Reload();
   const TRecord *Row(int row) const;
+  void HandleStateChanged();
+  // The insert began: its row is announced at the end.
+  void ShowInsertRow();
+  // After the post of an inserted record: its row goes to the record's place in the dataset's
+  // order. False when the rows no longer match the ones shown (a reset is due).
+  bool SettlePostedRow();
+  // Counts the rows anew, within a reset.
+  void Recount();
+  void TrackCurrentKey();
+  // The stored values of the record current when the insert began, by its key.
+  void KeepHiddenRow();
 
   QPointer<TDataSet> dataSet_;
+  // The rows announced to views: a count that changes only with its signals.
+  int rows_ = 0;
+  // The row of the record being inserted (the last), or -1. While 'posted_', the row of the record
+  // just posted, until the dataset's change notice places it.
+  int insertRow_ = -1;
+  bool posted_ = false;
+  // While a record is inserted, the dataset shows its new values at the position of the record
+  // that was current before; that record's stored values are shown from here instead. They are
+  // found by the key of the current record, which is followed as the current record moves (its
+  // calculated and lookup fields stay empty meanwhile).
+  int hiddenRow_ = -1;
+  TRecord hidden_;
+  int currentKeyRow_ = -1;
+  QVariant currentKey_;
   QVector<int> columns_;
   QStringList columnNames_;
   bool readOnly_ = false;
@@ -55,6 +82,21 @@ class TDataSetModel : public QAbstractTableModel {
   QHash<int, TDisplayLookup> lookups_; // by field index
   mutable int cachedRow_ = -1;
   mutable TRecord cached_;
+};
+
+// One list row per row of a dataset's grid model (cards of a record each): follows its resets and
+// the rows it inserts, removes and moves; a changed row is a changed list row. Takes the grid model
+// as its child when it has no parent.
+class TDataSetRowsList : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  TDataSetRowsList(TDataSetModel *rows, QObject *parent = nullptr);
+
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+
+ private:
+  TDataSetModel *rows_;
 };
 
 } // namespace tarvindo

@@ -47,24 +47,9 @@ class TSimulatorModel : public TDataSetModel {
 };
 
 // One card per row: block, name and raw value; editing a card sets the raw value.
-class TSimulatorCardModel : public QAbstractListModel {
+class TSimulatorCardModel : public TDataSetRowsList {
  public:
-  TSimulatorCardModel(TSimulatorModel *rows, QObject *parent) : QAbstractListModel(parent), rows(rows) {
-    const auto reset = [this] {
-      beginResetModel();
-      endResetModel();
-    };
-    connect(rows, &QAbstractItemModel::modelReset, this, reset);
-    connect(rows, &QAbstractItemModel::layoutChanged, this, reset);
-    connect(rows, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) {
-              emit dataChanged(index(from.row()), index(to.row()));
-            });
-  }
-
-  int rowCount(const QModelIndex &parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : rows->rowCount();
-  }
+  TSimulatorCardModel(TSimulatorModel *rows, QObject *parent) : TDataSetRowsList(rows, parent), rows(rows) {}
 
   QVariant data(const QModelIndex &index, int role) const override {
     if (!index.isValid())
@@ -82,7 +67,7 @@ class TSimulatorCardModel : public QAbstractListModel {
   }
 
   Qt::ItemFlags flags(const QModelIndex &index) const override {
-    return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
+    return TDataSetRowsList::flags(index) | Qt::ItemIsEditable;
   }
 
   bool setData(const QModelIndex &index, const QVariant &value, int role) override {

@@ -7,23 +7,12 @@
 namespace tarvindo {
 
 TValuesNowCards::TValuesNowCards(TDataSet *valuesNow, QObject *parent)
-    : QAbstractListModel(parent), rows(new TDataSetModel(valuesNow, this)) {
+    : TValuesNowCards(new TDataSetModel(valuesNow), parent) {}
+
+TValuesNowCards::TValuesNowCards(TDataSetModel *rows, QObject *parent)
+    : TDataSetRowsList(rows, parent), rows(rows) {
   rows->SetColumns({QStringLiteral("Block"), QStringLiteral("ValueName"), QStringLiteral("Value")});
   rows->SetReadOnly(true);
-  const auto reset = [this] {
-    beginResetModel();
-    endResetModel();
-  };
-  connect(rows, &QAbstractItemModel::modelReset, this, reset);
-  connect(rows, &QAbstractItemModel::layoutChanged, this, reset);
-  connect(rows, &QAbstractItemModel::dataChanged, this,
-          [this](const QModelIndex &from, const QModelIndex &to) {
-            emit dataChanged(index(from.row()), index(to.row()));
-          });
-}
-
-int TValuesNowCards::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : rows->rowCount();
 }
 
 QVariant TValuesNowCards::data(const QModelIndex &index, int role) const {

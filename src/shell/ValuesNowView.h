@@ -2,19 +2,17 @@
 // with its block, name and value.
 #pragma once
 
-#include <QAbstractListModel>
+#include "DataSetModel.h"
+
 #include <QListView>
 
 class QWheelEvent;
 
 namespace tarvindo {
 
-class TDataSet;
-class TDataSetModel;
-
 // One card per row of the table: its Block, ValueName and Value, one line each. The focused card
 // may be scrolled so that it shows its lines from a later one.
-class TValuesNowCards : public QAbstractListModel {
+class TValuesNowCards : public TDataSetRowsList {
   Q_OBJECT
 
  public:
@@ -22,7 +20,6 @@ class TValuesNowCards : public QAbstractListModel {
 
   TValuesNowCards(TDataSet *valuesNow, QObject *parent = nullptr);
 
-  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
   // The first line 'card' shows (0: its block).
@@ -32,6 +29,8 @@ class TValuesNowCards : public QAbstractListModel {
   void ScrollCard(int card, int rows);
 
  private:
+  TValuesNowCards(TDataSetModel *rows, QObject *parent);
+
   TDataSetModel *rows;
   int scrolledCard = -1;
   int firstRow = 0;

@@ -218,6 +218,8 @@ class TestData : public QObject {
   void eventsCalcAndLookup();
   void batchModeDefersNotifications_data() { Backends(); }
   void batchModeDefersNotifications();
+  void modelShowsTheInsertedRow_data() { Backends(); }
+  void modelShowsTheInsertedRow();
   void modelEditsGoThroughDataset_data() { Backends(); }
   void modelEditsGoThroughDataset();
   void handWrittenQuery_data() { SqlBackends(); }
@@ -1179,6 +1181,76 @@ void TestData::modelEditsGoThroughDataset() {
   ds->SetFiltered(true);
   QCOMPARE(model.rowCount(), 3);
   QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("m3"));
+}
+
+// A grid over a dataset sorted by name: the record being inserted shows as one row more at the
+// end while every stored row keeps showing its own values; a cancel takes the row away, and a post
+// moves it to the record's place in the order. The tester checks each announcement.
+void TestData::modelShowsTheInsertedRow() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  TBackend be(kind);
+  TDataSet *ds = be.Make(UsersDef());
+  ds->Open();
+  ds->SetIndexFieldNames(QStringLiteral("UserNev"));
+  for (const char *name : {"b", "d", "f"})
+    AddUser(*ds, QString::fromLatin1(name), 5);
+  TDataSetModel model(ds);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+  const auto shown = [&] {
+    QStringList names;
+    for (int r = 0; r < model.rowCount(); ++r)
+      names << model.data(model.index(r, 1)).toString();
+    return names;
+  };
+  const auto add = [&](const QString &name) {
+    ds->Append();
+    ds->FieldByName("UserNev").SetAsString(name);
+    ds->FieldByName("Rights").SetAsInteger(5);
+  };
+
+  // The current record is the last: its row keeps its values while the new one is typed.
+  ds->Last();
+  add(QStringLiteral("c"));
+  QCOMPARE(shown(), (QStringList{"b", "d", "f", "c"}));
+  ds->Cancel();
+  QCOMPARE(shown(), (QStringList{"b", "d", "f"}));
+  ds->First();
+  add(QStringLiteral("c"));
+  QCOMPARE(shown(), (QStringList{"b", "d", "f", "c"}));
+  ds->Post();
+  QCOMPARE(shown(), (QStringList{"b", "c", "d", "f"}));
+  QCOMPARE(moves.size(), 1);
+  QCOMPARE(model.data(model.index(1, 0)), ds->FieldByName("ID").AsVariant());
+  // A record that sorts last stays where it was typed.
+  add(QStringLiteral("g"));
+  ds->Post();
+  QCOMPARE(shown(), (QStringList{"b", "c", "d", "f", "g"}));
+  QCOMPARE(moves.size(), 1);
+  QCOMPARE(resets.size(), 0);
+  // A failed post keeps the row; the cancel after it takes it away.
+  ds->BeforePost = [](TDataSet &) { throw EDatabaseError(QStringLiteral("nem menthető")); };
+  add(QStringLiteral("a"));
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->Post());
+  QCOMPARE(shown(), (QStringList{"b", "c", "d", "f", "g", "a"}));
+  ds->Cancel();
+  ds->BeforePost = nullptr;
+  QCOMPARE(shown(), (QStringList{"b", "c", "d", "f", "g"}));
+  // Held-back notices and a record the filter hides: the grid is reloaded with the stored rows.
+  ds->DisableControls();
+  add(QStringLiteral("e"));
+  ds->Post();
+  ds->EnableControls();
+  QCOMPARE(shown(), (QStringList{"b", "c", "d", "e", "f", "g"}));
+  ds->SetFilter(QStringLiteral("Rights > 1"));
+  ds->SetFiltered(true);
+  add(QStringLiteral("h"));
+  ds->FieldByName("Rights").SetAsInteger(1);
+  QCOMPARE(shown(), (QStringList{"b", "c", "d", "e", "f", "g", "h"}));
+  ds->Post();
+  QCOMPARE(shown(), (QStringList{"b", "c", "d", "e", "f", "g"}));
 }
 
 void TestData::handWrittenQuery() {

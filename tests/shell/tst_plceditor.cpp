@@ -11,11 +11,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -98,6 +100,7 @@ class TestPlcEditor : public QObject {
   void finsBytesInHexadecimal();
   void serialPortsAndLocalAddress();
   void tabButtons();
+  void gridDuringNewPlc();
   void mainFormAddsAndEditsPlcs();
 };
 
@@ -321,6 +324,59 @@ void TestPlcEditor::tabButtons() {
   QCOMPARE(host.calls, (QStringList{"MakeUndoValues Plc törlés", "TorzsDelRecord PlcT Fo",
                                     QStringLiteral("OpenPlc %1").arg(first)}));
   QTRY_COMPARE(host.enterDesign, 4);
+}
+
+// The grid behind the editor of "Új PLC", shown: the stored PLCs as they are and one row more for
+// the new one; "Mégse" takes that row away, "OKÉ" keeps it with the stored row's values.
+void TestPlcEditor::gridDuringNewPlc() {
+  TProject p;
+  AttachPlcHandlers(p.dm, {});
+  p.AddPlc(TPlcRow(QStringLiteral("Első"), 3, QStringLiteral("10.0.0.1"), QStringLiteral("502")));
+  p.AddPlc(TPlcRow(QStringLiteral("Második"), 3, QStringLiteral("10.0.0.2"), QStringLiteral("502")));
+  TDataSet &plc = p.dm.DataSet(QStringLiteral("PlcT"));
+  plc.Refresh();
+  plc.Last();
+  TTabHost host(p.dm);
+  TPortNames ports;
+  TPlcTab tab(p.dm, host, ports);
+  tab.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&tab));
+  QTableView *grid = tab.PlcView;
+  const int nameColumn = int(TPlcView::Columns().indexOf(QStringLiteral("Name")));
+  const int ipColumn = int(TPlcView::Columns().indexOf(QStringLiteral("IP")));
+  // The rows the view knows of: names, and the IP of the last.
+  const auto shown = [&] {
+    QStringList rows;
+    const int n = grid->verticalHeader()->count();
+    for (int r = 0; r < n; ++r)
+      rows << grid->model()->index(r, nameColumn).data().toString();
+    rows << grid->model()->index(n - 1, ipColumn).data().toString();
+    return rows;
+  };
+
+  QStringList during;
+  QString newName, newIp;
+  WhenModal<TPlcEditForm>([&](TPlcEditForm &e) {
+    newName = plc.FieldByName("Name").AsString();
+    newIp = plc.FieldByName("IP").AsString();
+    during = shown();
+    e.CancelBtn->click();
+  });
+  tab.UjPlcBtn->click();
+  QCOMPARE(during, (QStringList{"Első", "Második", newName, newIp}));
+  QCOMPARE(shown(), (QStringList{"Első", "Második", "10.0.0.2"}));
+
+  WhenModal<TPlcEditForm>([&](TPlcEditForm &e) {
+    during = shown();
+    Choose(e.CommTypeCombo, QStringLiteral("Modbus TCP"));
+    e.NameEdit->setFocus();
+    QTest::keyClicks(e.NameEdit, QStringLiteral("Harmadik"));
+    e.OkBtn->click();
+  });
+  tab.UjPlcBtn->click();
+  QCOMPARE(during.mid(0, 2), (QStringList{"Első", "Második"}));
+  QCOMPARE(during.size(), 4);
+  QCOMPARE(shown(), (QStringList{"Első", "Második", "Harmadik", plc.FieldByName("IP").AsString()}));
 }
 
 // Through the main form: a new PLC joins the lists, and the PLC window's settings open the editor.
