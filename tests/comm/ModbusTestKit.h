@@ -2,6 +2,7 @@
 // bytes a test gives it, and the independent peers started as processes.
 #pragma once
 
+#include "RefusingPort.h"
 #include "Wait.h"
 #include "raModbusClient.h"
 #include "raModbusConsts.h"
@@ -11,11 +12,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace kit {
 
@@ -220,32 +216,6 @@ class TPeerProcess {
   }
 };
 
-// A port of 127.0.0.1 that refuses every connection for as long as this object lives: it is
-// bound without listening and without address reuse, so no other process on the machine can
-// start listening on it meanwhile, as one could on a port merely found free and closed again.
-class TRefusingPort {
- public:
-  TRefusingPort() {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-      Port = ntohs(addr.sin_port);
-  }
-  ~TRefusingPort() {
-    if (fd >= 0)
-      ::close(fd);
-  }
-  TRefusingPort(const TRefusingPort &) = delete;
-  TRefusingPort &operator=(const TRefusingPort &) = delete;
-
-  quint16 Port = 0; // 0 when no port could be bound
-
- private:
-  int fd = -1;
-};
+using test::TRefusingPort;
 
 } // namespace kit

@@ -21,13 +21,6 @@ inline QByteArray Hex(const char *text) {
   return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-// A port of 127.0.0.1 that nobody listens on (it was free a moment ago).
-inline quint16 UnusedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
 // One event a client raised.
 struct TPlcEvent {
   QString Name;

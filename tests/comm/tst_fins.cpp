@@ -375,9 +375,11 @@ void TestFins::autoConnectKeepsTheConnectionForTheReply() {
 }
 
 void TestFins::autoConnectFailsWhenNobodyListens() {
+  const TRefusingPort closed;
+  QVERIFY(closed.Port != 0);
   TraFinsTCPClient client;
   client.Addr = QStringLiteral("127.0.0.1");
-  client.Port = QString::number(UnusedPort());
+  client.Port = QString::number(closed.Port);
   QVERIFY(!client.ReadHoldingRegisters(0, 1));
   QVERIFY(!client.Connected());
   client.AutoConnect = false;

@@ -766,15 +766,11 @@ void TestModbusTcp::autoConnectClosesAfterTimeOutWithoutReply() {
 }
 
 void TestModbusTcp::autoConnectFailsWhenNobodyListens() {
-  quint16 port = 0;
-  {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    port = probe.serverPort();
-  }
+  const TRefusingPort closed;
+  QVERIFY(closed.Port != 0);
   TraModBusTCPClient client;
   client.Addr = QStringLiteral("127.0.0.1");
-  client.Port = QString::number(port);
+  client.Port = QString::number(closed.Port);
   client.TimeOut = 500;
   QVERIFY(!client.ReadHoldingRegisters(0, 1));
   QVERIFY(!client.Connected());

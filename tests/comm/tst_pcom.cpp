@@ -351,9 +351,11 @@ void TestPcom::readResponseDecodesTheLastReplyAgain() {
 }
 
 void TestPcom::tcpRefusesWithoutConnection() {
+  const TRefusingPort closed;
+  QVERIFY(closed.Port != 0);
   TraPComTCP client;
   client.Addr = QStringLiteral("127.0.0.1");
-  client.Port = QString::number(UnusedPort());
+  client.Port = QString::number(closed.Port);
   QVERIFY(!client.ReadHoldingRegisters(0, 1));
   client.AutoConnect = false;
   QVERIFY(!client.WriteRegister(0, 1));

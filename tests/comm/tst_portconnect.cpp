@@ -8,6 +8,7 @@
 #include "PlcLists.h"
 #include "PlcTestKit.h"
 #include "PortFrm.h"
+#include "RefusingPort.h"
 #include "SerialSettings.h"
 #include "Wait.h"
 
@@ -33,12 +34,8 @@ class THangingListener {
   quint16 Port = 0;
   THangingListener() {
     server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(server, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(server, 0) != 0 ||
-        ::getsockname(server, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+    sockaddr_in addr;
+    if (test::BindToLoopback(server, addr) == 0 || ::listen(server, 0) != 0)
       return;
     Port = ntohs(addr.sin_port);
     filler = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -167,14 +164,12 @@ void TestPortConnect::connectsToThePeerAndReconnects() {
 }
 
 void TestPortConnect::connectToNobody() {
-  // A port the system gave and took back: nobody listens there.
-  quint16 portNo = 0;
-  {
-    QTcpServer s;
-    QVERIFY(s.listen(QHostAddress::LocalHost, 0));
-    portNo = s.serverPort();
-  }
-  TTcpPort t(QStringLiteral("127.0.0.1"), portNo);
+  const kit::TRefusingPort closed;
+  QVERIFY(closed.Port != 0);
+  // Held: no other test of a parallel run can start listening there meanwhile.
+  QTcpServer other;
+  QVERIFY(!other.listen(QHostAddress::LocalHost, closed.Port));
+  TTcpPort t(QStringLiteral("127.0.0.1"), closed.Port);
   t.port->StartScan();
   QVERIFY(t.WaitForState(plc_NoConnection));
   QVERIFY(!t.port->Connected());
@@ -257,7 +252,9 @@ void TestPortConnect::finsNotConnectedInTime() {
   QFETCH(bool, hanging);
   THangingListener listener;
   QVERIFY(listener.Port != 0);
-  TTcpPort t(QStringLiteral("127.0.0.1"), hanging ? listener.Port : kit::UnusedPort(), 4);
+  const kit::TRefusingPort closed;
+  QVERIFY(closed.Port != 0);
+  TTcpPort t(QStringLiteral("127.0.0.1"), hanging ? listener.Port : closed.Port, 4);
   t.port->FinsConnectWaitMs = 100;
   t.port->StartScan();
   QCOMPARE(t.port->State(), plc_NoConnection);

@@ -1,12 +1,12 @@
 // The data module: the connections phase against real files and a real PostgreSQL server, and
 // every declared table built in an empty project and data store.
-#include <QTcpServer>
 #include <QtTest>
 
 #include "Dm.h"
 #include "DmTables.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
+#include "RefusingPort.h"
 #include "Schema.h"
 #include "TestDb.h"
 
@@ -230,7 +230,8 @@ void TestDm::monthsAfterCompactNotANumber() {
   pf.Ini(QStringLiteral("Months After Compact"), QStringLiteral("-7"));
   dm.ConnectionsPhase();
   QCOMPARE(DmVars().MonthsAfterCompact, 3);
-  QVERIFY(LogText().contains(QStringLiteral("Hibás \"Months After Compact\" érték a tarvindo.ini fájlban: \"-7\"")));
+  QVERIFY(LogText().contains(
+      QStringLiteral("Hibás \"Months After Compact\" érték a tarvindo.ini fájlban: \"-7\"")));
   QCOMPARE(pf.IniValue(QStringLiteral("Months After Compact")), QStringLiteral("-7"));
 }
 
@@ -389,11 +390,9 @@ void TestDm::passwordNeverInLogOrIni() {
   TProgramFolder pf;
   pf.Ini(QStringLiteral("MsSql adat szerver"), QStringLiteral("1"));
   // A closed port: the failure is reported once, by the opening of the data store.
-  QTcpServer probe;
-  QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-  const quint16 port = probe.serverPort();
-  probe.close();
-  pf.Ini(QStringLiteral("SqlServerName"), QStringLiteral("127.0.0.1:%1").arg(port));
+  const TRefusingPort closed;
+  QVERIFY(closed.Port != 0);
+  pf.Ini(QStringLiteral("SqlServerName"), QStringLiteral("127.0.0.1:%1").arg(closed.Port));
   pf.Ini(QStringLiteral("SaPwd"), QStringLiteral("Titok-42"));
   TDm dm;
   dm.ConnectionsPhase();

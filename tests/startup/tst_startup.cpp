@@ -12,6 +12,7 @@
 #include "IniFile.h"
 #include "PasswordHash.h"
 #include "ProgramDir.h"
+#include "RefusingPort.h"
 #include "Schema.h"
 #include "TestDb.h"
 #include "VarsFromDm.h"
@@ -729,15 +730,16 @@ void TestStartUp::dataStoreThatDoesNotOpen() {
     }
     TIniFile ini(ProgramIniPath());
     QTcpServer silent;
+    const test::TRefusingPort closed;
     if (kind == "garbage") {
       QDir(folder.dir.path()).mkpath("ADAT");
       WriteBytes(folder.dir.filePath("ADAT/TarvindoData.db"), QByteArray("szemét\n").repeated(500));
     } else {
       // A port nobody listens on, or a listener that never says a word.
-      QVERIFY(silent.listen(QHostAddress::LocalHost));
-      const quint16 port = silent.serverPort();
-      if (kind == "closed port")
-        silent.close();
+      if (kind != "closed port")
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+      const quint16 port = kind == "closed port" ? closed.Port : silent.serverPort();
+      QVERIFY(port != 0);
       ini.WriteString("Database", "MsSql adat szerver", "1");
       ini.WriteString("Database", "SqlServerName", QStringLiteral("127.0.0.1:%1").arg(port));
       ini.WriteString("Database", "SaPwd", password);
