@@ -15,12 +15,33 @@ add_compile_definitions(TARVINDO_VERSION="${PROJECT_VERSION}")
 set(TARVINDO_PCH ${CMAKE_CURRENT_LIST_DIR}/../src/pch.h)
 
 # One precompiled header for the whole tree: it holds only Qt Core and the standard library, so
-# every target can reuse it whatever Qt modules it links. A copy per target would cost a quarter
-# of a gigabyte each.
+# every target can reuse it whatever Qt modules it links. Clang only: clang reads of it what a
+# file uses, while gcc's is a quarter of a gigabyte loaded whole by every file, which cost more
+# than parsing the headers themselves and seconds for each target's mostly empty file of
+# meta-object code.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(TARVINDO_USE_PCH ON)
+endif()
+
 function(tarvindo_pch_target)
-  add_library(tarvindo_pch STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch.cpp)
-  target_link_libraries(tarvindo_pch PRIVATE Qt6::Core)
-  target_precompile_headers(tarvindo_pch PRIVATE ${TARVINDO_PCH})
+  if(TARVINDO_USE_PCH)
+    add_library(tarvindo_pch STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch.cpp)
+    target_link_libraries(tarvindo_pch PRIVATE Qt6::Core)
+    target_precompile_headers(tarvindo_pch PRIVATE ${TARVINDO_PCH})
+  endif()
+endfunction()
+
+# tarvindo_use_pch(target [OWN]): the shared precompiled header where the compiler gains by it.
+# OWN: the target compiles with other code-generation options than the tree, so it cannot reuse
+# the shared one.
+function(tarvindo_use_pch target)
+  if(NOT TARVINDO_USE_PCH)
+    return()
+  elseif("OWN" IN_LIST ARGN)
+    target_precompile_headers(${target} PRIVATE ${TARVINDO_PCH})
+  else()
+    target_precompile_headers(${target} REUSE_FROM tarvindo_pch)
+  endif()
 endfunction()
 
 # The libFuzzer targets, one folder fuzz/<name> each: built by the clang tree (scripts/fuzz.sh),
@@ -43,9 +64,9 @@ function(tarvindo_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LINKS})
   if(A_OWN_PCH)
-    target_precompile_headers(${name} PRIVATE ${TARVINDO_PCH})
+    tarvindo_use_pch(${name} OWN)
   else()
-    target_precompile_headers(${name} REUSE_FROM tarvindo_pch)
+    tarvindo_use_pch(${name})
   endif()
 endfunction()
 
@@ -57,7 +78,7 @@ function(tarvindo_add_test name)
   cmake_parse_arguments(A "ENGINE" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${A_LINKS})
-  target_precompile_headers(${name} REUSE_FROM tarvindo_pch)
+  tarvindo_use_pch(${name})
   if(TARVINDO_SANITIZE AND NOT A_ENGINE)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
