@@ -44,8 +44,25 @@ if [ "$users" = 0 ]; then
     echo "run: it is shown only now; log in with: bash scripts/run.sh vobel"
   fi
 fi
+# The log folder, as an installation has it: the station writes its first line before its main
+# window would create the folder.
+mkdir -p "$build/bin/LOG"
+
+# A station that restarts itself (after repairing its data store, say) ends this process and
+# goes on in a new one: the plant runs until no copy of this checkout's program is left.
+program=$(readlink -f "$build/bin/tarvindo")
+station_running() {
+  local pid
+  for pid in $(pgrep -x tarvindo); do
+    [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && return 0
+  done
+  return 1
+}
 trap demo_plant_stop EXIT
 demo_plant_start "$build/bin/plant_sim" "$station"
 echo "run: program $build/bin/tarvindo, ini $ini, log $build/bin/LOG/, demo project $station"
 echo "run: the plant simulator answers Modbus TCP on 127.0.0.1:$DEMO_PLANT_PORT"
-"$build/bin/tarvindo" "$@"
+status=0
+"$build/bin/tarvindo" "$@" || status=$?
+while station_running; do sleep 1; done
+exit $status
