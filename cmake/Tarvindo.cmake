@@ -15,13 +15,9 @@ add_compile_definitions(TARVINDO_VERSION="${PROJECT_VERSION}")
 set(TARVINDO_PCH ${CMAKE_CURRENT_LIST_DIR}/../src/pch.h)
 
 # One precompiled header for the whole tree: it holds only Qt Core and the standard library, so
-# every target can reuse it whatever Qt modules it links. Clang only: clang reads of it what a
-# file uses, while gcc's is a quarter of a gigabyte loaded whole by every file, which cost more
-# than parsing the headers themselves and seconds for each target's mostly empty file of
-# meta-object code.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  set(TARVINDO_USE_PCH ON)
-endif()
+# every target can reuse it whatever Qt modules it links. A copy per target would cost a quarter
+# of a gigabyte each.
+set(TARVINDO_USE_PCH ON)
 
 function(tarvindo_pch_target)
   if(TARVINDO_USE_PCH)
@@ -79,6 +75,10 @@ function(tarvindo_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${A_LINKS})
   tarvindo_use_pch(${name})
+  # A test includes its own meta-object code, so its generated file of it is empty: loading gcc's
+  # precompiled header (a quarter of a gigabyte) for it cost seconds per test.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   if(TARVINDO_SANITIZE AND NOT A_ENGINE)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
