@@ -22,8 +22,9 @@ class TraFinsTCPClient : public TraPlcClient {
   // PLC address and port ("9600" unless set).
   QString Addr;
   QString Port = QStringLiteral("9600");
-  // A request on a closed socket first connects and waits up to TimeOut ms. It sends no node
-  // exchange: the port connects the client itself and exchanges the nodes.
+  // A request on a closed socket starts connecting and goes out once connected, within TimeOut
+  // ms or not at all. It sends no node exchange: the port connects the client itself and
+  // exchanges the nodes.
   bool AutoConnect = true;
 
   // FINS header routing: gateway count, destination network, node and unit, source network,

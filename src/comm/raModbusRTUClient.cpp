@@ -1,14 +1,8 @@
 #include "raModbusRTUClient.h"
 
-#include "Wait.h"
 #include "raModbusFraming.h"
 
 namespace tarvindo {
-
-namespace {
-// How long a request waits for a closed port to open.
-constexpr int OpenWaitMs = 500;
-} // namespace
 
 TraModBusRTUFramedClient::TraModBusRTUFramedClient(QObject *parent)
     : TraModBusClient(std::make_unique<TModbusRTUFraming>(), parent) {}
@@ -74,13 +68,12 @@ void TraModBusRTUClient::ReceiveChars() {
   ReceiveBytes(port_.readAll());
 }
 
+// Opening a serial port succeeds or fails at once: there is nothing to wait for.
 bool TraModBusRTUClient::PrepareTransport(bool &openedHere) {
   openedHere = false;
-  if (port_.isOpen())
-    return true;
-  Connect();
-  // Other events run inside this wait, among them other ports' replies and timers.
-  return WaitUntil([this] { return port_.isOpen(); }, OpenWaitMs);
+  if (!port_.isOpen())
+    Connect();
+  return port_.isOpen();
 }
 
 qint64 TraModBusRTUClient::WriteFrame(const QByteArray &frame) {

@@ -6,8 +6,9 @@
 
 namespace tarvindo {
 
-// RTU frames, CRC included, over TCP. A request on a closed socket connects first and waits up
-// to TimeOut ms; a connection a request opened stays until the reply or TimeOut.
+// RTU frames, CRC included, over TCP. A request on a closed socket starts connecting and goes
+// out once connected, within TimeOut ms or not at all; a connection a request opened stays until
+// the reply or TimeOut.
 class TraModBusRTUxTCPClient : public TraModBusRTUFramedClient {
   Q_OBJECT
 

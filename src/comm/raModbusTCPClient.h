@@ -21,7 +21,8 @@ class TraModBusTCPClient : public TraModBusClient {
   // Server address and port ("502" unless set).
   QString Addr;
   QString Port = QStringLiteral("502");
-  // A request on a closed socket first connects and waits up to TimeOut ms.
+  // A request on a closed socket starts connecting and goes out once connected; a connect not
+  // made within TimeOut ms is given up with it.
   bool AutoConnect = true;
   // A connection the client closed itself because the stream lost its frame boundaries is
   // opened again by the next request, whatever AutoConnect says.

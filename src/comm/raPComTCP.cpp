@@ -127,9 +127,11 @@ void TraPComTCP::ResetStream() {
   lastTransactionID_ = 0;
 }
 
-// A request is refused while the socket is not connected, whatever AutoConnect says.
+// A request is refused while the socket is neither connected nor connecting, whatever
+// AutoConnect says.
 bool TraPComTCP::PrepareTransport(bool &openedHere) {
-  return link_.Prepare(AutoConnect, Addr, Port, TimeOut, openedHere) && link_.Connected();
+  return link_.Prepare(AutoConnect, Addr, Port, TimeOut, openedHere) &&
+         (link_.Connected() || link_.Connecting());
 }
 
 qint64 TraPComTCP::WriteFrame(const QByteArray &frame) {

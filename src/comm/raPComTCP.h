@@ -19,7 +19,8 @@ class TraPComTCP : public TraPComClient {
   // PLC address and port ("502" unless set).
   QString Addr;
   QString Port = QStringLiteral("502");
-  // A request on a closed socket first connects and waits up to TimeOut ms.
+  // A request on a closed socket starts connecting and goes out once connected; a connect not
+  // made within TimeOut ms is given up with it.
   bool AutoConnect = true;
   // Not sent (the line's unit is always "00"); it goes into the response record of
   // OnResponseError.

@@ -20,15 +20,16 @@ class TraPlcClient : public QObject {
  public:
   // Added to every register number before it is encoded, modulo 65,536.
   quint16 BaseRegister = 0;
-  // Milliseconds a TCP client waits for a connection a request opened.
+  // Milliseconds a TCP client gives a connection a request opened, and the reply on it.
   uint TimeOut = 500;
   // Kept for the port's settings; nothing reads it.
   int ReadTimeout = 0;
 
   // The request operations. Register numbers and counts are those of the port's rows (bit
   // areas are addressed in words of 16 bits). Each returns true when the whole frame was handed
-  // to the transport; false when no connection could be made in time, the transport took fewer
-  // bytes, or the request cannot be carried by one frame. The function codes given to
+  // to the transport (a TCP transport that is connecting sends it once connected); false when
+  // there is no connection to send on, the transport took fewer bytes, or the request cannot be
+  // carried by one frame. The function codes given to
   // SendRequest are Modbus's (1 to 6, 15, 16); each protocol maps them to its own commands.
   bool ReadCoils(quint16 regNo, quint16 blocks);
   bool ReadInputBits(quint16 regNo, quint16 blocks);
@@ -78,8 +79,8 @@ class TraPlcClient : public QObject {
   virtual bool SendRequest(quint8 functionCode, quint16 regNo, quint16 count,
                            std::span<const quint16> data) = 0;
 
-  // The transport. PrepareTransport makes sure a frame can be sent and says whether it opened
-  // the connection for this request; false means nothing may be sent.
+  // The transport. PrepareTransport makes sure a frame can be sent, without waiting, and says
+  // whether it opened the connection for this request; false means nothing may be sent.
   virtual bool PrepareTransport(bool &openedHere) = 0;
   // Bytes the transport took.
   virtual qint64 WriteFrame(const QByteArray &frame) = 0;

@@ -1,13 +1,17 @@
 #include "raPlcTcpLink.h"
 
-#include "Wait.h"
+#include <utility>
 
 namespace tarvindo {
 
 TPlcTcpLink::TPlcTcpLink(QObject *parent) : QObject(parent), socket_(this) {
   autoCloseTimer_.setSingleShot(true);
+  connectTimer_.setSingleShot(true);
   connect(&socket_, &QTcpSocket::disconnected, this, &TPlcTcpLink::StreamReset);
+  connect(&socket_, &QAbstractSocket::stateChanged, this, &TPlcTcpLink::HandleStateChanged);
+  connect(&socket_, &QAbstractSocket::connected, this, &TPlcTcpLink::HandleConnected);
   connect(&autoCloseTimer_, &QTimer::timeout, this, &TPlcTcpLink::CloseAutoOpened);
+  connect(&connectTimer_, &QTimer::timeout, this, &TPlcTcpLink::GiveUpConnect);
 }
 
 TPlcTcpLink::~TPlcTcpLink() {
@@ -16,12 +20,20 @@ TPlcTcpLink::~TPlcTcpLink() {
   socket_.abort();
 }
 
+bool TPlcTcpLink::Connecting() const {
+  const auto state = socket_.state();
+  return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
+}
+
 void TPlcTcpLink::Connect(const QString &addr, const QString &port) {
   autoOpened_ = false;
   reopen_ = false;
+  start_ = TStart::Owner;
   autoCloseTimer_.stop();
+  connectTimer_.stop();
   if (socket_.state() != QAbstractSocket::UnconnectedState)
     socket_.abort();
+  pending_.clear();
   emit StreamReset();
   bool portOk = false;
   const quint16 number = port.trimmed().toUShort(&portOk);
@@ -31,54 +43,53 @@ void TPlcTcpLink::Connect(const QString &addr, const QString &port) {
 void TPlcTcpLink::Close() {
   autoOpened_ = false;
   reopen_ = false;
+  start_ = TStart::Owner;
   autoCloseTimer_.stop();
+  connectTimer_.stop();
   socket_.abort();
+  pending_.clear();
   emit StreamReset();
 }
 
 bool TPlcTcpLink::Prepare(bool autoConnect, const QString &addr, const QString &port, uint timeOutMs,
                           bool &openedHere) {
   openedHere = false;
-  if (Connected())
+  if (Connected() || Connecting())
     return true;
   const bool reopen = reopen_;
   if (!autoConnect && !reopen)
     return true;
-  const auto connecting = [this] {
-    const auto state = socket_.state();
-    return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
-  };
-  if (!connecting()) {
-    Connect(addr, port);
-    // A connection opened again stays, as the one it replaces did.
-    openedHere = !reopen;
+  Connect(addr, port);
+  if (!Connecting() && !Connected()) {
+    reopen_ = reopen; // the next request tries again
+    return false;
   }
-  // Other events run inside this wait, among them other ports' replies and timers.
-  WaitUntil([&] { return !connecting(); }, static_cast<int>(timeOutMs));
-  if (Connected())
-    return true;
-  if (openedHere || reopen) {
-    socket_.abort();
-    emit StreamReset();
-  }
-  reopen_ = reopen; // the next request tries again
-  openedHere = false;
-  return false;
+  // A connection opened again stays, as the one it replaces did.
+  openedHere = !reopen;
+  start_ = reopen ? TStart::Reopen : TStart::Request;
+  connectTimer_.start(static_cast<int>(timeOutMs));
+  return true;
 }
 
 void TPlcTcpLink::Resync() {
   const bool reopen = !autoOpened_ && socket_.state() != QAbstractSocket::UnconnectedState;
   autoOpened_ = false;
+  start_ = TStart::Owner;
   autoCloseTimer_.stop();
+  connectTimer_.stop();
   socket_.abort();
+  pending_.clear();
   emit StreamReset();
   reopen_ = reopen;
 }
 
 qint64 TPlcTcpLink::Write(const QByteArray &frame) {
-  if (!Connected())
+  if (Connected())
+    return socket_.write(frame);
+  if (!Connecting())
     return 0;
-  return socket_.write(frame);
+  pending_ = frame;
+  return frame.size();
 }
 
 void TPlcTcpLink::AfterSend(bool openedHere, bool sentAll, uint timeOutMs) {
@@ -91,7 +102,9 @@ void TPlcTcpLink::AfterSend(bool openedHere, bool sentAll, uint timeOutMs) {
     return;
   }
   // Closing at once, as soon as the frame is out, would lose the reply.
-  autoCloseTimer_.start(static_cast<int>(timeOutMs));
+  autoCloseMs_ = timeOutMs;
+  if (pending_.isEmpty())
+    autoCloseTimer_.start(static_cast<int>(timeOutMs));
 }
 
 void TPlcTcpLink::RequestFinished(std::function<bool()> outstanding) {
@@ -101,6 +114,42 @@ void TPlcTcpLink::RequestFinished(std::function<bool()> outstanding) {
     if (autoOpened_ && !outstanding())
       CloseAutoOpened();
   });
+}
+
+void TPlcTcpLink::HandleConnected() {
+  connectTimer_.stop();
+  start_ = TStart::Owner;
+  if (pending_.isEmpty())
+    return;
+  const QByteArray frame = std::exchange(pending_, QByteArray());
+  const bool sentAll = socket_.write(frame) == frame.size();
+  if (!autoOpened_)
+    return;
+  if (sentAll)
+    autoCloseTimer_.start(static_cast<int>(autoCloseMs_));
+  else
+    CloseAutoOpened();
+}
+
+// A connect that a request started and that failed takes the request's frame with it; one that
+// replaced a connection given up is tried again by the next request.
+void TPlcTcpLink::HandleStateChanged(QAbstractSocket::SocketState newState) {
+  if (newState != QAbstractSocket::UnconnectedState)
+    return;
+  pending_.clear();
+  const TStart start = std::exchange(start_, TStart::Owner);
+  if (start == TStart::Owner)
+    return;
+  connectTimer_.stop();
+  autoOpened_ = false;
+  autoCloseTimer_.stop();
+  emit StreamReset();
+  reopen_ = start == TStart::Reopen;
+}
+
+void TPlcTcpLink::GiveUpConnect() {
+  if (Connecting())
+    socket_.abort();
 }
 
 void TPlcTcpLink::CloseAutoOpened() {

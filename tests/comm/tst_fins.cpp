@@ -380,8 +380,12 @@ void TestFins::autoConnectFailsWhenNobodyListens() {
   TraFinsTCPClient client;
   client.Addr = QStringLiteral("127.0.0.1");
   client.Port = QString::number(closed.Port);
-  QVERIFY(!client.ReadHoldingRegisters(0, 1));
-  QVERIFY(!client.Connected());
+  TPlcEventLog log(client, fnsMaxWords);
+  // The request waits, without blocking, for the connect it started; the refusal takes it along.
+  QVERIFY(client.ReadHoldingRegisters(0, 1));
+  QVERIFY(WaitUntil([&] { return client.Socket().state() == QAbstractSocket::UnconnectedState; }, WaitMs));
+  WaitProcessingEvents(20);
+  QVERIFY(log.Items.isEmpty());
   client.AutoConnect = false;
   QVERIFY(!client.SendNode()); // nothing to send on
 }

@@ -85,6 +85,7 @@ class TestModbusTcp : public QObject {
 
   void autoConnectKeepsTheConnectionForTheReply();
   void autoConnectClosesAfterTimeOutWithoutReply();
+  void autoConnectFailsWhenNobodyListens_data();
   void autoConnectFailsWhenNobodyListens();
 
   void peerReadsAndWrites_data();
@@ -426,6 +427,8 @@ void TestModbusTcp::joinedReplies() {
   server.Send(Mbap(3, Hex("03 02 33 33")) + Mbap(4, Hex("03 02 44 44")).left(4));
   QVERIFY(log.WaitFor(2));
   QCOMPARE(log.Items[1].Words, Words({0x3333}));
+  // The requests above are answered; the next one comes on the new connection once it is made.
+  server.Received.clear();
   QVERIFY(!Exchange(
                client, server, [](auto &c) { return c.ReadHoldingRegisters(0, 1); }, Hex("03 02 55 55"))
                .isEmpty());
@@ -765,15 +768,30 @@ void TestModbusTcp::autoConnectClosesAfterTimeOutWithoutReply() {
   QVERIFY(WaitUntil([&] { return !client.Connected(); }, WaitMs));
 }
 
+void TestModbusTcp::autoConnectFailsWhenNobodyListens_data() {
+  QTest::addColumn<bool>("hanging");
+  QTest::newRow("nobody listens") << false;
+  QTest::newRow("nobody answers the connect") << true;
+}
+
+// The request waits, without blocking, for the connect it started; a refusal, or no answer within
+// TimeOut, takes it along, and no event follows.
 void TestModbusTcp::autoConnectFailsWhenNobodyListens() {
+  QFETCH(bool, hanging);
   const TRefusingPort closed;
   QVERIFY(closed.Port != 0);
+  test::THangingListener listener;
+  QVERIFY(listener.Port != 0);
   TraModBusTCPClient client;
+  TEventLog log(client);
   client.Addr = QStringLiteral("127.0.0.1");
-  client.Port = QString::number(closed.Port);
-  client.TimeOut = 500;
-  QVERIFY(!client.ReadHoldingRegisters(0, 1));
-  QVERIFY(!client.Connected());
+  client.Port = QString::number(hanging ? listener.Port : closed.Port);
+  client.TimeOut = hanging ? 50 : 500;
+  QVERIFY(client.ReadHoldingRegisters(0, 1));
+  QCOMPARE(client.Socket().state(), QAbstractSocket::ConnectingState);
+  QVERIFY(WaitUntil([&] { return client.Socket().state() == QAbstractSocket::UnconnectedState; }, WaitMs));
+  WaitProcessingEvents(20);
+  QVERIFY(log.Items.isEmpty());
   client.AutoConnect = false;
   QVERIFY(!client.ReadHoldingRegisters(0, 1)); // nothing to send on
 }

@@ -356,7 +356,12 @@ void TestPcom::tcpRefusesWithoutConnection() {
   TraPComTCP client;
   client.Addr = QStringLiteral("127.0.0.1");
   client.Port = QString::number(closed.Port);
-  QVERIFY(!client.ReadHoldingRegisters(0, 1));
+  TPlcEventLog log(client, pcmBlockWords);
+  // The request waits, without blocking, for the connect it started; the refusal takes it along.
+  QVERIFY(client.ReadHoldingRegisters(0, 1));
+  QVERIFY(WaitUntil([&] { return client.Socket().state() == QAbstractSocket::UnconnectedState; }, WaitMs));
+  WaitProcessingEvents(20);
+  QVERIFY(log.Items.isEmpty());
   client.AutoConnect = false;
   QVERIFY(!client.WriteRegister(0, 1));
   QCOMPARE(client.LastTransactionID(), quint16(0));

@@ -33,6 +33,11 @@ class TModbusPort : public QObject, public TScanPort {
               Done();
             });
     connect(&Client, &TraModBusClient::OnResponseError, this, [this] { Done(); });
+    // The request waits for the connect it started; a refused connect ends the scan without one.
+    connect(&Client.Socket(), &QAbstractSocket::errorOccurred, this, [this] {
+      if (state == plc_Scan && !Client.Connected())
+        state = plc_NoConnection;
+    });
   }
 
   TPortState State() const override { return state; }
@@ -135,9 +140,9 @@ void TestEngine::scanCycleReadsPeerIntoVariablesAndCalculatedValues() {
   QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {}));
 
   TVars vars;
-  for (const TVarFields &f : {Field(1, "Nyomas", 10), Field(2, "Szint", 11, "", 0.5),
-                              Field(3, "Osszeg", 0, "Nyomas+Szint"), Field(4, "Arany", 0, "Osszeg*2-1"),
-                              Field(5, "Jelzes", 0, "IFF(Nyomas>100,1,0)")})
+  for (const TVarFields &f :
+       {Field(1, "Nyomas", 10), Field(2, "Szint", 11, "", 0.5), Field(3, "Osszeg", 0, "Nyomas+Szint"),
+        Field(4, "Arany", 0, "Osszeg*2-1"), Field(5, "Jelzes", 0, "IFF(Nyomas>100,1,0)")})
     vars.NewFromValuesSets(f);
   vars.Sort();
   TArtFormula formula;
@@ -165,7 +170,7 @@ void TestEngine::scanCycleReadsPeerIntoVariablesAndCalculatedValues() {
 
   QVERIFY(runCycle());
   QCOMPARE(ValueOf(vars, "Nyomas"), double(peer::HoldingAt(10))); // 73
-  QCOMPARE(ValueOf(vars, "Szint"), peer::HoldingAt(11) * 0.5);     // 40
+  QCOMPARE(ValueOf(vars, "Szint"), peer::HoldingAt(11) * 0.5);    // 40
   QCOMPARE(ValueOf(vars, "Osszeg"), 113.0);
   QCOMPARE(ValueOf(vars, "Arany"), 225.0);
   QCOMPARE(ValueOf(vars, "Jelzes"), 0.0);
@@ -196,7 +201,7 @@ void TestEngine::scanCycleReadsPeerIntoVariablesAndCalculatedValues() {
   QVERIFY(WaitUntil([&] { return port.State() == plc_NoConnection; }, kit::WaitMs));
   QCOMPARE(host.chains, 2);
   QVERIFY(runCycle());
-  QCOMPARE(port.State(), plc_NoConnection);
+  QVERIFY(WaitUntil([&] { return port.State() == plc_NoConnection; }, kit::WaitMs));
   QCOMPARE(ValueOf(vars, "Nyomas"), 250.0);
   QCOMPARE(ValueOf(vars, "Arany"), 579.0);
   QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));

@@ -47,4 +47,43 @@ class TRefusingPort {
   int fd = -1;
 };
 
+// A socket of 127.0.0.1 listening with a backlog of 0 that accepts only when asked. A connect
+// completes while the queue has room; once a connection waits in it (Fill), a further connect gets
+// no answer at all, as a PLC that has gone quiet behind a switch.
+class THangingListener {
+ public:
+  // With 'fill', the queue is full from the start.
+  explicit THangingListener(bool fill = true) {
+    server = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (BindToLoopback(server, addr) == 0 || ::listen(server, 0) != 0)
+      return;
+    Port = ntohs(addr.sin_port);
+    if (fill && !Fill())
+      Port = 0;
+  }
+  ~THangingListener() {
+    if (filler >= 0)
+      ::close(filler);
+    if (server >= 0)
+      ::close(server);
+  }
+  THangingListener(const THangingListener &) = delete;
+  THangingListener &operator=(const THangingListener &) = delete;
+
+  // The descriptor of the connection waiting in the queue, taken out of it; the caller owns it.
+  int Accept() { return ::accept(server, nullptr, nullptr); }
+  // Puts a connection of its own into the queue; false when it could not.
+  bool Fill() {
+    filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    return ::connect(filler, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+  }
+
+  quint16 Port = 0; // 0 when it could not listen
+
+ private:
+  sockaddr_in addr{};
+  int server = -1;
+  int filler = -1;
+};
+
 } // namespace tarvindo::test
