@@ -7,15 +7,14 @@
 #include "PortTables.h"
 #include "Schema.h"
 #include "SerialSettings.h"
-#include "Wait.h"
 
-#include <QPointer>
+#include <utility>
 
 namespace tarvindo {
 
 TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
-    : QObject(parent), TCP_PLC(this), RTU_PLC(this), RTUxPLC(this), Fins_TCP(this), PCOM_PLC(this), PCom_Tcp(this), PlcT(PortPlcTDef()),
-      DmPlcT(DmPlcTDef()), context(context), lists(lists) {
+    : QObject(parent), TCP_PLC(this), RTU_PLC(this), RTUxPLC(this), Fins_TCP(this), PCOM_PLC(this),
+      PCom_Tcp(this), PlcT(PortPlcTDef()), DmPlcT(DmPlcTDef()), context(context), lists(lists) {
   setObjectName(QStringLiteral("PortForm"));
   PlcT.SetName(QStringLiteral("PlcT"));
   DmPlcT.SetName(QStringLiteral("DmPlcT"));
@@ -85,7 +84,8 @@ void TPortForm::BindClients() {
   }
   connect(&TCP_PLC, &TraModBusClient::OnResponseError, this, &TPortForm::TCP_PLCResponseError);
   connect(&TCP_PLC, &TraModBusClient::OnResponseMismatch, this, &TPortForm::TCP_PLCResponseMismatch);
-  for (TraModBusClient *rtu : {static_cast<TraModBusClient *>(&RTU_PLC), static_cast<TraModBusClient *>(&RTUxPLC)}) {
+  for (TraModBusClient *rtu :
+       {static_cast<TraModBusClient *>(&RTU_PLC), static_cast<TraModBusClient *>(&RTUxPLC)}) {
     connect(rtu, &TraModBusClient::OnResponseError, this, &TPortForm::RTU_PLCResponseError);
     connect(rtu, &TraModBusClient::OnResponseMismatch, this, &TPortForm::RTU_PLCResponseMismatch);
   }
@@ -262,8 +262,8 @@ template <class Client> void TPortForm::ConnectSocket(Client &client) {
   }
 }
 
-// The node exchange must follow the connect before any FINS command, so the socket is waited
-// for here instead of in the background.
+// The node exchange must follow the connect before any FINS command: it is sent when the socket
+// reports the connection (Fins_TCPChangeState).
 void TPortForm::ConnectFins() {
   connectTimer.stop();
   Fins_TCP.Close();
@@ -277,30 +277,9 @@ void TPortForm::ConnectFins() {
   Fins_TCP.SNA = routing("SNA");
   Fins_TCP.SA1 = routing("SA1");
   Fins_TCP.SA2 = routing("SA2");
+  SetState(plc_Connecting);
+  connectTimer.start(FinsConnectWaitMs);
   Fins_TCP.Connect();
-  // Other events run meanwhile, and one of them may free the port.
-  const QPointer<TPortForm> self(this);
-  WaitUntil(
-      [&] {
-        return !self || state == plc_Quit || Fins_TCP.Connected() ||
-               Fins_TCP.Socket().state() == QAbstractSocket::UnconnectedState;
-      },
-      FinsConnectWaitMs);
-  if (!self || state == plc_Quit)
-    return;
-  if (!Fins_TCP.Connected()) {
-    const QString reason =
-        Fins_TCP.Socket().state() == QAbstractSocket::UnconnectedState
-            ? Fins_TCP.Socket().errorString()
-            : QStringLiteral("a kapcsolat %1 mp alatt nem jött létre").arg(FinsConnectWaitMs / 1000.0);
-    Fins_TCP.Close();
-    ConnectFailed(reason);
-    return;
-  }
-  if (!Fins_TCP.SendNode())
-    AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) +
-                QStringLiteral("  A FINS csomópont kérés nem ment el"));
-  SetState(plc_WaitForNode);
 }
 
 void TPortForm::ConnectSerial(TraPlcClient &client,
@@ -322,13 +301,17 @@ void TPortForm::ConnectTimerTimer() {
   connectTimer.stop();
   if (state != plc_Connecting || Connected())
     return;
-  if (CommTypeI() == 2)
+  const int type = CommTypeI();
+  if (type == 2)
     RTUxPLC.Close();
-  else if (CommTypeI() == 3)
+  else if (type == 3)
     TCP_PLC.Close();
-  else if (CommTypeI() == 6)
+  else if (type == 4)
+    Fins_TCP.Close();
+  else if (type == 6)
     PCom_Tcp.Close();
-  ConnectFailed(QStringLiteral("a kapcsolat %1 mp alatt nem jött létre").arg(ConnectTimeOutMs / 1000.0));
+  const int waitMs = type == 4 ? FinsConnectWaitMs : ConnectTimeOutMs;
+  ConnectFailed(QStringLiteral("a kapcsolat %1 mp alatt nem jött létre").arg(waitMs / 1000.0));
 }
 
 void TPortForm::ConnectFailed(const QString &reason) {
@@ -391,7 +374,11 @@ void TPortForm::FollowSocketState(QAbstractSocket::SocketState newState) {
     connectTimer.stop();
     connectFailureReported = false;
     lastConnectAttempt = QDateTime();
-    SetState(plc_Done);
+    scanReconnect = false;
+    // A connection made again inside a scan (by a request, after its client gave the old one up)
+    // leaves the scan running: its rows still have to reach WM_ScanDone.
+    if (state != plc_Scan)
+      SetState(plc_Done);
   } else if (newState == QAbstractSocket::UnconnectedState && state == plc_Connecting &&
              connectTimer.isActive()) {
     ConnectFailed(CurrentSocket() ? CurrentSocket()->errorString() : QString());
@@ -404,16 +391,31 @@ void TPortForm::TCP_PLCError(QAbstractSocket::SocketError) {
   // Refused or unreachable while connecting.
   if (state == plc_Connecting && connectTimer.isActive())
     ConnectFailed(CurrentSocket() ? CurrentSocket()->errorString() : QString());
+  if (state == plc_Scan && std::exchange(scanReconnect, false))
+    scanReconnectFailed = true;
   if (TPlcForm *plc = CurrentPlcForm())
     plc->AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  Error?"));
 }
 
 void TPortForm::Fins_TCPChangeState(QAbstractSocket::SocketState newState) {
-  if (state == plc_Quit || newState != QAbstractSocket::ConnectedState)
+  if (state == plc_Quit)
     return;
+  if (newState == QAbstractSocket::UnconnectedState && state == plc_Connecting && connectTimer.isActive()) {
+    ConnectFailed(Fins_TCP.Socket().errorString());
+    return;
+  }
+  if (newState != QAbstractSocket::ConnectedState)
+    return;
+  connectTimer.stop();
   connectFailureReported = false;
   lastConnectAttempt = QDateTime();
-  SetState(plc_Done);
+  // Only the port's own connect goes on with the node exchange.
+  if (state != plc_Connecting)
+    return;
+  if (!Fins_TCP.SendNode())
+    AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) +
+                QStringLiteral("  A FINS csomópont kérés nem ment el"));
+  SetState(plc_WaitForNode);
 }
 
 void TPortForm::Fins_TCPGetNode(QObject *, quint8 adna, quint8 asa1) {

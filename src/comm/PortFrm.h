@@ -38,9 +38,9 @@ class TPortForm : public QObject, public TScanPort {
   TraModBusTCPClient TCP_PLC;     // 3
   TraModBusRTUClient RTU_PLC;     // 1
   TraModBusRTUxTCPClient RTUxPLC; // 2
-  TraFinsTCPClient Fins_TCP;  // 4
-  TraPCom PCOM_PLC;           // 5
-  TraPComTCP PCom_Tcp;        // 6
+  TraFinsTCPClient Fins_TCP;      // 4
+  TraPCom PCOM_PLC;               // 5
+  TraPComTCP PCom_Tcp;            // 6
 
   // The operation rows and the settings rows of the PLCs served, in PLC-list order.
   TMemTable PlcT;
@@ -67,13 +67,14 @@ class TPortForm : public QObject, public TScanPort {
   // --- Connection --------------------------------------------------------------------------------
   // Whether the client of the current row's type is connected; the simulator always is.
   bool Connected();
-  // Configures and opens the client of the current row's type. A Modbus or PCOM TCP connect
-  // enters plc_Connecting and ends in plc_Done when the socket connects, or in plc_NoConnection
-  // when the address is wrong, the peer refuses or nothing answers within ConnectTimeOutMs. A
-  // FINS connect waits FinsConnectWaitMs for the socket, then asks for the node addresses and
-  // enters plc_WaitForNode. A serial port is open at once or not at all. A port without
-  // connection tries again at most every ReconnectIntervalMs, and each such episode is reported
-  // once.
+  // Configures and opens the client of the current row's type; nothing here waits. A Modbus or
+  // PCOM TCP connect enters plc_Connecting and ends in plc_Done when the socket connects, or in
+  // plc_NoConnection when the address is wrong, the peer refuses or nothing answers
+  // within ConnectTimeOutMs. A FINS connect enters plc_Connecting too; once the socket connects
+  // it asks for the node addresses and enters plc_WaitForNode, and the answer ends in plc_Done;
+  // a socket not connected within FinsConnectWaitMs ends in plc_NoConnection. A serial port is
+  // open at once or not at all. A port without connection tries again at most every
+  // ReconnectIntervalMs, and each such episode is reported once.
   void Connect();
   // True when 'text' is not a dotted IPv4 address of four decimal numbers up to 255, the first
   // without a leading zero, the others with one only when they are 0.
@@ -203,7 +204,14 @@ class TPortForm : public QObject, public TScanPort {
   template <class Client> void ConnectSocket(Client &client);
   // What a socket's new state means for a connect under way.
   void FollowSocketState(QAbstractSocket::SocketState newState);
+  // Type 4: closes the client, takes the row's address and routing and starts connecting; the
+  // socket's state change goes on with the node exchange.
   void ConnectFins();
+  // Whether a request of the current row can be handed to its client: connected, or, inside a
+  // scan, a Modbus or PCOM TCP connection given up by its client (a resync, the peer's close)
+  // is being made again at once, and the request goes out on it.
+  bool CanSend();
+  template <class Client> bool ReconnectInScan(Client &client);
   // Types 1 and 5: 'open' sets the line up from the current row and opens it; a serial port is
   // open at once or not at all.
   void ConnectSerial(TraPlcClient &client,
@@ -301,6 +309,10 @@ class TPortForm : public QObject, public TScanPort {
   QTimer connectTimer;
   QDateTime lastConnectAttempt;
   bool connectFailureReported = false;
+  // A connection made again inside the scan is under way; one such connect failed in this scan,
+  // and the rows after it are not sent.
+  bool scanReconnect = false;
+  bool scanReconnectFailed = false;
   TRequest request;
   int droppedReplies = 0;
   // Read rows are numbered from ReadOrderBase on, writes below it in the order they come.

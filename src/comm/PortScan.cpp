@@ -52,6 +52,8 @@ void TPortForm::StartScan() {
   try {
     StartTime = Now();
     SetState(plc_Scan);
+    scanReconnect = false;
+    scanReconnectFailed = false;
     if (!Connected()) {
       Connect();
       if (!Connected()) {
@@ -163,7 +165,7 @@ bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
   try {
     if (!(context.Host.OnLine() && CommTypeI() != 0))
       return SimulatorRead(plcId, fCode, regNo, blocks);
-    if (!Connected())
+    if (!CanSend())
       return false;
     if (!LocatePlc(plcId))
       return false;
@@ -437,8 +439,7 @@ void TPortForm::TCP_PLCWriteResult(QObject *, const QList<quint16> &, int) {
   try {
     CountReply(lists.GetPLCForm(request.PlcId), true);
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm TCP_PLC.WriteResult: ") +
-                            CurrentExceptionText());
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm TCP_PLC.WriteResult: ") + CurrentExceptionText());
   }
   // Not the answer of this row: the row stays under way and its time-out, still running, ends it.
   if (!isWrite)
@@ -457,8 +458,7 @@ void TPortForm::TCP_PLCWriteResult(QObject *, const QList<quint16> &, int) {
       if (TPlcForm *plc = lists.GetPLCForm(r.PlcId))
         plc->OldJelzoW = r.Word;
   } catch (...) {
-    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm TCP_PLC.WriteResult: ") +
-                            CurrentExceptionText());
+    context.Host.WErrorInfo(QStringLiteral("Hiba PortForm TCP_PLC.WriteResult: ") + CurrentExceptionText());
   }
   PostNextBlock(0);
 }
@@ -582,6 +582,42 @@ void TPortForm::Fins_TCPResponseMismatch(quint16, quint16, const QByteArray &) {
 }
 
 // --- Clients and settings rows -----------------------------------------------------------------
+
+bool TPortForm::CanSend() {
+  if (Connected())
+    return true;
+  if (state != plc_Scan)
+    return false;
+  switch (CommTypeI()) {
+  case 2:
+    return ReconnectInScan(RTUxPLC);
+  case 3:
+    return ReconnectInScan(TCP_PLC);
+  case 6:
+    return ReconnectInScan(PCom_Tcp);
+  default:
+    // A FINS connection needs its node exchange first, and a serial line is opened by the
+    // scan's start: both wait for the next scan.
+    return false;
+  }
+}
+
+// The client keeps the address and port of the port's own connect; the connection stays as that
+// one did, and the request waits in the client until it is made (or its time-out ends the row).
+template <class Client> bool TPortForm::ReconnectInScan(Client &client) {
+  const auto socketState = client.Socket().state();
+  if (socketState == QAbstractSocket::HostLookupState || socketState == QAbstractSocket::ConnectingState)
+    return true;
+  if (scanReconnectFailed || client.Addr.isEmpty())
+    return false;
+  scanReconnect = true;
+  client.Connect();
+  if (client.Socket().state() != QAbstractSocket::UnconnectedState)
+    return true;
+  scanReconnect = false;
+  scanReconnectFailed = true;
+  return false;
+}
 
 TraPlcClient *TPortForm::ScanClient() {
   switch (CommTypeI()) {

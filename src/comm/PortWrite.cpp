@@ -171,7 +171,7 @@ void TPortForm::SendWriteRow() {
 }
 
 void TPortForm::WritePlcRegisters(int plcId, int fCode, int regNo, const QList<quint16> &values) {
-  if (!Connected() || !LocatePlc(plcId))
+  if (!CanSend() || !LocatePlc(plcId))
     return;
   TraPlcClient *client = ScanClient();
   if (!client)
@@ -182,7 +182,7 @@ void TPortForm::WritePlcRegisters(int plcId, int fCode, int regNo, const QList<q
 }
 
 void TPortForm::WritePlcCoils(int plcId, int fCode, int regNo, int count, const QList<quint16> &values) {
-  if (!Connected() || (fCode != 1 && fCode != 2) || !LocatePlc(plcId))
+  if (!CanSend() || (fCode != 1 && fCode != 2) || !LocatePlc(plcId))
     return;
   TraPlcClient *client = ScanClient();
   if (!client)
@@ -200,7 +200,7 @@ void TPortForm::WritePlcCoils(int plcId, int fCode, int regNo, int count, const 
 }
 
 void TPortForm::WritePlcRegister(int plcId, int fCode, int regNo, int value) {
-  if (!Connected() || !LocatePlc(plcId))
+  if (!CanSend() || !LocatePlc(plcId))
     return;
   Timer.setInterval(TimeOutOf(plcId));
   Timer.start();
@@ -219,7 +219,7 @@ void TPortForm::WritePlcRegister(int plcId, int fCode, int regNo, int value) {
 }
 
 void TPortForm::WritePlcCoil(int plcId, int, int regNo, int value) {
-  if (!Connected() || !LocatePlc(plcId))
+  if (!CanSend() || !LocatePlc(plcId))
     return;
   Timer.setInterval(TimeOutOf(plcId));
   Timer.start();

@@ -16,43 +16,12 @@
 #include <QSerialPort>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <termios.h>
-#include <unistd.h>
 
 using namespace tarvindo;
 using namespace fixture;
 
-namespace {
-
-// A listening socket with a backlog of 0 that never accepts, its queue filled by one connection:
-// a further connect gets no answer at all.
-class THangingListener {
- public:
-  quint16 Port = 0;
-  THangingListener() {
-    server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr;
-    if (test::BindToLoopback(server, addr) == 0 || ::listen(server, 0) != 0)
-      return;
-    Port = ntohs(addr.sin_port);
-    filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (::connect(filler, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-      Port = 0;
-  }
-  ~THangingListener() {
-    ::close(filler);
-    ::close(server);
-  }
-
- private:
-  int server = -1;
-  int filler = -1;
-};
-
-} // namespace
+using test::THangingListener;
 
 class TestPortConnect : public QObject {
   Q_OBJECT
@@ -219,8 +188,9 @@ void TestPortConnect::wrongAddressIsNotTried() {
   QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("hibás IP cím: \"192.168.001.10\"")));
 }
 
-// The port waits for the FINS socket, asks for the node addresses and takes the PLC's answer
-// into its routing bytes; the others come from the PLC row.
+// The port connects the FINS socket without waiting for it, asks for the node addresses once it
+// is connected and takes the PLC's answer into its routing bytes; the others come from the PLC
+// row.
 void TestPortConnect::finsConnectExchangesNodes() {
   kit::TControlledPeer peer;
   QVERIFY2(peer.Start(kit::PeerScript(QStringLiteral("fins_tcp_peer.py")), {}), "FINS peer did not start");
@@ -228,10 +198,14 @@ void TestPortConnect::finsConnectExchangesNodes() {
   TTcpPort t(QStringLiteral("127.0.0.1"), peer.Port, 4,
              QStringLiteral("UPDATE Plc SET GCT = 2, DNA = 1, DA1 = 0, DA2 = 5, SNA = 6, SA1 = 0, SA2 = 8, "
                             "RegOffs = 100"));
+  QList<TPortState> states;
+  QObject watcher; // gone before 'states'
+  connect(t.port, &TPortForm::StateChanged, &watcher, [&] { states << t.port->State(); });
   t.port->Connect();
-  QVERIFY(t.port->Connected());
-  QCOMPARE(t.port->State(), plc_WaitForNode);
+  QVERIFY(!t.port->Connected());
+  QCOMPARE(t.port->State(), plc_Connecting);
   QVERIFY(t.WaitForState(plc_Done));
+  QCOMPARE(states, (QList<TPortState>{plc_Connecting, plc_WaitForNode, plc_Done}));
   const TraFinsTCPClient &fins = t.port->Fins_TCP;
   QCOMPARE(fins.DA1, quint8(3));
   QCOMPARE(fins.SA1, quint8(7));
@@ -246,8 +220,9 @@ void TestPortConnect::finsNotConnectedInTime_data() {
   QTest::newRow("nobody listens") << false;
 }
 
-// No connection within the wait: no connection, a memo line, one report, and another try once
-// the reconnect pause is over.
+// No connection within the wait (its time-out stepped by hand), or a refusal: no connection, a
+// memo line, one report, and another try once the reconnect pause is over. The scan start never
+// waits for the socket.
 void TestPortConnect::finsNotConnectedInTime() {
   QFETCH(bool, hanging);
   THangingListener listener;
@@ -255,21 +230,27 @@ void TestPortConnect::finsNotConnectedInTime() {
   const kit::TRefusingPort closed;
   QVERIFY(closed.Port != 0);
   TTcpPort t(QStringLiteral("127.0.0.1"), hanging ? listener.Port : closed.Port, 4);
-  t.port->FinsConnectWaitMs = 100;
-  t.port->StartScan();
-  QCOMPARE(t.port->State(), plc_NoConnection);
+  t.port->FinsConnectWaitMs = 60000;
+  const auto attempt = [&] {
+    t.port->StartScan();
+    QCOMPARE(t.port->State(), plc_Connecting);
+    if (hanging)
+      t.port->ConnectTimerTimer();
+    QVERIFY(t.WaitForState(plc_NoConnection));
+  };
+  attempt();
   QCOMPARE(t.port->Fins_TCP.Socket().state(), QAbstractSocket::UnconnectedState);
   QVERIFY(t.port->Memo1.last().contains(QStringLiteral("Nincs kapcsolat")));
   QCOMPARE(t.p.host.Errors.size(), 1);
   if (hanging)
-    QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("nem jött létre")));
+    QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("60 mp alatt nem jött létre")));
 
   const qsizetype memoLines = t.port->Memo1.size();
   t.port->StartScan();
+  QCOMPARE(t.port->State(), plc_NoConnection);
   QCOMPARE(t.port->Memo1.size(), memoLines); // within the pause: not tried
   t.now = t.now.addMSecs(t.port->ReconnectIntervalMs);
-  t.port->StartScan();
-  QCOMPARE(t.port->State(), plc_NoConnection);
+  attempt();
   QCOMPARE(t.port->Memo1.size(), memoLines + 1);
   QCOMPARE(t.p.host.Errors.size(), 1);
 }

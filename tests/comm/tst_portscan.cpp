@@ -141,7 +141,9 @@ QByteArray ExceptionReply(const QByteArray &request, quint8 code) {
 
 // Answers one request by 'action': "ok", "silent" (the port's time-out ends it), "exc2" (exception
 // code 2), "fc" (a reply of another function), "tid" (a transaction the port never sent),
-// "short" (one register fewer), "late" (silent, and answered when the next request has come).
+// "short" (one register fewer), "late" (silent, and answered when the next request has come),
+// "noise" (bytes no frame can be cut from), "cut" (part of the reply, then the server closes the
+// connection and the time-out ends the row), "ok+" (the reply and the first bytes of another).
 void Answer(TPortRig &rig, kit::TRawServer &server, const QString &action, QByteArray &late) {
   const QByteArray request = NextRequest(server);
   QVERIFY2(!request.isEmpty(), qPrintable(action));
@@ -167,6 +169,15 @@ void Answer(TPortRig &rig, kit::TRawServer &server, const QString &action, QByte
     server.Send(kit::Mbap(quint16(kit::TidOf(request) + 0x0150), SoundReply(request).mid(7)));
   } else if (action == QLatin1String("short")) {
     server.Send(SoundReply(request, 1));
+  } else if (action == QLatin1String("noise")) {
+    server.Send(QByteArray(20, '\xFF'));
+  } else if (action == QLatin1String("cut")) {
+    server.Send(SoundReply(request).left(9));
+    server.Peer->disconnectFromHost();
+    QVERIFY(WaitUntil([&] { return !rig.Port().TCP_PLC.Connected(); }, kit::WaitMs));
+    rig.Port().TimerTimer();
+  } else if (action == QLatin1String("ok+")) {
+    server.Send(SoundReply(request) + SoundReply(request).left(5));
   }
 }
 
@@ -300,6 +311,13 @@ void TestPortScan::repliesOfAScan_data() {
                                << 3.0 << 2.0;
   QTest::newRow("reply after the time-out is dropped")
       << QStringList{"ok", "late", "ok"} << QStringList{ok0, "Time out", ok400} << "Time out" << 3.0 << 2.0;
+  // The connection is given up where the stream lost its frames; the rows after it go on a new one.
+  QTest::newRow("unframeable reply") << QStringList{"ok", "noise", "ok"} << QStringList{ok0, "!", ok400}
+                                     << "!" << 3.0 << 2.0;
+  QTest::newRow("connection closed in the middle of a reply")
+      << QStringList{"ok", "cut", "ok"} << QStringList{ok0, "Time out", ok400} << "Time out" << 3.0 << 2.0;
+  QTest::newRow("a reply and the start of another")
+      << QStringList{"ok", "ok+", "ok"} << QStringList{ok0, ok200, ok400} << QString() << 3.0 << 3.0;
 }
 
 void TestPortScan::repliesOfAScan() {
@@ -335,7 +353,7 @@ void TestPortScan::repliesOfAScan() {
     else
       QVERIFY2(text.startsWith(texts[i]), qPrintable(text));
   }
-  if (actions[1] != QLatin1String("ok"))
+  if (IsFailureText(texts[1]))
     QCOMPARE(rig.Plc().PlcRegisters[200], quint16(0xBEEF));
   const QString panel = rig.host.Panels[0];
   if (status.isEmpty())
