@@ -82,18 +82,18 @@ void AttachPlcHandlers(TDm &dm, TPlcTableHooks hooks) {
   plc.AfterPost = [hooks](TDataSet &d) {
     if (hooks.SetMdHalf)
       hooks.SetMdHalf(d.FieldByName("ID").AsInteger(), d.FieldByName("MDHalf").AsBoolean());
-    // The row is saved whatever the rebuild does; its failure is only reported.
+    // The row is saved whatever the re-read does; its failure is only reported.
     try {
       d.Refresh();
-      if (hooks.CreatePLCList)
-        hooks.CreatePLCList();
     } catch (const std::exception &e) {
       DmErrorInfo(QStringLiteral("Hiba a PLC lista újraépítésekor: ") + MessageOf(e));
     }
+    if (hooks.MarkPlcListBad)
+      hooks.MarkPlcListBad();
   };
   plc.AfterDelete = [hooks](TDataSet &) {
-    if (hooks.CreatePLCList)
-      hooks.CreatePLCList();
+    if (hooks.MarkPlcListBad)
+      hooks.MarkPlcListBad();
   };
 }
 

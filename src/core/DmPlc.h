@@ -1,6 +1,6 @@
 // The data module's handlers of the PLC table and of the simulator table: defaults of a new PLC,
-// the rebuild of the PLC and port lists after every change, the simulator rows of a deleted PLC,
-// and SimulatorCopyT kept equal to SimulatorT.
+// the PLC and port lists marked for a rebuild after every change, the simulator rows of a deleted
+// PLC, and SimulatorCopyT kept equal to SimulatorT.
 #pragma once
 
 #include <functional>
@@ -14,8 +14,10 @@ class TDm;
 struct TPlcTableHooks {
   // The variables of the PLC follow its MDHalf option.
   std::function<void(int plcId, bool mdHalf)> SetMdHalf;
-  // Frees and rebuilds the PLC and port lists.
-  std::function<void()> CreatePLCList;
+  // Marks the PLC and port lists for a rebuild, as a variable edit does: the scan driver rebuilds
+  // them at the top of its next scan start. Never at once: a save may come while a port's call is
+  // under way, and the rebuild frees every port.
+  std::function<void()> MarkPlcListBad;
 };
 
 // Defaults of a new Plc row; CommTypeI is left for the editor.
@@ -27,8 +29,8 @@ void SimulatorTAfterOpen(TDm &dm);
 void SimulatorTAfterPost(TDm &dm, TDataSet &simulator);
 void SimulatorTBeforeDelete(TDm &dm, TDataSet &simulator);
 
-// Attaches the handlers above and the after-post and after-delete handlers of PlcT that rebuild
-// the lists through 'hooks'.
+// Attaches the handlers above and the after-post and after-delete handlers of PlcT that mark the
+// lists for a rebuild through 'hooks'.
 void AttachPlcHandlers(TDm &dm, TPlcTableHooks hooks);
 void AttachSimulatorHandlers(TDm &dm);
 

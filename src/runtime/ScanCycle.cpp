@@ -96,6 +96,9 @@ void TScanCycle::Timer1Timer() {
       return;
     if (run.DesignerMode) {
       run.RestartWaitMinutes = 0;
+      // The lists follow the project's edits here too; such a start starts no port.
+      if (run.PlcListBad)
+        postMessage(this, WM_StartScan, 0, 0);
       return;
     }
     lastCycleStart = now;
@@ -106,14 +109,32 @@ void TScanCycle::Timer1Timer() {
   }
 }
 
+// The lists are rebuilt only at the top of a start: one nested in a port's call (in a wait there
+// that processes events) would free the port under it, so it leaves them for the next start. They
+// follow the edits also off-line and in designer mode, where no port is started.
 void TScanCycle::WMStartScan() {
+  if (startingScan) {
+    StartPorts();
+    return;
+  }
+  startingScan = true;
+  TFlagGuard starting(startingScan);
+  if (run.PlcListBad) {
+    try {
+      run.PlcListBad = false;
+      host.CreatePLCList();
+    } catch (...) {
+      Report(QStringLiteral("Error in readregs> ") + CurrentExceptionText());
+      return;
+    }
+  }
+  StartPorts();
+}
+
+void TScanCycle::StartPorts() {
   if (run.RunMode == rmOffLine || run.DesignerMode)
     return;
   try {
-    if (run.PlcListBad) {
-      run.PlcListBad = false;
-      host.CreatePLCList();
-    }
     bool anyNotDone = false;
     // Indexed, and the list asked again each round: a port's start may process messages.
     for (std::size_t i = 0; i < host.PortList().size(); ++i) {

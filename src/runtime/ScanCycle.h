@@ -24,7 +24,8 @@ class IScanHost {
 
   // The ports in list order. The list may change inside CreatePLCList.
   virtual const std::vector<TScanPort *> &PortList() = 0;
-  // Frees and rebuilds the PLC and port lists.
+  // Frees and rebuilds the PLC and port lists; the driver calls it only at the top of a scan
+  // start, never under a port's call.
   virtual void CreatePLCList() = 0;
 
   // Decodes the register images into the variables.
@@ -49,10 +50,12 @@ class IScanHost {
 };
 
 // Drives the scan cycle: Timer1 ticks every 20 ms and starts a cycle once per scan period by
-// posting WM_StartScan to itself; WM_StartScan starts a scan on every idle port; WM_ScanDone runs
-// the after-scan chain when every port is done, or at once (forced) when a port was busy or
-// without connection at the start of the cycle. Everything runs on the thread of the object.
-// The modes, counters and the scan period it reads and sets live in the run state.
+// posting WM_StartScan to itself; WM_StartScan rebuilds the PLC and port lists when they are
+// marked (PlcListBad, the only road to a rebuild while the station runs) and starts a scan on
+// every idle port; WM_ScanDone runs the after-scan chain when every port is done, or at once
+// (forced) when a port was busy or without connection at the start of the cycle. Everything runs
+// on the thread of the object. The modes, counters and the scan period it reads and sets live in
+// the run state.
 class TScanCycle : public QObject {
   Q_OBJECT
 
@@ -103,6 +106,9 @@ class TScanCycle : public QObject {
   void Report(const QString &text) const;
   void RunAfterScanChain();
   void OnTimer1();
+  // WM_StartScan after the lists: a scan on every idle port, and the forced WM_ScanDone when a
+  // port is busy or without connection.
+  void StartPorts();
 
   IScanHost &host;
   TRunState &run;
@@ -114,6 +120,7 @@ class TScanCycle : public QObject {
 
   QDateTime lastCycleStart; // invalid until the first cycle: the first tick starts one
   bool timerBusy = false;
+  bool startingScan = false; // a WM_StartScan is under way; one nested in it leaves the lists alone
   bool forcedScanDonePending = false;
   bool inHandleAlarms = false;
   int startUpCountdown = 5;

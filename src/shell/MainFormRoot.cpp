@@ -89,8 +89,8 @@ void TMainForm::Attach(std::unique_ptr<IRecordEditor> s) {
 
 void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   ConnectVarsToStartUp(hooks, Vars, dm);
-  AttachPlcHandlers(
-      dm, {[this](int plcId, bool mdHalf) { Vars.SetMdHalf(plcId, mdHalf); }, [this] { CreatePLCList(); }});
+  AttachPlcHandlers(dm, {[this](int plcId, bool mdHalf) { Vars.SetMdHalf(plcId, mdHalf); },
+                         [this] { run.PlcListBad = true; }});
   AttachSimulatorHandlers(dm);
   AttachStackHandlers(dm);
   AttachValuesSetsHandlers(

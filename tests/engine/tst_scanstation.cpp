@@ -46,10 +46,11 @@ struct TStationCycle : TRuntimeStation, IScanHost {
   void PeriodicDuties() override {}
   void QuitForRestart() override {}
 
-  // The lists built again; the ports' reconnect pause and the PLCs' time-out counters run on
-  // test time.
+  // The lists built again, as a scan start does when they are marked; the ports' reconnect pause
+  // and the PLCs' time-out counters run on test time.
   void Build() {
     ports.CreatePLCList();
+    run.PlcListBad = false;
     host.Panels = QStringList(int(lists.PlcList().size()));
     for (TPortForm *port : lists.PortList())
       port->SetClock([this] { return now; });
@@ -167,8 +168,10 @@ void TestScanStation::twoPeersEveryTypeWritesSilenceAndRestart() {
                                                   {"DWordOrderLH", false},
                                                   {"SingleOrderLH", 0},
                                                   {"TimeOut", 60000}});
-  // A second PLC on A's address is refused a share of its line.
+  // A second PLC on A's address is refused a share of its line when the lists are rebuilt.
   const int twin = s.AddTcpPlc(QStringLiteral("A2"), {{"Port", QString::number(peerA.Port)}});
+  QVERIFY(s.run.PlcListBad);
+  s.Build();
   QVERIFY2(!s.host.Errors.filter(QStringLiteral(" azonos IP cím!")).isEmpty(),
            qPrintable(s.host.Errors.join('\n')));
   QVERIFY(s.T("PlcT").Locate(QStringLiteral("ID"), twin));

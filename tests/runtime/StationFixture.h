@@ -9,9 +9,9 @@
 #include "DmData.h"
 #include "DmPlc.h"
 #include "ErrorLog.h"
+#include "MailQueue.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
-#include "MailQueue.h"
 #include "PlcPorts.h"
 #include "RunState.h"
 #include "RuntimeEngine.h"
@@ -23,6 +23,8 @@ namespace fixture {
 using namespace tarvindo;
 
 struct TStation : TProject {
+  // The station's run state: the flag the table handlers set for the scan driver.
+  TRunState run;
   TVars vars;
   TPlcPorts ports{context};
   TPlcLists &lists = ports.Lists();
@@ -42,9 +44,13 @@ struct TStation : TProject {
                              mdHalves.append({id, md});
                              vars.SetMdHalf(id, md);
                            },
-                           [this] { lists.CreatePLCList(); }});
+                           [this] { run.PlcListBad = true; }});
     AttachValuesSetsHandlers(vars, dm,
-                             {[this] { ++plcListBad; }, [this](const QString &t) { host.Errors.append(t); }});
+                             {[this] {
+                                ++plcListBad;
+                                run.PlcListBad = true;
+                              },
+                              [this](const QString &t) { host.Errors.append(t); }});
     dm.MemTable(QStringLiteral("SimulatorT")).Open();
   }
 
@@ -146,7 +152,6 @@ struct TNoWindowDuties : IDutiesHost {
 // engine, and the hosts through which the variables write to the PLCs and the decoding finds the
 // PLC objects and the pages shown.
 struct TRuntimeStation : TStation, IRuntimeHost, IVarsHost, IHistoryHost, IScheduleHost {
-  TRunState run;
   TErrorChannel errors;
   TDmData data{dm};
   TArtFormula formula;

@@ -5,6 +5,7 @@
 #include "Wait.h"
 
 #include <stdexcept>
+#include <utility>
 
 using namespace tarvindo;
 
@@ -203,6 +204,9 @@ class TestScanCycle : public QObject {
   void designerModeStopsScansAndDuties();
   void closingStopsTicksAndPortLoop();
   void plcListRebuiltWhenBad();
+  void nestedScanStartLeavesTheListsAlone();
+  void listsFollowEditsWithoutScans_data();
+  void listsFollowEditsWithoutScans();
   void errorsReportedWithPrefixes();
   void handleAlarmsOverrun();
 };
@@ -530,6 +534,56 @@ void TestScanCycle::plcListRebuiltWhenBad() {
   r.cycle.WMStartScan();
   QCOMPARE(r.host.log.count("CreatePLCList"), 1);
   r.Settle();
+}
+
+// A scan start that runs inside a port's start (a wait there that processes messages) must not
+// free the port under its own call: the lists stay marked and the next scan start at the top
+// rebuilds them.
+void TestScanCycle::nestedScanStartLeavesTheListsAlone() {
+  Rig r;
+  FakePort *port = r.AddPort(0);
+  bool nested = false;
+  port->onStart = [&] {
+    if (std::exchange(nested, true))
+      return;
+    r.state.PlcListBad = true;
+    r.cycle.WMStartScan();
+  };
+  r.cycle.WMStartScan();
+  QVERIFY(nested);
+  QCOMPARE(r.host.log.count("CreatePLCList"), 0);
+  QVERIFY(r.state.PlcListBad);
+  r.Settle();
+  r.cycle.WMStartScan();
+  QCOMPARE(r.host.log.count("CreatePLCList"), 1);
+  QVERIFY(!r.state.PlcListBad);
+}
+
+void TestScanCycle::listsFollowEditsWithoutScans_data() {
+  QTest::addColumn<bool>("designer");
+  QTest::newRow("off-line") << false;
+  QTest::newRow("designer mode") << true;
+}
+
+// Where no port is scanned, marked lists are still rebuilt once a scan period, so that the PLC
+// tab, the status panels and the PLC windows follow a saved PLC row.
+void TestScanCycle::listsFollowEditsWithoutScans() {
+  QFETCH(bool, designer);
+  Rig r;
+  FakePort *port = r.AddPort(0);
+  r.cycle.SetScanTimeSec(0.1);
+  if (designer)
+    r.state.DesignerMode = true;
+  else
+    r.state.RunMode = rmOffLine;
+  r.Run(200);
+  QCOMPARE(r.host.log.count("CreatePLCList"), 0);
+  r.state.PlcListBad = true;
+  r.Run(200);
+  QCOMPARE(r.host.log.count("CreatePLCList"), 1);
+  QVERIFY(!r.state.PlcListBad);
+  QCOMPARE(port->starts, 0);
+  QCOMPARE(r.host.chains, 0);
 }
 
 void TestScanCycle::errorsReportedWithPrefixes() {

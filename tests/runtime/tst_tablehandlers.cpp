@@ -1,13 +1,46 @@
 // The data module's handlers of the PLC, simulator and variable tables, on a real SQLite project
 // and data store: what a posted or deleted row changes at run time.
+#include "ModbusTestKit.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
+#include "PortFrm.h"
+#include "RefusingPort.h"
+#include "ScanCycle.h"
 #include "StationFixture.h"
 
 #include <QtTest>
 
+#include <utility>
+
 using namespace tarvindo;
 using namespace fixture;
+
+namespace {
+
+// The scan driver's view of the station: its port list and the rebuild of the lists, nothing of
+// the after-scan chain.
+struct TListsHost : IScanHost {
+  explicit TListsHost(TStation &station) : s(station) {}
+  const std::vector<TScanPort *> &PortList() override { return s.ports.PortList(); }
+  void CreatePLCList() override {
+    ++rebuilds;
+    s.ports.CreatePLCList();
+  }
+  void SetValuesNowT() override {}
+  void HandleAlarms() override {}
+  void AdatMentes() override {}
+  void SaveStack() override {}
+  void TerkepFrissites() override {}
+  void HandlePhone() override {}
+  void ShowMapRefreshTime(const QString &) override {}
+  void PeriodicDuties() override {}
+  void QuitForRestart() override {}
+
+  TStation &s;
+  int rebuilds = 0;
+};
+
+} // namespace
 
 class TestTableHandlers : public QObject {
   Q_OBJECT
@@ -21,6 +54,8 @@ class TestTableHandlers : public QObject {
   void variableChanges();
   void variableDeleted();
   void historyTableFailureIsReported();
+  void plcRowSavedDuringConnect_data();
+  void plcRowSavedDuringConnect();
 };
 
 void TestTableHandlers::newPlcRowHasDefaults() {
@@ -44,12 +79,22 @@ void TestTableHandlers::newPlcRowHasDefaults() {
   plc.Cancel();
 }
 
+// A saved or deleted PLC row marks the lists, as a variable edit does; the scan driver rebuilds
+// them at the top of its next start (here by hand).
 void TestTableHandlers::postedAndDeletedPlcRebuildTheLists() {
   TStation s;
+  const auto rebuild = [&s] {
+    QVERIFY(std::exchange(s.run.PlcListBad, false));
+    s.lists.CreatePLCList();
+  };
   const int sim = s.NewPlc(QStringLiteral("SIM"), 0);
   QCOMPARE(s.mdHalves, (QList<QPair<int, bool>>{{sim, false}}));
+  QVERIFY(s.lists.PlcList().empty());
+  rebuild();
   QCOMPARE(int(s.lists.PlcList().size()), 1);
   const int tcp = s.NewPlc(QStringLiteral("TCP"), 3);
+  QCOMPARE(int(s.lists.PlcList().size()), 1);
+  rebuild();
   QCOMPARE(int(s.lists.PlcList().size()), 2);
   QCOMPARE(int(s.lists.PortList().size()), 2);
   QCOMPARE(s.T("PlcT").FieldByName("ID").AsInteger(), tcp); // the re-read keeps the posted row
@@ -60,10 +105,13 @@ void TestTableHandlers::postedAndDeletedPlcRebuildTheLists() {
   QVERIFY(s.Has("SimulatorCopyT", var));
   const int other = s.NewVar(tcp, QStringLiteral("W"), 0, -1);
   QVERIFY(s.T("PlcT").Locate(QStringLiteral("ID"), sim));
+  s.run.PlcListBad = false; // the variables marked the lists too
   s.T("PlcT").Delete();
   QVERIFY(!s.Has("SimulatorT", var));
   QVERIFY(!s.Has("SimulatorCopyT", var));
   QVERIFY(s.Has("SimulatorT", other));
+  QVERIFY(s.lists.GetPLCForm(sim));
+  rebuild();
   QVERIFY(QFile::exists(TPlcForm::RegistersFileName(sim)));
   QVERIFY(QFile::exists(TPlcForm::BitsFileName(sim)));
   QCOMPARE(int(s.lists.PlcList().size()), 1);
@@ -180,6 +228,90 @@ void TestTableHandlers::historyTableFailureIsReported() {
   // The other steps went on.
   QVERIFY(s.vars.GetVarByID(id));
   QVERIFY(s.Has("SimulatorT", id));
+}
+
+void TestTableHandlers::plcRowSavedDuringConnect_data() {
+  QTest::addColumn<int>("type");
+  QTest::newRow("FINS connect") << 4;
+  QTest::newRow("Modbus TCP reconnect inside a request") << 3;
+}
+
+// A PLC row saved while a port connects (from a timer, as the user's save comes between two events
+// of the station) frees nothing under the port: the lists are marked, the port's calls go on, and
+// the next scan rebuilds the lists at its top with the saved row.
+void TestTableHandlers::plcRowSavedDuringConnect() {
+  QFETCH(int, type);
+  TStation s;
+  TListsHost host(s);
+  TScanCycle cycle(host, s.run);
+  cycle.SetErrorReporter([&s](const QString &text) { s.host.Errors.append(text); });
+  s.host.scanDoneTarget = &cycle;
+  // FINS: no connect is answered. Modbus: the first one is, and none after it.
+  test::THangingListener listener(type == 4);
+  QVERIFY(listener.Port != 0);
+  const int other = s.NewPlc(QStringLiteral("OTHER"), 0);
+  const int plc =
+      s.AddTcpPlc(QStringLiteral("P"),
+                  {{"CommTypeI", type}, {"Port", QString::number(listener.Port)}, {"TimeOut", 60000}});
+  s.NewVar(plc, QStringLiteral("A"), 0, -1);
+  s.NewVar(plc, QStringLiteral("B"), 200, -1);
+  s.lists.CreatePLCList();
+  s.run.PlcListBad = false;
+  for (TPlcForm *p : s.lists.PlcList())
+    p->AlarmTimer.stop();
+  QPointer<TPortForm> port = s.lists.GetPortForm(plc);
+  QVERIFY(port);
+  port->FinsConnectWaitMs = 60000; // the connect's time-out is stepped by hand
+
+  bool saved = false;
+  const auto saveOther = [&] {
+    TDataSet &rows = s.T("PlcT");
+    QVERIFY(rows.Locate(QStringLiteral("ID"), other));
+    rows.Edit();
+    rows.FieldByName("Name").SetAsString(QStringLiteral("OTHER2"));
+    rows.Post();
+    saved = true;
+  };
+  QTcpSocket server;
+  if (type == 3) {
+    cycle.WMStartScan();
+    QVERIFY(WaitUntil([&] { return port && port->State() == plc_Done && port->Connected(); }, kit::WaitMs));
+    QVERIFY(server.setSocketDescriptor(listener.Accept()));
+    QVERIFY(listener.Fill());
+    cycle.WMStartScan();
+    QVERIFY(WaitUntil([&] { return server.bytesAvailable() >= 12; }, kit::WaitMs));
+    const quint16 tid = kit::TidOf(server.read(12));
+    // The reply of the first row and the start of another: the second row's request gives the
+    // connection up and opens a new one, which gets no answer.
+    QTimer::singleShot(50, saveOther);
+    server.write(kit::Mbap(tid, QByteArray::fromHex("03020007")) +
+                 kit::Mbap(quint16(tid + 1), QByteArray::fromHex("03020008")).left(5));
+  } else {
+    QTimer::singleShot(50, saveOther);
+    cycle.WMStartScan();
+  }
+  QVERIFY(WaitUntil([&] { return saved; }, kit::WaitMs));
+  QVERIFY(port);
+  QCOMPARE(host.rebuilds, 0);
+  QVERIFY(s.run.PlcListBad);
+  QCOMPARE(s.lists.GetPLCForm(other)->DmPlcT.FieldByName("Name").AsString(), QStringLiteral("OTHER"));
+
+  // The port's calls end as they would have.
+  if (type == 3) {
+    QCOMPARE(port->State(), plc_Scan);
+    QCOMPARE(s.lists.GetPLCForm(plc)->PlcRegisters[0], quint16(7));
+    port->TimerTimer();
+    QVERIFY(WaitUntil([&] { return port->State() == plc_Done; }, kit::WaitMs));
+  } else {
+    QCOMPARE(port->State(), plc_Connecting);
+    port->ConnectTimerTimer();
+    QCOMPARE(port->State(), plc_NoConnection);
+  }
+  cycle.WMStartScan();
+  QVERIFY(!port);
+  QCOMPARE(host.rebuilds, 1);
+  QVERIFY(!s.run.PlcListBad);
+  QCOMPARE(s.lists.GetPLCForm(other)->DmPlcT.FieldByName("Name").AsString(), QStringLiteral("OTHER2"));
 }
 
 QTEST_GUILESS_MAIN(TestTableHandlers)

@@ -399,6 +399,8 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
   form.SetData(&data);
   form.CreatePLCList();
   QVERIFY(form.PlcTabPage);
+  // Off line: a scan start rebuilds the lists after a saved row and scans no port.
+  form.Run().RunMode = rmOffLine;
 
   WhenModal<TPlcEditForm>([](TPlcEditForm &e) {
     Choose(e.CommTypeCombo, QStringLiteral("Belső változók"));
@@ -406,6 +408,9 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
     e.OkBtn->click();
   });
   form.PlcTabPage->UjPlcBtn->click();
+  // The lists follow at the top of the next scan start.
+  QCOMPARE(int(form.PlcPorts().PlcList().size()), 1);
+  form.ScanCycle()->WMStartScan();
   QCOMPARE(int(form.PlcPorts().PlcList().size()), 2);
   QCOMPARE(form.StatusInfo.size(), 3);
   QCOMPARE(form.StatusInfo[1]->text(), QStringLiteral("SIM2"));
@@ -419,6 +424,7 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
   });
   form.CommWindows().EditPlc(sim);
   QCOMPARE(NameInDb(p.dm, sim), QStringLiteral("Tartaly"));
+  form.ScanCycle()->WMStartScan();
   QCOMPARE(form.StatusInfo[0]->text(), QStringLiteral("Tartaly"));
 
   // "Töröl" asks through the record editor; Yes deletes the row.

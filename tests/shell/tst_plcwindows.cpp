@@ -247,13 +247,16 @@ void TestPlcWindows::mainFormRunsThePlcsOfTheProject() {
   QCOMPARE(form.Pages->currentWidget(), form.SimulatorTab);
   QVERIFY(form.SimulatorPage);
 
-  // A PLC saved in the table takes effect at once.
+  // A PLC saved in the table takes effect at the top of the next scan start.
   plcT.Append();
   plcT.FieldByName("Name").SetAsString(QStringLiteral("TCP2"));
   plcT.FieldByName("CommTypeI").SetAsInteger(3);
   plcT.FieldByName("IP").SetAsString(QStringLiteral("127.0.0.1"));
   plcT.Post();
   const int tcp = plcT.FieldByName("ID").AsInteger();
+  QVERIFY(form.Run().PlcListBad);
+  QCOMPARE(int(form.PlcPorts().PlcList().size()), 1);
+  form.ScanCycle()->WMStartScan();
   QCOMPARE(int(form.PlcPorts().PlcList().size()), 2);
   QCOMPARE(form.StatusInfo.size(), 3);
   QCOMPARE(form.StatusInfo[1]->text(), QStringLiteral("TCP2"));
