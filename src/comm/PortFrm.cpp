@@ -238,8 +238,13 @@ template <class Client> bool TPortForm::TakeSocketSettings(Client &client) {
     ConnectFailed(QStringLiteral("hibás IP cím: \"%1\"").arg(ip));
     return false;
   }
+  const QString port = DmPlcT.FieldByName("Port").AsString().trimmed();
+  if (IsWrongPort(port)) {
+    ConnectFailed(QStringLiteral("hibás port: \"%1\" (1 és 65535 közötti szám kell)").arg(port));
+    return false;
+  }
   client.Addr = ip;
-  client.Port = DmPlcT.FieldByName("Port").AsString().trimmed();
+  client.Port = port;
   client.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
   return true;
 }
@@ -450,6 +455,16 @@ void TPortForm::customEvent(QEvent *e) {
     return;
   }
   QObject::customEvent(e);
+}
+
+bool TPortForm::IsWrongPort(const QString &text) {
+  if (text.isEmpty() || text.size() > 5)
+    return true;
+  for (const QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+      return true;
+  const int value = text.toInt();
+  return value < 1 || value > 65535;
 }
 
 bool TPortForm::IsWrongIP(const QString &text) {

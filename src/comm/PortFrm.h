@@ -69,7 +69,7 @@ class TPortForm : public QObject, public TScanPort {
   bool Connected();
   // Configures and opens the client of the current row's type; nothing here waits. A Modbus or
   // PCOM TCP connect enters plc_Connecting and ends in plc_Done when the socket connects, or in
-  // plc_NoConnection when the address is wrong, the peer refuses or nothing answers
+  // plc_NoConnection when the address or port is wrong, the peer refuses or nothing answers
   // within ConnectTimeOutMs. A FINS connect enters plc_Connecting too; once the socket connects
   // it asks for the node addresses and enters plc_WaitForNode, and the answer ends in plc_Done;
   // a socket not connected within FinsConnectWaitMs ends in plc_NoConnection. A serial port is
@@ -79,6 +79,8 @@ class TPortForm : public QObject, public TScanPort {
   // True when 'text' is not a dotted IPv4 address of four decimal numbers up to 255, the first
   // without a leading zero, the others with one only when they are 0.
   static bool IsWrongIP(const QString &text);
+  // True when 'text' is not a TCP port number, 1 to 65535 in decimal digits.
+  static bool IsWrongPort(const QString &text);
   int ConnectTimeOutMs = 3000;
   int ReconnectIntervalMs = 5000;
   int FinsConnectWaitMs = 500;

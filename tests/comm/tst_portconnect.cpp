@@ -55,6 +55,8 @@ class TestPortConnect : public QObject {
   void connectToNobody();
   void connectThatHangsIsAbandoned();
   void wrongAddressIsNotTried();
+  void portText_data();
+  void portText();
   void finsConnectExchangesNodes();
   void finsNotConnectedInTime_data();
   void finsNotConnectedInTime();
@@ -186,6 +188,46 @@ void TestPortConnect::wrongAddressIsNotTried() {
   QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
   QCOMPARE(t.p.host.Errors.size(), 1);
   QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("hibás IP cím: \"192.168.001.10\"")));
+}
+
+void TestPortConnect::portText_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("wrong");
+  QTest::newRow("0") << 3 << "0" << true;
+  QTest::newRow("70000") << 3 << "70000" << true;
+  QTest::newRow("65536") << 3 << "65536" << true;
+  QTest::newRow("abc") << 3 << "abc" << true;
+  QTest::newRow("empty") << 3 << "" << true;
+  QTest::newRow("negative") << 3 << "-1" << true;
+  QTest::newRow("FINS, 0") << 4 << "0" << true;
+  QTest::newRow("RTU over TCP, 70000") << 2 << "70000" << true;
+  QTest::newRow("PCOM over TCP, abc") << 6 << "abc" << true;
+  QTest::newRow("1") << 3 << "1" << false;
+  QTest::newRow("502 with blanks") << 3 << " 502 " << false;
+  QTest::newRow("65535") << 3 << "65535" << false;
+}
+
+// A port number that no socket can reach is refused by name, like a wrong address, and nothing
+// is tried; a sound one is connected to.
+void TestPortConnect::portText() {
+  QFETCH(int, type);
+  QFETCH(QString, text);
+  QFETCH(bool, wrong);
+  TTcpPort t(QStringLiteral("127.0.0.1"), 0, type, QStringLiteral("UPDATE Plc SET Port = '%1'").arg(text));
+  t.port->Connect();
+  if (!wrong) {
+    QVERIFY(t.port->State() == plc_Connecting);
+    QVERIFY(t.p.host.Errors.filter(QStringLiteral("port")).isEmpty());
+    return;
+  }
+  QCOMPARE(t.port->State(), plc_NoConnection);
+  QVERIFY(!t.port->Connected());
+  QCOMPARE(t.p.host.Errors.size(), 1);
+  const QString expected = QStringLiteral("hibás port: \"%1\"").arg(text.trimmed());
+  QVERIFY2(t.p.host.Errors[0].contains(expected), qPrintable(t.p.host.Errors[0]));
+  QVERIFY2(!t.p.host.Errors[0].contains(QStringLiteral("refused")), qPrintable(t.p.host.Errors[0]));
+  QVERIFY(t.port->Memo1.last().contains(expected));
 }
 
 // The port connects the FINS socket without waiting for it, asks for the node addresses once it
