@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -49,7 +50,7 @@ struct FTableItem {
 };
 
 // The code of a text that computes with numbers only (numbers, its variables, arithmetic,
-// comparisons, AND, OR, ABS, SQRT), for a plain stack of doubles (ArtFormulaRun.cpp).
+// comparisons, AND, OR, ABS, SQRT), for a plain stack of doubles (ArtFormulaNumeric.cpp).
 struct TNumericCode;
 
 struct TArtSubFormula {
@@ -394,11 +395,15 @@ class TArtFormula {
   friend class TFormulaCalc;
   using CacheEntry = TCompiledText;
 
-  // Lexer and parser (ArtFormulaCompiler.cpp).
+  // Bumped whenever a shared built-in row is replaced: every instance's cache and every
+  // numbers-only form is then stale.
+  static inline std::atomic<quint64> builtinGeneration{1};
+
+  // Scanner (ArtFormulaLexer.cpp).
   int NextToken(bool peek = false, bool unknownAsString = false, bool declaring = false);
   int ReadToken(bool unknownAsString, bool declaring);
   int ClassifyIdentifier(const QString &ident);
-  bool ClassifyIdentifierNoMark(const QString &name);
+  bool NameKnown(const QString &name);
   bool IsIdentChar(QChar c, bool first) const;
   void SkipBlanks();
   void SetError(TFormulaError e, int at = -1);
@@ -413,6 +418,8 @@ class TArtFormula {
   // written; a character of an inserted value stands at its constant.
   int WrittenPosition(int at) const;
   void NewLine(int at);
+
+  // Parser and code generation (ArtFormulaCompiler.cpp).
   int ParseExpression();
   int ParseOperand(int t);
   int ParseCall(int kind, int index);
@@ -439,12 +446,22 @@ class TArtFormula {
   int ParseConstSection();
   int ParseGlobalSection();
   bool ReadDefaultValue(TCalcItem &value);
-  bool NameKnown(const QString &name);
+  bool ClassifyIdentifierNoMark(const QString &name);
 
   // Interpreter (ArtFormulaRun.cpp).
   void ExecuteCode(const TByteCode &code, int num, TCalcItem *vals, bool trusted);
   bool CompiledTrusted() const { return activeEntry && pformula == &formula ? true : pformula->trusted; }
   template <bool StepMode, bool Checked> void Run(const TByteCode &code);
+  // Prepares the variables of 'f' for a run: drops those the last run created and puts the first
+  // 'm' of 'vals' into its slots. Whether those were all numbers.
+  bool StartRun(TArtSubFormula &f, int m, const TCalcItem *vals);
+  void CallSub(int idx, int cnt);
+  void StepBudget();
+  bool NamesEqual(const QString &a, const QString &b) const;
+  int FindVarIn(const TArtSubFormula &f, const QString &name) const;
+  TCalcItem &VarRef(const QString &name);
+
+  // Numbers-only form (ArtFormulaNumeric.cpp).
   // The numbers-only form of compiled code 'code'; null when it has none.
   static std::shared_ptr<const TNumericCode> NumericForm(const TByteCode &code);
   // Runs 'code' on the variables 'values'; false, having changed nothing, when a variable is no
@@ -457,14 +474,8 @@ class TArtFormula {
   bool RunNumericMain(const TNumericCode *code, int num, TCalcItem *vals, double &result);
   // The engine's state after a run of a numbers-only form, as after a run of byte code.
   void EndNumericRun();
-  // Prepares the variables of 'f' for a run: drops those the last run created and puts the first
-  // 'm' of 'vals' into its slots. Whether those were all numbers.
-  bool StartRun(TArtSubFormula &f, int m, const TCalcItem *vals);
-  void CallSub(int idx, int cnt);
-  void StepBudget();
-  bool NamesEqual(const QString &a, const QString &b) const;
-  int FindVarIn(const TArtSubFormula &f, const QString &name) const;
-  TCalcItem &VarRef(const QString &name);
+
+  // Cache of compiled texts (ArtFormulaRun.cpp).
   const CacheEntry *CompileCached(const QString &instr, int num, const QStringList &vars);
   // The compiled form of a text from the cache, compiled and kept there when missing; an entry
   // holds the error of a text that does not compile.
