@@ -1,13 +1,16 @@
 #include "DataFilter.h"
 
+#include "CaseFold.h"
+
 namespace tarvindo {
 
 namespace {
 
-// The LIKE mask as an anchored pattern: '%' and '*' any run, '_' and '?' one character.
+// The LIKE mask as an anchored pattern: '%' and '*' any run, '_' and '?' one character. It is
+// matched against folded texts (CaseFold.h), so it is folded itself.
 QRegularExpression LikeMask(const QString &pattern) {
   QString rx;
-  for (const QChar c : pattern) {
+  for (const QChar c : FoldCase(pattern)) {
     if (c == QLatin1Char('%') || c == QLatin1Char('*'))
       rx += QStringLiteral(".*");
     else if (c == QLatin1Char('_') || c == QLatin1Char('?'))
@@ -16,8 +19,7 @@ QRegularExpression LikeMask(const QString &pattern) {
       rx += QRegularExpression::escape(QString(c));
   }
   return QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                            QRegularExpression::CaseInsensitiveOption |
-                                QRegularExpression::DotMatchesEverythingOption);
+                            QRegularExpression::DotMatchesEverythingOption);
 }
 
 struct TFilterParser {
@@ -27,7 +29,8 @@ struct TFilterParser {
 
   [[noreturn]] void Fail(const QString &what) const {
     // One arg: a '%' with digits in the filter's own text is not a place marker.
-    throw EDatabaseError(QStringLiteral("Hibás szűrő (%1, %2. karakter): %3").arg(what, QString::number(p + 1), s));
+    throw EDatabaseError(
+        QStringLiteral("Hibás szűrő (%1, %2. karakter): %3").arg(what, QString::number(p + 1), s));
   }
   void Skip() {
     while (p < s.size() && s[p].isSpace())
@@ -205,7 +208,7 @@ bool FilterAccepts(const TFilterNode &n, const TTableDef &def, const TRecord &re
     return false;
   }
   if (n.op == foLike)
-    return n.mask.match(v.toString()).hasMatch();
+    return n.mask.match(FoldCase(v.toString())).hasMatch();
   const int c = CompareValues(v, n.literal, t != TFieldType::Blob);
   switch (n.op) {
   case foEqual:

@@ -18,6 +18,7 @@ enum TFilterOp { foEqual, foNotEqual, foLess, foGreater, foLessEqual, foGreaterE
 //   Expr -> And { OR And };  And -> Cond { AND Cond };  Cond -> '(' Expr ')' | Field Op Value
 //   Op -> = | <> | < | > | <= | >= | LIKE ;  Value -> 'text' | number | TRUE | FALSE | NULL
 // A null field passes only '<>' against a non-null value and '= NULL'.
+// Texts compare without regard to case, folded as CaseFold.h folds them, on every back end.
 struct TFilterNode {
   enum Kind { And, Or, Compare } kind = Compare;
   std::vector<TFilterNode> children;
@@ -26,7 +27,8 @@ struct TFilterNode {
   // The value as written, and converted once to the field's type.
   QVariant value;
   QVariant literal;
-  // LIKE: '%' and '*' any run, '_' and '?' one character, without regard to case; compiled once.
+  // LIKE: '%' and '*' any run, '_' and '?' one character, without regard to case (CaseFold.h);
+  // compiled once.
   QRegularExpression mask;
 };
 

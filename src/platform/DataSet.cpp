@@ -1,5 +1,6 @@
 #include "DataSet.h"
 
+#include "CaseFold.h"
 #include "DataFilter.h"
 
 #include <QLocale>
@@ -586,8 +587,8 @@ bool TDataSet::MatchValues(const TRecord &rec, const QVector<int> &fields, const
     const QVariant v = NormalizeValue(d.type, rec[fields[i]]);
     const QVariant want = NormalizeValue(d.type, values.value(i));
     if ((options & loPartialKey) && d.IsString() && !v.isNull() && !want.isNull()) {
-      if (!v.toString().startsWith(want.toString(),
-                                   (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive))
+      const QString text = v.toString(), prefix = want.toString();
+      if ((options & loCaseInsensitive) ? !StartsWithFolded(text, prefix) : !text.startsWith(prefix))
         return false;
       continue;
     }

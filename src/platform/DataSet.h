@@ -149,7 +149,7 @@ class TField {
 // Converts a stored value (as a database returns it) to the field type's value.
 QVariant NormalizeValue(TFieldType type, const QVariant &v);
 // Orders two values of one field: null first, numbers numerically, texts by code point
-// (case-insensitive when asked), date-times chronologically.
+// (case-insensitive when asked: folded as CaseFold.h folds them), date-times chronologically.
 int CompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false);
 
 // The condition tree of a text filter (DataFilter.h).

@@ -1,5 +1,6 @@
 // Values of the dataset layer: a stored value converted to its field type, and the order of two
 // values of one field.
+#include "CaseFold.h"
 #include "DataSet.h"
 
 #include <cmath>
@@ -29,6 +30,10 @@ bool IsNumericType(int id) {
 
 bool IsIntegralType(int id) {
   return IsNumericType(id) && id != QMetaType::Double && id != QMetaType::Float;
+}
+
+int CompareTexts(const QString &a, const QString &b, bool caseInsensitive) {
+  return caseInsensitive ? CompareFolded(a, b) : QString::compare(a, b, Qt::CaseSensitive);
 }
 
 int Digits(const QString &s, int at, int n) {
@@ -151,8 +156,7 @@ int CompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive) {
     return an == bn ? 0 : (an ? -1 : 1);
   const int ta = a.metaType().id(), tb = b.metaType().id();
   if (ta == QMetaType::QString && tb == QMetaType::QString)
-    return QString::compare(a.toString(), b.toString(),
-                            caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return CompareTexts(a.toString(), b.toString(), caseInsensitive);
   if (IsNumericType(ta) && IsNumericType(tb)) {
     if (IsIntegralType(ta) && IsIntegralType(tb)) {
       const qint64 x = a.toLongLong(), y = b.toLongLong();
@@ -179,8 +183,7 @@ int CompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive) {
   }
   if (ta == QMetaType::QString && IsNumericType(tb))
     return -CompareValues(b, a, caseInsensitive);
-  return QString::compare(a.toString(), b.toString(),
-                          caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+  return CompareTexts(a.toString(), b.toString(), caseInsensitive);
 }
 
 } // namespace tarvindo

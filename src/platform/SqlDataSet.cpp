@@ -57,7 +57,29 @@ QVariant StorageValue(TFieldType type, const QVariant &value, TSqlDialect dialec
   }
 }
 
+QString FoldedSql(const QString &expr, TSqlDialect dialect) {
+  if (dialect == TSqlDialect::SQLite)
+    return QStringLiteral("FoldCase(") + expr + QLatin1Char(')');
+  // lower() follows the collation: under the server's own it folds per its locale (ASCII only
+  // under "C"). ICU's root locale lowers fully everywhere; it also writes a final sigma where
+  // the word ends, which is taken back to the ordinary one. Folded texts order by code point.
+  return QStringLiteral("translate(lower(CAST(") + expr +
+         QStringLiteral(" AS TEXT) COLLATE \"und-x-icu\"), '\u03C2', '\u03C3') COLLATE \"C\"");
+}
+
 namespace {
+
+bool IsText(TFieldType type) {
+  switch (type) {
+  case TFieldType::String:
+  case TFieldType::WideString:
+  case TFieldType::Memo:
+  case TFieldType::WideMemo:
+    return true;
+  default:
+    return false;
+  }
+}
 
 QSqlQuery ExecOn(const QSqlDatabase &db, const QString &sql, const QVariantList &params, bool forwardOnly) {
   QSqlQuery q(db);
@@ -208,6 +230,16 @@ void TConnection::Open() {
       throw EDatabaseError(msg);
     }
   }
+  RegisterFunctions();
+}
+
+void TConnection::RegisterFunctions() {
+  // The case-insensitive lookups of SQLite fold texts with our own function (FoldedSql).
+  if (Dialect() == TSqlDialect::SQLite && !RegisterFoldCase(SqliteHandle(Database()))) {
+    Close();
+    throw EDatabaseError(QStringLiteral("A FoldCase függvény nem regisztrálható\r") +
+                         Param(connectionString_, QStringLiteral("Data Source")));
+  }
 }
 
 QString TConnection::OpenFailure(const QSqlError &error) const {
@@ -291,17 +323,22 @@ QString TSqlTable::FilterSql(const TFilterNode &n, QVariantList &params) const {
       return c + QStringLiteral(" IS NOT NULL");
     return QStringLiteral("1=0");
   }
+  // Texts compare folded, as a memory table compares them.
+  const bool text = IsText(d.type);
+  const QString folded = text ? FoldedSql(c, Dialect()) : c;
+  const QString value = text ? FoldedSql(QStringLiteral("?"), Dialect()) : QStringLiteral("?");
   if (n.op == foLike) {
     QString pattern = n.value.toString();
     pattern.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
     params.append(pattern);
-    return c +
-           (Dialect() == TSqlDialect::PostgreSQL ? QStringLiteral(" ILIKE ?") : QStringLiteral(" LIKE ?"));
+    // No escape character: a backslash is an ordinary character of the mask, as in SQLite.
+    return FoldedSql(c, Dialect()) + QStringLiteral(" LIKE ") + FoldedSql(QStringLiteral("?"), Dialect()) +
+           (Dialect() == TSqlDialect::PostgreSQL ? QStringLiteral(" ESCAPE ''") : QString());
   }
   params.append(StorageValue(d.type, n.value, Dialect()));
   if (n.op == foNotEqual)
-    return QStringLiteral("(%1 <> ? OR %1 IS NULL)").arg(c);
-  return c + QLatin1Char(' ') + FilterOpText(n.op) + QStringLiteral(" ?");
+    return QStringLiteral("(%1 <> %2 OR %3 IS NULL)").arg(folded, value, c);
+  return folded + QLatin1Char(' ') + FilterOpText(n.op) + QLatin1Char(' ') + value;
 }
 
 void TSqlTable::BuildStatementParts() {
@@ -701,15 +738,23 @@ int TSqlTable::DoLocate(const QVector<int> &fields, const QVariantList &values, 
       conds.append(c + QStringLiteral(" IS NULL"));
       continue;
     }
-    const bool ci = (options & loCaseInsensitive) && d.IsString();
+    const bool ci = (options & loCaseInsensitive) && IsText(d.type);
     if ((options & loPartialKey) && d.IsString()) {
       const QString prefix = v.toString();
-      conds.append(ci ? QStringLiteral("LOWER(SUBSTR(%1, 1, %2)) = LOWER(?)").arg(c).arg(prefix.size())
-                      : QStringLiteral("SUBSTR(%1, 1, %2) = ?").arg(c).arg(prefix.size()));
-      params.append(prefix);
+      if (ci) {
+        // The folded prefix may be longer than the prefix itself.
+        const QString value = FoldedSql(QStringLiteral("?"), Dialect());
+        conds.append(QStringLiteral("SUBSTR(%1, 1, LENGTH(%2)) = %2").arg(FoldedSql(c, Dialect()), value));
+        params << prefix << prefix;
+      } else {
+        conds.append(QStringLiteral("SUBSTR(%1, 1, %2) = ?").arg(c).arg(prefix.size()));
+        params.append(prefix);
+      }
       continue;
     }
-    conds.append(ci ? QStringLiteral("LOWER(%1) = LOWER(?)").arg(c) : c + QStringLiteral(" = ?"));
+    conds.append(ci ? FoldedSql(c, Dialect()) + QStringLiteral(" = ") +
+                          FoldedSql(QStringLiteral("?"), Dialect())
+                    : c + QStringLiteral(" = ?"));
     params.append(StorageValue(d.type, v, Dialect()));
   }
   std::vector<TRecord> rows;

@@ -53,6 +53,8 @@ class TConnection {
  private:
   // The message of a connection that did not open.
   QString OpenFailure(const QSqlError &error) const;
+  // Puts our own SQL functions on the open connection (FoldCase on SQLite); throws EDatabaseError.
+  void RegisterFunctions();
 
   QString name_;
   QString qtName_;
@@ -60,6 +62,9 @@ class TConnection {
   quint64 session_ = 0;
 };
 
+// The SQL expression of 'expr' folded as the case-insensitive lookups fold texts (CaseFold.h):
+// the function FoldCase on SQLite, the same folding computed by the server on PostgreSQL.
+QString FoldedSql(const QString &expr, TSqlDialect dialect);
 // A quoted identifier: PostgreSQL names are lower case.
 QString QuoteIdent(const QString &name, TSqlDialect dialect);
 // Table names the program builds at run time ("Saved" + id) must pass this check before use.

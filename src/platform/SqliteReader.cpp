@@ -1,5 +1,7 @@
 #include "SqliteReader.h"
 
+#include "CaseFold.h"
+
 #include <QSqlDriver>
 #include <QStringDecoder>
 
@@ -88,7 +90,40 @@ bool IsAscii(const char *p, int len) {
   return any < 0x80;
 }
 
+// FoldCase(x): a text folded as CaseFold.h folds it; any other value as it is.
+void FoldCaseFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+  sqlite3_value *v = argv[0];
+  if (sqlite3_value_type(v) != SQLITE_TEXT) {
+    sqlite3_result_value(ctx, v);
+    return;
+  }
+  // Texts come as SQLite converts them, so bytes that are no UTF-8 fold as the driver reads them.
+  const auto *p = static_cast<const QChar *>(sqlite3_value_text16(v));
+  const int bytes = sqlite3_value_bytes16(v);
+  if (!p) { // no memory for the conversion
+    sqlite3_result_error_nomem(ctx);
+    return;
+  }
+  try {
+    const QString folded = FoldCase(QStringView(p, bytes / qsizetype(sizeof(QChar))));
+    sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+  } catch (const std::bad_alloc &) {
+    sqlite3_result_error_nomem(ctx);
+  }
+}
+
 } // namespace
+
+bool RegisterFoldCase(sqlite3 *db) {
+  if (!db)
+    return false;
+  int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+#ifdef SQLITE_INNOCUOUS
+  flags |= SQLITE_INNOCUOUS;
+#endif
+  return sqlite3_create_function_v2(db, "FoldCase", 1, flags, nullptr, FoldCaseFunction, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK;
+}
 
 size_t ReadSqliteRows(sqlite3 *db, const QString &sql, const QVariantList &params,
                       const QVector<int> &fieldOfColumn, int nFields, std::vector<TRecord> &out, size_t n) {

@@ -18,6 +18,10 @@ namespace tarvindo {
 // The SQLite handle of an open Qt connection; nullptr for any other driver or a closed connection.
 sqlite3 *SqliteHandle(const QSqlDatabase &db);
 
+// Registers the SQL function FoldCase(x) on 'db': a text folded as the case-insensitive lookups of
+// the data layer fold it (CaseFold.h), any other value unchanged. False when SQLite refused.
+bool RegisterFoldCase(sqlite3 *db);
+
 // Runs the query 'sql' on 'db' with 'params' bound in order (bound as Qt's driver binds them) and
 // stores column c of each row into field fieldOfColumn[c] of out[n], out[n+1], ... (records of
 // 'nFields' fields, created when 'out' is too short, otherwise overwritten). Returns the new count.

@@ -2,6 +2,7 @@
 // server; dataset behaviour also on the memory back end.
 #include <QtTest>
 
+#include "CaseFold.h"
 #include "DataSetModel.h"
 #include "DmVars.h"
 #include "MemTable.h"
@@ -208,6 +209,10 @@ class TestData : public QObject {
   void rowAddedElsewhereIsLocated();
   void filters_data() { Backends(); }
   void filters();
+  void caseInsensitiveLookups_data();
+  void caseInsensitiveLookups();
+  void serverFoldsAsTheProgram_data();
+  void serverFoldsAsTheProgram();
   void sortDescendingWalk_data() { Backends(); }
   void sortDescendingWalk();
   void masterDetail_data() { Backends(); }
@@ -873,6 +878,97 @@ void TestData::filters() {
   } catch (const EDatabaseError &e) {
     QCOMPARE(e.Message(), QStringLiteral("Hibás szűrő (ismeretlen mező: N%1, 6. karakter): [N%1] = 1"));
   }
+}
+
+void TestData::caseInsensitiveLookups_data() {
+  Backends();
+  // A server whose locale is "C", where lower() folds ASCII letters only.
+  QTest::newRow("pg-c") << QStringLiteral("pg-c");
+}
+
+// Locate with loCaseInsensitive (whole and partial) and text filters (=, <>, LIKE) find the
+// same names on every back end, whatever the server's locale.
+void TestData::caseInsensitiveLookups() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  struct TCase {
+    const char *stored, *sought;
+    bool same;
+  };
+  // clang-format off
+  const TCase cases[] = {
+      {"Árvíztűrő", "árvíztűrő", true},
+      {"ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP", "árvíztűrő tükörfúrógép", true},
+      {"Őz Ügyes", "őZ üGYES", true},
+      {"a", "á", false},
+      {"Öt", "őt", false},
+      {"Üveg", "űveg", false},
+      {"KAZÁN", "kazan", false},
+      {"Straße", "STRASSE", false},    // nothing expands
+      {"ΟΔΟΣ", "οδος", true},          // the final sigma is a sigma
+      {"İzmir", "i\u0307zmir", true}, // capital I with dot: "i" and a dot above, as lower case writes it
+      {"İzmir", "izmir", false},
+      {"C:\\Mérés", "c:\\mérés", true}, // a backslash is no escape of LIKE
+  };
+  // clang-format on
+  TBackend be(kind);
+  TDataSet *ds = be.Make(UsersDef());
+  QVERIFY(ds);
+  ds->Open();
+  for (int i = 0; i < int(std::size(cases)); ++i)
+    AddUser(*ds, QString::fromUtf8(cases[i].stored), 1, QVariant(), i);
+  AddUser(*ds, QStringLiteral("árvíztűrő tükörfúrógép"), 2, QVariant(), 100); // rows of other groups stay out
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const TCase &c = cases[i];
+    const QString sought = QString::fromUtf8(c.sought);
+    const QString what = QStringLiteral("%1 ~ %2: ").arg(QString::fromUtf8(c.stored), sought);
+    const QString quoted = QString(sought).replace(QLatin1Char('\''), QStringLiteral("''"));
+    ds->SetFiltered(false);
+    QVERIFY2(ds->Locate("GroupID;UserNev", {i, sought}, loCaseInsensitive) == c.same,
+             qPrintable(what + QStringLiteral("Locate")));
+    QVERIFY2(ds->Locate("GroupID;UserNev", {i, sought}, loCaseInsensitive | loPartialKey) == c.same,
+             qPrintable(what + QStringLiteral("Locate partial")));
+    if (c.same)
+      QCOMPARE(ds->FieldByName("UserNev").AsString(), QString::fromUtf8(c.stored));
+    const QString group = QStringLiteral("GroupID = %1 and ").arg(i);
+    ds->SetFilter(group + QStringLiteral("UserNev = '%1'").arg(quoted));
+    ds->SetFiltered(true);
+    QVERIFY2((ds->RecordCount() == 1) == c.same, qPrintable(what + QStringLiteral("filter =")));
+    ds->SetFilter(group + QStringLiteral("UserNev <> '%1'").arg(quoted));
+    QVERIFY2((ds->RecordCount() == 1) != c.same, qPrintable(what + QStringLiteral("filter <>")));
+    ds->SetFilter(group + QStringLiteral("UserNev LIKE '%1%'").arg(quoted));
+    QVERIFY2((ds->RecordCount() == 1) == c.same, qPrintable(what + QStringLiteral("filter LIKE")));
+  }
+}
+
+void TestData::serverFoldsAsTheProgram_data() {
+  SqlBackends();
+  QTest::newRow("pg-c") << QStringLiteral("pg-c");
+}
+
+// The fold computed in the query is the program's own, letter for letter, over the letters of
+// the basic plane and a cased script beyond it.
+void TestData::serverFoldsAsTheProgram() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  TTestDb db(kind);
+  QStringList letters;
+  for (char32_t c = 0x21; c < 0x10480; ++c) {
+    if ((c >= 0xD800 && c < 0xE000) || (c > 0xFFFF && c < 0x10400) || !QChar::isPrint(c))
+      continue;
+    letters.append(QString::fromUcs4(&c, 1));
+  }
+  const QString text = letters.join(QLatin1Char(' '));
+  QSqlQuery q =
+      db.Conn().Exec(QStringLiteral("SELECT ") + FoldedSql(QStringLiteral("?"), db.Dialect()), {text});
+  QVERIFY(q.next());
+  const QStringList folded = q.value(0).toString().split(QLatin1Char(' '));
+  QCOMPARE(folded.size(), letters.size());
+  QStringList differ;
+  for (int i = 0; i < letters.size(); ++i)
+    if (folded[i] != FoldCase(letters[i]))
+      differ.append(QStringLiteral("U+%1").arg(letters[i].toUcs4().value(0), 4, 16, QLatin1Char('0')));
+  QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QLatin1Char(' '))));
 }
 
 void TestData::sortDescendingWalk() {

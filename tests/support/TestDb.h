@@ -78,52 +78,62 @@ inline QString UsePgDataStore(const QString &project) {
 }
 
 // The PostgreSQL database of this test program: created at first use; the test case's
-// cleanupTestCase drops it with Drop().
+// cleanupTestCase drops it with Drop(). With 'cLocale' a second one whose character classes are
+// those of the "C" locale, as a production server may have them (the test cluster's own is
+// C.UTF-8).
 class TPgTestDatabase {
  public:
-  static QString Name() {
-    if (Slot().isEmpty()) {
-      const QString name = UniquePgName("data");
-      PgAdmin(QStringLiteral("CREATE DATABASE ") + name);
-      Slot() = name;
+  static QString Name(bool cLocale = false) {
+    QString &slot = Slot(cLocale);
+    if (slot.isEmpty()) {
+      const QString name = UniquePgName(cLocale ? "datac" : "data");
+      PgAdmin(QStringLiteral("CREATE DATABASE ") + name +
+              (cLocale ? QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                       : QString()));
+      slot = name;
     }
-    return Slot();
+    return slot;
   }
   static void Drop() {
-    if (Slot().isEmpty())
-      return;
-    try {
-      PgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + Slot() + QStringLiteral(" WITH (FORCE)"));
-    } catch (const std::exception &e) {
-      qWarning("test database %s not dropped: %s", qPrintable(Slot()), e.what());
+    for (const bool cLocale : {false, true}) {
+      QString &slot = Slot(cLocale);
+      if (slot.isEmpty())
+        continue;
+      try {
+        PgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + slot + QStringLiteral(" WITH (FORCE)"));
+      } catch (const std::exception &e) {
+        qWarning("test database %s not dropped: %s", qPrintable(slot), e.what());
+      }
+      slot.clear();
     }
-    Slot().clear();
   }
 
  private:
-  static QString &Slot() {
-    static QString name;
-    return name;
+  static QString &Slot(bool cLocale) {
+    static QString names[2];
+    return names[cLocale ? 1 : 0];
   }
 };
 
-// One database for one test: kind "sqlite" (a file) or "pg" (a schema of its own in the test
-// program's database, dropped at the end).
+// One database for one test: kind "sqlite" (a file), "pg" (a schema of its own in the test
+// program's database, dropped at the end) or "pg-c" (the same in the database of the "C" locale).
 class TTestDb {
  public:
   explicit TTestDb(const QString &kind)
       : kind_(kind), conn_(std::make_unique<TConnection>(QStringLiteral("Test"))) {
-    if (kind == QLatin1String("pg")) {
+    if (IsPg()) {
       schema_ = UniquePgName("s");
-      conn_->SetConnectionString(QStringLiteral("Driver=QPSQL;") + PgServerParams() +
-                                 QStringLiteral(";Initial Catalog=") + TPgTestDatabase::Name() +
-                                 QStringLiteral(";Connect Timeout=3"));
+      conn_->SetConnectionString(
+          QStringLiteral("Driver=QPSQL;") + PgServerParams() + QStringLiteral(";Initial Catalog=") +
+          TPgTestDatabase::Name(kind == QLatin1String("pg-c")) + QStringLiteral(";Connect Timeout=3"));
       conn_->Open();
       conn_->Exec(QStringLiteral("CREATE SCHEMA ") + schema_);
       conn_->Exec(QStringLiteral("SET search_path TO ") + schema_);
-      connectionString_ = conn_->ConnectionString() + QStringLiteral(";Options=options=-csearch_path=") + schema_;
+      connectionString_ =
+          conn_->ConnectionString() + QStringLiteral(";Options=options=-csearch_path=") + schema_;
     } else {
-      connectionString_ = QStringLiteral("Driver=QSQLITE;Data Source=") + dir_.filePath(QStringLiteral("t.db"));
+      connectionString_ =
+          QStringLiteral("Driver=QSQLITE;Data Source=") + dir_.filePath(QStringLiteral("t.db"));
       conn_->SetConnectionString(connectionString_);
       conn_->Open();
     }
@@ -140,7 +150,7 @@ class TTestDb {
   // A connection string that reaches the same database (and schema) from another connection.
   QString ConnectionString() const { return connectionString_; }
   TSqlDialect Dialect() const { return conn_->Dialect(); }
-  bool IsPg() const { return kind_ == QLatin1String("pg"); }
+  bool IsPg() const { return kind_.startsWith(QLatin1String("pg")); }
   QString Dir() const { return dir_.path(); }
 
  private:
@@ -156,7 +166,7 @@ class TTestDb {
 // In a test function with a "kind" column: skips (or fails under CI) a PostgreSQL row without a server.
 #define TARVINDO_NEED_BACKEND(kind)                                                                          \
   do {                                                                                                       \
-    if ((kind) == QLatin1String("pg") && !tarvindo::test::PgAvailable()) {                                   \
+    if ((kind).startsWith(QLatin1String("pg")) && !tarvindo::test::PgAvailable()) {                          \
       if (qEnvironmentVariableIsSet("CI"))                                                                   \
         QFAIL("TARVINDO_TEST_PG_HOST is not set");                                                           \
       QSKIP("no PostgreSQL test server (TARVINDO_TEST_PG_HOST)");                                            \
