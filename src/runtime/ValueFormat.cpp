@@ -45,6 +45,11 @@ QString Packed(qint64 n, int base, QChar sep) {
   return QString::number(n / base) + sep + TwoDigits(n % base);
 }
 
+// 'n' (0 to 99) in BCD.
+int Bcd(int n) {
+  return n / 10 * 16 + n % 10;
+}
+
 } // namespace
 
 QString VarTypeStr(double value, int fmt) {
@@ -79,6 +84,22 @@ QString VarTypeStr(double value, int fmt) {
     return Hex(Whole(value), 8, fmt == 14);
   default:
     return c.toString(value, 'g', QLocale::FloatingPointShortest);
+  }
+}
+
+std::optional<double> PackedFormatMaximum(int fmt) {
+  if (fmt < 0 || fmt > 8)
+    return std::nullopt;
+  // The last time of the day, the last day of the year month first, and day first.
+  static const int last[3][2] = {{23, 59}, {12, 31}, {31, 12}};
+  const int high = last[fmt / 3][0], low = last[fmt / 3][1];
+  switch (fmt % 3) {
+  case 0:
+    return high * 60 + low;
+  case 1:
+    return high * 100 + low;
+  default:
+    return Bcd(high) * 256 + Bcd(low);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tarvindo {
 
 // VarTypeStr: 'value' as text by the format code 'fmt' (the rows of TableFormatT): -1 to -5
@@ -11,5 +13,10 @@ namespace tarvindo {
 // (hour and minute, month and day, day and month; by 60, by 100 or in BCD), 9 to 14 hexadecimal
 // with 2, 4 or 8 digits at least, lower or upper case. Any other code is -1. Decimals use ".".
 QString VarTypeStr(double value, int fmt);
+
+// The greatest value of a time or date format (0 to 8) in its own encoding: 23:59 for the times,
+// 12.31 for month and day, 31.12 for day and month (1439, 2359, 0x2359; 751, 1231, 0x1231; 1872,
+// 3112, 0x3112). Nothing for any other code.
+std::optional<double> PackedFormatMaximum(int fmt);
 
 } // namespace tarvindo

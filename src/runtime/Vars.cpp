@@ -3,6 +3,7 @@
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "Rounding.h"
+#include "ValueFormat.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -361,13 +362,9 @@ TVarValue TVar::Max() const {
     const std::optional<double> m = TypeMaximum(VType);
     return m ? TVarValue(*m * Scale) : TVarValue();
   }
-  // Time and date formats: minutes of the day, hour*100+minute, BCD hour and minute.
-  if (vt >= 0 && vt <= 2)
-    return 1439.0;
-  if (vt >= 3 && vt <= 5)
-    return 2359.0;
-  if (vt >= 6 && vt <= 8)
-    return 9049.0;
+  // Time and date formats: each the last time or day in its own encoding.
+  if (const std::optional<double> m = PackedFormatMaximum(vt))
+    return *m;
   if (vt == 9 || vt == 10)
     return 255.0;
   if (vt == 11 || vt == 12)

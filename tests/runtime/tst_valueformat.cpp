@@ -11,6 +11,8 @@ class TestValueFormat : public QObject {
  private slots:
   void varTypeStr_data();
   void varTypeStr();
+  void packedFormatMaximum_data();
+  void packedFormatMaximum();
 };
 
 void TestValueFormat::varTypeStr_data() {
@@ -45,6 +47,32 @@ void TestValueFormat::varTypeStr() {
   QFETCH(int, fmt);
   QFETCH(QString, text);
   QCOMPARE(VarTypeStr(value, fmt), text);
+}
+
+void TestValueFormat::packedFormatMaximum_data() {
+  QTest::addColumn<int>("fmt");
+  QTest::addColumn<QString>("text"); // of the greatest value; empty: the format has none
+  QTest::newRow("0 hour*60+minute") << 0 << "23:59";
+  QTest::newRow("1 hour*100+minute") << 1 << "23:59";
+  QTest::newRow("2 BCD hour and minute") << 2 << "23:59";
+  QTest::newRow("3 month*60+day") << 3 << "12.31";
+  QTest::newRow("4 month*100+day") << 4 << "12.31";
+  QTest::newRow("5 BCD month and day") << 5 << "12.31";
+  QTest::newRow("6 day*60+month") << 6 << "31.12";
+  QTest::newRow("7 day*100+month") << 7 << "31.12";
+  QTest::newRow("8 BCD day and month") << 8 << "31.12";
+  QTest::newRow("decimal") << -1 << "";
+  QTest::newRow("hex") << 9 << "";
+}
+
+// The greatest value of a time or date format shows as the last time or day.
+void TestValueFormat::packedFormatMaximum() {
+  QFETCH(int, fmt);
+  QFETCH(QString, text);
+  const std::optional<double> max = PackedFormatMaximum(fmt);
+  QCOMPARE(max.has_value(), !text.isEmpty());
+  if (max)
+    QCOMPARE(VarTypeStr(*max, fmt), text);
 }
 
 QTEST_GUILESS_MAIN(TestValueFormat)

@@ -449,9 +449,16 @@ void TestVars::limits_data() {
   QTest::newRow("Bit32") << 11 << -1 << 1.0 << TVarValue(0.0) << TVarValue(1.0);
   QTest::newRow("Single: no limits") << 8 << -1 << 1.0 << TVarValue::Null() << TVarValue::Null();
   QTest::newRow("String: no limits") << 10 << -3 << 1.0 << TVarValue::Null() << TVarValue::Null();
-  QTest::newRow("minutes of the day") << 2 << 1 << 1.0 << TVarValue(0.0) << TVarValue(1439.0);
-  QTest::newRow("hour*100+minute") << 2 << 4 << 1.0 << TVarValue(0.0) << TVarValue(2359.0);
-  QTest::newRow("BCD hour and minute") << 2 << 8 << 1.0 << TVarValue(0.0) << TVarValue(9049.0);
+  // Times and dates: each format the last time or day in its own encoding.
+  QTest::newRow("0 hour*60+minute 23:59") << 2 << 0 << 1.0 << TVarValue(0.0) << TVarValue(1439.0);
+  QTest::newRow("1 hour*100+minute 23:59") << 2 << 1 << 1.0 << TVarValue(0.0) << TVarValue(2359.0);
+  QTest::newRow("2 BCD hour and minute 23:59") << 2 << 2 << 1.0 << TVarValue(0.0) << TVarValue(9049.0);
+  QTest::newRow("3 month*60+day 12.31") << 2 << 3 << 1.0 << TVarValue(0.0) << TVarValue(751.0);
+  QTest::newRow("4 month*100+day 12.31") << 2 << 4 << 1.0 << TVarValue(0.0) << TVarValue(1231.0);
+  QTest::newRow("5 BCD month and day 12.31") << 2 << 5 << 1.0 << TVarValue(0.0) << TVarValue(4657.0);
+  QTest::newRow("6 day*60+month 31.12") << 2 << 6 << 1.0 << TVarValue(0.0) << TVarValue(1872.0);
+  QTest::newRow("7 day*100+month 31.12") << 2 << 7 << 1.0 << TVarValue(0.0) << TVarValue(3112.0);
+  QTest::newRow("8 BCD day and month 31.12") << 2 << 8 << 1.0 << TVarValue(0.0) << TVarValue(12562.0);
   QTest::newRow("hex byte") << 2 << 10 << 1.0 << TVarValue(0.0) << TVarValue(255.0);
   QTest::newRow("hex word") << 2 << 11 << 1.0 << TVarValue(0.0) << TVarValue(65535.0);
   QTest::newRow("hex dword") << 4 << 14 << 1.0 << TVarValue(0.0) << TVarValue(4294967295.0);
