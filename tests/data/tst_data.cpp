@@ -904,9 +904,9 @@ void TestData::caseInsensitiveLookups() {
       {"Öt", "őt", false},
       {"Üveg", "űveg", false},
       {"KAZÁN", "kazan", false},
-      {"Straße", "STRASSE", false},    // nothing expands
-      {"ΟΔΟΣ", "οδος", true},          // the final sigma is a sigma
-      {"İzmir", "i\u0307zmir", true}, // capital I with dot: "i" and a dot above, as lower case writes it
+      {"Straße", "STRASSE", false},         // nothing expands
+      {"ΟΔΟΣ", "οδος", true},               // the final sigma is a sigma
+      {"İzmir", "i\u0307zmir", true},      // capital I with dot: "i" and a dot above, as lower case has it
       {"İzmir", "izmir", false},
       {"C:\\Mérés", "c:\\mérés", true}, // a backslash is no escape of LIKE
   };
