@@ -4,6 +4,7 @@
 #include "DmStartUp.h"
 
 #include "Dm.h"
+#include "DmStacks.h"
 #include "ExceptionText.h"
 #include "Schema.h"
 #include "Wait.h"
@@ -82,8 +83,8 @@ void OpenMemoryTablesOnly(TDm &dm, const TStartUpHooks &hooks) {
     hooks.VarsBuilt();
 }
 
-// The data tables of the record stacks brought to the schema.
-void SyncStackTables(TDm &dm, const TStartUpHooks &) {
+// The data tables of the record stacks brought to the schema, each with its unique key index.
+void SyncStackTables(TDm &dm, const TStartUpHooks &hooks) {
   TSqlTable &stacks = dm.Table(QStringLiteral("StackT"));
   TSqlTable &stackValues = dm.Table(QStringLiteral("StackValuesT"));
   // The stack page's current row stays.
@@ -93,6 +94,11 @@ void SyncStackTables(TDm &dm, const TStartUpHooks &) {
     stackValues.Close();
     stackValues.SetTableName(QStringLiteral("stackt") + QString::number(id));
     SyncTableStructure(stackValues);
+    const QString failure = CreateStackKeyIndex(dm.ConnectData, id);
+    if (!failure.isEmpty())
+      StartUpError(
+          hooks, QStringLiteral("A verem tábla egyedi kulcs indexe nem hozható létre (stackt%1). ").arg(id) +
+                     failure);
   }
   if (current.isValid())
     stacks.Locate(QStringLiteral("ID"), current);

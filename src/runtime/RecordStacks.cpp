@@ -191,7 +191,8 @@ void TRecordStacks::SaveLevel(TConnection &data, int stackId, const QVariantList
   QStringList quoted;
   for (const QString &c : std::as_const(columns))
     quoted << QuoteIdent(c, d);
-  const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+  // Another station may have written the key since the check: its row stands (the key is unique).
+  const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3) ON CONFLICT DO NOTHING")
                              .arg(QuoteIdent(table, d), quoted.join(QStringLiteral(", ")),
                                   QStringLiteral(", ?").repeated(columns.size() - 1));
   try {

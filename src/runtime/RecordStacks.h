@@ -19,7 +19,7 @@ class TRecordStacks {
   explicit TRecordStacks(TRuntimeContext &context) : context(context) {}
 
   // SaveStack: the first call of each hour writes, for every level of every stack, the row of a
-  // key value that its table does not hold yet. All
+  // key value that its table does not hold yet (nor gets from another station meanwhile). All
   // rows of a call go in one transaction; a failed commit is reported (a lock once for its
   // episode) and the hour is tried again at the next call. Skipped, without counting the hour as
   // done, while the run state pauses the saving or the data store is being opened again.
