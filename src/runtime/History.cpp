@@ -41,6 +41,9 @@ QString RunInsert(QSqlQuery &q, const QString &sql, const QVariantList &params) 
 
 const QString kEarlierFailed = QStringLiteral("A korábbi adatmentés nem sikerült.");
 const QString kCurrentFailed = QStringLiteral("Az aktuális adatmentés nem sikerült.");
+const QString kNowSaves = QStringLiteral("Ez a számítógép menti az adatokat (SetByPC).");
+const QString kNoLongerSaves = QStringLiteral("Ez a számítógép már nem menti az adatokat (SetByPC).");
+constexpr int kRoleCheckSeconds = 60;
 
 } // namespace
 
@@ -129,6 +132,29 @@ void THistory::LookSaveData() {
   }
 }
 
+void THistory::CheckSavingRole() {
+  const QDateTime now = Now();
+  if (lastRoleCheck.isValid() && now >= lastRoleCheck && lastRoleCheck.secsTo(now) < kRoleCheckSeconds)
+    return;
+  lastRoleCheck = now;
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm)
+    return;
+  try {
+    TDataSet &pc = dm->DataSet(QStringLiteral("SetByPCT"));
+    // A row being edited here is decided by its own post.
+    if (!pc.Active() || pc.State() != TDataSetState::Browse)
+      return;
+    const bool before = ThisPcSaves();
+    pc.Refresh();
+    const bool after = ThisPcSaves();
+    if (before != after)
+      context.Errors.WriteLog(after ? kNowSaves : kNoLongerSaves);
+  } catch (...) {
+    Report(QStringLiteral("Hiba a mentő számítógép ellenőrzésekor. ") + CurrentExceptionText());
+  }
+}
+
 bool THistory::ThisPcSaves() const {
   try {
     TDm *dm = context.Data ? context.Data->Dm() : nullptr;
@@ -177,6 +203,7 @@ void THistory::BeginPass() {
 void THistory::AdatMentes() {
   if (context.Run.HistorySavingPaused)
     return;
+  CheckSavingRole();
   if (DataStoreDown())
     return;
   host.ShowSaveAdatLabel(true);

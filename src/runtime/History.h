@@ -110,7 +110,9 @@ class THistory {
   // rows were committed, so after a failed commit its value is saved at the next pass. Reports its
   // failures; a lock or a lost connection once for its episode (TDataStoreLink). Skipped whole
   // while the run state pauses the saving, and on the saving computer while its data store is not
-  // open, so that the first pass after it records the values as they are then.
+  // open, so that the first pass after it records the values as they are then. Once a minute it
+  // reads this computer's SetByPC row again, so that the saving computer can be changed while
+  // the stations run.
   void AdatMentes();
   // SaveVarValue: writes the rows of 'v' when its value changed since its last row. Inside a pass.
   void SaveVarValue(TVar &v);
@@ -139,6 +141,8 @@ class THistory {
   };
   QDateTime Now() const;
   void Report(const QString &text) const;
+  // Once a minute by the clock of the passes: this computer's SetByPC row read again.
+  void CheckSavingRole();
   // This computer saves but its data store is not open (or is being opened again).
   bool DataStoreDown();
   // After a failed statement of the pass: when it cannot save any more (the connection is lost,
@@ -195,6 +199,8 @@ class THistory {
   std::vector<TRow> rows;
   std::vector<TUndo> undo;
   std::vector<QSqlQuery> parked; // failed server inserts, freed after the rollback
+
+  QDateTime lastRoleCheck; // when this computer's SetByPC row was last read
 };
 
 } // namespace tarvindo
