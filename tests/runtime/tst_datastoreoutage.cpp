@@ -270,7 +270,18 @@ void TestDataStoreOutage::serverRestartsUnderARunningStation() {
   QCOMPARE(s.errors.size(), 1);
   QVERIFY2(s.errors.first().contains(QStringLiteral("kapcsolata megszakadt")), qPrintable(s.errors.first()));
   QCOMPARE(v.LastSavedValue, TVarValue(1.0));
-  QVERIFY(s.dm.DataStoreLink().Reopening());
+  TDataStoreLink &link = s.dm.DataStoreLink();
+  QVERIFY(link.Reopening());
+  // While the server is away each attempt waits longer for the next; a refused knock is all an
+  // attempt costs.
+  QList<int> pauses;
+  for (int i = 0; i < 3; ++i) {
+    link.OnReopenTimer();
+    QTRY_VERIFY(link.PendingPause() > 0);
+    pauses << link.PendingPause();
+  }
+  QCOMPARE(pauses, (QList<int>{1000, 2000, 4000}));
+  QCOMPARE(s.errors.size(), 1);
 
   QVERIFY2(cluster->Start(), qPrintable(cluster->failure));
   QVERIFY(s.Reopen());
