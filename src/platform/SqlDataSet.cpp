@@ -189,6 +189,11 @@ void TConnection::Open() {
       throw EDatabaseError(msg.isEmpty() ? QStringLiteral("Az adatbázis nem nyitható meg") : msg);
     }
   }
+  // Taken back when a check below fails.
+  const bool openedBefore = everOpened_;
+  everOpened_ = true;
+  open_ = true;
+  inTransaction_ = false;
   const QStringList checks =
       Dialect() == TSqlDialect::SQLite
           // The files may sit in a folder several computers share: rollback journal, not WAL.
@@ -203,12 +208,19 @@ void TConnection::Open() {
       const QString msg = OpenFailure(q.lastError());
       q = QSqlQuery();
       Close();
+      everOpened_ = openedBefore;
       throw EDatabaseError(msg);
     }
   }
-  everOpened_ = true;
-  open_ = true;
-  inTransaction_ = false;
+}
+
+QString TConnection::OpenFailure(const QSqlError &error) const {
+  // What the user can act on: the database's own words and, for a file, which file it is.
+  if (Dialect() == TSqlDialect::SQLite) {
+    const QString cause = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return cause + QStringLiteral("\r") + Param(connectionString_, QStringLiteral("Data Source"));
+  }
+  return error.text();
 }
 
 void TConnection::ServerAddress(QString *host, int *port) const {
@@ -251,15 +263,6 @@ void TConnection::NoticeLoss(const QString &why) const {
   open_ = false;
   if (lossHandler_)
     lossHandler_(why);
-}
-
-QString TConnection::OpenFailure(const QSqlError &error) const {
-  // What the user can act on: the database's own words and, for a file, which file it is.
-  if (Dialect() == TSqlDialect::SQLite) {
-    const QString cause = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return cause + QStringLiteral("\r") + Param(connectionString_, QStringLiteral("Data Source"));
-  }
-  return error.text();
 }
 
 void TConnection::Close() {
