@@ -178,7 +178,8 @@ bool THistory::DataStoreDown() {
     return false;
   if (!ThisPcSaves())
     return false;
-  if (!link.Reopening())
+  // The close steps close it on purpose.
+  if (!link.Reopening() && !context.Run.FInFormClose)
     link.Lost(QStringLiteral("ConnectData: a kapcsolat zárva"));
   return true;
 }
