@@ -1,5 +1,6 @@
 #include "Dm.h"
 
+#include "DataStoreLink.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "IniFile.h"
@@ -93,9 +94,11 @@ IDmHost &TDm::Host() {
 
 // ---------------------------------------------------------------- datasets
 
-TDm::TDm(QObject *parent) : QObject(parent) {
+TDm::TDm(QObject *parent) : QObject(parent), dataStoreLink_(std::make_unique<TDataStoreLink>(*this)) {
   CreateDataSets();
   AttachPostErrorRecovery(*this);
+  ConnectData.SetBusyTimeout(kDataStoreBusyTimeoutMs);
+  ConnectData.SetLossHandler([this](const QString &why) { dataStoreLink_->Lost(why); });
 }
 
 TDm::~TDm() {
@@ -422,22 +425,30 @@ QString TDm::PostgresParams(const QString &connectionStr, QString *dbName) const
 }
 
 void TDm::OpenPostgresDataStore(TIniFile &, const QString &connectionStr) {
-  TDmVars &v = DmVars();
-  QString dbName = v.SqlDbName;
-  const QString base = PostgresParams(connectionStr, &dbName);
-  ConnectData.Close();
+  postgresDbName_ = DmVars().SqlDbName;
+  postgresBase_ = PostgresParams(connectionStr, &postgresDbName_);
   Command = &ConnectData;
+  const QString failure = OpenPostgres();
+  if (!failure.isEmpty()) {
+    DmErrorInfo(failure);
+    // The station runs on and connects once the server answers.
+    dataStoreLink_->Lost(QString());
+  }
+}
+
+QString TDm::OpenPostgres() {
+  ConnectData.Close();
   // The server's maintenance database creates the data store's database when it is missing.
-  ConnectData.SetConnectionString(base + QStringLiteral(";Initial Catalog=postgres"));
-  // The data store's failure is reported once: why the database could not be made when the server
-  // answered and refused, otherwise why it does not open.
+  ConnectData.SetConnectionString(postgresBase_ + QStringLiteral(";Initial Catalog=postgres"));
   QString createFailure;
   try {
     ConnectData.Open();
     try {
-      QSqlQuery q = ConnectData.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {dbName});
+      QSqlQuery q =
+          ConnectData.Exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {postgresDbName_});
       if (!q.next())
-        ConnectData.Exec(QStringLiteral("CREATE DATABASE ") + QuoteIdent(dbName, TSqlDialect::PostgreSQL));
+        ConnectData.Exec(QStringLiteral("CREATE DATABASE ") +
+                         QuoteIdent(postgresDbName_, TSqlDialect::PostgreSQL));
     } catch (const EDatabaseError &e) {
       createFailure = QStringLiteral("Az adatbázis nem hozható létre.\r\r") + e.Message() +
                       QStringLiteral("\r\r") + ConnectData.ReportText();
@@ -446,14 +457,27 @@ void TDm::OpenPostgresDataStore(TIniFile &, const QString &connectionStr) {
     // the server is not reached: the open below says why
   }
   ConnectData.Close();
-  ConnectData.SetConnectionString(base + QStringLiteral(";Initial Catalog=") + dbName);
+  ConnectData.SetConnectionString(postgresBase_ + QStringLiteral(";Initial Catalog=") + postgresDbName_);
   try {
     ConnectData.Open();
+    return QString();
   } catch (const EDatabaseError &e) {
-    DmErrorInfo(!createFailure.isEmpty()
-                    ? createFailure
-                    : QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!\r\r") +
-                          e.Message() + QStringLiteral("\r\r") + ConnectData.ReportText());
+    return !createFailure.isEmpty()
+               ? createFailure
+               : QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!\r\r") +
+                     e.Message() + QStringLiteral("\r\r") + ConnectData.ReportText();
+  }
+}
+
+bool TDm::ReopenDataStore() {
+  if (ConnectData.Dialect() == TSqlDialect::PostgreSQL && !postgresBase_.isEmpty())
+    return OpenPostgres().isEmpty();
+  ConnectData.Close();
+  try {
+    ConnectData.Open();
+    return true;
+  } catch (const EDatabaseError &) {
+    return false;
   }
 }
 

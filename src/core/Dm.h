@@ -15,6 +15,12 @@
 namespace tarvindo {
 
 class TIniFile;
+class TDataStoreLink;
+
+// How long the data store's connection waits for a lock another connection holds, in ms. History
+// and stack passes write through it on the GUI thread; a pass that finds the lock is tried again
+// at the next one.
+constexpr int kDataStoreBusyTimeoutMs = 200;
 
 // What the connections phase needs of the main window. The stand-in used until the window
 // exists logs messages, answers questions with No and ignores the rest.
@@ -90,15 +96,30 @@ class TDm : public QObject {
   void SetHost(IDmHost *host) { host_ = host; }
   IDmHost &Host();
 
+  // The data store's connection through outages and locks: whoever finds it lost or locked tells
+  // the link, which reports it once and opens it again (DataStoreLink.h).
+  TDataStoreLink &DataStoreLink() { return *dataStoreLink_; }
+  // The one road to open the data store again, after its connection was lost or its file was
+  // replaced: on a server its database is made when missing. False when it did not open.
+  bool ReopenDataStore();
+
  private:
   void CreateDataSets();
   void OpenPostgresDataStore(TIniFile &ini, const QString &connectionStr);
+  // Opens the data store on its server, making its database first when missing. The message to
+  // report when it did not open: why the database could not be made when the server answered and
+  // refused, otherwise why it does not open; empty when it opened.
+  QString OpenPostgres();
   void OpenSqliteDataStore();
   QString PostgresParams(const QString &connectionStr, QString *dbName) const;
 
   std::map<QString, std::unique_ptr<TDataSet>> sets_; // by lower-case component name
   QStringList order_;
   IDmHost *host_ = nullptr;
+  std::unique_ptr<TDataStoreLink> dataStoreLink_;
+  // The server's connection parameters and the data store's database name.
+  QString postgresBase_;
+  QString postgresDbName_;
 };
 
 } // namespace tarvindo

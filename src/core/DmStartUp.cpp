@@ -4,6 +4,7 @@
 #include "DmStartUp.h"
 
 #include "Dm.h"
+#include "DmStacks.h"
 #include "ExceptionText.h"
 #include "Schema.h"
 #include "Wait.h"
@@ -82,7 +83,51 @@ void OpenMemoryTablesOnly(TDm &dm, const TStartUpHooks &hooks) {
     hooks.VarsBuilt();
 }
 
+// The data tables of the record stacks brought to the schema, each with its unique key index.
+void SyncStackTables(TDm &dm, const TStartUpHooks &hooks) {
+  TSqlTable &stacks = dm.Table(QStringLiteral("StackT"));
+  TSqlTable &stackValues = dm.Table(QStringLiteral("StackValuesT"));
+  // The stack page's current row stays.
+  const QVariant current = stacks.IsEmpty() ? QVariant() : stacks.FieldByName("ID").AsVariant();
+  for (stacks.First(); !stacks.Eof(); stacks.Next()) {
+    const int id = stacks.FieldByName("ID").AsInteger();
+    stackValues.Close();
+    stackValues.SetTableName(QStringLiteral("stackt") + QString::number(id));
+    SyncTableStructure(stackValues);
+    const QString failure = CreateStackKeyIndex(dm.ConnectData, id);
+    if (!failure.isEmpty())
+      StartUpError(
+          hooks, QStringLiteral("A verem tábla egyedi kulcs indexe nem hozható létre (stackt%1). ").arg(id) +
+                     failure);
+  }
+  if (current.isValid())
+    stacks.Locate(QStringLiteral("ID"), current);
+}
+
 } // namespace
+
+void OpenDataStoreLate(TDm &dm, const TStartUpHooks &hooks) {
+  if (!dm.Connection.Connected() || !dm.ConnectData.Connected())
+    return;
+  Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. "), [&] {
+    Sync(dm, "SentEmailT");
+    if (dm.Table(QStringLiteral("StackT")).Active())
+      SyncStackTables(dm, hooks);
+    Sync(dm, "CallDoneT");
+    for (const char *c : {"WeatherT", "WeatherCodeT", "UserEventT", "EventsT", "AlarmsT"})
+      Open(dm, c);
+  });
+  Guard(hooks, QStringLiteral("Hiba a mentés táblák ellenőrzése közben. "),
+        [&] { CreateHistoryTables(dm, hooks); });
+  Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. (Grafikon)"), [&] {
+    Open(dm, "GrafikonT");
+    UpgradeGrafikonLines(dm);
+    WriteDefaultGrafikon(dm);
+  });
+  Silent([&] { dm.Table(QStringLiteral("UserEventT")).SetIndexFieldNames(QStringLiteral("Idopont DESC")); });
+  Silent([&] { dm.Table(QStringLiteral("AlarmsT")).SetIndexFieldNames(QStringLiteral("Idopont DESC")); });
+  Silent([&] { dm.Table(QStringLiteral("GrafikonT")).SetIndexFieldNames(QStringLiteral("GIndex")); });
+}
 
 bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
   // Databases
@@ -119,14 +164,8 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
         Sync(dm, "SentEmailT");
         for (const char *c : {"UrLapT", "UrLapListT", "StackT", "StackFieldsT"})
           Open(dm, c);
-        TSqlTable &stacks = dm.Table(QStringLiteral("StackT"));
-        TSqlTable &stackValues = dm.Table(QStringLiteral("StackValuesT"));
-        for (stacks.First(); dataStore && !stacks.Eof(); stacks.Next()) {
-          stackValues.Close();
-          stackValues.SetTableName(QStringLiteral("stackt") +
-                                   QString::number(stacks.FieldByName("ID").AsInteger()));
-          SyncTableStructure(stackValues);
-        }
+        if (dataStore)
+          SyncStackTables(dm, hooks);
         for (const char *c : {"MonitorT", "MonitorLineT", "EventGroupT", "EventExpT"})
           Open(dm, c);
         Sync(dm, "CallDoneT");

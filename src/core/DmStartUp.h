@@ -68,6 +68,11 @@ TAccountSettings ReadAccountSettings();
 // configured first, or the variable types could not be converted).
 bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks);
 
+// The data store's part of the sequence, for a data store that opened only after the start-up
+// (its server was down then): its tables brought to the schema and opened, the history and stack
+// tables made, the default trend page written.
+void OpenDataStoreLate(TDm &dm, const TStartUpHooks &hooks);
+
 // Writes one group of default rows through 'write' in one transaction of 'connection': a failure,
 // or a kill of the process half way, leaves none of the group, and a later start writes it whole.
 // After a failure the 'tables' are brought back to what the database holds, and the error goes on.

@@ -10,6 +10,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 namespace tarvindo {
 
 // ---------------------------------------------------------------- helpers
@@ -182,18 +184,14 @@ void TConnection::Open() {
     const QString source = Param(connectionString_, QStringLiteral("Data Source"));
     if (Dialect() == TSqlDialect::SQLite) {
       db.setDatabaseName(source);
-      db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+      db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout_));
     } else {
-      QString host = source.trimmed();
-      QString port = Param(connectionString_, QStringLiteral("Port")).trimmed();
-      const int colon = host.lastIndexOf(QLatin1Char(':'));
-      if (colon > 0 && !host.contains(QLatin1Char(']'), Qt::CaseSensitive)) {
-        port = host.mid(colon + 1);
-        host = host.left(colon);
-      }
+      QString host;
+      int port = 0;
+      ServerAddress(&host, &port);
       db.setHostName(host.isEmpty() ? QStringLiteral("localhost") : host);
-      if (!port.isEmpty())
-        db.setPort(port.toInt());
+      if (port > 0)
+        db.setPort(port);
       db.setDatabaseName(Param(connectionString_, QStringLiteral("Initial Catalog")));
       db.setUserName(Param(connectionString_, QStringLiteral("User ID")));
       db.setPassword(Param(connectionString_, QStringLiteral("Password")));
@@ -213,6 +211,11 @@ void TConnection::Open() {
       throw EDatabaseError(msg.isEmpty() ? QStringLiteral("Az adatbázis nem nyitható meg") : msg);
     }
   }
+  // Taken back when a check below fails.
+  const bool openedBefore = everOpened_;
+  everOpened_ = true;
+  open_ = true;
+  inTransaction_ = false;
   const QStringList checks =
       Dialect() == TSqlDialect::SQLite
           // The files may sit in a folder several computers share: rollback journal, not WAL.
@@ -227,6 +230,7 @@ void TConnection::Open() {
       const QString msg = OpenFailure(q.lastError());
       q = QSqlQuery();
       Close();
+      everOpened_ = openedBefore;
       throw EDatabaseError(msg);
     }
   }
@@ -251,7 +255,51 @@ QString TConnection::OpenFailure(const QSqlError &error) const {
   return error.text();
 }
 
+void TConnection::ServerAddress(QString *host, int *port) const {
+  QString h = Param(connectionString_, QStringLiteral("Data Source")).trimmed();
+  QString p = Param(connectionString_, QStringLiteral("Port")).trimmed();
+  const int colon = h.lastIndexOf(QLatin1Char(':'));
+  if (colon > 0 && !h.contains(QLatin1Char(']'), Qt::CaseSensitive)) {
+    p = h.mid(colon + 1);
+    h = h.left(colon);
+  }
+  *host = h;
+  *port = p.toInt();
+}
+
+void TConnection::SetBusyTimeout(int ms) {
+  busyTimeout_ = ms;
+  if (sqlite3 *h = SqliteHandle(Database()))
+    sqlite3_busy_timeout(h, ms);
+}
+
+bool TConnection::FailedOnLock() const {
+  sqlite3 *h = SqliteHandle(Database());
+  if (!h)
+    return false;
+  const int code = sqlite3_extended_errcode(h) & 0xff;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+bool TConnection::InTransaction() const {
+  if (!Connected())
+    return false;
+  if (sqlite3 *h = SqliteHandle(Database()))
+    return sqlite3_get_autocommit(h) == 0;
+  return inTransaction_;
+}
+
+void TConnection::NoticeLoss(const QString &why) const {
+  if (!open_ || Connected())
+    return;
+  open_ = false;
+  if (lossHandler_)
+    lossHandler_(why);
+}
+
 void TConnection::Close() {
+  open_ = false;
+  inTransaction_ = false;
   if (!QSqlDatabase::contains(qtName_))
     return;
   {
@@ -263,19 +311,41 @@ void TConnection::Close() {
 }
 
 QSqlQuery TConnection::Exec(const QString &sql, const QVariantList &params) const {
-  if (!Connected())
-    throw EDatabaseError(QStringLiteral("%1: a kapcsolat zárva").arg(name_));
-  return ExecOn(Database(), sql, params, true);
+  if (!Connected()) {
+    const QString message = QStringLiteral("%1: a kapcsolat zárva").arg(name_);
+    NoticeLoss(message);
+    throw EDatabaseError(message);
+  }
+  try {
+    return ExecOn(Database(), sql, params, true);
+  } catch (const EDatabaseError &e) {
+    NoticeLoss(e.Message());
+    throw;
+  }
 }
 
 bool TConnection::BeginTrans() {
-  return Connected() && Database().transaction();
+  if (Connected() && Database().transaction()) {
+    inTransaction_ = true;
+    return true;
+  }
+  NoticeLoss(Database().lastError().text());
+  return false;
 }
 bool TConnection::CommitTrans() {
-  return Connected() && Database().commit();
+  // A server's transaction ends with a COMMIT that fails too.
+  inTransaction_ = false;
+  if (Connected() && Database().commit())
+    return true;
+  NoticeLoss(Database().lastError().text());
+  return false;
 }
 bool TConnection::RollbackTrans() {
-  return Connected() && Database().rollback();
+  inTransaction_ = false;
+  if (Connected() && Database().rollback())
+    return true;
+  NoticeLoss(Database().lastError().text());
+  return false;
 }
 
 // ---------------------------------------------------------------- TSqlTable
@@ -690,9 +760,8 @@ int TSqlTable::DoUpdateRecord(int pos, const TRecord &old, TRecord &rec) {
                             .arg(QuoteIdent(def.name, dialect), sets.join(QStringLiteral(", ")), Col(0)),
                         params);
   if (q.numRowsAffected() == 0)
-    throw ERowChanged(
-        QStringLiteral("Row cannot be located for updating. Some values may have been changed "
-                       "since it was last read."));
+    throw ERowChanged(QStringLiteral("Row cannot be located for updating. Some values may have been changed "
+                                     "since it was last read."));
   bool moved = false;
   for (const TSortKey &s : order_)
     moved |= CompareValues(NormalizeValue(def.fields[s.field].type, old[s.field]),
@@ -718,9 +787,8 @@ void TSqlTable::DoDeleteRecord(int, const TRecord &rec) {
       QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuoteIdent(def.name, Dialect()), Col(0)),
       {StorageValue(def.fields[0].type, rec[0], Dialect())});
   if (q.numRowsAffected() == 0)
-    throw ERowChanged(
-        QStringLiteral("Row cannot be located for deletion. Some values may have been changed "
-                       "since it was last read."));
+    throw ERowChanged(QStringLiteral("Row cannot be located for deletion. Some values may have been changed "
+                                     "since it was last read."));
   ResetCache();
 }
 

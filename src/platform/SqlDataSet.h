@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
+
 namespace tarvindo {
 
 enum class TSqlDialect { SQLite, PostgreSQL };
@@ -33,6 +35,26 @@ class TConnection {
   void Open(); // throws EDatabaseError; SQLite files are created when missing
   void Close();
   bool Connected() const;
+  // The connection opened at least once in this run.
+  bool EverOpened() const { return everOpened_; }
+  // The server of a PostgreSQL connection: the host (empty for the local default) and the port
+  // (0 for the default).
+  void ServerAddress(QString *host, int *port) const;
+
+  // How long a statement waits for a lock another connection holds on a SQLite file, in ms; kept
+  // when the connection opens again.
+  void SetBusyTimeout(int ms);
+  int BusyTimeout() const { return busyTimeout_; }
+  // After a failed call: the SQLite file is locked by another connection (SQLITE_BUSY, SQLITE_LOCKED).
+  bool FailedOnLock() const;
+  // A transaction is open. SQLite ends one by itself on some failures (a full disk, an I/O error),
+  // after which every statement would be committed on its own.
+  bool InTransaction() const;
+  // 'handler' hears once per opening that the open connection was found gone after a failed call
+  // (a server that ended it or went away), with the failure's message.
+  void SetLossHandler(std::function<void(const QString &why)> handler) { lossHandler_ = std::move(handler); }
+  // For statements run on Database() directly: after one failed with 'why'.
+  void NoticeLoss(const QString &why) const;
   QSqlDatabase Database() const;
   // Counts the openings: a statement prepared at another count belongs to a database session
   // that is gone.
@@ -60,6 +82,11 @@ class TConnection {
   QString qtName_;
   QString connectionString_;
   quint64 session_ = 0;
+  int busyTimeout_ = 5000;
+  bool everOpened_ = false;
+  bool inTransaction_ = false; // on a server; SQLite says itself
+  mutable bool open_ = false;  // opened and not yet found lost or closed
+  std::function<void(const QString &)> lossHandler_;
 };
 
 // The SQL expression of 'expr' folded as the case-insensitive lookups fold texts (CaseFold.h):

@@ -1,5 +1,6 @@
 #include "History.h"
 
+#include "DataStoreLink.h"
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
@@ -40,6 +41,9 @@ QString RunInsert(QSqlQuery &q, const QString &sql, const QVariantList &params) 
 
 const QString kEarlierFailed = QStringLiteral("A korábbi adatmentés nem sikerült.");
 const QString kCurrentFailed = QStringLiteral("Az aktuális adatmentés nem sikerült.");
+const QString kNowSaves = QStringLiteral("Ez a számítógép menti az adatokat (SetByPC).");
+const QString kNoLongerSaves = QStringLiteral("Ez a számítógép már nem menti az adatokat (SetByPC).");
+constexpr int kRoleCheckSeconds = 60;
 
 } // namespace
 
@@ -128,6 +132,29 @@ void THistory::LookSaveData() {
   }
 }
 
+void THistory::CheckSavingRole() {
+  const QDateTime now = Now();
+  if (lastRoleCheck.isValid() && now >= lastRoleCheck && lastRoleCheck.secsTo(now) < kRoleCheckSeconds)
+    return;
+  lastRoleCheck = now;
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm)
+    return;
+  try {
+    TDataSet &pc = dm->DataSet(QStringLiteral("SetByPCT"));
+    // A row being edited here is decided by its own post.
+    if (!pc.Active() || pc.State() != TDataSetState::Browse)
+      return;
+    const bool before = ThisPcSaves();
+    pc.Refresh();
+    const bool after = ThisPcSaves();
+    if (before != after)
+      context.Errors.WriteLog(after ? kNowSaves : kNoLongerSaves);
+  } catch (...) {
+    Report(QStringLiteral("Hiba a mentő számítógép ellenőrzésekor. ") + CurrentExceptionText());
+  }
+}
+
 bool THistory::ThisPcSaves() const {
   try {
     TDm *dm = context.Data ? context.Data->Dm() : nullptr;
@@ -142,11 +169,28 @@ bool THistory::ThisPcSaves() const {
 
 // --- One pass ----------------------------------------------------------------------------------
 
+bool THistory::DataStoreDown() {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm)
+    return false;
+  TDataStoreLink &link = dm->DataStoreLink();
+  if (dm->ConnectData.Connected() && !link.Reopening())
+    return false;
+  if (!ThisPcSaves())
+    return false;
+  // The close steps close it on purpose.
+  if (!link.Reopening() && !context.Run.FInFormClose)
+    link.Lost(QStringLiteral("ConnectData: a kapcsolat zárva"));
+  return true;
+}
+
 void THistory::BeginPass() {
   data = nullptr;
   saving = false;
   insertCount = 0;
   failed = false;
+  stopped = false;
+  stopReported = false;
   rows.clear();
   undo.clear();
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
@@ -159,6 +203,9 @@ void THistory::BeginPass() {
 
 void THistory::AdatMentes() {
   if (context.Run.HistorySavingPaused)
+    return;
+  CheckSavingRole();
+  if (DataStoreDown())
     return;
   host.ShowSaveAdatLabel(true);
   SaveTime = Now();
@@ -219,6 +266,8 @@ void THistory::MinutePass(int hour) {
 }
 
 void THistory::SaveVarValue(TVar &v) {
+  if (stopped)
+    return;
   if (SameValue(v.Value, v.LastSavedValue)) {
     v.LastSameValueTime = SaveTime;
     return;
@@ -230,8 +279,11 @@ void THistory::SaveVarValue(TVar &v) {
     try {
       Insert(v, false, v.LastSameValueTime, v.LastSavedValue);
     } catch (...) {
-      Report(FailureText(kEarlierFailed, CurrentExceptionText()));
+      if (!stopReported)
+        Report(FailureText(kEarlierFailed, CurrentExceptionText()));
     }
+    if (stopped)
+      return;
   }
   try {
     if (saving)
@@ -242,7 +294,8 @@ void THistory::SaveVarValue(TVar &v) {
     v.LastSameValueTime = SaveTime;
     AddGrafikonPoint(v);
   } catch (...) {
-    Report(FailureText(kCurrentFailed, CurrentExceptionText()));
+    if (!stopReported)
+      Report(FailureText(kCurrentFailed, CurrentExceptionText()));
   }
 }
 
@@ -298,8 +351,11 @@ void THistory::Insert(TVar &v, bool current, const QDateTime &time, const TVarVa
     rows.push_back({&v, current, sql, params});
     return;
   }
-  if (insertCount == 0 && !data->BeginTrans())
-    throw EDatabaseError(QStringLiteral("Nem indul tranzakció: ") + ErrorText(data->Database().lastError()));
+  if (insertCount == 0 && !data->BeginTrans()) {
+    const QString error = ErrorText(data->Database().lastError());
+    StopIfUnsaved(error);
+    throw EDatabaseError(QStringLiteral("Nem indul tranzakció: ") + error);
+  }
   ++insertCount;
   if (pg)
     rows.push_back({&v, current, sql, params});
@@ -307,11 +363,30 @@ void THistory::Insert(TVar &v, bool current, const QDateTime &time, const TVarVa
   const QString error = RunInsert(q, sql, params);
   if (error.isEmpty())
     return;
-  if (!pg)
+  data->NoticeLoss(error);
+  if (!pg || !data->Connected()) {
+    StopIfUnsaved(error);
     throw EDatabaseError(error);
+  }
   // One refused row aborts the whole server transaction: the pass is done again row by row.
   failed = true;
   parked.push_back(std::move(q));
+}
+
+void THistory::StopIfUnsaved(const QString &message) {
+  if (!data->Connected()) {
+    stopped = true;
+    stopReported = true;
+  } else if (data->FailedOnLock()) {
+    stopped = true;
+    stopReported = true;
+    if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+      dm->DataStoreLink().Locked(message);
+  } else if (!data->InTransaction()) {
+    // SQLite rolled the pass back by itself: a further row would be committed on its own, and
+    // saved again with the others at the next pass.
+    stopped = true;
+  }
 }
 
 void THistory::RestoreStates(const std::vector<TUndo> &states) {
@@ -324,21 +399,35 @@ void THistory::RestoreStates(const std::vector<TUndo> &states) {
 }
 
 void THistory::FinishPass(const QString &commitText, bool withCommand) {
-  if (insertCount > 0) {
+  if (stopped) {
+    // Nothing of the pass was committed.
+    if (data->InTransaction())
+      data->RollbackTrans();
+    parked.clear();
+    RestoreStates(undo);
+  } else if (insertCount > 0) {
     if (failed) {
       data->RollbackTrans();
       parked.clear();
       RedoRowByRow();
     } else if (!data->CommitTrans()) {
       const QString message = ErrorText(data->Database().lastError());
-      Report(commitText + message + (withCommand ? QLatin1Char(' ') + lastCommand : QString()));
-      // A failed COMMIT ends the server's transaction; SQLite keeps it open.
-      if (!pg)
+      const bool lost = !data->Connected();
+      if (data->FailedOnLock()) {
+        if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+          dm->DataStoreLink().Locked(message);
+      } else if (!lost) {
+        Report(commitText + message + (withCommand ? QLatin1Char(' ') + lastCommand : QString()));
+      }
+      // SQLite keeps a transaction whose COMMIT waited for a lock in vain; a server ends it.
+      if (data->InTransaction())
         data->RollbackTrans();
-      if (pg)
+      if (pg && !lost)
         RedoRowByRow();
       else
         RestoreStates(undo);
+    } else if (TDm *dm = context.Data ? context.Data->Dm() : nullptr) {
+      dm->DataStoreLink().Written();
     }
   }
   insertCount = 0;

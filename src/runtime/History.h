@@ -108,7 +108,11 @@ class THistory {
   // AdatMentes: one saving pass, the dense pass of every call and the minute pass of a new minute,
   // each in one transaction of the data store. A variable's saved state stays moved only when its
   // rows were committed, so after a failed commit its value is saved at the next pass. Reports its
-  // failures. Skipped whole while the run state pauses the saving.
+  // failures; a lock or a lost connection once for its episode (TDataStoreLink). Skipped whole
+  // while the run state pauses the saving, and on the saving computer while its data store is not
+  // open, so that the first pass after it records the values as they are then. Once a minute it
+  // reads this computer's SetByPC row again, so that the saving computer can be changed while
+  // the stations run.
   void AdatMentes();
   // SaveVarValue: writes the rows of 'v' when its value changed since its last row. Inside a pass.
   void SaveVarValue(TVar &v);
@@ -137,6 +141,15 @@ class THistory {
   };
   QDateTime Now() const;
   void Report(const QString &text) const;
+  // Once a minute by the clock of the passes: this computer's SetByPC row read again.
+  void CheckSavingRole();
+  // This computer saves but its data store is not open (or is being opened again).
+  bool DataStoreDown();
+  // After a failed statement of the pass: when it cannot save any more (the connection is lost,
+  // another connection holds the lock, or SQLite ended the transaction by itself, as on a full
+  // disk), the pass stops. The lock is told to the link here; a lost connection the connection
+  // told it already.
+  void StopIfUnsaved(const QString &message);
   // Starts a pass: this computer saves and the data store is open.
   void BeginPass();
   // Commits the pass; a failure rolls back and reports 'commitText' + message (+ a blank and the
@@ -176,11 +189,18 @@ class THistory {
   bool saving = false; // this computer saves and the data store is open
   int insertCount = 0; // inserts of the pass's transaction
   bool failed = false; // a PostgreSQL insert failed: the transaction is lost, the rows only kept
+  // The pass cannot save any more: nothing more is written and every variable of the pass keeps
+  // its state from before it.
+  bool stopped = false;
+  // ... and the cause has been reported for its episode: no report per variable.
+  bool stopReported = false;
   bool pg = false;
   QString lastCommand;
   std::vector<TRow> rows;
   std::vector<TUndo> undo;
   std::vector<QSqlQuery> parked; // failed server inserts, freed after the rollback
+
+  QDateTime lastRoleCheck; // when this computer's SetByPC row was last read
 };
 
 } // namespace tarvindo

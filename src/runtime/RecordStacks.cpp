@@ -1,5 +1,6 @@
 #include "RecordStacks.h"
 
+#include "DataStoreLink.h"
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
@@ -66,11 +67,15 @@ void TRecordStacks::SaveStack() {
   const int hour = now.time().hour();
   if (hour == lastHour)
     return;
-  lastHour = hour;
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
   if (!dm)
     return;
   TConnection &data = dm->ConnectData;
+  // A data store that is not open (reported when it was found so) takes this hour's rows once
+  // it is.
+  if (!data.Connected() || dm->DataStoreLink().Reopening())
+    return;
+  lastHour = hour;
   QList<QPair<int, QVariantList>> levels;
   try {
     // The definitions are read apart from the page's grids, so their current rows stay.
@@ -101,15 +106,45 @@ void TRecordStacks::SaveStack() {
   const QTime t = now.time();
   const QDateTime stamp(now.date(), QTime(t.hour(), t.minute(), t.second()));
   const bool trans = data.Connected() && data.BeginTrans();
-  for (const auto &[stackId, level] : std::as_const(levels))
+  stopped = false;
+  for (const auto &[stackId, level] : std::as_const(levels)) {
     SaveLevel(data, stackId, level, stamp, trans);
-  if (trans && !data.CommitTrans()) {
-    context.Errors.WErrorInfo(QStringLiteral("Hiba a verem érték mentésekor. ") +
-                              data.Database().lastError().text());
-    data.RollbackTrans();
+    if (stopped)
+      break;
+  }
+  if (stopped) {
+    if (data.InTransaction())
+      data.RollbackTrans();
+    // Nothing of this hour is kept: the next call tries again.
+    lastHour = -1;
+  } else if (trans && !data.CommitTrans()) {
+    const QString message = data.Database().lastError().text();
+    if (data.FailedOnLock())
+      dm->DataStoreLink().Locked(message);
+    else if (data.Connected())
+      context.Errors.WErrorInfo(QStringLiteral("Hiba a verem érték mentésekor. ") + message);
+    if (data.InTransaction())
+      data.RollbackTrans();
     // Nothing of this hour was written: the next call tries again.
     lastHour = -1;
+  } else if (trans) {
+    dm->DataStoreLink().Written();
   }
+}
+
+bool TRecordStacks::StopIfUnsaved(TConnection &data, bool trans, const QString &message) {
+  if (!trans)
+    return false;
+  if (data.FailedOnLock()) {
+    if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+      dm->DataStoreLink().Locked(message);
+    stopped = true;
+    return true;
+  }
+  // The connection is lost (the link has heard of it), or SQLite ended the transaction by itself:
+  // a further level would be committed on its own.
+  stopped = !data.Connected() || !data.InTransaction();
+  return stopped && !data.Connected();
 }
 
 void TRecordStacks::SaveLevel(TConnection &data, int stackId, const QVariantList &level, const QDateTime &now,
@@ -141,10 +176,13 @@ void TRecordStacks::SaveLevel(TConnection &data, int stackId, const QVariantList
       return;
     }
   } catch (...) {
-    if (savepoint)
+    const QString message = CurrentExceptionText();
+    if (StopIfUnsaved(data, trans, message))
+      return;
+    if (savepoint && !stopped)
       savepoint->Undo();
-    context.Errors.WErrorInfo(QStringLiteral("Hiba a verem kulcs érték lekérdezésekor. ") +
-                              CurrentExceptionText() + QStringLiteral("  ") + query);
+    context.Errors.WErrorInfo(QStringLiteral("Hiba a verem kulcs érték lekérdezésekor. ") + message +
+                              QStringLiteral("  ") + query);
     return;
   }
   QStringList columns{QStringLiteral("idopont"), QStringLiteral("keyvalue")};
@@ -153,7 +191,8 @@ void TRecordStacks::SaveLevel(TConnection &data, int stackId, const QVariantList
   QStringList quoted;
   for (const QString &c : std::as_const(columns))
     quoted << QuoteIdent(c, d);
-  const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+  // Another station may have written the key since the check: its row stands (the key is unique).
+  const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3) ON CONFLICT DO NOTHING")
                              .arg(QuoteIdent(table, d), quoted.join(QStringLiteral(", ")),
                                   QStringLiteral(", ?").repeated(columns.size() - 1));
   try {
@@ -165,8 +204,12 @@ void TRecordStacks::SaveLevel(TConnection &data, int stackId, const QVariantList
     data.Exec(insert, params);
     savepoint->Release();
   } catch (...) {
-    savepoint->Undo();
-    context.Errors.WErrorInfo(QStringLiteral("Hiba a verem érték mentésekor. ") + CurrentExceptionText() +
+    const QString message = CurrentExceptionText();
+    if (StopIfUnsaved(data, trans, message))
+      return;
+    if (!stopped)
+      savepoint->Undo();
+    context.Errors.WErrorInfo(QStringLiteral("Hiba a verem érték mentésekor. ") + message +
                               QStringLiteral("  ") + insert);
   }
 }

@@ -1,10 +1,11 @@
 // History saving on a real data store, the same cases on SQLite and PostgreSQL: the rows each
 // save mode writes under a set clock, links, missing and text values, a computer that does not
-// save, the clock set back, a failed commit and a refused row that lose no value, and the choice
-// of the saving computer.
+// save, the clock set back, a failed commit and a refused row that lose no value, a reader that
+// holds the file's lock and a full file, and the choice of the saving computer.
 #include "DataStoreFixture.h"
 #include "History.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -92,6 +93,8 @@ class TestHistory : public QObject {
   void failedCommitIsSavedAtNextPass();
   void refusedRowKeepsTheOthers_data() { Backends(); }
   void refusedRowKeepsTheOthers();
+  void readerHoldingTheLock();
+  void fullFileSavesEachRowOnce();
   void savingComputerIsChosen_data();
   void savingComputerIsChosen();
 };
@@ -304,6 +307,106 @@ void TestHistory::refusedRowKeepsTheOthers() {
   f.Pass(THistoryFixture::At(t2));
   QCOMPARE(f.Rows(QStringLiteral("Saved2"), {QStringLiteral("AValue")}), QStringList{t2 + ".000 3"});
   QCOMPARE(f.Rows(QStringLiteral("Saved1"), {QStringLiteral("AValue")}).size(), 1);
+}
+
+// Another program keeps a read transaction open on the data store file: each pass waits for the
+// lock only briefly and fails, once reported for all; its values are saved at the first pass after
+// the reader ends, and the end of the lock is logged.
+void TestHistory::readerHoldingTheLock() {
+  THistoryFixture f(QStringLiteral("sqlite"));
+  for (int id : {1, 2, 3}) {
+    f.AddVar(id, 0);
+    f.CreateSaved(id);
+  }
+  auto pass = [&](const QString &time, double value) {
+    for (int id : {1, 2, 3})
+      f.vars.GetVarByID(id)->Value = value;
+    f.Pass(THistoryFixture::At(QStringLiteral("2024-05-06 ") + time));
+  };
+  pass(QStringLiteral("10:00:01"), 1);
+
+  QSqlQuery timeout = f.Data().Exec(QStringLiteral("PRAGMA busy_timeout"));
+  QVERIFY(timeout.next());
+  QVERIFY2(timeout.value(0).toInt() >= 100 && timeout.value(0).toInt() <= 250,
+           qPrintable(timeout.value(0).toString()));
+  timeout = QSqlQuery();
+
+  QProcess reader;
+  reader.start(QStringLiteral("sqlite3"), {f.db.Dir() + QStringLiteral("/t.db")});
+  QVERIFY2(reader.waitForStarted(), "sqlite3 is missing");
+  reader.write("BEGIN; SELECT count(*) FROM Saved1;\n");
+  QVERIFY(reader.waitForReadyRead(10000));
+  QCOMPARE(reader.readAll().trimmed(), QByteArray("1"));
+  f.errors.clear();
+  pass(QStringLiteral("10:00:02"), 2);
+  pass(QStringLiteral("10:00:03"), 3);
+  pass(QStringLiteral("10:01:04"), 4); // with a minute pass
+  QCOMPARE(f.Rows(QStringLiteral("Saved2"), {QStringLiteral("AValue")}),
+           QStringList{QStringLiteral("2024-05-06 10:00:01.000 1")});
+  QCOMPARE(f.errors.size(), 1);
+  QVERIFY2(f.errors.first().contains(QStringLiteral("zárolja")) &&
+               f.errors.first().contains(QLatin1String("database is locked")),
+           qPrintable(f.errors.first()));
+
+  reader.write("ROLLBACK;\n.quit\n");
+  QVERIFY(reader.waitForFinished(10000));
+  pass(QStringLiteral("10:01:05"), 4);
+  for (const char *table : {"Saved1", "Saved2", "Saved3"})
+    QCOMPARE(f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
+             (QStringList{QStringLiteral("2024-05-06 10:00:01.000 1"),
+                          QStringLiteral("2024-05-06 10:01:05.000 4")}));
+  QCOMPARE(f.errors.size(), 1);
+  QFile log(ErrorChannel().LogFileName(f.now));
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("zárolása megszűnt")));
+}
+
+// The file cannot grow (as on a full disk): the insert that needs a new page fails, and SQLite
+// rolls the whole pass back by itself. Nothing more of that pass is written on its own, so once
+// the file can grow each value is saved exactly once.
+void TestHistory::fullFileSavesEachRowOnce() {
+  THistoryFixture f(QStringLiteral("sqlite"));
+  for (int id = 1; id <= 5; ++id) {
+    f.AddVar(id, 0);
+    f.CreateSaved(id);
+  }
+  TConnection &c = f.Data();
+  QSqlQuery q = c.Exec(QStringLiteral("PRAGMA page_count"));
+  QVERIFY(q.next());
+  c.Exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toInt()));
+  q = QSqlQuery();
+  // Saved3's page is filled with rows of the size the passes write, until one more needs a page.
+  const QVariant stamp = StorageValue(
+      TFieldType::DateTime, THistoryFixture::At(QStringLiteral("2024-05-06 09:00:00")), TSqlDialect::SQLite);
+  int filler = 0;
+  for (;; ++filler) {
+    try {
+      c.Exec(QStringLiteral("INSERT INTO Saved3 (Idopont, AValue) VALUES (?, ?)"), {stamp, 9.5});
+    } catch (const EDatabaseError &) {
+      break;
+    }
+    QVERIFY(filler < 10000);
+  }
+  auto pass = [&](const QString &time, double value) {
+    for (int id = 1; id <= 5; ++id)
+      f.vars.GetVarByID(id)->Value = value;
+    f.Pass(THistoryFixture::At(QStringLiteral("2024-05-06 ") + time));
+  };
+  pass(QStringLiteral("10:00:01"), 1.5);
+  pass(QStringLiteral("10:00:02"), 2.5);
+  for (const char *table : {"Saved1", "Saved2", "Saved4", "Saved5"})
+    QCOMPARE(f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}), QStringList());
+  QCOMPARE(f.Rows(QStringLiteral("Saved3"), {QStringLiteral("AValue")}).size(), filler);
+  QCOMPARE(f.Errors(kCurrentFailed).size(), 2);
+  QVERIFY(f.errors.first().contains(QLatin1String("full")));
+
+  c.Exec(QStringLiteral("PRAGMA max_page_count = 1000000"));
+  pass(QStringLiteral("10:00:03"), 2.5);
+  for (const char *table : {"Saved1", "Saved2", "Saved4", "Saved5"})
+    QCOMPARE(f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
+             QStringList{QStringLiteral("2024-05-06 10:00:03.000 2.5")});
+  QCOMPARE(f.Rows(QStringLiteral("Saved3"), {QStringLiteral("AValue")}).size(), filler + 1);
+  QCOMPARE(f.errors.size(), 2);
 }
 
 void TestHistory::savingComputerIsChosen_data() {

@@ -1,9 +1,13 @@
 // Record stacks on a real data store, SQLite and PostgreSQL: the table a posted stack gets, one row
-// per key value and hour, missing keys and values, and the reports of a failing level.
+// per key value and hour, missing keys and values, the reports of a failing level, and a key that
+// another station writes at the same time.
 #include "DataStoreFixture.h"
 #include "DmStacks.h"
 #include "RecordStacks.h"
 
+#include <QAtomicInt>
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -54,6 +58,47 @@ struct TStackFixture : TDataStoreFixture {
   TRecordStacks stacks{context};
 };
 
+// Another station's pass on a connection of its own, in a thread of its own: it writes the key 17
+// into 'table' and holds its transaction open until the connection of server process 'waiter'
+// waits for a lock, or this station says it has done without waiting.
+class TOtherStation : public QThread {
+ public:
+  TOtherStation(QString connectionString, QString table, int waiter)
+      : connectionString(std::move(connectionString)), table(std::move(table)), waiter(waiter) {}
+  QSemaphore inserted;
+  QAtomicInt done;
+  QString failure;
+
+ protected:
+  void run() override {
+    try {
+      TConnection c(QStringLiteral("Masik"));
+      c.SetConnectionString(connectionString);
+      c.Open();
+      c.BeginTrans();
+      c.Exec(QStringLiteral("INSERT INTO %1 (idopont, keyvalue) VALUES (?, 17)").arg(table),
+             {StorageValue(TFieldType::DateTime, QDateTime::currentDateTime(), c.Dialect())});
+      inserted.release();
+      while (!done.loadAcquire()) {
+        QSqlQuery q =
+            c.Exec(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = ?"), {waiter});
+        if (q.next() && q.value(0).toInt() > 0)
+          break;
+        msleep(10);
+      }
+      c.CommitTrans();
+    } catch (const std::exception &e) {
+      failure = QString::fromUtf8(e.what());
+      inserted.release();
+    }
+  }
+
+ private:
+  QString connectionString;
+  QString table;
+  int waiter;
+};
+
 } // namespace
 
 class TestStacks : public QObject {
@@ -65,6 +110,10 @@ class TestStacks : public QObject {
   void oneRowPerKeyAndHour();
   void failingLevelsAreReported_data() { Backends(); }
   void failingLevelsAreReported();
+  void keyWrittenByAnotherStation_data() { Backends(); }
+  void keyWrittenByAnotherStation();
+  void oldTableWithRepeatedKeys_data() { Backends(); }
+  void oldTableWithRepeatedKeys();
 
  private:
   void Backends() {
@@ -136,6 +185,91 @@ void TestStacks::failingLevelsAreReported() {
   QVERIFY(f.StackRows(textKey).isEmpty());
   QVERIFY(f.StackRows(textValue).isEmpty());
   QCOMPARE(f.StackRows(good), QStringList{QStringLiteral("2024-05-06 10:00:00.000 5 5 NULL NULL")});
+}
+
+// Two stations save the same key in the same hour. The table takes a key once. Another station's
+// row that is not committed yet when this one saves: on the server this station waits for it and
+// keeps it; on SQLite its lock fails this pass quickly, reported once, and the next call of the
+// hour finds the key written.
+void TestStacks::keyWrittenByAnotherStation() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  TStackFixture f(kind);
+  f.AddVar(1, -1).Value = 17.0;
+  f.AddVar(2, -1).Value = 2.5;
+  const int stack = f.NewStack(QStringLiteral("Sarzs"));
+  f.NewLevel(stack, 1, {2});
+  const QString table = QStringLiteral("stackt%1").arg(stack);
+
+  TConnection other(QStringLiteral("Masik"));
+  other.SetConnectionString(f.db.ConnectionString());
+  other.Open();
+  const QString insert = QStringLiteral("INSERT INTO %1 (idopont, keyvalue) VALUES (?, ?)").arg(table);
+  const QVariant stamp = StorageValue(TFieldType::DateTime, f.now, other.Dialect());
+  other.Exec(insert, {stamp, 16.0});
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError, other.Exec(insert, {stamp, 16.0}));
+
+  if (f.IsPg()) {
+    QSqlQuery pid = f.Data().Exec(QStringLiteral("SELECT pg_backend_pid()"));
+    QVERIFY(pid.next());
+    TOtherStation station(f.db.ConnectionString(), table, pid.value(0).toInt());
+    station.start();
+    station.inserted.acquire();
+    QVERIFY2(station.failure.isEmpty(), qPrintable(station.failure));
+    f.At(QStringLiteral("2024-05-06 10:00:05"));
+    station.done.storeRelease(1);
+    QVERIFY(station.wait(30000));
+    QVERIFY2(f.Errors().isEmpty(), qPrintable(f.Errors().join('\n')));
+  } else {
+    other.BeginTrans();
+    other.Exec(insert, {stamp, 17.0});
+    f.At(QStringLiteral("2024-05-06 10:00:05"));
+    QCOMPARE(f.Errors().size(), 1);
+    QVERIFY2(f.Errors().first().contains(QStringLiteral("zárolja")) &&
+                 f.Errors().first().contains(QLatin1String("database is locked")),
+             qPrintable(f.Errors().first()));
+    QVERIFY(other.CommitTrans());
+    f.At(QStringLiteral("2024-05-06 10:00:06"));
+    QCOMPARE(f.Errors().size(), 1);
+  }
+  QCOMPARE(
+      f.Rows(table, {QStringLiteral("keyvalue")}, QStringLiteral("idopont"), QStringLiteral("id")).size(), 2);
+  QSqlQuery count = other.Exec(QStringLiteral("SELECT count(*) FROM %1 WHERE keyvalue = 17").arg(table));
+  QVERIFY(count.next());
+  QCOMPARE(count.value(0).toInt(), 1);
+}
+
+// A table from before its key was unique that holds a key twice keeps its rows and stays without
+// the index, said once when the stack is saved; the stack goes on working: a key it holds is not
+// written again, a new one is.
+void TestStacks::oldTableWithRepeatedKeys() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  TStackFixture f(kind);
+  TVar &key = f.AddVar(1, -1);
+  f.AddVar(2, -1).Value = 2.5;
+  const int stack = f.NewStack(QStringLiteral("Régi"));
+  f.NewLevel(stack, 1, {2});
+  const QString table = QStringLiteral("stackt%1").arg(stack);
+  TConnection &c = f.Data();
+  c.Exec(QStringLiteral("DROP INDEX ux_%1_keyvalue").arg(table));
+  c.Exec(QStringLiteral("INSERT INTO %1 (keyvalue, value0) VALUES (17, 1), (17, 2)").arg(table));
+
+  TDataSet &stackT = f.dm.DataSet(QStringLiteral("StackT"));
+  stackT.Edit();
+  stackT.FieldByName("StackName").SetAsString(QStringLiteral("Régi verem"));
+  stackT.Post();
+  const QStringList index = f.Errors(QStringLiteral("A verem tábla egyedi kulcs indexe nem hozható létre"));
+  QCOMPARE(index.size(), 1);
+  QVERIFY2(index.first().contains(table), qPrintable(index.first()));
+
+  key.Value = 17.0;
+  f.At(QStringLiteral("2024-05-06 10:00:00"));
+  key.Value = 18.0;
+  f.At(QStringLiteral("2024-05-06 11:00:00"));
+  QCOMPARE(f.StackRows(stack).size(), 3);
+  QCOMPARE(f.StackRows(stack).last(), QStringLiteral("2024-05-06 11:00:00.000 18 2.5 NULL NULL"));
+  QCOMPARE(f.Errors().size(), 2); // the table that exists and its index
 }
 
 QTEST_GUILESS_MAIN(TestStacks)

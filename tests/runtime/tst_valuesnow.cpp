@@ -90,6 +90,7 @@ class TestValuesNow : public QObject {
   void rowsWithoutVariableAndDisplayUpdates();
   void writes_data();
   void writes();
+  void savingRoleMovesWhileRunning();
 };
 
 void TestValuesNow::decoding_data() {
@@ -400,6 +401,75 @@ void TestValuesNow::writes() {
     QCOMPARE(s.lists.GetPLCForm(plcId)->PlcRegisters[std::size_t(parts[1].toInt())],
              quint16(parts[2].toUInt(nullptr, 16)));
   }
+}
+
+// The saving role is moved to another computer while the station runs, and back: within a
+// minute the station stops saving history and writing calculated values to the PLC, and starts
+// again once it is marked.
+void TestValuesNow::savingRoleMovesWhileRunning() {
+  TOrderedStation s;
+  s.SetSavingPc(true);
+  TDataSet &pc = s.T("SetByPCT");
+  pc.SetFilterPredicate(
+      [](TDataSet &d) { return d.FieldByName("PcName").AsString() == QLatin1String("TESZT"); });
+  pc.SetFiltered(true);
+  TVar &level = s.AddVariable(s.lh, {{"Block", ""}, {"WordNo", 5}, {"SaveFlag", 0}});
+  s.AddVariable(s.lh, {{"Block", ""}, {"WordNo", 6}, {"Expression", "V1*2"}, {"WriteToPlc", true}});
+  s.Build();
+  QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0));
+  s.engine.SetClock([&now] { return now; });
+  TPlcForm &plc = *s.lists.GetPLCForm(s.lh);
+  TDataSet &queue = s.lists.GetPortForm(s.lh)->PlcT;
+  auto cycle = [&](const char *time, quint16 reading) {
+    now = QDateTime(now.date(), QTime::fromString(QString::fromLatin1(time), QStringLiteral("HH:mm:ss")));
+    plc.PlcRegisters[5] = reading;
+    s.engine.SetValuesNowT();
+    s.engine.AdatMentes();
+  };
+  auto clearWrites = [&] {
+    for (queue.First(); !queue.Eof();)
+      if (queue.FieldByName("Operation").AsString() == QLatin1String("write"))
+        queue.Delete();
+      else
+        queue.Next();
+  };
+  auto rows = [&] {
+    QStringList out;
+    QSqlQuery q = s.dm.ConnectData.Exec(
+        QStringLiteral("SELECT Idopont, AValue FROM Saved%1 ORDER BY Id").arg(level.ID));
+    while (q.next())
+      out << q.value(0).toString().mid(11, 8) + QLatin1Char(' ') + q.value(1).toString();
+    return out;
+  };
+  // What the chooser does on the other computer.
+  TConnection other(QStringLiteral("Masik"));
+  other.SetConnectionString(s.dm.Connection.ConnectionString());
+  other.Open();
+  auto mark = [&](const char *pcName) {
+    other.Exec(QStringLiteral("UPDATE SetByPC SET SaveData = 0"));
+    other.Exec(QStringLiteral("DELETE FROM SetByPC WHERE PcName = 'MASIK'"));
+    other.Exec(QStringLiteral("INSERT INTO SetByPC (PcName, SaveData) VALUES ('MASIK', 0)"));
+    other.Exec(QStringLiteral("UPDATE SetByPC SET SaveData = 1 WHERE PcName = ?"),
+               {QString::fromLatin1(pcName)});
+  };
+
+  cycle("10:00:00", 10);
+  QCOMPARE(rows(), QStringList{"10:00:00 10"});
+  QCOMPARE(s.WriteRows(s.lh), QStringList{"3 6 0014"});
+
+  mark("MASIK");
+  cycle("10:01:00", 12);
+  clearWrites();
+  cycle("10:01:01", 13);
+  cycle("10:01:02", 14);
+  QCOMPARE(rows(), QStringList{"10:00:00 10"});
+  QCOMPARE(s.WriteRows(s.lh), QStringList());
+
+  mark("TESZT");
+  cycle("10:02:02", 14);
+  cycle("10:02:03", 15);
+  QCOMPARE(rows(), (QStringList{"10:00:00 10", "10:02:02 14", "10:02:03 15"}));
+  QCOMPARE(s.WriteRows(s.lh), QStringList{"3 6 001E"});
 }
 
 QTEST_GUILESS_MAIN(TestValuesNow)

@@ -153,6 +153,7 @@ class TestStartUp : public QObject {
   void oldValueFormatsUpgraded();
   void postgresDataStore();
   void ownComputerRowAndStacks();
+  void stackTableWithRepeatedKeys();
   void projectThatDoesNotOpen_data();
   void projectThatDoesNotOpen();
   void dataStoreThatDoesNotOpen_data();
@@ -642,6 +643,28 @@ void TestStartUp::ownComputerRowAndStacks() {
   GetDataTableNames(s.dm.ConnectData, tables);
   QVERIFY(tables.contains(QStringLiteral("stackt3"), Qt::CaseInsensitive));
   QVERIFY(tables.contains(QStringLiteral("stackt7"), Qt::CaseInsensitive));
+}
+
+// A stack table from before its key was unique that holds a key twice: the start keeps its rows
+// and opens, leaves it without the unique index and says so once; the other stack's table gets
+// the index.
+void TestStartUp::stackTableWithRepeatedKeys() {
+  TProgramFolder folder;
+  {
+    TStart first;
+    first.dm.Connection.Exec(QStringLiteral("INSERT INTO StackT (ID) VALUES (3), (7)"));
+    TConnection &data = first.dm.ConnectData;
+    data.Exec(CreateTableSql(TDm::StackTableDef(7), data.Dialect()));
+    data.Exec(QStringLiteral("INSERT INTO stackt7 (keyvalue, value0) VALUES (17, 1), (17, 2), (18, 3)"));
+  }
+  TStart s;
+  QCOMPARE(s.errors.size(), 1);
+  QVERIFY2(s.errors[0].contains(QLatin1String("stackt7")), qPrintable(s.errors[0]));
+  QCOMPARE(s.Scalar(s.dm.ConnectData, QStringLiteral("SELECT COUNT(*) FROM stackt7")).toInt(), 3);
+  TConnection &data = s.dm.ConnectData;
+  data.Exec(QStringLiteral("INSERT INTO stackt3 (keyvalue) VALUES (17)"));
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                           data.Exec(QStringLiteral("INSERT INTO stackt3 (keyvalue) VALUES (17)")));
 }
 
 void TestStartUp::projectThatDoesNotOpen_data() {
