@@ -1,12 +1,14 @@
 #include "PlcFrm.h"
 
 #include "Dm.h"
+#include "MemoLines.h"
 #include "PlcDecode.h"
 #include "PortFrm.h"
 #include "PortTables.h"
 #include "ProgramDir.h"
 #include "Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,7 +26,6 @@ constexpr int MaxBlockWords = 125;
 constexpr int MinBlockWords = 10;
 constexpr qint64 RegistersFileSize = 2 * qint64(ImageSize);
 constexpr qint64 BitsFileSize = ImageSize;
-
 
 int IntOf(TDataSet &row, const char *field, int fallback = 0) {
   TField *f = row.FindField(field);
@@ -134,10 +135,14 @@ TPlcForm::TPlcForm(TCommContext &context, QObject *parent)
 
 TPlcForm::~TPlcForm() {
   AlarmTimer.stop();
-  if (pingProcess) {
-    pingProcess->disconnect(this);
-    pingProcess->kill();
-    pingProcess->waitForFinished(1000);
+  if (pingProcess && pingProcess->state() != QProcess::NotRunning) {
+    // Not waited for: a list rebuild must not stall on a ping. The process object goes once
+    // the killed ping has ended, and at the latest with the application.
+    QProcess *ping = pingProcess.release();
+    ping->disconnect(this);
+    ping->setParent(QCoreApplication::instance());
+    connect(ping, &QProcess::finished, ping, &QObject::deleteLater);
+    ping->kill();
   }
   if (PLCID() >= 0)
     SaveRegisters();
@@ -439,7 +444,7 @@ void TPlcForm::SaveRegisters() {
 }
 
 QStringList TPlcForm::PingArguments(const QString &ip) {
-  return {QStringLiteral("-c"), QStringLiteral("8"), ip};
+  return {QStringLiteral("-c"), QStringLiteral("8"), QStringLiteral("--"), ip};
 }
 
 void TPlcForm::PingBtnClick() {
@@ -447,6 +452,11 @@ void TPlcForm::PingBtnClick() {
     return;
   const QString ip =
       DmPlcT.Active() && !DmPlcT.IsEmpty() ? DmPlcT.FieldByName("IP").AsString().trimmed() : QString();
+  // Only an address goes to ping: a text such as "-f" would be taken for an option.
+  if (TPortForm::IsWrongIP(ip)) {
+    AddMemoLine(QStringLiteral("ping: hibás IP cím: \"%1\"").arg(ip));
+    return;
+  }
   pingProcess = std::make_unique<QProcess>();
   pingProcess->setProcessChannelMode(QProcess::MergedChannels);
   connect(pingProcess.get(), &QProcess::readyRead, this, [this] {
@@ -463,8 +473,8 @@ void TPlcForm::PingBtnClick() {
 }
 
 void TPlcForm::AddMemoLine(const QString &line) {
-  Memo1.append(line);
-  emit MemoChanged();
+  AppendMemoLine(Memo1, line);
+  emit MemoLineAdded(line);
 }
 
 } // namespace tarvindo

@@ -132,12 +132,14 @@ class TPlcForm : public QObject, public TPlcImages {
   static QStringList PingArguments(const QString &ip);
   QProcess *PingProcess() const { return pingProcess.get(); }
 
+  // Adds a line to Memo1, which keeps the last MaxMemoLines.
   void AddMemoLine(const QString &line);
 
  signals:
   // The texts, colours or visibility the window shows changed.
   void Changed();
-  void MemoChanged();
+  // A line was added to Memo1.
+  void MemoLineAdded(const QString &line);
 
  private:
   void BuildReadBlocks(int plcId);

@@ -166,10 +166,12 @@ class TPortForm : public QObject, public TScanPort {
   void WritePlcRegister(int plcId, int fCode, int regNo, int value);
   void WritePlcCoil(int plcId, int fCode, int regNo, int value);
 
+  // Adds a line to Memo1, which keeps the last MaxMemoLines.
   void AddMemoLine(const QString &line);
 
  signals:
-  void MemoChanged();
+  // A line was added to Memo1.
+  void MemoLineAdded(const QString &line);
   void Panel1Changed();
   void StateChanged();
 

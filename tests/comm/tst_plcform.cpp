@@ -61,6 +61,8 @@ class TestPlcForm : public QObject {
   void portsOfThePlcTable();
   void rebuildSavesAndReloadsImages();
   void ping();
+  void pingRunningWhenThePlcGoes();
+  void memosKeepTheLastLines();
 };
 
 void TestPlcForm::readBlocks_data() {
@@ -458,9 +460,20 @@ void TestPlcForm::rebuildSavesAndReloadsImages() {
 }
 
 void TestPlcForm::ping() {
-  // The address stays one argument: nothing in it reaches a shell.
-  QCOMPARE(TPlcForm::PingArguments(QStringLiteral("10.0.0.1; touch x")),
-           (QStringList{"-c", "8", "10.0.0.1; touch x"}));
+  // The address stays one argument, after the options' end: nothing in it reaches a shell, nor
+  // is taken for an option.
+  QCOMPARE(TPlcForm::PingArguments(QStringLiteral("10.0.0.1")), (QStringList{"-c", "8", "--", "10.0.0.1"}));
+  {
+    // Only an address is handed over: "-f" would flood, the other is no address.
+    TProject p;
+    for (const QString &ip : {QStringLiteral("-f"), QStringLiteral("10.0.0.1; touch x")}) {
+      TPlcForm plc(p.context);
+      plc.SetPLCID(p.AddPlc({QStringLiteral("P"), 3, ip, QStringLiteral("502")}));
+      plc.PingBtnClick();
+      QVERIFY(!plc.PingProcess());
+      QCOMPARE(plc.Memo1, QStringList{QStringLiteral("ping: hibás IP cím: \"%1\"").arg(ip)});
+    }
+  }
   TProject p;
   TPlcForm plc(p.context);
   plc.SetPLCID(p.AddPlc({QStringLiteral("P"), 3, QStringLiteral("127.0.0.1"), QStringLiteral("502")}));
@@ -470,6 +483,45 @@ void TestPlcForm::ping() {
   QCoreApplication::processEvents();
   const QString out = plc.Memo1.join(QLatin1Char('\n'));
   QVERIFY2(out.contains(QStringLiteral("8 packets transmitted, 8 received")), qPrintable(out));
+}
+
+// A list rebuild does not wait for a running ping: the ping is stopped and ends on its own.
+// A list rebuild does not wait for a running ping: the ping is stopped and ends on its own.
+void TestPlcForm::pingRunningWhenThePlcGoes() {
+  TProject p;
+  auto plc = std::make_unique<TPlcForm>(p.context);
+  plc->SetPLCID(p.AddPlc({QStringLiteral("P"), 3, QStringLiteral("127.0.0.1"), QStringLiteral("502")}));
+  plc->PingBtnClick();
+  QVERIFY(plc->PingProcess());
+  QVERIFY(plc->PingProcess()->waitForStarted(5000));
+  QPointer<QProcess> ping(plc->PingProcess());
+  plc.reset();
+  // Not waited for: the killed ping has not been reaped yet.
+  QVERIFY(!ping.isNull());
+  QTRY_VERIFY_WITH_TIMEOUT(ping.isNull(), 5000);
+}
+
+// A PLC that stays unreachable adds a line every few seconds: the memos keep the last 1,000.
+void TestPlcForm::memosKeepTheLastLines() {
+  TProject p;
+  p.AddPlc({QStringLiteral("P"), 3, QStringLiteral("10.0.0.1"), QStringLiteral("502")});
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  TPlcForm &plc = *lists.PlcList().front();
+  TPortForm &port = *lists.PortList().front();
+  QStringList added;
+  connect(&port, &TPortForm::MemoLineAdded, this, [&added](const QString &line) { added << line; });
+  for (int i = 1; i <= 1001; ++i) {
+    plc.AddMemoLine(QString::number(i));
+    port.AddMemoLine(QString::number(i));
+  }
+  for (const QStringList *memo : {&plc.Memo1, &port.Memo1}) {
+    QCOMPARE(memo->size(), 1000);
+    QCOMPARE(memo->first(), QStringLiteral("2"));
+    QCOMPARE(memo->last(), QStringLiteral("1001"));
+  }
+  QCOMPARE(added.size(), 1001);
+  QCOMPARE(added.last(), QStringLiteral("1001"));
 }
 
 QTEST_GUILESS_MAIN(TestPlcForm)
