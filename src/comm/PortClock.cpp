@@ -107,7 +107,8 @@ void TPortForm::BellStep(TPlcForm &plc, int plcId, int bellRegister) {
     plc.HibaJelzoLabel = label;
     emit plc.Changed();
   }
-  if (plc.OldJelzoW != jelzoW && !HasRow(kWriteBell, -1))
+  // Per PLC, as the clock: another PLC's row that waits on a shared line must not hold this one's.
+  if (plc.OldJelzoW != jelzoW && !HasRow(kWriteBell, plcId))
     InsertHeadRow(kWriteBell, plcId, QVariant(), bellRegister);
 }
 

@@ -196,6 +196,7 @@ class TestPortScan : public QObject {
   void clockUploadRules();
   void alarmWordSentOnceConfirmed();
   void clockRowPerPlcOnSharedLine();
+  void bellRowPerPlcOnSharedLine();
 };
 
 // --- Reads against the libmodbus peer --------------------------------------------------------------
@@ -848,6 +849,41 @@ void TestPortScan::clockRowPerPlcOnSharedLine() {
   port.UploadSteps();
   QCOMPARE(clockRows(),
            (QStringList{QStringLiteral("%1@20").arg(second), QStringLiteral("%1@10").arg(first)}));
+}
+
+// The alarm word as the clock: each PLC of a shared line keeps its own row, so a PLC whose row
+// waits (its PLC dead) does not keep the word from the others.
+void TestPortScan::bellRowPerPlcOnSharedLine() {
+  TProject p;
+  for (int address : {1, 2}) {
+    TPlcRow row(QStringLiteral("R%1").arg(address), 2, QStringLiteral("127.0.0.1"), QStringLiteral("502"));
+    row.Address = address;
+    const int id = p.AddPlc(row);
+    SetPlcColumns(p, id, QStringLiteral("BellRegister = %1").arg(address * 10));
+    p.AddVar(id, 3, 0, 2);
+  }
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  QCOMPARE(int(lists.PortList().size()), 1);
+  TPortForm &port = *lists.PortList().front();
+  const auto bellRows = [&port] {
+    QStringList rows;
+    for (port.PlcT.First(); !port.PlcT.Eof(); port.PlcT.Next())
+      if (port.PlcT.FieldByName("Operation").AsString() == QLatin1String("writebell"))
+        rows << QStringLiteral("%1@%2")
+                    .arg(port.PlcT.FieldByName("PLCID").AsInteger())
+                    .arg(port.PlcT.FieldByName("BaseAddr").AsInteger());
+    return rows;
+  };
+  const int first = lists.PlcList()[0]->PLCID();
+  const int second = lists.PlcList()[1]->PLCID();
+  p.host.jelzoW = 0x0008;
+  port.UploadSteps();
+  const QStringList both{QStringLiteral("%1@20").arg(second), QStringLiteral("%1@10").arg(first)};
+  QCOMPARE(bellRows(), both);
+  // Rows that still wait are not doubled.
+  port.UploadSteps();
+  QCOMPARE(bellRows(), both);
 }
 
 QTEST_GUILESS_MAIN(TestPortScan)
