@@ -199,8 +199,9 @@ bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
     if (!space || space->ReadAs == 0)
       return false; // a space that is never read
     if (const QString why = AddressRefusal(fCode, regNo, blocks, true); !why.isEmpty()) {
-      ReportOnce(why, QStringLiteral("Hiba PortForm ReadRegisters: ") + PlcName(plcId) +
-                          QStringLiteral(": ") + why);
+      const QString text =
+          QStringLiteral("Hiba PortForm ReadRegisters: ") + PlcName(plcId) + QStringLiteral(": ") + why;
+      ReportOnce(text, text);
       return false;
     }
     // Within the space, so both fit 16 bits.
@@ -549,7 +550,8 @@ void TPortForm::RefuseRequest(const QString &why) {
   if (!request.Active)
     return;
   const TRequest r = request;
-  ReportOnce(why, QStringLiteral("Hiba PortForm: ") + PlcName(r.PlcId) + QStringLiteral(": ") + why);
+  const QString text = QStringLiteral("Hiba PortForm: ") + PlcName(r.PlcId) + QStringLiteral(": ") + why;
+  ReportOnce(text, text);
   FailRequest(QStringLiteral("Hiba PortForm StartOperation: "), QStringLiteral("Hibás cím: ") + why, false);
   // A write, clock or alarm-word row would be refused the same way at every scan.
   if (r.Operation != kRead && LocateRow(r.Row)) {

@@ -196,7 +196,8 @@ bool TPortForm::SendFits(int plcId, int fCode, int regNo, qint64 count) {
   const QString why = AddressRefusal(fCode, regNo, count, false);
   if (why.isEmpty())
     return true;
-  ReportOnce(why, QStringLiteral("Hiba PortForm: ") + PlcName(plcId) + QStringLiteral(": ") + why);
+  const QString text = QStringLiteral("Hiba PortForm: ") + PlcName(plcId) + QStringLiteral(": ") + why;
+  ReportOnce(text, text);
   return false;
 }
 
