@@ -1,7 +1,10 @@
 #include "PlcDecode.h"
 
+#include "AddressSpace.h"
+
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -28,26 +31,34 @@ quint64 Combine(const std::array<quint16, ImageSize> &image, int first, int n, b
   return v;
 }
 
+// Only a space that is read has values to decode.
+const TAddressSpace *DecodedSpace(int fCode) {
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  return space && space->ReadAs != 0 ? space : nullptr;
+}
+
 const std::array<quint16, ImageSize> *RegisterImage(const TPlcImages &images, int fCode) {
-  switch (fCode) {
-  case 3:
-  case 7:
-  case 11:
-    return &images.PlcRegisters;
-  case 4:
-    return &images.PlcInputRegisters;
-  default:
+  const TAddressSpace *space = DecodedSpace(fCode);
+  return space ? RegisterImageOf(images, *space) : nullptr;
+}
+
+// The coil or discrete-input image of a bit space; nullptr for the others.
+const std::array<quint8, ImageSize> *BitImage(const TPlcImages &images, const TAddressSpace *space) {
+  if (!space || !space->Bits)
     return nullptr;
-  }
+  return space->Image == TSpaceImage::Inputs ? &images.PlcInputs : &images.PlcBits;
+}
+
+std::array<quint8, ImageSize> *BitImage(TPlcImages &images, const TAddressSpace *space) {
+  return const_cast<std::array<quint8, ImageSize> *>(BitImage(std::as_const(images), space));
 }
 
 double DecodeBit(const TPlcImages &images, const TRawLayout &l) {
   if (l.BitNo < 0)
     return 0;
-  if (l.FCode == 1 || l.FCode == 2) {
-    const auto &bits = l.FCode == 1 ? images.PlcBits : images.PlcInputs;
+  if (const auto *bits = BitImage(images, DecodedSpace(l.FCode))) {
     const qint64 at = qint64(l.ModbusWordNo) * 16 + l.BitNo;
-    return at >= 0 && at < ImageSize && bits[std::size_t(at)] != 0 ? 1 : 0;
+    return at >= 0 && at < ImageSize && (*bits)[std::size_t(at)] != 0 ? 1 : 0;
   }
   const auto *image = RegisterImage(images, l.FCode);
   if (!image || l.BitNo >= 32)
@@ -59,7 +70,8 @@ double DecodeBit(const TPlcImages &images, const TRawLayout &l) {
 // The characters of a String: two per register, the low byte first, in the code page of the
 // PLC programming tools of Hungarian plants; zero bytes stay.
 QString DecodeText(const TPlcImages &images, const TRawLayout &l) {
-  const int registers = (qMax(l.VSize, 0) + 1) / 2;
+  // No text reaches past the image, however many characters VSize claims.
+  const int registers = std::min(VarSizeInRegisters(10, l.VSize), ImageSize);
   QByteArray bytes;
   bytes.reserve(registers * 2);
   for (int i = 0; i < registers; ++i) {
@@ -120,7 +132,8 @@ int VarSizeInRegisters(int typeI, int vSize) {
   case 9:
     return 4;
   case 10:
-    return (vSize + 1) / 2;
+    // Half the characters, rounded up; written so that INT_MAX does not overflow.
+    return vSize > 0 ? vSize / 2 + vSize % 2 : 0;
   default:
     return 1;
   }
@@ -128,11 +141,12 @@ int VarSizeInRegisters(int typeI, int vSize) {
 
 int LayoutWordCount(const TRawLayout &l) {
   if (l.VType == 1 || l.VType == 11) {
-    if (l.FCode == 1 || l.FCode == 2)
+    const TAddressSpace *space = AddressSpaceOf(l.FCode);
+    if (space && space->Bits)
       return 0;
     return l.BitNo >= 16 ? 2 : 1;
   }
-  return VarSizeInRegisters(l.VType, qMax(l.VSize, 0));
+  return VarSizeInRegisters(l.VType, l.VSize);
 }
 
 std::array<quint16, ImageSize> *RegisterImage(TPlcImages &images, int fCode) {
@@ -175,11 +189,10 @@ bool EncodeRawValue(TPlcImages &images, const TRawLayout &l, const TWordOrder &o
   if (l.VType == 1 || l.VType == 11) {
     if (l.BitNo < 0)
       return true;
-    if (l.FCode == 1 || l.FCode == 2) {
-      auto &bits = l.FCode == 1 ? images.PlcBits : images.PlcInputs;
+    if (auto *bits = BitImage(images, DecodedSpace(l.FCode))) {
       const qint64 at = qint64(l.ModbusWordNo) * 16 + l.BitNo;
       if (at >= 0 && at < ImageSize)
-        bits[std::size_t(at)] = raw != 0 ? 1 : 0;
+        (*bits)[std::size_t(at)] = raw != 0 ? 1 : 0;
       return true;
     }
     auto *image = RegisterImage(images, l.FCode);

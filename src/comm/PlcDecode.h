@@ -50,7 +50,7 @@ int VarSizeInRegisters(int typeI, int vSize);
 int LayoutWordCount(const TRawLayout &layout);
 
 // The image the variable's address space reads: holding registers for 3, 7 and 11, input
-// registers for 4; nullptr for the bit spaces and unknown ones.
+// registers for 4; nullptr for the bit spaces, for 8 and 12 (never read) and unknown ones.
 std::array<quint16, ImageSize> *RegisterImage(TPlcImages &images, int fCode);
 
 // Writes 'raw' into the images where DecodeRawValue reads the variable laid out as 'layout',

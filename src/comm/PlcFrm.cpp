@@ -1,12 +1,16 @@
 #include "PlcFrm.h"
 
+#include "AddressSpace.h"
 #include "Dm.h"
+#include "MemoLines.h"
 #include "PlcDecode.h"
 #include "PortFrm.h"
 #include "PortTables.h"
 #include "ProgramDir.h"
 #include "Schema.h"
+#include "raPcomConsts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +19,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 
 namespace tarvindo {
 
@@ -24,7 +30,6 @@ constexpr int MaxBlockWords = 125;
 constexpr int MinBlockWords = 10;
 constexpr qint64 RegistersFileSize = 2 * qint64(ImageSize);
 constexpr qint64 BitsFileSize = ImageSize;
-
 
 int IntOf(TDataSet &row, const char *field, int fallback = 0) {
   TField *f = row.FindField(field);
@@ -66,6 +71,10 @@ bool IsRtuType(int commType) {
 
 bool IsSerialType(int commType) {
   return commType == 1 || commType == 5;
+}
+
+bool IsPcomType(int commType) {
+  return commType == 5 || commType == 6;
 }
 
 bool PlcColumnApplies(const QString &fieldName, int commType) {
@@ -134,10 +143,14 @@ TPlcForm::TPlcForm(TCommContext &context, QObject *parent)
 
 TPlcForm::~TPlcForm() {
   AlarmTimer.stop();
-  if (pingProcess) {
-    pingProcess->disconnect(this);
-    pingProcess->kill();
-    pingProcess->waitForFinished(1000);
+  if (pingProcess && pingProcess->state() != QProcess::NotRunning) {
+    // Not waited for: a list rebuild must not stall on a ping. The process object goes once
+    // the killed ping has ended, and at the latest with the application.
+    QProcess *ping = pingProcess.release();
+    ping->disconnect(this);
+    ping->setParent(QCoreApplication::instance());
+    connect(ping, &QProcess::finished, ping, &QObject::deleteLater);
+    ping->kill();
   }
   if (PLCID() >= 0)
     SaveRegisters();
@@ -182,49 +195,84 @@ void TPlcForm::SetPLCID(int plcId) {
   }
 }
 
-// The rows come in address-space, address and bit order; %MD and %MF are read from the holding
-// registers, at twice their address under MDHalf. A block grows while its end stays within the
-// limit from its start and the address space stays the same.
+// Each variable's read comes from the address-space table: %MD and %MF are read from the
+// holding registers, at twice their address under MDHalf, and a variable of a bit space reads
+// the word that holds its coil. A variable that cannot be read is left out and reported by name,
+// so that it takes no block of readable variables down with it. In address-space and address
+// order, a block grows while its end stays within the limit from its start and the address
+// space stays the same.
 void TPlcForm::BuildReadBlocks(int plcId) {
   const bool mdHalf = DmPlcT.FieldByName("MDHalf").AsBoolean();
   int limit = IntOf(DmPlcT, "MaxRegNo", MaxBlockWords);
   limit = std::clamp(limit, MinBlockWords, MaxBlockWords);
+  const int commType = IntOf(DmPlcT, "CommTypeI");
+  const QString plcName = DmPlcT.FieldByName("Name").AsString();
 
   QSqlQuery q = context.Dm.Connection.Exec(
-      QStringLiteral(
-          "SELECT ID, PlcID, CASE WHEN FCode = 7 OR FCode = 11 THEN 3 ELSE FCode END AS FCode, "
-          "CASE WHEN ? <> 0 AND (FCode = 7 OR FCode = 11) THEN WordNo * 2 ELSE WordNo END AS WordNo, "
-          "BitNo, TypeI, VSize FROM ValuesSets WHERE PlcID = ? ORDER BY 3, 4, 5"),
-      {mdHalf ? 1 : 0, plcId});
-
-  struct TBlock {
-    int fCode = 0;
-    int baseAddr = 0;
-    int wordCount = 0;
+      QStringLiteral("SELECT Block, ValueName, FCode, WordNo, BitNo, TypeI, VSize, Expression "
+                     "FROM ValuesSets WHERE PlcID = ? ORDER BY ID"),
+      {plcId});
+  struct TVarRead {
+    TReadExtent extent;
+    qint64 bitNo = 0;
   };
-  const auto store = [this, plcId](const TBlock &b) {
+  std::vector<TVarRead> reads;
+  while (q.next()) {
+    const int fCode = q.value(2).toInt();
+    const TAddressSpace *space = AddressSpaceOf(fCode);
+    qint64 wordNo = q.value(3).toLongLong();
+    if (mdHalf && space && space->DoubledUnderMDHalf)
+      wordNo *= 2;
+    // Far beyond every space either way; kept so in the narrower layout.
+    wordNo = std::clamp<qint64>(wordNo, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const TRawLayout layout{q.value(5).toInt(), fCode, int(wordNo), q.value(4).toInt(), q.value(6).toInt()};
+    TVarRead read;
+    const QString refusal = ReadExtentOf(layout, MaxBlockWords, read.extent);
+    if (!refusal.isEmpty()) {
+      // A calculated variable takes nothing from the PLC: leaving it out needs no word.
+      if (q.value(7).toString().trimmed().isEmpty()) {
+        const QString block = q.value(0).toString();
+        const QString name =
+            block.isEmpty() ? q.value(1).toString() : block + QLatin1Char('.') + q.value(1).toString();
+        ReportOnce(QStringLiteral("Hiba PlcForm.BuildReadBlocks: ") + plcName + QStringLiteral(": ") + name +
+                   QStringLiteral(" nem olvasható, kimarad az olvasásból: ") + refusal);
+      }
+      continue;
+    }
+    read.bitNo = layout.BitNo;
+    reads.push_back(read);
+  }
+  std::stable_sort(reads.begin(), reads.end(), [](const TVarRead &a, const TVarRead &b) {
+    return std::tie(a.extent.ReadAs, a.extent.First, a.bitNo) <
+           std::tie(b.extent.ReadAs, b.extent.First, b.bitNo);
+  });
+
+  readBlocks.clear();
+  const auto store = [this, plcId](const TReadBlock &b) {
     PlcT.Append();
     PlcT.FieldByName("PLCID").SetAsInteger(plcId);
     PlcT.FieldByName("Operation").SetAsString(QStringLiteral("read"));
-    PlcT.FieldByName("FCode").SetAsInteger(b.fCode);
-    PlcT.FieldByName("BaseAddr").SetAsInteger(b.baseAddr);
-    PlcT.FieldByName("WordCount").SetAsInteger(b.wordCount);
+    PlcT.FieldByName("FCode").SetAsInteger(b.FCode);
+    PlcT.FieldByName("BaseAddr").SetAsInteger(b.BaseAddr);
+    PlcT.FieldByName("WordCount").SetAsInteger(b.WordCount);
     PlcT.Post();
+    readBlocks.push_back(b);
   };
   bool open = false;
-  TBlock block;
-  while (q.next()) {
-    const int fCode = q.value(2).toInt();
-    const int addr = q.value(3).toInt();
-    const int size = VarSizeInRegisters(q.value(5).toInt(), q.value(6).toInt());
-    const int end = addr + size;
-    if (open && fCode == block.fCode && end - block.baseAddr <= limit) {
-      block.wordCount = std::max(block.wordCount, end - block.baseAddr);
+  TReadBlock block;
+  for (const TVarRead &read : reads) {
+    const TReadExtent &e = read.extent;
+    // A PCOM bit read carries its number of bits in two hexadecimal digits.
+    const int spaceLimit =
+        AddressSpaceOf(e.ReadAs)->Bits && IsPcomType(commType) ? std::min(limit, pcmMaxBitReadWords) : limit;
+    const qint64 end = e.First + e.Words;
+    if (open && e.ReadAs == block.FCode && end - block.BaseAddr <= spaceLimit) {
+      block.WordCount = int(std::max<qint64>(block.WordCount, end - block.BaseAddr));
       continue;
     }
     if (open)
       store(block);
-    block = {fCode, addr, size};
+    block = {e.ReadAs, int(e.First), int(e.Words)};
     open = true;
   }
   if (open)
@@ -315,15 +363,15 @@ bool TPlcForm::Connected() {
   return PortForm && PortForm->Connected();
 }
 
-bool TPlcForm::WriteRegister(quint16 fCode, quint16 regNo, quint16 value) {
+bool TPlcForm::WriteRegister(int fCode, int regNo, quint16 value) {
   return PortForm && PortForm->WriteRegister(PLCID(), fCode, regNo, value);
 }
 
-bool TPlcForm::WriteCoil(quint16 fCode, quint16 regNo, quint16 value) {
+bool TPlcForm::WriteCoil(int fCode, int regNo, quint16 value) {
   return PortForm && PortForm->WriteCoil(PLCID(), fCode, regNo, value);
 }
 
-bool TPlcForm::WriteRegisters(quint16 fCode, quint16 regNo, const QList<quint16> &value) {
+bool TPlcForm::WriteRegisters(int fCode, int regNo, const QList<quint16> &value) {
   return PortForm && PortForm->WriteRegisters(PLCID(), fCode, regNo, value);
 }
 
@@ -331,29 +379,24 @@ bool TPlcForm::ReadRegisters(int fCode, int regNo, int blocks) {
   return PortForm && PortForm->ReadRegisters(PLCID(), fCode, regNo, blocks);
 }
 
-// The image a register space reads: holding registers for 3, 7 and 11 (and their write codes 8
-// and 12 on the input side), input registers for 4, 8 and 12; nullptr for the bit spaces.
-static std::array<quint16, ImageSize> *RegisterImageOf(TPlcImages &images, int fCode) {
-  switch (fCode) {
-  case 3:
-  case 7:
-  case 11:
-    return &images.PlcRegisters;
-  case 4:
-  case 8:
-  case 12:
-    return &images.PlcInputRegisters;
-  default:
-    return nullptr;
-  }
-}
-
 bool TPlcForm::WritePlc(int fCode, int wordNo, int bitNo, int value) {
-  if (fCode == 1 || fCode == 2)
-    return WriteCoil(quint16(fCode), quint16((wordNo * 16 + bitNo) % 65536), quint16(value));
-  if (wordNo < 0 || wordNo >= ImageSize)
-    return false; // would wrap onto another register
-  auto *image = RegisterImageOf(*this, fCode);
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  if (space && space->Bits) {
+    // Bit 'bitNo' of word 'wordNo'; a bit below 0 would name the last coil of the word before.
+    if (bitNo < 0) {
+      ReportOnce(QStringLiteral("Hiba PlcForm.WritePlc: ") + DmPlcT.FieldByName("Name").AsString() +
+                 QStringLiteral(": %1 %2.%3: nincs ilyen bit, nem írható")
+                     .arg(SpaceName(fCode))
+                     .arg(wordNo)
+                     .arg(bitNo));
+      return false;
+    }
+    const qint64 coil = qint64(wordNo) * 16 + bitNo;
+    // The port refuses a coil past its space; one past the int range is past it too.
+    return WriteCoil(fCode, int(std::min<qint64>(coil, std::numeric_limits<int>::max())), quint16(value));
+  }
+  // An image word only for a register the space has; the port refuses the others.
+  auto *image = space && FitsAddressSpace(*space, wordNo, 1) ? RegisterImageOf(*this, *space) : nullptr;
   quint16 word = quint16(value);
   if (bitNo >= 0 && image) {
     word = (*image)[std::size_t(wordNo)];
@@ -362,13 +405,13 @@ bool TPlcForm::WritePlc(int fCode, int wordNo, int bitNo, int value) {
       word = value != 0 ? quint16(word | mask) : quint16(word & ~mask);
     }
   }
-  const bool queued = WriteRegister(quint16(fCode), quint16(wordNo), word);
-  if (image)
+  const bool queued = WriteRegister(fCode, wordNo, word);
+  if (image && queued)
     (*image)[std::size_t(wordNo)] = word;
   return queued;
 }
 
-bool TPlcForm::WritePlcMore(quint16 fCode, quint16 wordNo, const QList<quint16> &values) {
+bool TPlcForm::WritePlcMore(int fCode, int wordNo, const QList<quint16> &values) {
   return WriteRegisters(fCode, wordNo, QList<quint16>(values));
 }
 
@@ -439,7 +482,7 @@ void TPlcForm::SaveRegisters() {
 }
 
 QStringList TPlcForm::PingArguments(const QString &ip) {
-  return {QStringLiteral("-c"), QStringLiteral("8"), ip};
+  return {QStringLiteral("-c"), QStringLiteral("8"), QStringLiteral("--"), ip};
 }
 
 void TPlcForm::PingBtnClick() {
@@ -447,6 +490,11 @@ void TPlcForm::PingBtnClick() {
     return;
   const QString ip =
       DmPlcT.Active() && !DmPlcT.IsEmpty() ? DmPlcT.FieldByName("IP").AsString().trimmed() : QString();
+  // Only an address goes to ping: a text such as "-f" would be taken for an option.
+  if (TPortForm::IsWrongIP(ip)) {
+    AddMemoLine(QStringLiteral("ping: hibás IP cím: \"%1\"").arg(ip));
+    return;
+  }
   pingProcess = std::make_unique<QProcess>();
   pingProcess->setProcessChannelMode(QProcess::MergedChannels);
   connect(pingProcess.get(), &QProcess::readyRead, this, [this] {
@@ -463,8 +511,39 @@ void TPlcForm::PingBtnClick() {
 }
 
 void TPlcForm::AddMemoLine(const QString &line) {
-  Memo1.append(line);
-  emit MemoChanged();
+  AppendMemoLine(Memo1, line);
+  emit MemoLineAdded(line);
+}
+
+void TPlcForm::ReportOnce(const QString &text) {
+  if (reported.contains(text))
+    return;
+  reported.insert(text);
+  ReportError(text);
+}
+
+// --- Read results ------------------------------------------------------------------------------
+
+void TPlcForm::SetReadResult(int fCode, int baseAddr, bool good) {
+  for (TReadBlock &b : readBlocks)
+    if (b.FCode == fCode && b.BaseAddr == baseAddr)
+      b.Failed = !good;
+}
+
+void TPlcForm::SetReadsFailed() {
+  for (TReadBlock &b : readBlocks)
+    b.Failed = true;
+}
+
+bool TPlcForm::HasValue(const TRawLayout &layout) const {
+  TReadExtent e;
+  if (!ReadExtentOf(layout, MaxBlockWords, e).isEmpty())
+    return false;
+  for (const TReadBlock &b : readBlocks)
+    if (b.FCode == e.ReadAs && b.BaseAddr <= e.First && e.First + e.Words <= qint64(b.BaseAddr) + b.WordCount)
+      return !b.Failed;
+  // Not read by any block yet (the lists wait for their rebuild): the image as it stands.
+  return true;
 }
 
 } // namespace tarvindo

@@ -11,10 +11,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class QProcess;
 
@@ -26,6 +28,7 @@ class TPortForm;
 bool IsTcpType(int commType);    // 2, 3, 4, 6
 bool IsRtuType(int commType);    // 1, 2: Modbus RTU framing
 bool IsSerialType(int commType); // 1, 5
+bool IsPcomType(int commType);   // 5, 6
 
 // Whether a column of the PLC settings applies to a PLC of 'commType': the FINS routing bytes
 // only to FINS, IP and Port to the TCP kinds, the serial columns to the serial kinds; every other
@@ -99,19 +102,21 @@ class TPlcForm : public QObject, public TPlcImages {
   QString PlcString();
   bool Connected();
 
-  // Pass-throughs to the port with this PLC's id.
-  bool WriteRegister(quint16 fCode, quint16 regNo, quint16 value);
-  bool WriteCoil(quint16 fCode, quint16 regNo, quint16 value);
-  bool WriteRegisters(quint16 fCode, quint16 regNo, const QList<quint16> &value);
+  // Pass-throughs to the port with this PLC's id. Addresses are taken whole: the port refuses
+  // one past its address space rather than cut it to another address.
+  bool WriteRegister(int fCode, int regNo, quint16 value);
+  bool WriteCoil(int fCode, int regNo, quint16 value);
+  bool WriteRegisters(int fCode, int regNo, const QList<quint16> &value);
   bool ReadRegisters(int fCode, int regNo, int blocks);
 
   // One register, one bit of a register (bitNo 0 to 15; -1 for the whole register) or one coil.
   // A bit of a register space changes that bit of the register's image word and writes the
   // word; the image keeps the word written. A coil is the bit 'bitNo' of word 'wordNo', and its
-  // image waits for the next read. A register beyond the images writes nothing (false).
+  // image waits for the next read. An address outside its space (a coil without a bit, a register
+  // or coil past the last one) writes nothing and is reported once (false).
   bool WritePlc(int fCode, int wordNo, int bitNo, int value);
   // Consecutive registers from 'wordNo'; the images wait for the next read.
-  bool WritePlcMore(quint16 fCode, quint16 wordNo, const QList<quint16> &values);
+  bool WritePlcMore(int fCode, int wordNo, const QList<quint16> &values);
   // The PLC's word order of multi-register values.
   TWordOrder WordOrder();
 
@@ -132,21 +137,45 @@ class TPlcForm : public QObject, public TPlcImages {
   static QStringList PingArguments(const QString &ip);
   QProcess *PingProcess() const { return pingProcess.get(); }
 
+  // Adds a line to Memo1, which keeps the last MaxMemoLines.
   void AddMemoLine(const QString &line);
+
+  // The outcome of the read row of 'fCode' at 'baseAddr': after a failed or refused read the
+  // block's variables keep their last values until a good reply.
+  void SetReadResult(int fCode, int baseAddr, bool good);
+  // Every read of the PLC failed (its port has no connection).
+  void SetReadsFailed();
+  // Whether the variable laid out as 'layout' has a value in the images to decode: block building
+  // took it, and the last read of its block did not fail. A variable no block reads yet (the lists
+  // wait for a rebuild) takes the images as they stand.
+  bool HasValue(const TRawLayout &layout) const;
 
  signals:
   // The texts, colours or visibility the window shows changed.
   void Changed();
-  void MemoChanged();
+  // A line was added to Memo1.
+  void MemoLineAdded(const QString &line);
 
  private:
+  // A read row as block building made it, and whether its last read failed.
+  struct TReadBlock {
+    int FCode = 0;
+    int BaseAddr = 0;
+    int WordCount = 0;
+    bool Failed = false;
+  };
+
   void BuildReadBlocks(int plcId);
   void ReportError(const QString &text);
+  // Reports 'text' the first time only.
+  void ReportOnce(const QString &text);
   int AlarmOut();
 
   TCommContext &context;
   int FTimeOuts = -30;
   std::unique_ptr<QProcess> pingProcess;
+  std::vector<TReadBlock> readBlocks;
+  QSet<QString> reported;
 };
 
 } // namespace tarvindo

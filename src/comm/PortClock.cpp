@@ -107,7 +107,8 @@ void TPortForm::BellStep(TPlcForm &plc, int plcId, int bellRegister) {
     plc.HibaJelzoLabel = label;
     emit plc.Changed();
   }
-  if (plc.OldJelzoW != jelzoW && !HasRow(kWriteBell, -1))
+  // Per PLC, as the clock: another PLC's row that waits on a shared line must not hold this one's.
+  if (plc.OldJelzoW != jelzoW && !HasRow(kWriteBell, plcId))
     InsertHeadRow(kWriteBell, plcId, QVariant(), bellRegister);
 }
 
@@ -134,7 +135,21 @@ void TPortForm::SendClockRow(const TRequest &r) {
   const QList<quint16> words =
       ClockWords(Now(), DmPlcT.FieldByName("ClockBCD").AsBoolean(),
                  DmPlcT.FieldByName("ClockWithHolidays").AsBoolean(), context.Host.TodayIsHoliday());
+  if (const QString why = AddressRefusal(r.FCode, r.BaseAddr, words.size(), false); !why.isEmpty()) {
+    RefuseRequest(why);
+    return;
+  }
   WritePlcRegisters(r.PlcId, r.FCode, r.BaseAddr, words);
+}
+
+// The row has no address space of its own: the alarm word is a holding register.
+void TPortForm::SendBellRow(TRequest &r) {
+  if (const QString why = AddressRefusal(r.FCode, r.BaseAddr, 1, false); !why.isEmpty()) {
+    RefuseRequest(why);
+    return;
+  }
+  r.Word = context.Host.JelzoW();
+  WritePlcRegister(r.PlcId, r.FCode, r.BaseAddr, r.Word);
 }
 
 } // namespace tarvindo

@@ -1,6 +1,7 @@
 #include "PortFrm.h"
 
 #include "Dm.h"
+#include "MemoLines.h"
 #include "Messages.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
@@ -445,8 +446,8 @@ void TPortForm::SetPanel1(const QString &text) {
 }
 
 void TPortForm::AddMemoLine(const QString &line) {
-  Memo1.append(line);
-  emit MemoChanged();
+  AppendMemoLine(Memo1, line);
+  emit MemoLineAdded(line);
 }
 
 void TPortForm::customEvent(QEvent *e) {

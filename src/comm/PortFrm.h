@@ -16,6 +16,7 @@
 #include <QAbstractSocket>
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -112,7 +113,8 @@ class TPortForm : public QObject, public TScanPort {
   // row's PLC; 'plcForm' is that PLC's object (may be null).
   void StartOperation(TPlcForm *plcForm);
   // Sends one read of 'blocks' words from 'regNo' of the address space 'fCode'. Nothing is sent
-  // without a connection. Online always false: the reply comes as an event. Not online the
+  // without a connection, nor for words past the space (the client's base register added), which
+  // are reported once. Online always false: the reply comes as an event. Not online the
   // simulated values of those registers go into the PLC object's images at once (true).
   bool ReadRegisters(int plcId, int fCode, int regNo, int blocks);
   // The response time-out of the request under way.
@@ -152,27 +154,33 @@ class TPortForm : public QObject, public TScanPort {
 
   // --- Writes (PortWrite.cpp) ----------------------------------------------------------------------
   // Queue a write as a "write" row, sent by the next scan before the reads. Writes keep the order
-  // they were asked in. A single coil or register write to an address that already waits takes the
-  // waiting row's place with its new value; one whose request is under way is not changed. False
-  // when the port is closing. Not online the simulator takes the write: the words go into the
-  // PLC object's images and every simulated variable that reads them takes its new value; a
-  // single write that no variable reads is reported (false).
-  bool WriteCoil(int plcId, quint16 fCode, quint16 regNo, quint16 value);
-  bool WriteRegister(int plcId, quint16 fCode, quint16 regNo, quint16 value);
+  // they were asked in. A write to an address that already waits with as many words takes the
+  // waiting row's place with its new value, so a PLC off line gathers one row per address; one
+  // whose request is under way is not changed. False when the port is closing, and for an
+  // address outside the space of 'fCode', which is reported once. Not online the simulator takes
+  // the write: the words go into the PLC object's images and every simulated variable that reads
+  // them takes its new value; a single write that no variable reads is reported (false).
+  bool WriteCoil(int plcId, int fCode, int regNo, quint16 value);
+  bool WriteRegister(int plcId, int fCode, int regNo, quint16 value);
   // Consecutive registers from 'regNo'; only the first 125 words are taken, and a row carries at
   // most MaxWriteRegisters of them (one request), so longer writes become consecutive rows.
-  bool WriteRegisters(int plcId, quint16 fCode, quint16 regNo, const QList<quint16> &value);
-  // The senders of the "write", clock and alarm-word rows. Without a connection nothing is sent.
+  bool WriteRegisters(int plcId, int fCode, int regNo, const QList<quint16> &value);
+  // A "write" row that timed out or was refused this many times more is given up and reported.
+  static constexpr int MaxRefusedWrites = 20;
+  // The senders of the "write", clock and alarm-word rows. Without a connection nothing is sent,
+  // nor to addresses past the space (the client's base register added), which are reported once.
   void WritePlcRegisters(int plcId, int fCode, int regNo, const QList<quint16> &values);
   // 'values' holds the coil values as bits, coil i at bit i % 16 of word i / 16.
   void WritePlcCoils(int plcId, int fCode, int regNo, int count, const QList<quint16> &values);
   void WritePlcRegister(int plcId, int fCode, int regNo, int value);
   void WritePlcCoil(int plcId, int fCode, int regNo, int value);
 
+  // Adds a line to Memo1, which keeps the last MaxMemoLines.
   void AddMemoLine(const QString &line);
 
  signals:
-  void MemoChanged();
+  // A line was added to Memo1.
+  void MemoLineAdded(const QString &line);
   void Panel1Changed();
   void StateChanged();
 
@@ -236,8 +244,9 @@ class TPortForm : public QObject, public TScanPort {
   bool TakeRequest(TRequest &request);
   // Makes the operation row with that RowOrder current.
   bool LocateRow(int rowOrder);
-  // Writes 'text' into the request's row and into the PLC object's row of the same address.
-  void StoreResult(const TRequest &r, TPlcForm *plc, const QString &text);
+  // Writes 'text' into the request's row and into the PLC object's row of the same address; a
+  // read row tells the PLC object whether its block holds values of a 'good' reply.
+  void StoreResult(const TRequest &r, TPlcForm *plc, const QString &text, bool good);
   // Counts a good reply, or a failure once a good reply has been counted.
   static void CountReply(TPlcForm *plc, bool good);
   // Posts WM_NextBlock while scanning.
@@ -250,6 +259,24 @@ class TPortForm : public QObject, public TScanPort {
   void FailRequest(const QString &prefix, const QString &text, bool countReplies);
   void RegisterReply(const QList<quint16> &buffer, int count, bool input, const QString &prefix);
   void BitReply(const QList<quint16> &buffer, int count, bool input, const QString &prefix);
+  // Why 'count' addresses of 'fCode' from 'first' cannot be asked of the current row's client,
+  // its base register added; empty when they can. 'words': a read row's words, which in a bit
+  // space hold 16 coils each. A code that names no space is taken as holding registers (the
+  // alarm word's row has none).
+  QString AddressRefusal(int fCode, qint64 first, qint64 count, bool words);
+  // Ends the request under way at once with the failure text "Hibás cím: " and 'why', reported
+  // once with the PLC's name; a write, clock or alarm-word row is given up.
+  void RefuseRequest(const QString &why);
+  // Reports a refused read of the request under way once, with the PLC and the words, while the
+  // PLC refuses it: 'reason' is the PLC's error text.
+  void ReportRefusedRead(const QString &reason);
+  // Gives a "write" row up: it is removed with the next scan; reported with the PLC's name.
+  void GiveUpWrite(int row, const QString &why);
+  // Reports 'text' once for 'key' until ForgetReport(key).
+  void ReportOnce(const QString &key, const QString &text);
+  void ForgetReport(const QString &key) { reported.remove(key); }
+  // The name of the PLC of 'plcId' for a report.
+  QString PlcName(int plcId);
   // The end of a PLC's rows in this scan: its status text, and its time-out counter reset when no
   // row failed.
   void FinishPlc(int plcId);
@@ -261,13 +288,20 @@ class TPortForm : public QObject, public TScanPort {
   int NextWriteOrder() { return nextWriteOrder++; }
   // Whether writes are queued (online); the simulator takes them otherwise.
   bool WritesOnline();
-  // Queues a single coil or register write, in place of a waiting one to the same address.
-  void QueueSingleWrite(int plcId, int fCode, int regNo, const QString &text);
+  // Queues a write, in place of a waiting one to the same address with as many words.
+  void QueueWrite(int plcId, int fCode, int regNo, const QString &text, bool showValues);
+  // Whether 'count' addresses of 'fCode' from 'regNo' may be queued; else reported once.
+  bool WriteFits(int plcId, int fCode, qint64 regNo, qint64 count);
   // The same for WriteCoil and WriteRegister: false when closing or not online, and a failure
   // reported with 'prefix'.
   bool QueueSingleWrite(const QString &prefix, int plcId, int fCode, int regNo, const QString &text);
   // Appends one "write" row.
   void AppendWriteRow(int plcId, int fCode, int regNo, const QString &valuesText, bool showValues);
+  // Whether 'count' addresses of 'fCode' from 'regNo' can go to the current client; else
+  // reported once.
+  bool SendFits(int plcId, int fCode, int regNo, qint64 count);
+  // Sends the alarm word of the row under way, when its register fits.
+  void SendBellRow(TRequest &r);
 
   // --- Simulator (PortSimulator.cpp) ---------------------------------------------------------------
   // Simulated words of one variable as a read row's text shows them.
@@ -317,6 +351,7 @@ class TPortForm : public QObject, public TScanPort {
   bool scanReconnectFailed = false;
   TRequest request;
   int droppedReplies = 0;
+  QSet<QString> reported;
   // Read rows are numbered from ReadOrderBase on, writes below it in the order they come.
   static constexpr int ReadOrderBase = 1 << 30;
   int nextReadOrder = ReadOrderBase;

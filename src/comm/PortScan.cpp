@@ -3,6 +3,7 @@
 // PortSimulator.cpp.
 #include "PortFrm.h"
 
+#include "AddressSpace.h"
 #include "ExceptionText.h"
 #include "Messages.h"
 #include "PlcFrm.h"
@@ -27,13 +28,32 @@ const QString kWriteClock = QStringLiteral("writeclock");
 const QString kWriteBell = QStringLiteral("writebell");
 // A PLC row without a time-out answers within the default of a new PLC.
 constexpr int DefaultTimeOutMs = 500;
-// Refused writes on a serial line are given up after this many error replies.
-constexpr int MaxRefusedWrites = 20;
 
 // A value of the response record as the failure text lists it: at least two upper-case
 // hexadecimal digits and a comma.
 QString HexItem(unsigned value) {
   return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')) + QLatin1Char(',');
+}
+
+// The key under which a refusal of a read row is reported once.
+QString ReadKey(int plcId, int fCode, int baseAddr) {
+  return QStringLiteral("read;%1;%2;%3").arg(plcId).arg(fCode).arg(baseAddr);
+}
+
+// What a read row asks for, as a report names it: registers, or the coils of a bit space's words.
+QString ReadRangeText(int fCode, qint64 baseAddr, qint64 words) {
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  const qint64 unit = space && space->Bits ? 16 : 1;
+  return QStringLiteral("%1 %2..%3")
+      .arg(SpaceName(fCode))
+      .arg(baseAddr * unit)
+      .arg((baseAddr + words) * unit - 1);
+}
+
+// Modbus exception codes that refuse the request itself (illegal function, address, value),
+// rather than tell of a passing state of the device.
+bool IsRefusalCode(int errorCode) {
+  return errorCode >= 1 && errorCode <= 3;
 }
 
 } // namespace
@@ -110,6 +130,7 @@ void TPortForm::ShowNoConnection() {
     if (!plc)
       continue;
     mark(plc->PlcT);
+    plc->SetReadsFailed();
     plc->StartTime = Now();
     const int index = lists.IndexOf(plc);
     if (index >= 0 && index < context.Host.StatusPanelCount())
@@ -138,22 +159,25 @@ void TPortForm::StartOperation(TPlcForm *) {
     request = r;
     interval = TimeOutOf(r.PlcId);
     if (r.Operation == kRead) {
-      ReadRegisters(r.PlcId, r.FCode, r.BaseAddr, r.WordCount);
+      // Words past the space would come from other addresses: the row ends at once instead.
+      if (const QString why = AddressRefusal(r.FCode, r.BaseAddr, r.WordCount, true); !why.isEmpty())
+        RefuseRequest(why);
+      else
+        ReadRegisters(r.PlcId, r.FCode, r.BaseAddr, r.WordCount);
     } else if (r.Operation == kWrite) {
       SendWriteRow();
     } else if (r.Operation == kWriteClock) {
       SendClockRow(r);
     } else if (r.Operation == kWriteBell) {
-      request.Word = context.Host.JelzoW();
-      WritePlcRegister(r.PlcId, r.FCode, r.BaseAddr, request.Word);
+      SendBellRow(request);
     }
     // Any other row is not sent at all, and its time-out ends it.
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartOperation: ") + CurrentExceptionText());
   }
-  // Armed whatever happened above: a row that sent nothing ends by its time-out, so the scan
-  // always goes on.
-  if (state != plc_Quit) {
+  // Armed whatever happened above, unless the row has ended already: a row that sent nothing
+  // ends by its time-out, so the scan always goes on.
+  if (state != plc_Quit && request.Active) {
     Timer.setInterval(interval);
     Timer.start();
   }
@@ -173,9 +197,19 @@ bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
     if (!client)
       return false;
     SetClientAddress();
+    const TAddressSpace *space = AddressSpaceOf(fCode);
+    if (!space || space->ReadAs == 0)
+      return false; // a space that is never read
+    if (const QString why = AddressRefusal(fCode, regNo, blocks, true); !why.isEmpty()) {
+      const QString text =
+          QStringLiteral("Hiba PortForm ReadRegisters: ") + PlcName(plcId) + QStringLiteral(": ") + why;
+      ReportOnce(text, text);
+      return false;
+    }
+    // Within the space, so both fit 16 bits.
     const auto reg = quint16(regNo);
     const auto count = quint16(blocks);
-    switch (fCode) {
+    switch (space->ReadAs) {
     case 1:
       client->ReadCoils(reg, count);
       break;
@@ -183,8 +217,6 @@ bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
       client->ReadInputBits(reg, count);
       break;
     case 3:
-    case 7:
-    case 11:
       client->ReadHoldingRegisters(reg, count);
       break;
     case 4:
@@ -209,14 +241,24 @@ void TPortForm::TimerTimer() {
   try {
     TPlcForm *plc = lists.GetPLCForm(r.PlcId);
     if (r.Operation != kWrite) {
-      StoreResult(r, plc, QStringLiteral("Time out"));
+      StoreResult(r, plc, QStringLiteral("Time out"), false);
       CountReply(plc, false);
     } else {
-      // The row stays a "write" and goes again with the next scan.
+      // The row stays a "write" and goes again with the next scan, until it has timed out as
+      // often as a serial line may refuse it: one the PLC never confirms would cost a time-out
+      // every scan for ever.
       const QString name = plc && plc->DmPlcT.Active() && !plc->DmPlcT.IsEmpty()
                                ? plc->DmPlcT.FieldByName("Name").AsString()
                                : QString();
       context.Host.WErrorInfo(name + QStringLiteral(" timeout"));
+      if (LocateRow(r.Row)) {
+        const int replies = PlcT.FieldByName("Replies").AsInteger() + 1;
+        PlcT.Edit();
+        PlcT.FieldByName("Replies").SetAsInteger(replies);
+        PlcT.Post();
+        if (replies > MaxRefusedWrites)
+          GiveUpWrite(r.Row, QStringLiteral("%1 küldésre sem jött válasz").arg(replies));
+      }
     }
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm Timer: ") + CurrentExceptionText());
@@ -316,7 +358,7 @@ bool TPortForm::LocateRow(int rowOrder) {
   return PlcT.Locate(QStringLiteral("RowOrder"), rowOrder);
 }
 
-void TPortForm::StoreResult(const TRequest &r, TPlcForm *plc, const QString &text) {
+void TPortForm::StoreResult(const TRequest &r, TPlcForm *plc, const QString &text, bool good) {
   if (LocateRow(r.Row)) {
     PlcT.Edit();
     SetResultText(PlcT, text);
@@ -327,6 +369,13 @@ void TPortForm::StoreResult(const TRequest &r, TPlcForm *plc, const QString &tex
     SetResultText(plc->PlcT, text);
     plc->PlcT.Post();
   }
+  if (r.Operation != kRead)
+    return;
+  if (plc)
+    plc->SetReadResult(r.FCode, r.BaseAddr, good);
+  // Once the PLC answers the row again, a later refusal is news.
+  if (good)
+    ForgetReport(ReadKey(r.PlcId, r.FCode, r.BaseAddr));
 }
 
 void TPortForm::CountReply(TPlcForm *plc, bool good) {
@@ -361,7 +410,7 @@ void TPortForm::HandleReply(const QString &prefix,
     TPlcForm *plc = lists.GetPLCForm(r.PlcId);
     QString text;
     good = body(r, plc, text);
-    StoreResult(r, plc, text);
+    StoreResult(r, plc, text, good);
     CountReply(plc, good);
   } catch (...) {
     // Reported, and the scan goes on with the next row: a port that stopped here would stay
@@ -470,12 +519,79 @@ void TPortForm::FailRequest(const QString &prefix, const QString &text, bool cou
       const int replies = PlcT.FieldByName("Replies").AsInteger() + 1;
       PlcT.Edit();
       PlcT.FieldByName("Replies").SetAsInteger(replies);
-      if (replies > MaxRefusedWrites)
-        PlcT.FieldByName("Operation").SetAsString(kWriteOk);
       PlcT.Post();
+      if (replies > MaxRefusedWrites)
+        GiveUpWrite(r.Row, QStringLiteral("a PLC %1-szer elutasította").arg(replies));
     }
     return false;
   });
+}
+
+// --- Refusals ----------------------------------------------------------------------------------
+
+QString TPortForm::AddressRefusal(int fCode, qint64 first, qint64 count, bool words) {
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  if (!space)
+    space = AddressSpaceOf(3);
+  const TraPlcClient *client = ScanClient();
+  const qint64 base = client ? client->BaseRegister : 0;
+  const qint64 at = first + base;
+  const bool fits = words ? FitsAddressSpaceWords(*space, at, count) : FitsAddressSpace(*space, at, count);
+  if (fits)
+    return {};
+  const qint64 unit = words && space->Bits ? 16 : 1;
+  QString why = OutOfSpaceText(*space, at * unit, count * unit);
+  if (base != 0)
+    why += QStringLiteral(" (a bázis cím %1 hozzáadva)").arg(base);
+  return why;
+}
+
+void TPortForm::RefuseRequest(const QString &why) {
+  if (!request.Active)
+    return;
+  const TRequest r = request;
+  const QString text = QStringLiteral("Hiba PortForm: ") + PlcName(r.PlcId) + QStringLiteral(": ") + why;
+  ReportOnce(text, text);
+  FailRequest(QStringLiteral("Hiba PortForm StartOperation: "), QStringLiteral("Hibás cím: ") + why, false);
+  // A write, clock or alarm-word row would be refused the same way at every scan.
+  if (r.Operation != kRead && LocateRow(r.Row)) {
+    PlcT.Edit();
+    PlcT.FieldByName("Operation").SetAsString(kWriteOk);
+    PlcT.Post();
+  }
+}
+
+void TPortForm::ReportRefusedRead(const QString &reason) {
+  if (!request.Active || request.Operation != kRead)
+    return;
+  const TRequest &r = request;
+  ReportOnce(ReadKey(r.PlcId, r.FCode, r.BaseAddr),
+             QStringLiteral("Hiba PortForm: %1: a PLC elutasította a(z) %2 olvasását: %3")
+                 .arg(PlcName(r.PlcId), ReadRangeText(r.FCode, r.BaseAddr, r.WordCount), reason.trimmed()));
+}
+
+void TPortForm::GiveUpWrite(int row, const QString &why) {
+  if (!LocateRow(row))
+    return;
+  const int plcId = PlcT.FieldByName("PLCID").AsInteger();
+  const int fCode = PlcT.FieldByName("FCode").AsInteger();
+  const int baseAddr = PlcT.FieldByName("BaseAddr").AsInteger();
+  PlcT.Edit();
+  PlcT.FieldByName("Operation").SetAsString(kWriteOk);
+  PlcT.Post();
+  context.Host.WErrorInfo(QStringLiteral("Hiba PortForm: %1: a(z) %2 %3 írása elvetve: %4")
+                              .arg(PlcName(plcId), SpaceName(fCode), QString::number(baseAddr), why));
+}
+
+void TPortForm::ReportOnce(const QString &key, const QString &text) {
+  if (reported.contains(key))
+    return;
+  reported.insert(key);
+  context.Host.WErrorInfo(text);
+}
+
+QString TPortForm::PlcName(int plcId) {
+  return DmPlcT.Lookup(QStringLiteral("ID"), {plcId}, QStringLiteral("Name")).toString();
 }
 
 QString TPortForm::TcpErrorCodeText(int errorCode) {
@@ -540,10 +656,14 @@ void TPortForm::TCP_PLCResponseError(quint8, quint8 errorCode, const QByteArray 
       break;
     text += HexItem(b);
   }
+  if (IsRefusalCode(errorCode))
+    ReportRefusedRead(TcpErrorCodeText(errorCode));
   FailRequest(QStringLiteral("Hiba PortForm TCP_PLCResponseError: "), text, false);
 }
 
 void TPortForm::RTU_PLCResponseError(quint8, quint8 errorCode, const QByteArray &) {
+  if (IsRefusalCode(errorCode))
+    ReportRefusedRead(RtuErrorCodeText(errorCode));
   FailRequest(QStringLiteral("Hiba PortForm RTU_PLCResponseError: "),
               QStringLiteral("Válasz hiba: ") + RtuErrorCodeText(errorCode), true);
 }
@@ -571,6 +691,10 @@ void TPortForm::Fins_TCPResponseError(quint16, quint16 responseCode, const QByte
   const QString text = QStringLiteral("Válasz hiba: ") + (responseCode == fnsMalformedReply
                                                               ? QStringLiteral("hibás vagy hiányos válasz")
                                                               : FinsResponseText(responseCode));
+  // Command format and parameter errors: the PLC refuses the request as it was made.
+  const int mainCode = responseCode >> 8;
+  if (responseCode != fnsMalformedReply && (mainCode == 0x10 || mainCode == 0x11))
+    ReportRefusedRead(FinsResponseText(responseCode));
   FailRequest(QStringLiteral("Hiba PortForm Fins_TCPResponseError: "), text, false);
 }
 

@@ -3,6 +3,7 @@
 // table instead of a line.
 #include "PortFrm.h"
 
+#include "AddressSpace.h"
 #include "Dm.h"
 #include "ExceptionText.h"
 #include "Messages.h"
@@ -30,14 +31,14 @@ int IntOf(TDataSet &row, const char *field) {
 
 // The address space a read row of 'fCode' fills: %MD and %MF are read with the holding registers.
 int ReadSpaceOf(int fCode) {
-  return fCode == 7 || fCode == 11 ? 3 : fCode;
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  return space ? space->ReadAs : fCode;
 }
 
 // The register image a write of 'fCode' lands in: the write codes 8 and 12 of the input side too.
 std::array<quint16, ImageSize> *WriteImageOf(TPlcImages &images, int fCode) {
-  if (fCode == 8 || fCode == 12)
-    return &images.PlcInputRegisters;
-  return RegisterImage(images, fCode);
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  return space ? RegisterImageOf(images, *space) : nullptr;
 }
 
 // Keeps the current row of a table a user may be looking at while the port walks it.
@@ -143,6 +144,7 @@ void TPortForm::SimulatorScan() {
           SetResultText(plc->PlcT, text);
           plc->PlcT.Post();
         }
+        plc->SetReadResult(fCode, base, true);
       }
       plc->SetTimeOuts(0);
     }

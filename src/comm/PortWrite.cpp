@@ -2,6 +2,7 @@
 // senders of those rows and of the clock and alarm-word rows.
 #include "PortFrm.h"
 
+#include "AddressSpace.h"
 #include "ExceptionText.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
@@ -19,24 +20,22 @@ const QString kWrite = QStringLiteral("write");
 // One call writes at most this many words; the rest is not taken.
 constexpr int MaxWriteWords = 125;
 
-bool IsRegisterSpace(int fCode) {
-  switch (fCode) {
-  case 3:
-  case 4:
-  case 7:
-  case 8:
-  case 11:
-  case 12:
-    return true;
-  default:
-    return false;
-  }
+// Spaces written with the coil requests, and those written with the register requests.
+bool IsCoilSpace(int fCode) {
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  return space && space->WrittenAsCoils;
 }
 
-// A single coil or register write holds its value without a blank; the words of a multi-register
-// write are each followed by one.
-bool IsSingleWriteText(const QString &text) {
-  return !text.contains(QLatin1Char(' '));
+bool IsRegisterSpace(int fCode) {
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  return space && !space->WrittenAsCoils;
+}
+
+// A single coil or register write holds its value without a blank (-1); the words of a
+// multi-register write are each followed by one (their number).
+qsizetype WriteShape(const QString &text) {
+  const qsizetype blanks = text.count(QLatin1Char(' '));
+  return blanks == 0 ? -1 : blanks;
 }
 
 } // namespace
@@ -60,24 +59,43 @@ void TPortForm::AppendWriteRow(int plcId, int fCode, int regNo, const QString &v
   PlcT.Post();
 }
 
-// A waiting single write to the same address gets the new value in its place, so the PLC never
-// receives a value that is already outdated; the one whose request is under way has been sent
-// with its value, so the new value follows it in a row of its own.
-void TPortForm::QueueSingleWrite(int plcId, int fCode, int regNo, const QString &text) {
+// A waiting write to the same address with as many words (one coil or register, or a run of
+// registers of the same length) gets the new values in its place, so the PLC never receives
+// values that are already outdated and a PLC off line gathers one row per address, not one per
+// call; the one whose request is under way has been sent with its values, so the new ones follow
+// it in a row of their own.
+void TPortForm::QueueWrite(int plcId, int fCode, int regNo, const QString &text, bool showValues) {
   const int underWay = request.Active ? request.Row : -1;
+  const qsizetype shape = WriteShape(text);
   for (PlcT.First(); !PlcT.Eof(); PlcT.Next()) {
     if (PlcT.FieldByName("Operation").AsString() != kWrite ||
         PlcT.FieldByName("PLCID").AsInteger() != plcId || PlcT.FieldByName("FCode").AsInteger() != fCode ||
         PlcT.FieldByName("BaseAddr").AsInteger() != regNo ||
-        PlcT.FieldByName("RowOrder").AsInteger() == underWay || !IsSingleWriteText(WriteValuesText(PlcT)))
+        PlcT.FieldByName("RowOrder").AsInteger() == underWay || WriteShape(WriteValuesText(PlcT)) != shape)
       continue;
     PlcT.Edit();
+    if (showValues)
+      SetResultText(PlcT, text);
     SetWriteValuesText(PlcT, text);
     PlcT.FieldByName("Replies").SetAsInteger(0);
     PlcT.Post();
     return;
   }
-  AppendWriteRow(plcId, fCode, regNo, text, false);
+  AppendWriteRow(plcId, fCode, regNo, text, showValues);
+}
+
+bool TPortForm::WriteFits(int plcId, int fCode, qint64 regNo, qint64 count) {
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  QString why;
+  if (!space)
+    why = QStringLiteral("a(z) %1 címtér nem írható").arg(SpaceName(fCode));
+  else if (!FitsAddressSpace(*space, regNo, count))
+    why = OutOfSpaceText(*space, regNo, count);
+  if (why.isEmpty())
+    return true;
+  why = PlcName(plcId) + QStringLiteral(": ") + why + QStringLiteral(", nem írható");
+  ReportOnce(why, QStringLiteral("Hiba PortForm: ") + why);
+  return false;
 }
 
 bool TPortForm::QueueSingleWrite(const QString &prefix, int plcId, int fCode, int regNo,
@@ -85,7 +103,7 @@ bool TPortForm::QueueSingleWrite(const QString &prefix, int plcId, int fCode, in
   if (state == plc_Quit || !WritesOnline())
     return false;
   try {
-    QueueSingleWrite(plcId, fCode, regNo, text);
+    QueueWrite(plcId, fCode, regNo, text, false);
     return true;
   } catch (...) {
     context.Host.WErrorInfo(prefix + CurrentExceptionText());
@@ -93,44 +111,41 @@ bool TPortForm::QueueSingleWrite(const QString &prefix, int plcId, int fCode, in
   }
 }
 
-bool TPortForm::WriteCoil(int plcId, quint16 fCode, quint16 regNo, quint16 value) {
-  if (state != plc_Quit && !WritesOnline())
+bool TPortForm::WriteCoil(int plcId, int fCode, int regNo, quint16 value) {
+  if (state == plc_Quit || !WriteFits(plcId, fCode, regNo, 1))
+    return false;
+  if (!WritesOnline())
     return SimulatorWrite(plcId, fCode, regNo, {value}, true);
   return QueueSingleWrite(QStringLiteral("Hiba PortForm WriteCoil: "), plcId, fCode, regNo,
                           CoilWriteText(value));
 }
 
-bool TPortForm::WriteRegister(int plcId, quint16 fCode, quint16 regNo, quint16 value) {
-  if (state != plc_Quit && !WritesOnline())
+bool TPortForm::WriteRegister(int plcId, int fCode, int regNo, quint16 value) {
+  if (state == plc_Quit || !WriteFits(plcId, fCode, regNo, 1))
+    return false;
+  if (!WritesOnline())
     return SimulatorWrite(plcId, fCode, regNo, {value}, false);
   return QueueSingleWrite(QStringLiteral("Hiba PortForm WriteRegister: "), plcId, fCode, regNo,
                           RegisterWriteText(value));
 }
 
-bool TPortForm::WriteRegisters(int plcId, quint16 fCode, quint16 regNo, const QList<quint16> &value) {
+bool TPortForm::WriteRegisters(int plcId, int fCode, int regNo, const QList<quint16> &value) {
   // An empty write would wait in the list for ever: no request can carry it.
   if (state == plc_Quit || value.isEmpty())
     return false;
+  const QList<quint16> words = value.mid(0, MaxWriteWords);
+  if (!WriteFits(plcId, fCode, regNo, words.size()))
+    return false;
   if (!WritesOnline())
-    return SimulatorWrite(plcId, fCode, regNo, value.mid(0, MaxWriteWords), false);
+    return SimulatorWrite(plcId, fCode, regNo, words, false);
   try {
     if (LocatePlc(plcId))
       SetClientAddress();
-    const QList<quint16> words = value.mid(0, MaxWriteWords);
     // Each row is one request of function 16, which carries at most MaxWriteRegisters words.
     for (qsizetype first = 0; first < words.size(); first += MaxWriteRegisters) {
-      const int start = regNo + int(first);
-      if (start > 0xFFFF) {
-        context.Host.WErrorInfo(
-            QStringLiteral("Hiba PortForm WriteRegisters: %1 regiszter a %2. címtől túlnyúlik a 65535. címen")
-                .arg(words.size())
-                .arg(regNo));
-        break;
-      }
       const auto part = std::span<const quint16>(words).subspan(
           std::size_t(first), std::size_t(std::min<qsizetype>(MaxWriteRegisters, words.size() - first)));
-      const QString text = RegisterResultText(part);
-      AppendWriteRow(plcId, fCode, start, text, true);
+      QueueWrite(plcId, fCode, regNo + int(first), RegisterResultText(part), true);
     }
     return true;
   } catch (...) {
@@ -164,10 +179,26 @@ void TPortForm::SendWriteRow() {
     words.append(quint16(word));
   }
   LocatePlc(plcId);
-  if (fCode == 1 || fCode == 2)
+  const bool coils = IsCoilSpace(fCode);
+  // A row the client cannot send to its address would be sent again, and fail, at every scan.
+  if (const QString why = AddressRefusal(fCode, baseAddr, coils ? wordCount : words.size(), false);
+      !why.isEmpty()) {
+    RefuseRequest(why);
+    return;
+  }
+  if (coils)
     WritePlcCoils(plcId, fCode, baseAddr, wordCount, words);
   else
     WritePlcRegisters(plcId, fCode, baseAddr, words);
+}
+
+bool TPortForm::SendFits(int plcId, int fCode, int regNo, qint64 count) {
+  const QString why = AddressRefusal(fCode, regNo, count, false);
+  if (why.isEmpty())
+    return true;
+  const QString text = QStringLiteral("Hiba PortForm: ") + PlcName(plcId) + QStringLiteral(": ") + why;
+  ReportOnce(text, text);
+  return false;
 }
 
 void TPortForm::WritePlcRegisters(int plcId, int fCode, int regNo, const QList<quint16> &values) {
@@ -177,15 +208,15 @@ void TPortForm::WritePlcRegisters(int plcId, int fCode, int regNo, const QList<q
   if (!client)
     return;
   SetClientAddress();
-  if (IsRegisterSpace(fCode))
+  if (IsRegisterSpace(fCode) && SendFits(plcId, fCode, regNo, values.size()))
     client->WriteRegisters(quint16(regNo), values);
 }
 
 void TPortForm::WritePlcCoils(int plcId, int fCode, int regNo, int count, const QList<quint16> &values) {
-  if (!CanSend() || (fCode != 1 && fCode != 2) || !LocatePlc(plcId))
+  if (!CanSend() || !IsCoilSpace(fCode) || !LocatePlc(plcId))
     return;
   TraPlcClient *client = ScanClient();
-  if (!client)
+  if (!client || !SendFits(plcId, fCode, regNo, count))
     return;
   QList<bool> coils;
   coils.reserve(count);
@@ -205,7 +236,7 @@ void TPortForm::WritePlcRegister(int plcId, int fCode, int regNo, int value) {
   Timer.setInterval(TimeOutOf(plcId));
   Timer.start();
   TraPlcClient *client = ScanClient();
-  if (!client)
+  if (!client || !SendFits(plcId, fCode, regNo, 1))
     return;
   SetClientAddress();
   if (CommTypeI() == 5) {
@@ -218,13 +249,13 @@ void TPortForm::WritePlcRegister(int plcId, int fCode, int regNo, int value) {
   client->WriteRegister(quint16(regNo), quint16(value));
 }
 
-void TPortForm::WritePlcCoil(int plcId, int, int regNo, int value) {
+void TPortForm::WritePlcCoil(int plcId, int fCode, int regNo, int value) {
   if (!CanSend() || !LocatePlc(plcId))
     return;
   Timer.setInterval(TimeOutOf(plcId));
   Timer.start();
   TraPlcClient *client = ScanClient();
-  if (!client)
+  if (!client || !SendFits(plcId, fCode, regNo, 1))
     return;
   SetClientAddress();
   client->WriteCoil(quint16(regNo), value != 0);

@@ -103,9 +103,18 @@ bool TraFinsTCPClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 c
   default:
     return false;
   }
+  // The word address has 16 bits: a base register that carries past it, or words past its end,
+  // would read or write other words.
+  const int address = regNo + BaseRegister;
+  if (request.Count < 1 || address + request.Count - 1 > 0xFFFF) {
+    WErrorInfo(QStringLiteral("FINS kérés elutasítva: %1 szó a %2. címtől (a címek 0..65535)")
+                   .arg(request.Count)
+                   .arg(address));
+    return false;
+  }
   QByteArray body;
   body.append(static_cast<char>(fnsAreaDM));
-  PutWord(body, static_cast<quint16>(regNo + BaseRegister));
+  PutWord(body, static_cast<quint16>(address));
   body.append('\0');
   PutWord(body, static_cast<quint16>(request.Count));
   if (request.CommandCode == fnsMemoryAreaWrite)

@@ -54,7 +54,8 @@ TraModBusClient::~TraModBusClient() = default;
 // all sixteen bits of each requested word, from bit 16 x A on, at most 2000 of them (6.1).
 bool TraModBusClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 count,
                                   std::span<const quint16> data) {
-  const auto address = static_cast<quint16>(regNo + BaseRegister);
+  // Not cut to 16 bits: a base register that carries past the last address is refused below.
+  const int address = regNo + BaseRegister;
   TModbusRequest request;
   request.FunctionCode = functionCode;
   QByteArray pdu;
@@ -83,18 +84,20 @@ bool TraModBusClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 co
       return Refuse(
           functionCode,
           QStringLiteral("%1 regiszter a %2. címtől túlnyúlik a 65535. címen").arg(quantity).arg(address));
-    request.Start = address;
+    request.Start = static_cast<quint16>(address);
     request.Quantity = static_cast<quint16>(quantity);
     request.ExpectedByteCount = 2 * request.Quantity;
     break;
   }
   case mbfWriteOneCoil:
-    request.Start = address;
-    request.Quantity = (!data.empty() && data[0] != 0) ? 0xFF00 : 0x0000;
-    break;
   case mbfWriteOneReg:
-    request.Start = address;
-    request.Quantity = data.empty() ? 0 : data[0];
+    if (!FitsAddressSpace(address, 1))
+      return Refuse(functionCode, QStringLiteral("a %1. cím túl van a 65535. címen").arg(address));
+    request.Start = static_cast<quint16>(address);
+    if (functionCode == mbfWriteOneCoil)
+      request.Quantity = (!data.empty() && data[0] != 0) ? 0xFF00 : 0x0000;
+    else
+      request.Quantity = data.empty() ? 0 : data[0];
     break;
   case mbfWriteCoils:
   case mbfWriteRegs: {
@@ -115,7 +118,7 @@ bool TraModBusClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 co
                                       .arg(QString::number(data.size()),
                                            coils ? QStringLiteral("coil") : QStringLiteral("regiszter"),
                                            QString::number(address)));
-    request.Start = address;
+    request.Start = static_cast<quint16>(address);
     request.Quantity = static_cast<quint16>(data.size());
     break;
   }

@@ -1,5 +1,6 @@
 #include "raPcomClient.h"
 
+#include "ErrorLog.h"
 #include "raModbusConsts.h"
 #include "raPcomConsts.h"
 
@@ -35,6 +36,26 @@ bool IsBitRead(quint8 functionCode) {
 
 bool IsWordRead(quint8 functionCode) {
   return functionCode == mbfReadHoldingRegs || functionCode == mbfReadInputRegs;
+}
+
+// Reports a request that is not sent; always false, the answer of the request operation.
+bool RefuseRequest(quint8 functionCode, const QString &why) {
+  WErrorInfo(
+      QStringLiteral("PCOM kérés elutasítva (funkció %1): %2").arg(QString::number(functionCode), why));
+  return false;
+}
+
+// Why 'length' items from 'first' cannot be asked for in one line: none, more than the two-digit
+// length field holds, or past address 65,535 (the address field has four digits); empty when they
+// can. 'unit' names the items.
+QString LineRefusal(qint64 first, qint64 length, const QString &unit) {
+  if (length < 1)
+    return QStringLiteral("0 %1 nem kérhető").arg(unit);
+  if (length > pcmMaxLength)
+    return QStringLiteral("%1 %2 egy kérésben (legfeljebb %3)").arg(length).arg(unit).arg(pcmMaxLength);
+  if (first + length - 1 > 0xFFFF)
+    return QStringLiteral("%1 %2 a %3. címtől túlnyúlik a 65535. címen").arg(length).arg(unit).arg(first);
+  return {};
 }
 
 } // namespace
@@ -77,12 +98,24 @@ bool TextToWords(QByteArrayView reply, std::span<quint16> words) {
 }
 
 // The request line (PCOM ASCII protocol): "/", unit "00", command, address of 4 digits, length
-// of at least 2 digits, the data of a write, checksum, CR. Bit reads ask for all 16 bits of
-// each requested word, from bit 16 x A on.
+// of 2 digits, the data of a write, checksum, CR. Bit reads ask for all 16 bits of each
+// requested word, from bit 16 x A on. A request whose address or length does not fit its field
+// is refused rather than cut: it would ask for other bits or registers, or be no request at all.
 bool TraPComClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 count,
                                 std::span<const quint16> data) {
-  const auto address = static_cast<quint16>(regNo + BaseRegister);
+  const int address = regNo + BaseRegister;
   const int n = count;
+  QString refusal;
+  if (IsBitRead(functionCode))
+    refusal = LineRefusal(qint64(address) * 16, qint64(n) * 16, QStringLiteral("bit"));
+  else if (IsWordRead(functionCode))
+    refusal = LineRefusal(address, n, QStringLiteral("regiszter"));
+  else if (functionCode == mbfWriteOneCoil || functionCode == mbfWriteCoils)
+    refusal = LineRefusal(address, qint64(data.size()), QStringLiteral("bit"));
+  else if (functionCode == mbfWriteOneReg || functionCode == mbfWriteRegs)
+    refusal = LineRefusal(address, qint64(data.size()), QStringLiteral("regiszter"));
+  if (!refusal.isEmpty())
+    return RefuseRequest(functionCode, refusal);
   QByteArray line;
   line.append(pcmStart);
   line.append("00");
@@ -102,18 +135,18 @@ bool TraPComClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 coun
   case mbfReadHoldingRegs:
   case mbfReadInputRegs:
     addressAndLength(functionCode == mbfReadHoldingRegs ? pcmReadMemoryIntegers : pcmReadSystemIntegers,
-                     address, n);
+                     static_cast<quint16>(address), n);
     waitLength = n * 4 + pcmEmptyReplyLength;
     break;
   case mbfWriteOneCoil:
   case mbfWriteCoils:
-    addressAndLength(pcmSetMemoryBits, address, static_cast<int>(data.size()));
+    addressAndLength(pcmSetMemoryBits, static_cast<quint16>(address), static_cast<int>(data.size()));
     for (quint16 word : data)
       line.append(word != 0 ? '1' : '0');
     break;
   case mbfWriteOneReg:
   case mbfWriteRegs:
-    addressAndLength(pcmSetMemoryIntegers, address, static_cast<int>(data.size()));
+    addressAndLength(pcmSetMemoryIntegers, static_cast<quint16>(address), static_cast<int>(data.size()));
     for (quint16 word : data)
       line.append(Hex(word, 4));
     break;

@@ -32,6 +32,11 @@ constexpr quint8 pcmTcpAscii = 0x65;
 // The reserved byte of a request: the character "0", not 0.
 constexpr quint8 pcmTcpReserved = 0x30;
 
+// A request's length field holds two hexadecimal digits: at most 255 bits or words. Bit reads ask
+// for whole words of 16 bits, so at most 15 words.
+constexpr int pcmMaxLength = 0xFF;
+constexpr int pcmMaxBitReadWords = pcmMaxLength / 16;
+
 // The error code of OnResponseError for a reply whose header or checksum is wrong.
 constexpr quint8 pcmBadReply = 7;
 

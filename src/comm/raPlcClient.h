@@ -18,7 +18,8 @@ class TraPlcClient : public QObject {
   Q_OBJECT
 
  public:
-  // Added to every register number before it is encoded, modulo 65,536.
+  // Added to every register number before it is encoded; a request that then reaches past
+  // address 65,535 is refused, not wrapped.
   quint16 BaseRegister = 0;
   // Milliseconds a TCP client gives a connection a request opened, and the reply on it.
   uint TimeOut = 500;

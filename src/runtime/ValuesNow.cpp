@@ -125,13 +125,18 @@ void TValuesNow::SetValuesNowT() {
       const bool bit = v->VType == 1 || v->VType == 11;
       const TRawLayout layout{v->VType, bit ? v->FCode : fCodeField.AsInteger(), v->ModbusWordNo, v->BitNo,
                               vSizeField.AsInteger()};
+      // A variable that is not read, or whose block's read failed or was refused, has no new value
+      // in the images: it keeps its last one until a good reply, and nothing of it goes to history.
+      const bool read = plc->HasValue(layout);
       QString text;
       const double value =
-          DecodeRawValue(*plc, layout, plc->WordOrder(), v->VType == 10 ? &text : nullptr) * v->Scale;
+          read ? DecodeRawValue(*plc, layout, plc->WordOrder(), v->VType == 10 ? &text : nullptr) * v->Scale
+               : 0;
       const TVarValue decoded = v->VType == 10 ? TVarValue(text) : TVarValue(value);
 
+      // No new value counts as an unchanged one: a PLC that stopped answering shows in its life sign.
       if (v->LifeSign > 0) {
-        if (!(decoded == v->Value)) {
+        if (read && !(decoded == v->Value)) {
           v->LifeSignErrors = 0;
           v->LifeSignError = false;
         } else {
@@ -170,7 +175,7 @@ void TValuesNow::SetValuesNowT() {
           }
           v->CalcError = false;
         }
-      } else {
+      } else if (read) {
         v->Value = decoded;
         setRowValue(value);
         if (minMax && !saveFlagField.IsNull() && saveFlagField.AsInteger() >= 0)

@@ -22,15 +22,27 @@ constexpr double TwoTo64 = 18446744073709551616.0;
                              .toStdString());
 }
 
-// The raw value rounded to a whole number and taken as 64 bits. 'unsignedToo' admits the range
-// of an unsigned 64-bit number as well, whose bits then stand for it.
-quint64 WholeBits(double raw, bool unsignedToo, const QString &varName) {
+// The range of a whole-number type: from 'Low' up to, not including, 'End'.
+struct TWholeRange {
+  double Low;
+  double End;
+  const char *Text;
+};
+
+constexpr TWholeRange WordRange{0, 65536.0, "0..65535"};
+constexpr TWholeRange SignedWordRange{-32768.0, 32768.0, "-32768..32767"};
+constexpr TWholeRange DWordRange{0, 4294967296.0, "0..4294967295"};
+constexpr TWholeRange SignedDWordRange{-2147483648.0, 2147483648.0, "-2147483648..2147483647"};
+constexpr TWholeRange QWordRange{0, TwoTo64, "0..18446744073709551615"};
+constexpr TWholeRange SignedQWordRange{-TwoTo63, TwoTo63, "-9223372036854775808..9223372036854775807"};
+
+// The raw value rounded to a whole number within 'range', as the bits of 64: a value beyond the
+// type's range would reach the PLC as another number (70000 as a Word is 4464, -1 is 65535).
+quint64 WholeBits(double raw, const TWholeRange &range, const QString &varName) {
   const double r = RoundHalfEven(raw);
-  if (r >= -TwoTo63 && r < TwoTo63)
-    return quint64(qint64(r));
-  if (unsignedToo && r >= 0 && r < TwoTo64)
-    return quint64(r);
-  Refuse(varName, raw, QStringLiteral("túl nagy a típusához"));
+  if (!(r >= range.Low && r < range.End))
+    Refuse(varName, raw, QStringLiteral("kívül esik a típusa tartományán: ") + QLatin1String(range.Text));
+  return r >= TwoTo63 ? quint64(r) : quint64(qint64(r));
 }
 
 // 'n' words of 'bits', the least significant first when 'lowFirst'.
@@ -68,17 +80,19 @@ TVarWrite EncodeVarWrite(int vType, int fCode, int wrWordNo, int bitNo, double r
   case 2:
   case 3:
     w.Kind = TVarWrite::One;
-    w.Value = quint16(WholeBits(raw, false, varName));
+    w.Value = quint16(WholeBits(raw, vType == 2 ? WordRange : SignedWordRange, varName));
     return w;
   case 4:
   case 5:
     w.Kind = TVarWrite::More;
-    w.Words = Words(quint32(WholeBits(raw, false, varName)), 2, order.DWordOrderLH);
+    w.Words = Words(quint32(WholeBits(raw, vType == 4 ? DWordRange : SignedDWordRange, varName)), 2,
+                    order.DWordOrderLH);
     return w;
   case 6:
   case 7:
     w.Kind = TVarWrite::More;
-    w.Words = Words(WholeBits(raw, vType == 6, varName), 4, order.DWordOrderLH);
+    w.Words =
+        Words(WholeBits(raw, vType == 6 ? QWordRange : SignedQWordRange, varName), 4, order.DWordOrderLH);
     return w;
   case 8:
     // A double beyond the single-precision range has no single to become.
@@ -101,12 +115,12 @@ bool WritePLC(IPlcPorts &plcs, int plcId, int fCode, int wordNo, int bitNo, int 
   return plc && plc->WritePlc(fCode, wordNo, bitNo, value);
 }
 
-bool WritePLCMore(IPlcPorts &plcs, int plcId, quint16 fCode, quint16 wordNo, const QList<quint16> &values) {
+bool WritePLCMore(IPlcPorts &plcs, int plcId, int fCode, int wordNo, const QList<quint16> &values) {
   TPlcForm *plc = plcs.GetPLCForm(plcId);
   return plc && plc->WritePlcMore(fCode, wordNo, values);
 }
 
-void WriteVarToPlc(IPlcPorts &plcs, const TVar &v, double newValue) {
+bool WriteVarToPlc(IPlcPorts &plcs, const TVar &v, double newValue) {
   // A division by a scale of 0 has no value to write.
   if (v.Scale == 0)
     throw TVarConvertError(
@@ -114,13 +128,15 @@ void WriteVarToPlc(IPlcPorts &plcs, const TVar &v, double newValue) {
   const double raw = newValue / v.Scale;
   TPlcForm *plc = plcs.GetPLCForm(v.PlcID);
   if (!plc)
-    return;
+    return false;
   const TVarWrite w =
       EncodeVarWrite(v.VType, v.FCode, v.WrModbusWordNo, v.BitNo, raw, plc->WordOrder(), v.VarName());
+  // A write the PLC object or its port refuses is reported there, once, with its address.
   if (w.Kind == TVarWrite::One)
-    WritePLC(plcs, v.PlcID, w.FCode, w.WordNo, w.BitNo, w.Value);
-  else if (w.Kind == TVarWrite::More)
-    WritePLCMore(plcs, v.PlcID, quint16(w.FCode), quint16(w.WordNo), w.Words);
+    return WritePLC(plcs, v.PlcID, w.FCode, w.WordNo, w.BitNo, w.Value);
+  if (w.Kind == TVarWrite::More)
+    return WritePLCMore(plcs, v.PlcID, w.FCode, w.WordNo, w.Words);
+  return true;
 }
 
 } // namespace tarvindo

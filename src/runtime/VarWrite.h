@@ -26,19 +26,21 @@ struct TVarWrite {
 // The write of the raw value 'raw' (already divided by the scale) to a variable of type 'vType'
 // at 'fCode', 'wrWordNo', 'bitNo' (Bit and Bit32). Integers take the nearest whole number, a half
 // to the even neighbour. Throws TVarConvertError, naming 'varName', for a value that is not a
-// number, infinite, or beyond the range the type is converted through (64 bits for the integer
-// types, the single-precision range for Single); a String writes nothing.
+// number, infinite, or beyond the range of its type (0..65535 for a Word, -32768..32767 for a
+// signed Word, and so on to 64 bits; the single-precision range for Single); a String writes
+// nothing.
 TVarWrite EncodeVarWrite(int vType, int fCode, int wrWordNo, int bitNo, double raw, const TWordOrder &order,
                          const QString &varName);
 
 // The PLC object of 'plcId' writes one value or consecutive registers; false when there is no
 // such object or the port did not take the write.
 bool WritePLC(IPlcPorts &plcs, int plcId, int fCode, int wordNo, int bitNo, int value);
-bool WritePLCMore(IPlcPorts &plcs, int plcId, quint16 fCode, quint16 wordNo, const QList<quint16> &values);
+bool WritePLCMore(IPlcPorts &plcs, int plcId, int fCode, int wordNo, const QList<quint16> &values);
 
-// Writes 'newValue' of 'v' to its PLC ('v.Value' is the caller's to set). A scale of 0 and a value
-// that cannot be converted raise TVarConvertError before anything is written; without a PLC
-// object nothing is written.
-void WriteVarToPlc(IPlcPorts &plcs, const TVar &v, double newValue);
+// Writes 'newValue' of 'v' to its PLC ('v.Value' is the caller's to set, and stays set whatever
+// the outcome). A scale of 0 and a value that cannot be converted raise TVarConvertError before
+// anything is written. False when nothing was taken: no PLC object, or a write the PLC object or
+// its port refused (an address outside its space), which they report once.
+bool WriteVarToPlc(IPlcPorts &plcs, const TVar &v, double newValue);
 
 } // namespace tarvindo

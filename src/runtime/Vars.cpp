@@ -2,6 +2,7 @@
 
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "PlcDecode.h"
 #include "Rounding.h"
 #include "ValueFormat.h"
 
@@ -386,7 +387,7 @@ int TVar::Size() const {
     return 4;
   case vtString:
     // VSize counts characters, two to a register, as the read blocks and the decoding take it.
-    return (VSize + 1) / 2;
+    return VarSizeInRegisters(VType, VSize);
   default:
     return 1;
   }

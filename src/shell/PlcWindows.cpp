@@ -1,5 +1,6 @@
 #include "PlcWindows.h"
 
+#include "MemoLines.h"
 #include "PlcFrm.h"
 #include "PortFrm.h"
 
@@ -51,9 +52,16 @@ void ShowSettingsColumns(QTableView *grid, int commType) {
   }
 }
 
-void ReplaceLines(QPlainTextEdit *memo, const QStringList &lines) {
+// A memo of at most the lines the object keeps, filled once with what it holds; new lines are
+// appended one by one, so a long memo costs nothing per line.
+QPlainTextEdit *MemoView(const QStringList &lines, QWidget *parent) {
+  auto *memo = new QPlainTextEdit(parent);
+  memo->setObjectName(QStringLiteral("Memo1"));
+  memo->setReadOnly(true);
+  memo->setMaximumBlockCount(MaxMemoLines);
   memo->setPlainText(lines.join(QLatin1Char('\n')));
   memo->moveCursor(QTextCursor::End);
+  return memo;
 }
 
 } // namespace
@@ -121,9 +129,7 @@ TPortFormWindow::TPortFormWindow(TPortForm &portForm, QWidget *parent)
   auto *split = new QSplitter(Qt::Vertical, this);
   DmPlcGrid = ReadOnlyGrid(QStringLiteral("DmPlcGrid"), split);
   PlcGrid = ReadOnlyGrid(QStringLiteral("PlcGrid"), split);
-  Memo1 = new QPlainTextEdit(split);
-  Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setReadOnly(true);
+  Memo1 = MemoView(portForm.Memo1, split);
   layout->addWidget(split, 1);
   cxDBCheckBox16 = new QCheckBox(QStringLiteral("Munkanap+Hétnapja is"), this);
   cxDBCheckBox16->setObjectName(QStringLiteral("cxDBCheckBox16"));
@@ -138,16 +144,12 @@ TPortFormWindow::TPortFormWindow(TPortForm &portForm, QWidget *parent)
   layout->addWidget(Panel1);
   resize(720, 480);
 
-  connect(&portForm, &TPortForm::MemoChanged, this, [this] {
-    if (port)
-      ReplaceLines(Memo1, port->Memo1);
-  });
+  connect(&portForm, &TPortForm::MemoLineAdded, Memo1, &QPlainTextEdit::appendPlainText);
   connect(&portForm, &TPortForm::Panel1Changed, this, [this] {
     if (port)
       Panel1->setText(port->Panel1);
   });
   connect(&portForm, &QObject::destroyed, this, &QObject::deleteLater);
-  ReplaceLines(Memo1, portForm.Memo1);
   Panel1->setText(portForm.Panel1);
 }
 
@@ -193,9 +195,7 @@ TPlcFormWindow::TPlcFormWindow(TPlcForm &plcForm, QWidget *parent)
   auto *split = new QSplitter(Qt::Vertical, this);
   DmPlcGrid = ReadOnlyGrid(QStringLiteral("DmPlcGrid"), split);
   PlcGrid = ReadOnlyGrid(QStringLiteral("PlcGrid"), split);
-  Memo1 = new QPlainTextEdit(split);
-  Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setReadOnly(true);
+  Memo1 = MemoView(plcForm.Memo1, split);
   layout->addWidget(split, 1);
 
   auto *buttons = new QHBoxLayout;
@@ -235,12 +235,8 @@ TPlcFormWindow::TPlcFormWindow(TPlcForm &plcForm, QWidget *parent)
   });
   connect(DmPlcGrid, &QTableView::doubleClicked, this, &TPlcFormWindow::SettingsDoubleClicked);
   connect(&plcForm, &TPlcForm::Changed, this, &TPlcFormWindow::Refresh);
-  connect(&plcForm, &TPlcForm::MemoChanged, this, [this] {
-    if (plc)
-      ReplaceLines(Memo1, plc->Memo1);
-  });
+  connect(&plcForm, &TPlcForm::MemoLineAdded, Memo1, &QPlainTextEdit::appendPlainText);
   connect(&plcForm, &QObject::destroyed, this, &QObject::deleteLater);
-  ReplaceLines(Memo1, plcForm.Memo1);
   Refresh();
 }
 

@@ -173,12 +173,12 @@ void TestModbusTcp::requestFrame_data() {
       "input registers", [](auto &c) { return c.ReadInputRegisters(0x1234, 2); },
       "01 00 00 00 00 06 01 04 12 34 00 02");
   row(
-      "base register wraps",
+      "base register added, up to 65535",
       [](auto &c) {
         c.BaseRegister = 2;
-        return c.ReadHoldingRegisters(65535, 1);
+        return c.ReadHoldingRegisters(65533, 1);
       },
-      "01 00 00 00 00 06 01 03 00 01 00 01");
+      "01 00 00 00 00 06 01 03 FF FF 00 01");
   row(
       "write coil on", [](auto &c) { return c.WriteCoil(5, true); }, "01 00 00 00 00 06 01 05 00 05 FF 00");
   row(
@@ -582,6 +582,26 @@ void TestModbusTcp::forbiddenRequestsAreRefused_data() {
     c.BaseRegister = 0;
     return sent;
   }) << false << 0;
+  QTest::newRow("base register carries one register past 65535") << TOperation([](auto &c) {
+    c.BaseRegister = 2;
+    const bool sent = c.ReadHoldingRegisters(65535, 1);
+    c.BaseRegister = 0;
+    return sent;
+  }) << false << 0;
+  QTest::newRow("single register write past 65535 by the base register") << TOperation([](auto &c) {
+    c.BaseRegister = 1;
+    const bool sent = c.WriteRegister(65535, 7);
+    c.BaseRegister = 0;
+    return sent;
+  }) << false << 0;
+  QTest::newRow("single coil write past 65535 by the base register") << TOperation([](auto &c) {
+    c.BaseRegister = 1;
+    const bool sent = c.WriteCoil(65535, true);
+    c.BaseRegister = 0;
+    return sent;
+  }) << false << 0;
+  QTest::newRow("single coil write at 65535")
+      << TOperation([](auto &c) { return c.WriteCoil(65535, true); }) << true << 12;
   QTest::newRow("write past 65535") << TOperation([](auto &c) {
     return c.WriteRegisters(65535, {1, 2});
   }) << false << 0;

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using namespace tarvindo;
@@ -47,8 +48,11 @@ class TestPlcForm : public QObject {
  private slots:
   void readBlocks_data();
   void readBlocks();
+  void variablesThatCannotBeRead_data();
+  void variablesThatCannotBeRead();
   void decode_data();
   void decode();
+  void stringSizes();
   void timeOutStep_data();
   void timeOutStep();
   void statistics();
@@ -61,6 +65,9 @@ class TestPlcForm : public QObject {
   void portsOfThePlcTable();
   void rebuildSavesAndReloadsImages();
   void ping();
+  void pingRunningWhenThePlcGoes();
+  void memosKeepTheLastLines();
+  void writeOnlySpaces();
 };
 
 void TestPlcForm::readBlocks_data() {
@@ -121,6 +128,93 @@ void TestPlcForm::readBlocks() {
   QCOMPARE(BlocksOf(plc), blocks);
 }
 
+// A variable that cannot be read is left out of the blocks and reported by name; the readable
+// ones around it are read as if it were not there.
+void TestPlcForm::variablesThatCannotBeRead_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<bool>("mdHalf");
+  // Variables as "fcode:word:type[:bit[:vsize]]", blank separated.
+  QTest::addColumn<QString>("vars");
+  QTest::addColumn<QString>("blocks");
+  // What the report of each variable left out says after "B.<name> nem olvasható, kimarad az
+  // olvasásból: ".
+  QTest::addColumn<QStringList>("errors");
+  QTest::newRow("WordNo -5 does not take the block down")
+      << 3 << false << "3:-5:2 3:0:2 3:9:2 3:33:2"
+      << "3:0:34" << QStringList{"B.V3_-5_0 nem olvasható, kimarad az olvasásból: %MW -5: kívül esik"};
+  QTest::newRow("WordNo 70000 is not register 4464")
+      << 3 << false << "3:70000:2 3:0:2"
+      << "3:0:1" << QStringList{"B.V3_70000_0 nem olvasható, kimarad az olvasásból: %MW 70000: kívül esik"};
+  QTest::newRow("a Double at 65532 is read, one at 65533 is not")
+      << 3 << false << "3:65532:9 3:65533:9"
+      << "3:65532:4" << QStringList{"B.V3_65533_0 nem olvasható, kimarad az olvasásból: %MW 65533..65536"};
+  QTest::newRow("a Word at 65535") << 3 << false << "3:65535:2"
+                                   << "3:65535:1" << QStringList();
+  QTest::newRow("MD at 32767 and 32768 under MDHalf")
+      << 3 << true << "7:32767:4 7:32768:4"
+      << "3:65534:2" << QStringList{"B.V7_32768_0 nem olvasható, kimarad az olvasásból: %MD 65536..65537"};
+  QTest::newRow("the coils of word 4095, not of 4096")
+      << 3 << false << "1:4095:1:15 1:4096:1"
+      << "1:4095:1" << QStringList{"B.V1_4096_0 nem olvasható, kimarad az olvasásból: %M 65536: kívül esik"};
+  QTest::newRow("bit 31 of a register, not bit 32")
+      << 3 << false << "3:5:11:31 3:5:11:32"
+      << "3:5:2"
+      << QStringList{"B.V3_5_32 nem olvasható, kimarad az olvasásból: a 32. bit nincs a regiszterekben"};
+  QTest::newRow("a bit below 0") << 3 << false << "3:5:1:-1"
+                                 << "0:0:1"
+                                 << QStringList{"B.V3_5_-1 nem olvasható, kimarad az olvasásból: a -1. bit"};
+  QTest::newRow("space 8 is never read")
+      << 3 << false << "8:5:2"
+      << "0:0:1"
+      << QStringList{"B.V8_5_0 nem olvasható, kimarad az olvasásból: a(z) FCode 8 címtér nem olvasható"};
+  QTest::newRow("a String of 250 characters is read, one of 251 is not")
+      << 3 << false << "3:0:10:0:250 3:200:10:0:251"
+      << "3:0:125" << QStringList{"B.V3_200_0 nem olvasható, kimarad az olvasásból: 251 karakteres szöveg"};
+  QTest::newRow("a String of INT_MAX characters")
+      << 3 << false << "3:0:10:0:2147483647"
+      << "0:0:1"
+      << QStringList{"B.V3_0_0 nem olvasható, kimarad az olvasásból: 2147483647 karakteres szöveg"};
+  // PCOM's length field holds at most 255 bits: 15 words of coils, on serial and TCP alike.
+  QTest::newRow("PCOM reads coils 15 words at a time") << 5 << false << "1:0:1 1:14:1 1:15:1"
+                                                       << "1:0:15 1:15:1" << QStringList();
+  QTest::newRow("PCOM/TCP too") << 6 << false << "2:0:1 2:15:1"
+                                << "2:0:1 2:15:1" << QStringList();
+  QTest::newRow("PCOM reads registers in 125") << 5 << false << "3:0:2 3:124:2"
+                                               << "3:0:125" << QStringList();
+  QTest::newRow("Modbus reads coils 125 words at a time") << 3 << false << "1:0:1 1:124:1"
+                                                          << "1:0:125" << QStringList();
+}
+
+void TestPlcForm::variablesThatCannotBeRead() {
+  QFETCH(int, type);
+  QFETCH(bool, mdHalf);
+  QFETCH(QString, vars);
+  QFETCH(QString, blocks);
+  QFETCH(QStringList, errors);
+  TProject p;
+  TPlcRow row(QStringLiteral("P1"), type, QStringLiteral("10.0.0.1"), QStringLiteral("502"));
+  row.MDHalf = mdHalf;
+  const int id = p.AddPlc(row);
+  for (const QString &v : vars.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QStringList f = v.split(QLatin1Char(':'));
+    p.AddVar(id, f[0].toInt(), f[1].toInt(), f[2].toInt(), f.value(3).toInt(), f.value(4).toInt());
+  }
+  TPlcForm plc(p.context);
+  plc.SetPLCID(id);
+  QCOMPARE(BlocksOf(plc), blocks);
+  QCOMPARE(p.host.Errors.size(), errors.size());
+  for (int i = 0; i < errors.size(); ++i)
+    QVERIFY2(p.host.Errors[i].startsWith(QStringLiteral("Hiba PlcForm.BuildReadBlocks: P1: ") + errors[i]),
+             qPrintable(p.host.Errors[i]));
+  // What is left out has no value to decode; the rest has.
+  for (plc.PlcT.First(); !plc.PlcT.Eof(); plc.PlcT.Next())
+    if (plc.PlcT.FieldByName("FCode").AsInteger() == 3)
+      QVERIFY(plc.HasValue({2, 3, plc.PlcT.FieldByName("BaseAddr").AsInteger(), 0, 0}));
+  QVERIFY(!plc.HasValue({2, 3, 70000, 0, 0}));
+  QVERIFY(!plc.HasValue({2, 3, -5, 0, 0}));
+  QVERIFY(!plc.HasValue({2, 8, 5, 0, 0}));
+}
+
 void TestPlcForm::decode_data() {
   QTest::addColumn<int>("vType");
   QTest::addColumn<int>("fCode");
@@ -148,6 +242,11 @@ void TestPlcForm::decode_data() {
   QTest::newRow("coil at 2.4") << 1 << 1 << 2 << 4 << true << 1 << 0.0;
   QTest::newRow("coil beyond the image") << 1 << 1 << 4096 << 0 << true << 1 << 0.0;
   QTest::newRow("DWord across the end") << 4 << 3 << 65535 << 0 << true << 1 << 7.0;
+  // 8 and 12 are written only: a write keeps the input-register image in step, but nothing reads
+  // them back.
+  QTest::newRow("Word in space 8") << 2 << 8 << 10 << 0 << true << 1 << 0.0;
+  QTest::newRow("bit in space 12") << 1 << 12 << 10 << 1 << true << 1 << 0.0;
+  QTest::newRow("Word in space 4") << 2 << 4 << 10 << 0 << true << 1 << 2.0;
 }
 
 void TestPlcForm::decode() {
@@ -170,6 +269,22 @@ void TestPlcForm::decode() {
   images->PlcInputRegisters[10] = 0x0002;
   const double value = DecodeRawValue(*images, {vType, fCode, wordNo, bitNo, 0}, {dwordLH, singleLH});
   QCOMPARE(value, expected);
+}
+
+// A String's registers are half its characters, rounded up, for every VSize a row may hold: no
+// overflow at INT_MAX, nothing for a size below 1, and no text past the end of the image.
+void TestPlcForm::stringSizes() {
+  QCOMPARE(VarSizeInRegisters(10, 3), 2);
+  QCOMPARE(VarSizeInRegisters(10, 250), 125);
+  QCOMPARE(VarSizeInRegisters(10, std::numeric_limits<int>::max()), 1 << 30);
+  QCOMPARE(VarSizeInRegisters(10, 0), 0);
+  QCOMPARE(VarSizeInRegisters(10, -7), 0);
+  auto images = std::make_unique<TPlcImages>();
+  images->PlcRegisters[65535] = 0x4241;
+  QString text;
+  QCOMPARE(DecodeRawValue(*images, {10, 3, 65535, 0, std::numeric_limits<int>::max()}, {}, &text), 0.0);
+  QVERIFY(text.startsWith(QStringLiteral("AB")));
+  QVERIFY(text.size() <= 2 * ImageSize);
 }
 
 void TestPlcForm::timeOutStep_data() {
@@ -458,9 +573,20 @@ void TestPlcForm::rebuildSavesAndReloadsImages() {
 }
 
 void TestPlcForm::ping() {
-  // The address stays one argument: nothing in it reaches a shell.
-  QCOMPARE(TPlcForm::PingArguments(QStringLiteral("10.0.0.1; touch x")),
-           (QStringList{"-c", "8", "10.0.0.1; touch x"}));
+  // The address stays one argument, after the options' end: nothing in it reaches a shell, nor
+  // is taken for an option.
+  QCOMPARE(TPlcForm::PingArguments(QStringLiteral("10.0.0.1")), (QStringList{"-c", "8", "--", "10.0.0.1"}));
+  {
+    // Only an address is handed over: "-f" would flood, the other is no address.
+    TProject p;
+    for (const QString &ip : {QStringLiteral("-f"), QStringLiteral("10.0.0.1; touch x")}) {
+      TPlcForm plc(p.context);
+      plc.SetPLCID(p.AddPlc({QStringLiteral("P"), 3, ip, QStringLiteral("502")}));
+      plc.PingBtnClick();
+      QVERIFY(!plc.PingProcess());
+      QCOMPARE(plc.Memo1, QStringList{QStringLiteral("ping: hibás IP cím: \"%1\"").arg(ip)});
+    }
+  }
   TProject p;
   TPlcForm plc(p.context);
   plc.SetPLCID(p.AddPlc({QStringLiteral("P"), 3, QStringLiteral("127.0.0.1"), QStringLiteral("502")}));
@@ -470,6 +596,65 @@ void TestPlcForm::ping() {
   QCoreApplication::processEvents();
   const QString out = plc.Memo1.join(QLatin1Char('\n'));
   QVERIFY2(out.contains(QStringLiteral("8 packets transmitted, 8 received")), qPrintable(out));
+}
+
+// A list rebuild does not wait for a running ping: the ping is stopped and ends on its own.
+void TestPlcForm::pingRunningWhenThePlcGoes() {
+  TProject p;
+  auto plc = std::make_unique<TPlcForm>(p.context);
+  plc->SetPLCID(p.AddPlc({QStringLiteral("P"), 3, QStringLiteral("127.0.0.1"), QStringLiteral("502")}));
+  plc->PingBtnClick();
+  QVERIFY(plc->PingProcess());
+  QVERIFY(plc->PingProcess()->waitForStarted(5000));
+  QPointer<QProcess> ping(plc->PingProcess());
+  plc.reset();
+  // Not waited for: the killed ping has not been reaped yet.
+  QVERIFY(!ping.isNull());
+  QTRY_VERIFY_WITH_TIMEOUT(ping.isNull(), 5000);
+}
+
+// A PLC that stays unreachable adds a line every few seconds: the memos keep the last 1,000.
+void TestPlcForm::memosKeepTheLastLines() {
+  TProject p;
+  p.AddPlc({QStringLiteral("P"), 3, QStringLiteral("10.0.0.1"), QStringLiteral("502")});
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  TPlcForm &plc = *lists.PlcList().front();
+  TPortForm &port = *lists.PortList().front();
+  QStringList added;
+  connect(&port, &TPortForm::MemoLineAdded, this, [&added](const QString &line) { added << line; });
+  for (int i = 1; i <= 1001; ++i) {
+    plc.AddMemoLine(QString::number(i));
+    port.AddMemoLine(QString::number(i));
+  }
+  for (const QStringList *memo : {&plc.Memo1, &port.Memo1}) {
+    QCOMPARE(memo->size(), 1000);
+    QCOMPARE(memo->first(), QStringLiteral("2"));
+    QCOMPARE(memo->last(), QStringLiteral("1001"));
+  }
+  QCOMPARE(added.size(), 1001);
+  QCOMPARE(added.last(), QStringLiteral("1001"));
+}
+
+// 8 and 12 are the input-side write codes of 7 and 11: a write goes out as registers and keeps
+// the input-register image in step; no read row asks for them.
+void TestPlcForm::writeOnlySpaces() {
+  TProject p;
+  p.host.onLine = true;
+  const int id = p.AddPlc({QStringLiteral("P"), 3, QStringLiteral("10.0.0.1"), QStringLiteral("502")});
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  TPlcForm &plc = *lists.GetPLCForm(id);
+  for (int fCode : {8, 12}) {
+    QVERIFY(plc.WritePlc(fCode, 10 + fCode, -1, 0x1234));
+    QCOMPARE(plc.PlcInputRegisters[std::size_t(10 + fCode)], quint16(0x1234));
+    QCOMPARE(plc.PlcRegisters[std::size_t(10 + fCode)], quint16(0));
+    QVERIFY(plc.PortForm->PlcT.Locate(QStringLiteral("FCode;BaseAddr"), {fCode, 10 + fCode}));
+    QCOMPARE(plc.PortForm->PlcT.FieldByName("Operation").AsString(), QStringLiteral("write"));
+    QVERIFY(!plc.HasValue({2, fCode, 10 + fCode, 0, 0}));
+  }
+  QVERIFY(plc.HasValue({2, 4, 10, 0, 0}));
+  QCOMPARE(p.host.Errors, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPlcForm)

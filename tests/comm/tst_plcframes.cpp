@@ -66,8 +66,8 @@ void TestPlcFrames::requestFrame_data() {
   const auto fins = [](const char *name, TOperation op, QByteArray frame, bool sent = true) {
     QTest::newRow(name) << QStringLiteral("fins") << op << sent << frame;
   };
-  const auto pcom = [](const char *name, TOperation op, QByteArray line) {
-    QTest::newRow(name) << QStringLiteral("pcomtcp") << op << true << Prefixed(line);
+  const auto pcom = [](const char *name, TOperation op, QByteArray line, bool sent = true) {
+    QTest::newRow(name) << QStringLiteral("pcomtcp") << op << sent << (sent ? Prefixed(line) : QByteArray());
   };
   const auto finsRouted = [](std::function<bool(TraFinsTCPClient &)> op) {
     return TOperation([op](TraPlcClient &c) {
@@ -107,15 +107,40 @@ void TestPlcFrames::requestFrame_data() {
       Hex("46 49 4E 53 00 00 00 1A 00 00 00 02 00 00 00 00 80 00 02 03 04 05 06 07 08 01 01 01 82 00 00 00 "
           "00 "
           "01"));
+  // Words at and past the last address, the base register added: past it nothing is sent, since a
+  // 16-bit address would wrap to other words.
   fins(
-      "fins base register wraps",
+      "fins base register up to 65535",
       [](auto &c) {
         c.BaseRegister = 2;
-        return c.ReadHoldingRegisters(65535, 1);
+        return c.ReadHoldingRegisters(65533, 1);
       },
-      Hex("46 49 4E 53 00 00 00 1A 00 00 00 02 00 00 00 00 80 00 00 00 00 00 00 00 00 01 01 01 82 00 01 00 "
+      Hex("46 49 4E 53 00 00 00 1A 00 00 00 02 00 00 00 00 80 00 00 00 00 00 00 00 00 01 01 01 82 FF FF 00 "
           "00 "
           "01"));
+  fins(
+      "fins base register carries past 65535",
+      [](auto &c) {
+        c.BaseRegister = 2;
+        return c.ReadHoldingRegisters(65534, 1);
+      },
+      QByteArray(), false);
+  fins(
+      "fins read past 65535", [](auto &c) { return c.ReadHoldingRegisters(65535, 2); }, QByteArray(), false);
+  fins(
+      "fins write ending at 65535",
+      [](auto &c) {
+        return c.WriteRegisters(65534, {1, 2});
+      },
+      Hex("46 49 4E 53 00 00 00 1E 00 00 00 02 00 00 00 00 80 00 00 00 00 00 00 00 00 01 01 02 82 FF FE 00 "
+          "00 "
+          "02 00 01 00 02"));
+  fins(
+      "fins write past 65535",
+      [](auto &c) {
+        return c.WriteRegisters(65535, {1, 2});
+      },
+      QByteArray(), false);
   fins(
       "fins coil is a word of 1", [](auto &c) { return c.WriteCoil(7, true); },
       Hex("46 49 4E 53 00 00 00 1C 00 00 00 02 00 00 00 00 80 00 00 00 00 00 00 00 00 01 01 02 82 00 07 00 "
@@ -144,9 +169,16 @@ void TestPlcFrames::requestFrame_data() {
       "pcom read bits of word 0", [](auto &c) { return c.ReadCoils(0, 1); }, Line("/00RB00001015"));
   pcom(
       "pcom read bits of word 2", [](auto &c) { return c.ReadCoils(2, 1); }, Line("/00RB00201017"));
+  // The length field has two digits: 15 words of bits (240) fit, 16 (256) do not.
   pcom(
-      "pcom read bits, length of 3 digits", [](auto &c) { return c.ReadCoils(2, 16); },
-      Line("/00RB002010047"));
+      "pcom read 15 words of bits", [](auto &c) { return c.ReadCoils(2, 15); }, Line("/00RB0020F02C"));
+  pcom(
+      "pcom read 16 words of bits", [](auto &c) { return c.ReadCoils(2, 16); }, QByteArray(), false);
+  // The address field holds the first bit, 16 x the word: word 4095 is the last.
+  pcom(
+      "pcom bits of word 4095", [](auto &c) { return c.ReadCoils(4095, 1); }, Line("/00RBFFF01057"));
+  pcom(
+      "pcom bits of word 4096", [](auto &c) { return c.ReadCoils(4096, 1); }, QByteArray(), false);
   pcom(
       "pcom read system bits", [](auto &c) { return c.ReadInputBits(1, 1); }, Line("/00GS0010101C"));
   pcom(
@@ -166,12 +198,36 @@ void TestPlcFrames::requestFrame_data() {
       },
       Line("/00SW0010020001ABCDF8"));
   pcom(
-      "pcom base register wraps",
+      "pcom base register up to 65535",
       [](auto &c) {
         c.BaseRegister = 2;
-        return c.ReadHoldingRegisters(65535, 1);
+        return c.ReadHoldingRegisters(65533, 1);
       },
-      Line("/00RW0001012B"));
+      Line("/00RWFFFF0182"));
+  pcom(
+      "pcom base register carries past 65535",
+      [](auto &c) {
+        c.BaseRegister = 2;
+        return c.ReadHoldingRegisters(65534, 1);
+      },
+      QByteArray(), false);
+  pcom(
+      "pcom write ending at 65535",
+      [](auto &c) {
+        return c.WriteRegisters(65534, {1, 2});
+      },
+      Line("/00SWFFFE020001000206"));
+  pcom(
+      "pcom write past 65535",
+      [](auto &c) {
+        return c.WriteRegisters(65535, {1, 2});
+      },
+      QByteArray(), false);
+  pcom(
+      "pcom coil 65535", [](auto &c) { return c.WriteCoil(65535, true); }, Line("/00SBFFFF0119F"));
+  pcom(
+      "pcom 256 coils in one line", [](auto &c) { return c.WriteCoils(0, 0, QList<bool>(256, true)); },
+      QByteArray(), false);
 }
 
 void TestPlcFrames::requestFrame() {
@@ -216,8 +272,8 @@ void TestPlcFrames::serialLine_data() {
                               << Line("/00RW0010022C") << 17;
   QTest::newRow("read bits") << TOperation([](auto &c) { return c.ReadCoils(0, 1); }) << Line("/00RB00001015")
                              << 25;
-  QTest::newRow("read 16 words of bits")
-      << TOperation([](auto &c) { return c.ReadCoils(2, 16); }) << Line("/00RB002010047") << 265;
+  QTest::newRow("read 15 words of bits")
+      << TOperation([](auto &c) { return c.ReadCoils(2, 15); }) << Line("/00RB0020F02C") << 249;
   QTest::newRow("write coil") << TOperation([](auto &c) { return c.WriteCoil(5, true); })
                               << Line("/00SB00050114C") << 9;
   QTest::newRow("write coils") << TOperation([](auto &c) {

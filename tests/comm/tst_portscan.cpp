@@ -196,7 +196,12 @@ class TestPortScan : public QObject {
   void writesSentInOrder_data();
   void writesSentInOrder();
   void timedOutWriteIsResentThenDropped();
+  void writeNeverConfirmedIsGivenUp();
   void refusedWrites();
+  void addressesPastTheSpace_data();
+  void addressesPastTheSpace();
+  void baseRegisterPastTheSpace();
+  void refusedReadReportedOnce();
   void writeQueuedMidScanWithLateReply();
   void handleCheckAndUnknownOperation();
   void failingHandlerDoesNotStopThePort();
@@ -207,6 +212,7 @@ class TestPortScan : public QObject {
   void clockUploadRules();
   void alarmWordSentOnceConfirmed();
   void clockRowPerPlcOnSharedLine();
+  void bellRowPerPlcOnSharedLine();
 };
 
 // --- Reads against the libmodbus peer --------------------------------------------------------------
@@ -377,7 +383,12 @@ void TestPortScan::repliesOfAScan() {
     QVERIFY(rig.WaitScanEnd(again));
     QCOMPARE(rig.Plc().TimeOuts(), 7);
   }
-  QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+  // A refused read is reported once, with the PLC and the registers, however often it comes.
+  const QStringList refusals = actions.contains(QStringLiteral("exc2"))
+                                   ? QStringList{"Hiba PortForm: PLC1: a PLC elutasította a(z) %MW 200..201 "
+                                                 "olvasását: Illegal register."}
+                                   : QStringList();
+  QCOMPARE(rig.host.Errors, refusals);
 }
 
 // --- Writes ------------------------------------------------------------------------------------------
@@ -419,6 +430,12 @@ void TestPortScan::writeRows_data() {
   QTest::newRow("coil 35") << QStringList{"C 35 1"} << QStringList{"write 1 35 1"};
   QTest::newRow("a later coil value replaces the waiting one")
       << QStringList{"C 35 1", "C 35 0"} << QStringList{"write 1 35 0"};
+  QTest::newRow("a multi-register write of the same start and length takes the waiting one's place")
+      << QStringList{"M 10 1,2", "M 20 5,6", "M 10 3,4"}
+      << QStringList{"write 3 10 0003 0004 ", "write 3 20 0005 0006 "};
+  // A calculated DWord written every cycle while the PLC is off line.
+  QTest::newRow("a hundred writes of one value leave one row")
+      << QStringList(100, QStringLiteral("M 10 1,2")) << QStringList{"write 3 10 0001 0002 "};
 }
 
 void TestPortScan::writeRows() {
@@ -866,6 +883,235 @@ void TestPortScan::clockRowPerPlcOnSharedLine() {
   port.UploadSteps();
   QCOMPARE(clockRows(),
            (QStringList{QStringLiteral("%1@20").arg(second), QStringLiteral("%1@10").arg(first)}));
+}
+
+// A write the PLC never confirms costs a time-out at every scan: after as many as a serial line's
+// refusals it is given up, reported once, and the scans after only read.
+void TestPortScan::writeNeverConfirmedIsGivenUp() {
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  QVERIFY(rig.Port().WriteRegisters(rig.plcId, 3, 10, {1, 2}));
+  const int attempts = TPortForm::MaxRefusedWrites + 1;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    const int before = rig.done.Count;
+    QCOMPARE(Scan(rig, server, {"16@10"}), (QStringList{"16@10 1 2", "3@0"}));
+    QVERIFY(rig.done.Count > before);
+    rig.Port().PlcT.First();
+    QCOMPARE(rig.Port().PlcT.FieldByName("Operation").AsString(),
+             attempt < attempts ? QStringLiteral("write") : QStringLiteral("write-ok"));
+  }
+  QCOMPARE(rig.host.Errors.size(), attempts + 1);
+  QCOMPARE(rig.host.Errors.filter(QStringLiteral("PLC1 timeout")).size(), attempts);
+  QCOMPARE(rig.host.Errors.last(),
+           QStringLiteral("Hiba PortForm: PLC1: a(z) %MW 10 írása elvetve: 21 küldésre sem jött válasz"));
+  QCOMPARE(Scan(rig, server), QStringList{"3@0"});
+  QCOMPARE(rig.Rows(), QStringList{"read 3 0 0003 "});
+}
+
+// Addresses past their space are refused, not cut to 16 bits: a register or coil at the last
+// address goes out, one past it is neither queued nor sent, and the refusal is reported once.
+void TestPortScan::addressesPastTheSpace_data() {
+  QTest::addColumn<QString>(
+      "call"); // "R fcode addr" write, "M fcode addr n" n words, "C", "read fcode addr n"
+  QTest::addColumn<QString>("sent"); // the request of the next scan before the read of register 0
+  QTest::addColumn<QString>("error");
+
+  QTest::newRow("register 65535") << "R 3 65535 1"
+                                  << "16@65535 1" << QString();
+  QTest::newRow("register 65536") << "R 3 65536 0"
+                                  << ""
+                                  << "%MW 65536: kívül esik a címtartományon (0..65535)";
+  QTest::newRow("register 70000 is not register 4464") << "R 3 70000 0"
+                                                       << ""
+                                                       << "%MW 70000: kívül esik";
+  QTest::newRow("register -1") << "R 3 -1 0"
+                               << ""
+                               << "%MW -1: kívül esik";
+  QTest::newRow("two registers ending at 65535") << "M 3 65534 2"
+                                                 << "16@65534 1 2" << QString();
+  QTest::newRow("two registers from 65535") << "M 3 65535 2"
+                                            << ""
+                                            << "%MW 65535..65536: kívül esik";
+  QTest::newRow("coil 65535") << "C 1 65535 1"
+                              << "5@65535 ff00" << QString();
+  QTest::newRow("coil 65536") << "C 1 65536 1"
+                              << ""
+                              << "%M 65536: kívül esik";
+  QTest::newRow("an address space that does not exist") << "R 5 10 0"
+                                                        << ""
+                                                        << "FCode 5 címtér nem írható";
+  QTest::newRow("read of register 65535") << "read 3 65535 1"
+                                          << "3@65535" << QString();
+  QTest::newRow("read of two registers from 65535") << "read 3 65535 2"
+                                                    << ""
+                                                    << "%MW 65535..65536: kívül esik";
+  QTest::newRow("read of register 70000") << "read 3 70000 1"
+                                          << ""
+                                          << "%MW 70000: kívül esik";
+  QTest::newRow("read of the coils of word 4095") << "read 1 4095 1"
+                                                  << "1@65520" << QString();
+  QTest::newRow("read of the coils of word 4096") << "read 1 4096 1"
+                                                  << ""
+                                                  << "%M 65536..65551: kívül esik";
+}
+
+void TestPortScan::addressesPastTheSpace() {
+  QFETCH(QString, call);
+  QFETCH(QString, sent);
+  QFETCH(QString, error);
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  const QStringList p = call.split(QLatin1Char(' '));
+  const int fCode = p[1].toInt();
+  const int addr = p[2].toInt();
+  for (int twice = 0; twice < 2; ++twice) {
+    bool taken = false;
+    if (p[0] == QLatin1String("R"))
+      taken = rig.Port().WriteRegister(rig.plcId, fCode, addr, 1);
+    else if (p[0] == QLatin1String("C"))
+      taken = rig.Port().WriteCoil(rig.plcId, fCode, addr, 1);
+    else if (p[0] == QLatin1String("M"))
+      taken = rig.Port().WriteRegisters(rig.plcId, fCode, addr, {1, 2});
+    else
+      rig.Port().ReadRegisters(rig.plcId, fCode, addr, p[3].toInt());
+    if (p[0] != QLatin1String("read"))
+      QCOMPARE(taken, error.isEmpty());
+  }
+  if (p[0] == QLatin1String("read")) {
+    // A read of register 0 behind them shows what went before it.
+    rig.Port().ReadRegisters(rig.plcId, 3, 0, 1);
+    QStringList got;
+    for (QByteArray request = NextRequest(server); !request.isEmpty(); request = NextRequest(server)) {
+      got << Describe(request);
+      if (got.last() == QLatin1String("3@0"))
+        break;
+    }
+    QCOMPARE(got, (sent.isEmpty() ? QStringList{"3@0"} : QStringList{sent, sent, "3@0"}));
+  } else {
+    const QStringList got = Scan(rig, server);
+    QCOMPARE(got, (sent.isEmpty() ? QStringList{"3@0"} : QStringList{sent, "3@0"}));
+  }
+  if (error.isEmpty()) {
+    QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+  } else {
+    QCOMPARE(rig.host.Errors.size(), 1);
+    QVERIFY2(rig.host.Errors[0].startsWith(QStringLiteral("Hiba PortForm")) &&
+                 rig.host.Errors[0].contains(QStringLiteral("PLC1: ")) && rig.host.Errors[0].contains(error),
+             qPrintable(rig.host.Errors[0]));
+  }
+}
+
+// The PLC's base register moves every request: a read row or a write that it carries past the
+// last address ends at once with "Hibás cím", the write is given up, and the scan goes on.
+void TestPortScan::baseRegisterPastTheSpace() {
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0, 65530});
+  SetPlcColumns(rig, rig.plcId, QStringLiteral("RegOffs = 10"));
+  rig.Build();
+  QVERIFY(rig.Connect());
+  QCOMPARE(rig.Port().TCP_PLC.BaseRegister, quint16(10));
+  // Within the space as queued; 65536..65541 on the wire.
+  QVERIFY(rig.Port().WriteRegisters(rig.plcId, 3, 65526, {1, 2, 3, 4, 5, 6}));
+  QVERIFY(rig.Port().WriteRegister(rig.plcId, 3, 100, 7));
+  QCOMPARE(Scan(rig, server), (QStringList{"16@110 7", "3@10"}));
+  const QString past = QStringLiteral(": kívül esik a címtartományon (0..65535) (a bázis cím 10 hozzáadva)");
+  QCOMPARE(rig.Rows()[0], QStringLiteral("write-ok 3 65526 0001 0002 0003 0004 0005 0006 "));
+  QCOMPARE(rig.RowText(0), QStringLiteral("Hibás cím: %MW 65536..65541") + past);
+  QCOMPARE(rig.RowText(3), QStringLiteral("Hibás cím: %MW 65540") + past);
+  QCOMPARE(rig.host.Errors, (QStringList{QStringLiteral("Hiba PortForm: PLC1: %MW 65536..65541") + past,
+                                         QStringLiteral("Hiba PortForm: PLC1: %MW 65540") + past}));
+  QCOMPARE(rig.host.Panels[0], QStringLiteral("PLC1  Hibás cím: %MW 65540") + past);
+  // The write is gone; the read is refused again, not reported again.
+  QCOMPARE(Scan(rig, server), QStringList{"3@10"});
+  QCOMPARE(rig.Rows().size(), 2);
+  QCOMPARE(rig.host.Errors.size(), 2);
+}
+
+// An address the device does not have (exception 2): the block's row fails, its variables keep
+// their last values (the PLC object says it has no new value for them), and the refusal is
+// reported once with the PLC and the registers until a good reply ends it.
+void TestPortScan::refusedReadReportedOnce() {
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0, 200});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  const TRawLayout at200{2, 3, 200, 0, 0};
+  const TRawLayout at0{2, 3, 0, 0, 0};
+  QVERIFY(rig.Plc().HasValue(at200));
+  QByteArray late;
+  for (int scan = 0; scan < 3; ++scan) {
+    const int before = rig.done.Count;
+    rig.Port().StartScan();
+    Answer(rig, server, QStringLiteral("ok"), late);
+    Answer(rig, server, QStringLiteral("exc2"), late);
+    QVERIFY(rig.WaitScanEnd(before));
+    QVERIFY(!rig.Plc().HasValue(at200));
+    QVERIFY(rig.Plc().HasValue(at0));
+  }
+  QCOMPARE(
+      rig.host.Errors,
+      QStringList{"Hiba PortForm: PLC1: a PLC elutasította a(z) %MW 200..200 olvasását: Illegal register."});
+  // A good reply gives the block its values again; a later refusal is news again.
+  int before = rig.done.Count;
+  rig.Port().StartScan();
+  Answer(rig, server, QStringLiteral("ok"), late);
+  Answer(rig, server, QStringLiteral("ok"), late);
+  QVERIFY(rig.WaitScanEnd(before));
+  QVERIFY(rig.Plc().HasValue(at200));
+  before = rig.done.Count;
+  rig.Port().StartScan();
+  Answer(rig, server, QStringLiteral("ok"), late);
+  Answer(rig, server, QStringLiteral("exc2"), late);
+  QVERIFY(rig.WaitScanEnd(before));
+  QCOMPARE(rig.host.Errors.size(), 2);
+  // A time-out fails the block too, without a report.
+  before = rig.done.Count;
+  rig.Port().StartScan();
+  Answer(rig, server, QStringLiteral("silent"), late);
+  Answer(rig, server, QStringLiteral("ok"), late);
+  QVERIFY(rig.WaitScanEnd(before));
+  QVERIFY(!rig.Plc().HasValue(at0));
+  QVERIFY(rig.Plc().HasValue(at200));
+  QCOMPARE(rig.host.Errors.size(), 2);
+}
+
+// The alarm word as the clock: each PLC of a shared line keeps its own row, so a PLC whose row
+// waits (its PLC dead) does not keep the word from the others.
+void TestPortScan::bellRowPerPlcOnSharedLine() {
+  TProject p;
+  for (int address : {1, 2}) {
+    TPlcRow row(QStringLiteral("R%1").arg(address), 2, QStringLiteral("127.0.0.1"), QStringLiteral("502"));
+    row.Address = address;
+    const int id = p.AddPlc(row);
+    SetPlcColumns(p, id, QStringLiteral("BellRegister = %1").arg(address * 10));
+    p.AddVar(id, 3, 0, 2);
+  }
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  QCOMPARE(int(lists.PortList().size()), 1);
+  TPortForm &port = *lists.PortList().front();
+  const auto bellRows = [&port] {
+    QStringList rows;
+    for (port.PlcT.First(); !port.PlcT.Eof(); port.PlcT.Next())
+      if (port.PlcT.FieldByName("Operation").AsString() == QLatin1String("writebell"))
+        rows << QStringLiteral("%1@%2")
+                    .arg(port.PlcT.FieldByName("PLCID").AsInteger())
+                    .arg(port.PlcT.FieldByName("BaseAddr").AsInteger());
+    return rows;
+  };
+  const int first = lists.PlcList()[0]->PLCID();
+  const int second = lists.PlcList()[1]->PLCID();
+  p.host.jelzoW = 0x0008;
+  port.UploadSteps();
+  const QStringList both{QStringLiteral("%1@20").arg(second), QStringLiteral("%1@10").arg(first)};
+  QCOMPARE(bellRows(), both);
+  // Rows that still wait are not doubled.
+  port.UploadSteps();
+  QCOMPARE(bellRows(), both);
 }
 
 QTEST_GUILESS_MAIN(TestPortScan)

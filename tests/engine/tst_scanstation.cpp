@@ -149,6 +149,7 @@ class TestScanStation : public QObject {
 
  private slots:
   void twoPeersEveryTypeWritesSilenceAndRestart();
+  void addressesOutsideTheSpaceOrTheDevice();
 };
 
 void TestScanStation::twoPeersEveryTypeWritesSilenceAndRestart() {
@@ -290,6 +291,49 @@ void TestScanStation::twoPeersEveryTypeWritesSilenceAndRestart() {
   QVERIFY(QRegularExpression(QStringLiteral("^A  \\d+ ms$")).match(s.host.Panels[0]).hasMatch());
   QVERIFY2(s.host.Errors.filter(QStringLiteral("Hiba PortForm")).size() <= 1,
            qPrintable(s.host.Errors.join('\n')));
+}
+
+// Addresses at and past the edges, as the reliability runs tried them on a station: a variable
+// outside its address space is left out of the blocks and reported by name, so it takes no other
+// variable down with it; one past the device's registers (exception 2) gets no value from the
+// refused block, keeps the one it had, and the refusal is reported once with the PLC and the
+// registers.
+void TestScanStation::addressesOutsideTheSpaceOrTheDevice() {
+  kit::TPeerProcess peer; // 2048 registers
+  QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {QStringLiteral("127.0.0.1")}));
+  TStationCycle s;
+  const int a = s.AddTcpPlc(QStringLiteral("A"), {{"Port", QString::number(peer.Port)}, {"TimeOut", 60000}});
+  QList<TVar *> ten;
+  for (int i = 0; i < 10; ++i)
+    ten << &s.AddVariable(a, At(2, 3, 3 * i));
+  TVar &minus5 = s.AddVariable(a, At(2, 3, -5));
+  TVar &far = s.AddVariable(a, At(2, 3, 70000));
+  TVar &missing = s.AddVariable(a, At(9, 3, 2046));
+  s.host.Errors.clear();
+  s.Build();
+  QCOMPARE(s.host.Errors.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const TVar &leftOut = i == 0 ? minus5 : far;
+    QVERIFY2(s.host.Errors[i].startsWith(QStringLiteral("Hiba PlcForm.BuildReadBlocks: A: ") +
+                                         leftOut.VarName() + QStringLiteral(" nem olvasható")),
+             qPrintable(s.host.Errors[i]));
+  }
+  // What an earlier reply gave it.
+  missing.Value = 42.0;
+
+  QVERIFY(s.ConnectAll());
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    QVERIFY(s.RunCycle());
+    for (int i = 0; i < 10; ++i)
+      QCOMPARE(Number(*ten[i]), double(peer::HoldingAt(3 * i)));
+    QVERIFY(minus5.Value.IsUnassigned());
+    QVERIFY(far.Value.IsUnassigned());
+    QCOMPARE(Number(missing), 42.0);
+  }
+  QCOMPARE(s.host.Errors.size(), 3);
+  QCOMPARE(s.host.Errors[2],
+           QStringLiteral(
+               "Hiba PortForm: A: a PLC elutasította a(z) %MW 2046..2049 olvasását: Illegal register."));
 }
 
 QTEST_GUILESS_MAIN(TestScanStation)

@@ -91,6 +91,9 @@ class TestValuesNow : public QObject {
   void writes_data();
   void writes();
   void savingRoleMovesWhileRunning();
+  void writesOutsideTheSpace_data();
+  void writesOutsideTheSpace();
+  void failedReadKeepsTheLastValue();
 };
 
 void TestValuesNow::decoding_data() {
@@ -366,6 +369,131 @@ void TestValuesNow::writes_data() {
                                              << "" << 1e300 << QStringList{"raises"};
   QTest::newRow("a bit of infinity") << Columns(1, 3, 5, 3, 1e-320) << "LH"
                                      << "" << 1e300 << QStringList{"raises"};
+  // Each whole-number type at its limits: a value past them would reach the PLC as another number.
+  QTest::newRow("Word 65535") << Columns(2, 3, 10) << "LH"
+                              << "" << 65535.0 << QStringList{"3 10 FFFF"};
+  QTest::newRow("Word 65536") << Columns(2, 3, 10) << "LH"
+                              << "" << 65536.0 << QStringList{"raises"};
+  QTest::newRow("Word 70000 is not 4464") << Columns(2, 3, 10) << "LH"
+                                          << "" << 70000.0 << QStringList{"raises"};
+  QTest::newRow("Word -1 is not 65535") << Columns(2, 3, 10) << "LH"
+                                        << "" << -1.0 << QStringList{"raises"};
+  QTest::newRow("Word 65535.5 rounds to 65536") << Columns(2, 3, 10) << "LH"
+                                                << "" << 65535.5 << QStringList{"raises"};
+  QTest::newRow("signed Word 32767") << Columns(3, 3, 10) << "LH"
+                                     << "" << 32767.0 << QStringList{"3 10 7FFF"};
+  QTest::newRow("signed Word 32768") << Columns(3, 3, 10) << "LH"
+                                     << "" << 32768.0 << QStringList{"raises"};
+  QTest::newRow("signed Word -32768") << Columns(3, 3, 10) << "LH"
+                                      << "" << -32768.0 << QStringList{"3 10 8000"};
+  QTest::newRow("signed Word -32769") << Columns(3, 3, 10) << "LH"
+                                      << "" << -32769.0 << QStringList{"raises"};
+  QTest::newRow("DWord 4294967295") << Columns(4, 3, 10) << "LH"
+                                    << "" << 4294967295.0 << QStringList{"3 10 FFFF FFFF"};
+  QTest::newRow("DWord 4294967296") << Columns(4, 3, 10) << "LH"
+                                    << "" << 4294967296.0 << QStringList{"raises"};
+  QTest::newRow("DWord -1") << Columns(4, 3, 10) << "LH"
+                            << "" << -1.0 << QStringList{"raises"};
+  QTest::newRow("signed DWord -2147483648") << Columns(5, 3, 10) << "LH"
+                                            << "" << -2147483648.0 << QStringList{"3 10 0000 8000"};
+  QTest::newRow("signed DWord 2147483648") << Columns(5, 3, 10) << "LH"
+                                           << "" << 2147483648.0 << QStringList{"raises"};
+  QTest::newRow("QWord -1") << Columns(6, 3, 10) << "LH"
+                            << "" << -1.0 << QStringList{"raises"};
+}
+
+// A write to an address outside its space is refused and reported once, naming the PLC and the
+// address; it is neither cut to 16 bits nor queued, and the variable takes its value all the same.
+void TestValuesNow::writesOutsideTheSpace_data() {
+  QTest::addColumn<QVariantMap>("columns");
+  QTest::addColumn<QStringList>("rows");
+  QTest::addColumn<QString>("error"); // empty: none
+
+  QTest::newRow("a Word at 65535") << Columns(2, 3, 65535) << QStringList{"3 65535 0005"} << QString();
+  QTest::newRow("a Word at 65536") << Columns(2, 3, 65536) << QStringList()
+                                   << "Hiba PortForm: LH: %MW 65536: kívül esik a címtartományon (0..65535), "
+                                      "nem írható";
+  QTest::newRow("a DWord at 65534") << Columns(4, 3, 65534) << QStringList{"3 65534 0005 0000"} << QString();
+  QTest::newRow("a DWord at 65535") << Columns(4, 3, 65535) << QStringList()
+                                    << "Hiba PortForm: LH: %MW 65535..65536: kívül esik";
+  QTest::newRow("a DWord at 70000 is not written to 4464")
+      << Columns(4, 3, 70000) << QStringList() << "Hiba PortForm: LH: %MW 70000..70001: kívül esik";
+  QTest::newRow("a coil at 4095.15") << Columns(1, 1, 4095, 15) << QStringList{"1 65535 1"} << QString();
+  QTest::newRow("a coil at 4096.0 is not coil 0")
+      << Columns(1, 1, 4096, 0) << QStringList() << "Hiba PortForm: LH: %M 65536: kívül esik";
+  QTest::newRow("a Word in a coil space has no bit")
+      << Columns(2, 1, 5) << QStringList() << "Hiba PlcForm.WritePlc: LH: %M 5.-1: nincs ilyen bit";
+}
+
+void TestValuesNow::writesOutsideTheSpace() {
+  QFETCH(QVariantMap, columns);
+  QFETCH(QStringList, rows);
+  QFETCH(QString, error);
+
+  TOrderedStation s;
+  TVar &v = s.AddVariable(s.lh, columns);
+  s.Build();
+  s.host.Errors.clear();
+  // Twice: the second refusal is not reported again.
+  for (int twice = 0; twice < 2; ++twice) {
+    v.WriteVarToPlc(5);
+    QCOMPARE(v.Value, TVarValue(5.0));
+  }
+  QCOMPARE(s.WriteRows(s.lh), rows);
+  if (error.isEmpty()) {
+    QVERIFY2(s.host.Errors.isEmpty(), qPrintable(s.host.Errors.join('\n')));
+  } else {
+    QCOMPARE(s.host.Errors.size(), 1);
+    QVERIFY2(s.host.Errors[0].startsWith(error), qPrintable(s.host.Errors[0]));
+  }
+  // Nothing of the image beyond the write's own word changed.
+  QCOMPARE(s.lists.GetPLCForm(s.lh)->PlcRegisters[4464], quint16(0));
+}
+
+// A block whose read failed or was refused gives no value: its variables keep the last one (and
+// one never read stays without a value, rather than 0) until a good reply; a variable that block
+// building left out never takes one.
+void TestValuesNow::failedReadKeepsTheLastValue() {
+  TOrderedStation s;
+  TVar &word = s.AddVariable(s.lh, Columns(2, 3, 10));
+  TVar &input = s.AddVariable(s.lh, Columns(2, 4, 11));
+  TVar &past = s.AddVariable(s.lh, Columns(2, 3, 70000));
+  TVar &life = s.AddVariable(s.lh, {{"TypeI", 2}, {"FCode", 3}, {"WordNo", 10}, {"LifeSign", 2}});
+  s.Build();
+  TPlcForm &plc = *s.lists.GetPLCForm(s.lh);
+  s.SetImage(s.lh, QStringLiteral("R10=0005 I11=0007"));
+  s.engine.SetValuesNowT();
+  QCOMPARE(word.Value, TVarValue(5.0));
+  QCOMPARE(input.Value, TVarValue(7.0));
+  QVERIFY(past.Value.IsUnassigned());
+  QCOMPARE(s.RowValue(word.ID), 5.0);
+
+  // Refused: what the image holds (a rebuild zeroes the input registers) is no value.
+  plc.SetReadResult(3, 10, false);
+  plc.SetReadResult(4, 11, false);
+  s.SetImage(s.lh, QStringLiteral("R10=0000 I11=0000"));
+  for (int cycle = 0; cycle < 2; ++cycle)
+    s.engine.SetValuesNowT();
+  QCOMPARE(word.Value, TVarValue(5.0));
+  QCOMPARE(input.Value, TVarValue(7.0));
+  QCOMPARE(s.RowValue(word.ID), 5.0);
+  QCOMPARE(s.RowValue(input.ID), 7.0);
+  // No new value counts as an unchanged one for the life sign.
+  QVERIFY(life.LifeSignError);
+
+  plc.SetReadResult(3, 10, true);
+  s.SetImage(s.lh, QStringLiteral("R10=0009"));
+  s.engine.SetValuesNowT();
+  QCOMPARE(word.Value, TVarValue(9.0));
+  QVERIFY(!life.LifeSignError);
+  QCOMPARE(input.Value, TVarValue(7.0));
+  QVERIFY(past.Value.IsUnassigned());
+
+  // A port without connection: nothing of its PLCs is data.
+  plc.SetReadsFailed();
+  s.SetImage(s.lh, QStringLiteral("R10=0000"));
+  s.engine.SetValuesNowT();
+  QCOMPARE(word.Value, TVarValue(9.0));
 }
 
 void TestValuesNow::writes() {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QtTest>
 
@@ -52,6 +53,7 @@ class TestPlcWindows : public QObject {
   void portWindowColumns_data();
   void portWindowColumns();
   void plcWindowFollowsThePlc();
+  void memoWindowsAppendTheNewLine();
   void plcViewCells();
   void simulatorPage();
   void mainFormRunsThePlcsOfTheProject();
@@ -144,6 +146,44 @@ void TestPlcWindows::plcWindowFollowsThePlc() {
 
   lists.ClearPortPlcList();
   QTRY_VERIFY(w.isNull());
+}
+
+// An open port or PLC window takes each new line at the end of what it shows, without setting the
+// whole text again (the user's selection stays), and shows the last 1,000 lines as the memos keep.
+void TestPlcWindows::memoWindowsAppendTheNewLine() {
+  TProject p;
+  const int id = p.AddPlc(TPlcRow(QStringLiteral("P"), 3, QStringLiteral("10.0.0.1"), QStringLiteral("502")));
+  TPlcLists lists(p.context);
+  lists.CreatePLCList();
+  TPlcForm *plc = lists.GetPLCForm(id);
+  plc->AlarmTimer.stop();
+  TPortForm *port = lists.PortList().front();
+  plc->AddMemoLine(QStringLiteral("régi"));
+  port->AddMemoLine(QStringLiteral("régi"));
+  TCommWindows windows;
+  QPointer<TPlcFormWindow> plcWindow = windows.ShowPlcWindow(*plc);
+  QPointer<TPortFormWindow> portWindow = windows.ShowPortWindow(*port);
+  const auto check = [](QPlainTextEdit *memo, const std::function<void(const QString &)> &add) {
+    QCOMPARE(memo->toPlainText(), QStringLiteral("régi"));
+    QTextCursor selection(memo->document());
+    selection.setPosition(0);
+    selection.setPosition(2, QTextCursor::KeepAnchor);
+    memo->setTextCursor(selection);
+    add(QStringLiteral("új"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("régi\núj"));
+    QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("ré"));
+    for (int i = 1; i <= 1000; ++i)
+      add(QString::number(i));
+    QCOMPARE(memo->blockCount(), 1000);
+    QCOMPARE(memo->document()->firstBlock().text(), QStringLiteral("1"));
+    QCOMPARE(memo->document()->lastBlock().text(), QStringLiteral("1000"));
+  };
+  check(plcWindow->Memo1, [plc](const QString &line) { plc->AddMemoLine(line); });
+  if (QTest::currentTestFailed())
+    return;
+  check(portWindow->Memo1, [port](const QString &line) { port->AddMemoLine(line); });
+  lists.ClearPortPlcList();
+  QTRY_VERIFY(plcWindow.isNull() && portWindow.isNull());
 }
 
 void TestPlcWindows::plcViewCells() {
