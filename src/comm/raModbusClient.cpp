@@ -220,6 +220,14 @@ void TraModBusClient::JudgeFrame(const QByteArray &frame) {
     ++droppedReplies_;
     return;
   }
+  if (check.Verdict == TReplyCheck::OtherUnit) {
+    // Not this request's data; its own reply may still come, or its time-out ends it.
+    ++droppedReplies_;
+    WErrorInfo(QStringLiteral("Modbus válasz nem a kért egységtől (kért egység: %1, válaszolt: %2)")
+                   .arg(check.RequestCode)
+                   .arg(check.ReplyCode));
+    return;
+  }
   FinishRequest();
   if (check.Verdict == TReplyCheck::Foreign) {
     emit OnResponseMismatch(check.RequestCode, check.ReplyCode, Record(frame));

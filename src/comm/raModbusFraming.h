@@ -23,12 +23,15 @@ struct TModbusRequest {
 // Whether a reply frame answers the request outstanding.
 struct TReplyCheck {
   enum TVerdict {
-    Match,   // the reply to the request outstanding
-    Late,    // a reply to an earlier request of this client, or a second reply: dropped
-    Foreign, // answers none of our requests: a mismatch
+    Match,     // the reply to the request outstanding
+    Late,      // a reply to an earlier request of this client, or a second reply: dropped
+    Foreign,   // answers none of our requests: a mismatch
+    OtherUnit, // the request's transaction, answered by another unit: reported and dropped, the
+               // request waits on
   } Verdict = Match;
   quint8 RequestCode = 0; // what a mismatch event reports as the request's and the reply's
-  quint8 ReplyCode = 0;   // code: the low bytes of the transaction numbers on TCP
+  quint8 ReplyCode = 0;   // code: the low bytes of the transaction numbers on TCP; the units
+                          // for OtherUnit
 };
 
 class TModbusFraming {
