@@ -158,6 +158,8 @@ bool TraModBusClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 co
 }
 
 void TraModBusClient::ReceiveBytes(QByteArrayView bytes) {
+  if (DropWhileSettling(bytes.size()))
+    return;
   received_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes
@@ -331,12 +333,21 @@ bool TraModBusClient::ReadResponse(std::span<quint16> data) {
   return false;
 }
 
+bool TraModBusClient::AbandonRequest() {
+  if (!outstanding_ || framing_->NumbersReplies())
+    return false;
+  received_.clear();
+  FinishRequest();
+  return true;
+}
+
 void TraModBusClient::FinishRequest() {
   outstanding_ = false;
   RequestFinished();
 }
 
 void TraModBusClient::ResetStream() {
+  EndSettling();
   received_.clear();
   outstanding_ = false;
   hasRequest_ = false;

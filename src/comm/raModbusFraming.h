@@ -43,6 +43,9 @@ class TModbusFraming {
 
   virtual ~TModbusFraming() = default;
 
+  // Whether a reply carries what ties it to its request (a transaction number). Without it a
+  // late reply cannot be told from the next request's.
+  virtual bool NumbersReplies() const = 0;
   // Bytes in front of the function code, and behind the PDU.
   virtual int HeaderLength() const = 0;
   virtual int ChecksumLength() const = 0;
@@ -83,6 +86,7 @@ class TModbusTCPFraming final : public TModbusFraming {
 
   quint8 UnitID = 255;
 
+  bool NumbersReplies() const override { return true; }
   int HeaderLength() const override { return MbapLength; }
   int ChecksumLength() const override { return 0; }
   QByteArray BuildHeader(int pduLength) override;
@@ -113,6 +117,7 @@ class TModbusRTUFraming final : public TModbusFraming {
 
   quint8 SlaveAddress = 0;
 
+  bool NumbersReplies() const override { return false; }
   int HeaderLength() const override { return 1; }
   int ChecksumLength() const override { return 2; }
   QByteArray BuildHeader(int pduLength) override;
