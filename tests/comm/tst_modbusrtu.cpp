@@ -227,6 +227,7 @@ class TestModbusRtu : public QObject {
   void lateReplyOfThePreviousRowIsDropped();
   void lateReplyWaitsForAQuietLine_data();
   void lateReplyWaitsForAQuietLine();
+  void quietWaitEndsOnABabblingLine();
   void refusedWritesAreGivenUp();
   void missingDeviceOpensWhenItAppears();
 };
@@ -570,6 +571,40 @@ void TestModbusRtu::lateReplyWaitsForAQuietLine() {
   QCOMPARE(rig.RowText(1), text(1000));
   QCOMPARE(rig.Plc().PlcRegisters[100], peer::HoldingAt(100));
   QVERIFY2(rig.host.Panels[0].endsWith(QStringLiteral(" ms")), qPrintable(rig.host.Panels[0]));
+}
+
+// A line that never falls quiet (another master, a device that repeats itself) holds the next
+// request a few reply times at most; what came meanwhile is dropped, and the next reply is taken.
+void TestModbusRtu::quietWaitEndsOnABabblingLine() {
+  TRawEnd end;
+  QVERIFY(end.Open(false));
+  kit::TEventLog log(end.Client());
+  TraModBusRTUFramedClient &client = end.Client();
+  QVERIFY(client.ReadHoldingRegisters(4, 2));
+  QVERIFY(!end.Take(8).isEmpty());
+  WaitProcessingEvents(30);
+  QVERIFY(client.GiveUpRequest());
+  QVERIFY(client.AwaitingQuietLine());
+  QSignalSpy quiet(&client, &TraPlcClient::LineQuiet);
+  const QByteArray reply = Rtu("01 03 04 00 2B 00 32");
+  QElapsedTimer clock;
+  clock.start();
+  while (quiet.isEmpty() && clock.elapsed() < kit::WaitMs) {
+    end.line.Send(reply);
+    WaitProcessingEvents(10);
+  }
+  QCOMPARE(quiet.size(), 1);
+  QVERIFY(!client.AwaitingQuietLine());
+  WaitProcessingEvents(20);
+  QVERIFY(log.Items.isEmpty());
+  QVERIFY(client.DroppedReplies() >= 1);
+
+  end.line.Received.clear();
+  QVERIFY(client.ReadHoldingRegisters(4, 2));
+  QVERIFY(!end.Take(8).isEmpty());
+  QVERIFY(end.Send(reply));
+  QVERIFY(log.WaitFor(1));
+  QCOMPARE(log.Items[0].Words, (QList<quint16>{0x2B, 0x32}));
 }
 
 // A write the PLC on a serial line refuses 21 times is given up; the texts carry no frame.
