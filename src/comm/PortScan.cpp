@@ -263,6 +263,13 @@ void TPortForm::TimerTimer() {
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm Timer: ") + CurrentExceptionText());
   }
+  // On a line whose replies name no request the late reply would be taken for the next row's:
+  // the next row waits until the line is quiet.
+  if (TraPlcClient *client = ScanClient(); client && client->GiveUpRequest()) {
+    connect(
+        client, &TraPlcClient::LineQuiet, this, [this] { PostNextBlock(1); }, Qt::SingleShotConnection);
+    return;
+  }
   PostNextBlock(1);
 }
 

@@ -6,6 +6,9 @@
 #include "raModbusConsts.h"
 #include "raModbusUtils.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tarvindo {
 
 namespace {
@@ -34,6 +37,17 @@ quint32 LongAt(QByteArrayView bytes, qsizetype i) {
 
 constexpr QByteArrayView FinsMagic("FINS");
 
+// FINS/TCP node address data send, client to server: the client node 0 asks the server to
+// assign one.
+QByteArray NodeRequest() {
+  QByteArray frame(FinsMagic.data(), FinsMagic.size());
+  PutLong(frame, fnsNodeRequestLength - 8);
+  PutLong(frame, fnsTcpNodeRequest);
+  PutLong(frame, 0); // error code
+  PutLong(frame, 0); // client node: assigned by the server
+  return frame;
+}
+
 // The received bytes as the TFinsTCPResponseBuffer record of an error or mismatch event.
 QByteArray Record(const QByteArray &bytes) {
   QByteArray record = bytes.left(sizeof(TFinsTCPResponseBuffer));
@@ -54,10 +68,12 @@ TraFinsTCPClient::~TraFinsTCPClient() {
 }
 
 void TraFinsTCPClient::Connect() {
+  nodeBeforeFrame_ = false; // the port exchanges the nodes itself
   link_.Connect(Addr, Port);
 }
 
 void TraFinsTCPClient::Close() {
+  nodeBeforeFrame_ = false;
   link_.Close();
 }
 
@@ -126,6 +142,12 @@ bool TraFinsTCPClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 c
 // Wraps 'body' (the FINS command's parameters) into a FINS frame behind a FINS/TCP header, or
 // builds the node request, and sends it.
 bool TraFinsTCPClient::Send(const TRequest &request, const QByteArray &body) {
+  if (!received_.isEmpty()) {
+    // Part of a reply to the request this one replaces: the rest of it would be read as the
+    // start of the next reply.
+    ++droppedReplies_;
+    Resync();
+  }
   bool openedHere = false;
   if (!PrepareTransport(openedHere))
     return false;
@@ -134,12 +156,12 @@ bool TraFinsTCPClient::Send(const TRequest &request, const QByteArray &body) {
   QByteArray frame;
   frame.append(FinsMagic.data(), FinsMagic.size());
   if (sent.Node) {
-    PutLong(frame, fnsNodeRequestLength - 8);
-    PutLong(frame, fnsTcpNodeRequest);
-    PutLong(frame, 0); // error code
-    PutLong(frame, 0); // client node: assigned by the server
+    frame = NodeRequest();
   } else {
     sent.Sid = static_cast<quint8>(number & 0xFF);
+    // Command and error code, the FINS header, command and end code, and the words read.
+    replyLength_[sent.Sid] =
+        fnsReadDataOffset - 8 + (sent.CommandCode == fnsMemoryAreaRead ? 2 * sent.Count : 0);
     PutLong(frame, 0); // length, set below
     PutLong(frame, fnsTcpFrameSend);
     PutLong(frame, 0);
@@ -159,7 +181,7 @@ bool TraFinsTCPClient::Send(const TRequest &request, const QByteArray &body) {
 }
 
 // Frames are cut by the length of their FINS/TCP header (FINS/TCP method: magic "FINS", then
-// the length of everything after the length field).
+// the length of everything after the length field, then the FINS/TCP command and error code).
 void TraFinsTCPClient::ReceiveBytes(QByteArrayView bytes) {
   received_.append(bytes);
   if (receiving_)
@@ -168,15 +190,17 @@ void TraFinsTCPClient::ReceiveBytes(QByteArrayView bytes) {
   TFlagGuard guard(receiving_);
   while (!received_.isEmpty()) {
     const qsizetype known = std::min<qsizetype>(received_.size(), FinsMagic.size());
-    const bool isFins = QByteArrayView(received_).first(known) == FinsMagic.first(known);
-    if (isFins && received_.size() < 8)
+    if (QByteArrayView(received_).first(known) != FinsMagic.first(known)) {
+      FramingFault(); // without a frame boundary nothing after this point can be trusted
+      continue;
+    }
+    const int limit = LengthLimit();
+    if (limit == NeedMore)
       break;
-    const quint32 length = isFins ? LongAt(received_, 4) : 0;
-    if (!isFins || length < 8 || length > static_cast<quint32>(fnsMaxTcpLength)) {
-      // Without a frame boundary nothing after this point can be trusted.
-      const QByteArray junk = received_;
-      received_.clear();
-      FailRequest(junk);
+    const quint32 length = LongAt(received_, 4);
+    if (length < 8 || length > static_cast<quint32>(limit)) {
+      // Waiting for bytes no reply has would swallow the replies that follow.
+      FramingFault();
       continue;
     }
     const qsizetype total = 8 + static_cast<qsizetype>(length);
@@ -188,6 +212,73 @@ void TraFinsTCPClient::ReceiveBytes(QByteArrayView bytes) {
   }
 }
 
+// A node answer is 16 bytes after its length field; a FINS response as long as the reply to the
+// request whose SID it carries, or, with a SID of no request, as the longest of them. A command
+// of the PLC's own and other FINS/TCP commands answer nothing and are bounded by the method's
+// limit only; they are dropped once whole.
+int TraFinsTCPClient::LengthLimit() const {
+  if (received_.size() < 12)
+    return NeedMore;
+  const quint32 length = LongAt(received_, 4);
+  if (length > static_cast<quint32>(fnsMaxTcpLength))
+    return fnsMaxTcpLength;
+  switch (LongAt(received_, 8)) {
+  case fnsTcpNodeReply:
+    return fnsNodeReplyLength - 8;
+  case fnsTcpFrameSend: {
+    if (length <= static_cast<quint32>(fnsSidOffset - 8))
+      return fnsMaxTcpLength; // names no request; judged once whole
+    if (received_.size() <= fnsSidOffset)
+      return NeedMore;
+    if (!(ByteAt(received_, fnsTcpHeaderLength) & fnsIcfResponseBit))
+      return fnsMaxTcpLength;
+    if (const int expected = replyLength_[ByteAt(received_, fnsSidOffset)]; expected > 0)
+      return expected;
+    const int longest = *std::max_element(replyLength_.begin(), replyLength_.end());
+    return longest > 0 ? longest : fnsMaxTcpLength;
+  }
+  default:
+    return fnsMaxTcpLength;
+  }
+}
+
+void TraFinsTCPClient::FramingFault() {
+  const QByteArray junk = received_;
+  const bool wasOutstanding = outstanding_;
+  const quint16 commandCode = request_.Node ? 0 : request_.CommandCode;
+  // Before the event: a request its handler sends goes out on the new connection.
+  Resync();
+  if (!wasOutstanding) {
+    ++droppedReplies_;
+    return;
+  }
+  emit OnResponseError(commandCode, fnsMalformedReply, Record(junk));
+}
+
+// A new connection carries nothing of the old stream. One the port opened is opened again by the
+// next request, and FINS/TCP wants the nodes exchanged on it before any frame.
+void TraFinsTCPClient::Resync() {
+  received_.clear();
+  link_.Resync();
+  nodeBeforeFrame_ = link_.ReopenPending();
+}
+
+void TraFinsTCPClient::SendHeldFrame(const QByteArray &nodeReply) {
+  if (nodeReply.size() != fnsNodeReplyLength) {
+    FailRequest(nodeReply);
+    return;
+  }
+  DA1 = ByteAt(nodeReply, 23);
+  SA1 = ByteAt(nodeReply, 19);
+  nodeBeforeFrame_ = false;
+  awaitingNode_ = false;
+  QByteArray frame = std::exchange(heldFrame_, {});
+  frame[fnsTcpHeaderLength + 4] = static_cast<char>(DA1);
+  frame[fnsTcpHeaderLength + 7] = static_cast<char>(SA1);
+  // A frame the socket does not take ends by the port's time-out.
+  link_.Write(frame);
+}
+
 void TraFinsTCPClient::JudgeFrame(const QByteArray &frame) {
   const quint32 command = LongAt(frame, 8);
   const quint32 errorCode = LongAt(frame, 12);
@@ -196,6 +287,10 @@ void TraFinsTCPClient::JudgeFrame(const QByteArray &frame) {
     return;
   }
   if (command == fnsTcpNodeReply) {
+    if (awaitingNode_) {
+      SendHeldFrame(frame);
+      return;
+    }
     if (!outstanding_ || !request_.Node) {
       ++droppedReplies_;
       return;
@@ -277,6 +372,8 @@ void TraFinsTCPClient::FailRequest(const QByteArray &bytes) {
 
 void TraFinsTCPClient::FinishRequest() {
   outstanding_ = false;
+  awaitingNode_ = false;
+  heldFrame_.clear();
   RequestFinished();
 }
 
@@ -284,14 +381,26 @@ void TraFinsTCPClient::ResetStream() {
   received_.clear();
   outstanding_ = false;
   lastTransactionID_ = 0;
+  replyLength_.fill(0);
+  awaitingNode_ = false;
+  heldFrame_.clear();
 }
 
 bool TraFinsTCPClient::PrepareTransport(bool &openedHere) {
   return link_.Prepare(AutoConnect, Addr, Port, TimeOut, openedHere);
 }
 
+// On a connection opened again after a resync the node request goes first, and the frame waits
+// for its answer, which may give this client another node number.
 qint64 TraFinsTCPClient::WriteFrame(const QByteArray &frame) {
-  return link_.Write(frame);
+  if (!nodeBeforeFrame_ || frame.size() < 12 || LongAt(frame, 8) != fnsTcpFrameSend)
+    return link_.Write(frame);
+  const QByteArray node = NodeRequest();
+  if (link_.Write(node) != node.size())
+    return 0;
+  heldFrame_ = frame;
+  awaitingNode_ = true;
+  return frame.size();
 }
 
 void TraFinsTCPClient::AfterSend(bool openedHere, bool sentAll) {

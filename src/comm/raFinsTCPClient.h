@@ -4,6 +4,8 @@
 #include "raPlcClient.h"
 #include "raPlcTcpLink.h"
 
+#include <array>
+
 namespace tarvindo {
 
 // Speaks FINS commands carried by FINS/TCP to one PLC. After connecting, the node addresses are
@@ -11,7 +13,10 @@ namespace tarvindo {
 // memory area write (0x0102) of words of the DM area, whatever area the caller named: a coil
 // is a whole DM word holding 0 or 1. Every read answers through OnReadHoldingRegisters, with a
 // block of fnsMaxWords words. Replies are framed by the FINS/TCP length however the bytes
-// arrive; a reply whose service identifier is not the request's is dropped.
+// arrive; a reply whose service identifier is not the request's is dropped. A stream that lost
+// its frame boundaries (a length no reply of ours can have, bytes that are not FINS/TCP, or part
+// of a reply left when the next request starts) is dropped with its connection; the connection
+// opened again exchanges the nodes before it carries the next request.
 class TraFinsTCPClient : public TraPlcClient {
   Q_OBJECT
 
@@ -70,6 +75,7 @@ class TraFinsTCPClient : public TraPlcClient {
   void RequestFinished() override;
 
  private:
+  static constexpr int NeedMore = -1;
   // What the client remembers of the request it sent last.
   struct TRequest {
     bool Node = false;       // the node exchange, not a FINS frame
@@ -79,6 +85,14 @@ class TraFinsTCPClient : public TraPlcClient {
   };
 
   bool Send(const TRequest &request, const QByteArray &body);
+  // The longest FINS/TCP length the frame at the start of what was received may announce, or
+  // NeedMore until its header shows which request it answers.
+  int LengthLimit() const;
+  // Drops what was received and the connection with it; the request outstanding fails.
+  void FramingFault();
+  void Resync();
+  // The node answer on a connection opened again: the held frame goes out with the new nodes.
+  void SendHeldFrame(const QByteArray &nodeReply);
   void JudgeFrame(const QByteArray &frame);
   void JudgeFinsFrame(const QByteArray &frame);
   // Ends the request outstanding with fnsMalformedReply.
@@ -92,6 +106,14 @@ class TraFinsTCPClient : public TraPlcClient {
   bool outstanding_ = false;
   QByteArray received_;
   bool receiving_ = false;
+  // The FINS/TCP length of a whole reply to each request sent on this connection, by SID; 0
+  // where none was sent.
+  std::array<int, 256> replyLength_{};
+  // The connection was opened again after a resync and has not exchanged the nodes yet.
+  bool nodeBeforeFrame_ = false;
+  // The node answer is awaited before 'heldFrame_', the request outstanding, goes out.
+  bool awaitingNode_ = false;
+  QByteArray heldFrame_;
 };
 
 } // namespace tarvindo

@@ -161,6 +161,8 @@ bool TraModBusClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 co
 }
 
 void TraModBusClient::ReceiveBytes(QByteArrayView bytes) {
+  if (DropWhileSettling(bytes.size()))
+    return;
   received_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes
@@ -221,6 +223,14 @@ void TraModBusClient::JudgeFrame(const QByteArray &frame) {
     // A reply to an earlier request, a second reply, or noise between requests: the request it
     // answered is gone, and judging it against the present one would fail that one wrongly.
     ++droppedReplies_;
+    return;
+  }
+  if (check.Verdict == TReplyCheck::OtherUnit) {
+    // Not this request's data; its own reply may still come, or its time-out ends it.
+    ++droppedReplies_;
+    WErrorInfo(QStringLiteral("Modbus válasz nem a kért egységtől (kért egység: %1, válaszolt: %2)")
+                   .arg(check.RequestCode)
+                   .arg(check.ReplyCode));
     return;
   }
   FinishRequest();
@@ -326,12 +336,21 @@ bool TraModBusClient::ReadResponse(std::span<quint16> data) {
   return false;
 }
 
+bool TraModBusClient::AbandonRequest() {
+  if (!outstanding_ || framing_->NumbersReplies())
+    return false;
+  received_.clear();
+  FinishRequest();
+  return true;
+}
+
 void TraModBusClient::FinishRequest() {
   outstanding_ = false;
   RequestFinished();
 }
 
 void TraModBusClient::ResetStream() {
+  EndSettling();
   received_.clear();
   outstanding_ = false;
   hasRequest_ = false;

@@ -57,6 +57,7 @@ class TraModBusClient : public TraPlcClient {
 
   TModbusFraming &Framing() { return *framing_; }
   bool Outstanding() const { return outstanding_; }
+  bool AbandonRequest() override;
 
  private:
   void JudgeFrame(const QByteArray &frame);

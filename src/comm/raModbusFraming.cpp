@@ -61,12 +61,25 @@ quint8 TModbusTCPFraming::CheckIntegrity(QByteArrayView frame) const {
   return BigEndianAt(frame, 2) == 0 ? 0 : mbeMalformedReply;
 }
 
-TReplyCheck TModbusTCPFraming::CheckReply(QByteArrayView frame, const TModbusRequest &, bool outstanding) {
+// A server echoes the unit identifier of the request (Implementation Guide V1.0b, 3.1.3); a
+// gateway that answers for another unit than the one asked hands on data that is not this
+// request's.
+TReplyCheck TModbusTCPFraming::CheckReply(QByteArrayView frame, const TModbusRequest &request,
+                                          bool outstanding) {
   const quint16 tid = TransactionOf(frame);
   TReplyCheck check;
   const bool isCurrent = !sent_.empty() && sent_.back() == tid;
-  if (isCurrent && outstanding)
+  if (isCurrent && outstanding) {
+    const auto unit = static_cast<quint8>(frame[MbapLength - 1]);
+    const auto asked =
+        request.Frame.size() >= MbapLength ? static_cast<quint8>(request.Frame[MbapLength - 1]) : unit;
+    if (unit != asked) {
+      check.Verdict = TReplyCheck::OtherUnit;
+      check.RequestCode = asked;
+      check.ReplyCode = unit;
+    }
     return check;
+  }
   if (std::find(sent_.begin(), sent_.end(), tid) != sent_.end()) {
     check.Verdict = TReplyCheck::Late;
     return check;

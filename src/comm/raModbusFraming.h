@@ -23,12 +23,15 @@ struct TModbusRequest {
 // Whether a reply frame answers the request outstanding.
 struct TReplyCheck {
   enum TVerdict {
-    Match,   // the reply to the request outstanding
-    Late,    // a reply to an earlier request of this client, or a second reply: dropped
-    Foreign, // answers none of our requests: a mismatch
+    Match,     // the reply to the request outstanding
+    Late,      // a reply to an earlier request of this client, or a second reply: dropped
+    Foreign,   // answers none of our requests: a mismatch
+    OtherUnit, // the request's transaction, answered by another unit: reported and dropped, the
+               // request waits on
   } Verdict = Match;
   quint8 RequestCode = 0; // what a mismatch event reports as the request's and the reply's
-  quint8 ReplyCode = 0;   // code: the low bytes of the transaction numbers on TCP
+  quint8 ReplyCode = 0;   // code: the low bytes of the transaction numbers on TCP; the units
+                          // for OtherUnit
 };
 
 class TModbusFraming {
@@ -40,6 +43,9 @@ class TModbusFraming {
 
   virtual ~TModbusFraming() = default;
 
+  // Whether a reply carries what ties it to its request (a transaction number). Without it a
+  // late reply cannot be told from the next request's.
+  virtual bool NumbersReplies() const = 0;
   // Bytes in front of the function code, and behind the PDU.
   virtual int HeaderLength() const = 0;
   virtual int ChecksumLength() const = 0;
@@ -80,6 +86,7 @@ class TModbusTCPFraming final : public TModbusFraming {
 
   quint8 UnitID = 255;
 
+  bool NumbersReplies() const override { return true; }
   int HeaderLength() const override { return MbapLength; }
   int ChecksumLength() const override { return 0; }
   QByteArray BuildHeader(int pduLength) override;
@@ -110,6 +117,7 @@ class TModbusRTUFraming final : public TModbusFraming {
 
   quint8 SlaveAddress = 0;
 
+  bool NumbersReplies() const override { return false; }
   int HeaderLength() const override { return 1; }
   int ChecksumLength() const override { return 2; }
   QByteArray BuildHeader(int pduLength) override;

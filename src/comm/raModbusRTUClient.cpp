@@ -77,7 +77,10 @@ bool TraModBusRTUClient::PrepareTransport(bool &openedHere) {
 }
 
 qint64 TraModBusRTUClient::WriteFrame(const QByteArray &frame) {
-  return port_.isOpen() ? port_.write(frame) : 0;
+  if (!port_.isOpen())
+    return 0;
+  NoteSent();
+  return port_.write(frame);
 }
 
 } // namespace tarvindo

@@ -12,7 +12,8 @@ class TModbusRTUFraming;
 
 // RTU frames (slave address, PDU, CRC-16) on whatever transport a subclass gives them. Replies
 // are gathered from the byte stream however it is cut, and bytes that cannot begin a reply of
-// the addressed slave are dropped in front of it.
+// the addressed slave are dropped in front of it. A reply names no request, so a request given
+// up lets the line fall quiet before the next one (GiveUpRequest).
 class TraModBusRTUFramedClient : public TraModBusClient {
   Q_OBJECT
 

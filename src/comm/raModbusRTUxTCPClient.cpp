@@ -30,6 +30,7 @@ bool TraModBusRTUxTCPClient::PrepareTransport(bool &openedHere) {
 }
 
 qint64 TraModBusRTUxTCPClient::WriteFrame(const QByteArray &frame) {
+  NoteSent();
   return link_.Write(frame);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 namespace tarvindo {
 
 namespace {
@@ -54,6 +56,12 @@ QByteArray TraPComTCP::WrapLine(const QByteArray &line) {
   return frame + line;
 }
 
+void TraPComTCP::RequestStarted() {
+  sent_.push_back({lastTransactionID_, WaitLength()});
+  if (sent_.size() > RememberedTransactions)
+    sent_.pop_front();
+}
+
 // A reply with the prefix has the protocol byte 0x65 at offset 2, where a bare line has the
 // unit's first digit; a bare line begins with "/".
 void TraPComTCP::ReceiveBytes(QByteArrayView bytes) {
@@ -65,7 +73,13 @@ void TraPComTCP::ReceiveBytes(QByteArrayView bytes) {
     if (static_cast<quint8>(received_[2]) == pcmTcpAscii) {
       if (received_.size() < pcmTcpPrefixLength)
         break;
-      const qsizetype total = pcmTcpPrefixLength + LittleEndianAt(received_, 4);
+      const int length = LittleEndianAt(received_, 4);
+      if (length > LineLimit(LittleEndianAt(received_, 0))) {
+        // Waiting for bytes no reply has would swallow the replies that follow.
+        FramingFault();
+        continue;
+      }
+      const qsizetype total = pcmTcpPrefixLength + length;
       if (received_.size() < total)
         break;
       const QByteArray frame = received_.left(total);
@@ -73,12 +87,15 @@ void TraPComTCP::ReceiveBytes(QByteArrayView bytes) {
       JudgePrefixed(frame);
       continue;
     }
-    if (received_[0] != pcmStart || !Outstanding()) {
-      // Neither a prefix nor a line: nothing after this point can be framed.
-      const QByteArray junk = received_;
+    if (!Outstanding()) {
+      // Nothing asked: a late bare line, or what is left of one.
       received_.clear();
-      Refuse(junk);
+      DropReply();
       break;
+    }
+    if (received_[0] != pcmStart) {
+      FramingFault(); // neither a prefix nor a line: nothing after this point can be framed
+      continue;
     }
     if (received_.size() < WaitLength())
       break;
@@ -108,6 +125,36 @@ void TraPComTCP::JudgePrefixed(const QByteArray &frame) {
     Refuse(frame);
 }
 
+// A reply to a request of this connection is as long as that request's reply; one that names no
+// such request is at most as long as the longest of them.
+int TraPComTCP::LineLimit(quint16 tid) const {
+  int longest = 0;
+  for (const TSent &sent : sent_) {
+    if (sent.Tid == tid)
+      return sent.WaitLength;
+    longest = std::max(longest, sent.WaitLength);
+  }
+  return sent_.empty() ? 0xFFFF : longest;
+}
+
+void TraPComTCP::FramingFault() {
+  const QByteArray junk = received_;
+  const bool wasOutstanding = Outstanding();
+  const quint8 functionCode = FunctionCode();
+  // Before the event: a request its handler sends goes out on the new connection.
+  Resync();
+  if (!wasOutstanding) {
+    DropReply();
+    return;
+  }
+  emit OnResponseError(functionCode, pcmBadReply, ErrorRecord(junk));
+}
+
+void TraPComTCP::Resync() {
+  received_.clear();
+  link_.Resync();
+}
+
 // A TModBusTCPResponseBuffer: length (big-endian, as Modbus TCP carries it) and unit, the
 // received characters as its data; the other fields 0.
 QByteArray TraPComTCP::ErrorRecord(const QByteArray &received) const {
@@ -125,11 +172,18 @@ void TraPComTCP::ResetStream() {
   received_.clear();
   ForgetRequest();
   lastTransactionID_ = 0;
+  sent_.clear();
 }
 
 // A request is refused while the socket is neither connected nor connecting, whatever
 // AutoConnect says.
 bool TraPComTCP::PrepareTransport(bool &openedHere) {
+  if (!received_.isEmpty()) {
+    // Part of a reply to the request this one replaces: the rest of it would be read as the
+    // start of the next reply.
+    DropReply();
+    Resync();
+  }
   return link_.Prepare(AutoConnect, Addr, Port, TimeOut, openedHere) &&
          (link_.Connected() || link_.Connecting());
 }

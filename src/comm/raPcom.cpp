@@ -27,6 +27,7 @@ void TraPCom::Connect() {
     port_.close();
   receive_.clear();
   ForgetRequest();
+  EndSettling();
   port_.open(QIODevice::ReadWrite);
 }
 
@@ -34,6 +35,7 @@ void TraPCom::Close() {
   port_.close();
   receive_.clear();
   ForgetRequest();
+  EndSettling();
 }
 
 void TraPCom::ReceiveChars() {
@@ -49,7 +51,18 @@ bool TraPCom::PrepareTransport(bool &openedHere) {
 }
 
 qint64 TraPCom::WriteFrame(const QByteArray &frame) {
-  return port_.isOpen() ? port_.write(frame) : 0;
+  if (!port_.isOpen())
+    return 0;
+  NoteSent();
+  return port_.write(frame);
+}
+
+bool TraPCom::AbandonRequest() {
+  if (!Outstanding())
+    return false;
+  receive_.clear();
+  ForgetRequest();
+  return true;
 }
 
 void TraPCom::RequestStarted() {
@@ -57,6 +70,8 @@ void TraPCom::RequestStarted() {
 }
 
 void TraPCom::ReceiveBytes(QByteArrayView bytes) {
+  if (DropWhileSettling(bytes.size()))
+    return;
   receive_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes

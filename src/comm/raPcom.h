@@ -10,7 +10,7 @@ namespace tarvindo {
 // Speaks PCOM ASCII lines on a serial line. The unit on the wire is always "00". Replies are
 // found by their "/" (noise before it is dropped) and cut at WaitLength characters however the
 // bytes arrive; a line cannot say which request it answers, so what arrives while no request
-// is outstanding is dropped.
+// is outstanding is dropped, and a request given up lets the line fall quiet (GiveUpRequest).
 class TraPCom : public TraPComClient {
   Q_OBJECT
 
@@ -40,6 +40,7 @@ class TraPCom : public TraPComClient {
  protected:
   bool PrepareTransport(bool &openedHere) override;
   qint64 WriteFrame(const QByteArray &frame) override;
+  bool AbandonRequest() override;
   void RequestStarted() override;
   QByteArray ErrorRecord(const QByteArray &received) const override;
 

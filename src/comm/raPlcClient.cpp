@@ -2,9 +2,54 @@
 
 #include "raModbusConsts.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace tarvindo {
+
+TraPlcClient::TraPlcClient(QObject *parent) : QObject(parent), quietTimer_(this) {
+  quietTimer_.setSingleShot(true);
+  connect(&quietTimer_, &QTimer::timeout, this, [this] {
+    droppedWhileSettling_ = false;
+    emit LineQuiet();
+  });
+}
+
+bool TraPlcClient::GiveUpRequest() {
+  if (!AbandonRequest())
+    return false;
+  // A request sent a moment ago (a time-out fired early) still gets a wait of its own.
+  quietMs_ = sentAt_.isValid() ? static_cast<int>(std::max<qint64>(sentAt_.elapsed(), 1)) : 1;
+  settlingFor_.start();
+  droppedWhileSettling_ = false;
+  quietTimer_.start(quietMs_);
+  return true;
+}
+
+bool TraPlcClient::DropWhileSettling(qsizetype bytes) {
+  if (!quietTimer_.isActive() || bytes <= 0)
+    return false;
+  // A late reply counts once, however many reads bring it.
+  if (!droppedWhileSettling_)
+    ++droppedReplies_;
+  droppedWhileSettling_ = true;
+  const qint64 left = qint64(QuietLimitFactor) * quietMs_ - settlingFor_.elapsed();
+  quietTimer_.start(static_cast<int>(std::clamp<qint64>(left, 0, quietMs_)));
+  return true;
+}
+
+void TraPlcClient::NoteSent() {
+  EndSettling();
+  sentAt_.start();
+}
+
+void TraPlcClient::EndSettling() {
+  if (!quietTimer_.isActive())
+    return;
+  quietTimer_.stop();
+  droppedWhileSettling_ = false;
+  emit LineQuiet();
+}
 
 bool TraPlcClient::ReadCoils(quint16 regNo, quint16 blocks) {
   return SendRequest(mbfReadCoils, regNo, blocks, {});

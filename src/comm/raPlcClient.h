@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 #include <span>
 
@@ -62,7 +64,20 @@ class TraPlcClient : public QObject {
   // request was outstanding.
   int DroppedReplies() const { return droppedReplies_; }
 
+  // The port stopped waiting for the reply to the request outstanding. Where a reply carries
+  // nothing that ties it to its request (RTU, PCOM on a serial line), that reply may still come
+  // and would be taken for the next request's. The client then drops whatever arrives until the
+  // line has been quiet for as long as the request was given to answer, and says LineQuiet; a
+  // line that never falls quiet is given up on after QuietLimitFactor times that. True when
+  // such a wait began; false when the next request may go at once.
+  bool GiveUpRequest();
+  static constexpr int QuietLimitFactor = 4;
+  bool AwaitingQuietLine() const { return quietTimer_.isActive(); }
+
  signals:
+  // The wait for a quiet line that GiveUpRequest began is over (the line fell quiet, a request
+  // went out, or the line was closed): the next request may go.
+  void LineQuiet();
   // 'buffer' holds the client's whole reply block, of which 'count' bits (bit i in word i / 16
   // at bit i % 16) or 'count' host-order registers are the reply's; writes deliver zeros and
   // count 0.
@@ -73,7 +88,7 @@ class TraPlcClient : public QObject {
   void OnWriteResult(QObject *sender, const QList<quint16> &buffer, int count);
 
  protected:
-  explicit TraPlcClient(QObject *parent) : QObject(parent) {}
+  explicit TraPlcClient(QObject *parent);
 
   // Every public operation ends here. 'count' is the read count (0 for writes); 'data' holds
   // the words of a write.
@@ -93,7 +108,25 @@ class TraPlcClient : public QObject {
   // The request outstanding has been answered (by any event).
   virtual void RequestFinished() {}
 
+  // Ends the request outstanding without its reply and drops a partial reply. True when a reply
+  // to it may still come that nothing would tell from the reply to the next request.
+  virtual bool AbandonRequest() { return false; }
+  // Transports of such lines call it with each chunk they receive before anything else: true
+  // when the chunk was dropped because the line is not quiet yet.
+  bool DropWhileSettling(qsizetype bytes);
+  // A frame went out (the time a reply takes is counted from here); a wait for a quiet line ends.
+  void NoteSent();
+  // The line was closed or opened again: nothing more of the old one can come.
+  void EndSettling();
+
   int droppedReplies_ = 0;
+
+ private:
+  QTimer quietTimer_;
+  QElapsedTimer sentAt_;
+  QElapsedTimer settlingFor_;
+  int quietMs_ = 0;
+  bool droppedWhileSettling_ = false;
 };
 
 } // namespace tarvindo

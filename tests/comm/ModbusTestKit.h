@@ -175,8 +175,8 @@ inline quint16 TidOf(const QByteArray &frame) {
 }
 
 // A peer process: started on a free port of 127.0.0.1, which it prints as its first line on
-// stdout (a peer on a serial line prints "ready" and keeps Port 0); stopped by closing its stdin,
-// killed when that does not end it.
+// stdout (a peer on a serial line prints "ready" and keeps Port 0); steered by lines on its stdin
+// where it takes any; stopped by closing its stdin, killed when that does not end it.
 class TPeerProcess {
  public:
   QProcess Process;
@@ -198,6 +198,12 @@ class TPeerProcess {
   }
 
   ~TPeerProcess() { Stop(); }
+
+  // Writes one steering line to the peer's stdin; true when it answered "ok".
+  bool Control(const QByteArray &line) {
+    Process.write(line + '\n');
+    return ReadLine(WaitMs) == "ok";
+  }
 
   void Stop() {
     if (Process.state() == QProcess::NotRunning)

@@ -115,11 +115,6 @@ class TControlledPeer : public TPeerProcess {
   bool Start(const QString &script, const QStringList &args) {
     return TPeerProcess::Start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
   }
-
-  bool Control(const QByteArray &line) {
-    Process.write(line + '\n');
-    return ReadLine(WaitMs) == "ok";
-  }
 };
 
 // Two pseudo-terminals joined by socat: what is written to one is read from the other.

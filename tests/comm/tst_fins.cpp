@@ -78,6 +78,27 @@ class TestFins : public QObject {
     return server.Take(8 + length);
   }
 
+  static bool ReadOneWord(TraFinsTCPClient &client) { return client.ReadHoldingRegisters(0, 1); }
+
+  // Sends 'op' and returns its frame. When the client has opened a connection again since
+  // 'connections' were counted, the node request comes first on it: the server answers it with
+  // client node 0x23 and server node 0x05, which the frame then carries.
+  static QByteArray RequestOnNewConnection(TraFinsTCPClient &client, TRawServer &server, int &connections,
+                                           const TFinsOperation &op) {
+    QByteArray frame = Request(client, server, op);
+    if (server.Connections == connections)
+      return frame;
+    connections = server.Connections;
+    if (frame != Hex("46 49 4E 53 00 00 00 0C 00 00 00 00 00 00 00 00 00 00 00 00"))
+      return {};
+    server.Send(Hex("46 49 4E 53 00 00 00 10 00 00 00 01 00 00 00 00 00 00 00 23 00 00 00 05"));
+    if (!server.WaitForBytes(34))
+      return {};
+    frame = server.Take(34);
+    return frame[fnsTcpHeaderLength + 4] == 0x05 && frame[fnsTcpHeaderLength + 7] == 0x23 ? frame
+                                                                                          : QByteArray();
+  }
+
   // The client connected to the test server with the nodes exchanged and set as the port sets
   // them.
   static bool ConnectToPeer(TControlledPeer &peer, TraFinsTCPClient &client, TPlcEventLog &log) {
@@ -101,11 +122,14 @@ class TestFins : public QObject {
   void replyInPieces();
   void lateAndForeignReplies();
   void unframeableStreamFailsTheRequestOnce();
+  void hostileReplyFailsOnlyItsRequest_data();
+  void hostileReplyFailsOnlyItsRequest();
   void autoConnectKeepsTheConnectionForTheReply();
   void autoConnectFailsWhenNobodyListens();
 
   void peerNodeExchangeReadsAndWrites();
   void peerEndCodesSplitAndLateReplies();
+  void peerCutReplyLeavesTheNextRequestWhole();
   void peerCheckedByOmronFins();
   void framesDissectedByTshark();
 };
@@ -335,25 +359,81 @@ void TestFins::lateAndForeignReplies() {
   QCOMPARE(client.DroppedReplies(), 6);
 }
 
-// A stream that is not FINS/TCP fails the request once; it is dropped and the next request works.
+// A stream that is not FINS/TCP fails the request once; it is dropped with its connection, and
+// the next request goes out on a new one once the nodes are exchanged there.
 void TestFins::unframeableStreamFailsTheRequestOnce() {
   TRawServer server;
   TraFinsTCPClient client;
   TPlcEventLog log(client, fnsMaxWords);
   QVERIFY(ConnectTo(client, server.Port()));
+  int connections = 1;
   for (const QByteArray &junk : {Hex("46 49 4E 54 00 00 00 1A"), Hex("46 49 4E 53 00 00 07 E5 00 00 00 02"),
                                  Hex("46 49 4E 53 00 00 00 07 00 00 00 02 00 00 00")}) {
     log.Items.clear();
-    QVERIFY(!Request(client, server, [](auto &c) { return c.ReadHoldingRegisters(0, 1); }).isEmpty());
+    QVERIFY(!RequestOnNewConnection(client, server, connections, ReadOneWord).isEmpty());
     server.Send(junk + Response(0, fnsMemoryAreaRead, 0, Hex("00 01")));
     const TPlcEvent e = log.Single();
     QCOMPARE(e.Name, QStringLiteral("OnResponseError"));
     QCOMPARE(e.Code2, int(fnsMalformedReply));
   }
   log.Items.clear();
-  const QByteArray request = Request(client, server, [](auto &c) { return c.ReadHoldingRegisters(0, 1); });
+  const QByteArray request = RequestOnNewConnection(client, server, connections, ReadOneWord);
+  QCOMPARE(request.size(), 34);
   server.Send(Response(static_cast<quint8>(request[fnsSidOffset]), fnsMemoryAreaRead, 0, Hex("12 34")));
   QCOMPARE(log.Single().Words, Words({0x1234}));
+  QCOMPARE(server.Connections, 4);
+}
+
+void TestFins::hostileReplyFailsOnlyItsRequest_data() {
+  QTest::addColumn<int>("words");         // the request answered wrongly reads so many words
+  QTest::addColumn<QByteArray>("answer"); // its SID is replaced by the request's
+  QTest::addColumn<bool>("failsAtOnce");  // else the request is left to the port's time-out
+  const QByteArray reply = Response(0xEE, fnsMemoryAreaRead, 0, Hex("00 01"));
+  QByteArray claim = reply;
+  claim[6] = char(0x07); // a length of 2,020: a FINS frame of the most words a read may ask for
+  claim[7] = char(0xE4);
+  QTest::newRow("a reply cut short") << 1 << reply.left(20) << false;
+  QTest::newRow("a header claiming 2,020 bytes") << 1 << claim << true;
+  QTest::newRow("a header claiming 2,020 bytes to a read of 999 words") << 999 << claim << false;
+}
+
+// A cut or overlong reply fails its own request at most: the rest of the stream goes with its
+// connection, and each of the next 41 requests gets its word on the new one.
+void TestFins::hostileReplyFailsOnlyItsRequest() {
+  QFETCH(int, words);
+  QFETCH(QByteArray, answer);
+  QFETCH(bool, failsAtOnce);
+  TRawServer server;
+  TraFinsTCPClient client;
+  TPlcEventLog log(client, fnsMaxWords);
+  QVERIFY(ConnectTo(client, server.Port()));
+  int connections = 1;
+  const QByteArray request = RequestOnNewConnection(
+      client, server, connections, [words](auto &c) { return c.ReadHoldingRegisters(0, quint16(words)); });
+  QVERIFY(!request.isEmpty());
+  if (answer.size() > fnsSidOffset)
+    answer[fnsSidOffset] = request[fnsSidOffset];
+  server.Send(answer);
+  if (failsAtOnce) {
+    const TPlcEvent e = log.Single();
+    QCOMPARE(e.Name, QStringLiteral("OnResponseError"));
+    QCOMPARE(e.Code2, int(fnsMalformedReply));
+  } else {
+    QSignalSpy reads(&client.Socket(), &QTcpSocket::readyRead);
+    QVERIFY(WaitUntil([&] { return !reads.isEmpty(); }, WaitMs));
+    WaitProcessingEvents(20);
+    QCOMPARE(log.Items.size(), 0);
+  }
+  for (int i = 1; i <= 41; ++i) {
+    log.Items.clear();
+    const QByteArray next = RequestOnNewConnection(
+        client, server, connections, [i](auto &c) { return c.ReadHoldingRegisters(quint16(i), 1); });
+    QCOMPARE(next.size(), 34);
+    server.Send(Response(static_cast<quint8>(next[fnsSidOffset]), fnsMemoryAreaRead, 0,
+                         QByteArray(1, '\0') + QByteArray(1, char(i))));
+    QCOMPARE(log.Single().Words, Words({quint16(i)}));
+  }
+  QCOMPARE(server.Connections, 2);
 }
 
 void TestFins::autoConnectKeepsTheConnectionForTheReply() {
@@ -478,6 +558,24 @@ void TestFins::peerEndCodesSplitAndLateReplies() {
   QVERIFY(client.ReadHoldingRegisters(4, 1));
   QVERIFY(WaitUntil([&] { return client.DroppedReplies() == 3; }, WaitMs));
   QCOMPARE(log.Items.size(), 0);
+}
+
+// The test server wants the nodes exchanged on every connection. A reply it cuts short is left
+// to the port's time-out; the next request goes out on a new connection after a node exchange
+// there, and gets its words.
+void TestFins::peerCutReplyLeavesTheNextRequestWhole() {
+  TraFinsTCPClient client;
+  TPlcEventLog log(client, fnsMaxWords);
+  QVERIFY(ConnectToPeer(peer_, client, log));
+  QVERIFY(peer_.Control("pieces 20"));
+  QSignalSpy reads(&client.Socket(), &QTcpSocket::readyRead);
+  QVERIFY(client.ReadHoldingRegisters(7, 3));
+  QVERIFY(WaitUntil([&] { return !reads.isEmpty(); }, WaitMs));
+  WaitProcessingEvents(20);
+  QCOMPARE(log.Items.size(), 0);
+  QVERIFY(client.ReadHoldingRegisters(8, 2));
+  QCOMPARE(log.Single().Words, DmWords(8, 2));
+  QCOMPARE(client.DroppedReplies(), 1);
 }
 
 // omron-fins 0.5.0, a FINS/TCP client nobody here wrote, agrees with the test server.

@@ -19,9 +19,10 @@ namespace {
 
 enum TKind { Fins, PcomSerial, PcomTcp };
 
-// One PLC of 'kind' served by its test peer, with variables on registers 10 and 11 and, with
-// 'allSpaces', on input register 5 and the coils of word 2; its port and PLC object built by the
-// lists. The time-out is long: a row ends by time-out only when a test fires the port's timer.
+// One PLC of 'kind' served by its test peer, with variables on the holding registers 'holding'
+// and, with 'allSpaces', on input register 5 and the coils of word 2; its port and PLC object
+// built by the lists. The time-out is long unless given: a row ends by time-out only when a test
+// fires the port's timer.
 struct TPlcRig : TProject {
   TPlcLists lists{context};
   kit::TControlledPeer peer;
@@ -29,10 +30,10 @@ struct TPlcRig : TProject {
   TScanDone done;
   int plcId = 0;
 
-  bool Start(TKind kind, bool allSpaces) {
+  bool Start(TKind kind, bool allSpaces, int timeOutMs = 60000, const QList<int> &holding = {10, 11}) {
     host.scanDoneTarget = &done;
     TPlcRow row(QStringLiteral("PLC1"), kind == Fins ? 4 : kind == PcomSerial ? 5 : 6);
-    row.TimeOut = 60000;
+    row.TimeOut = timeOutMs;
     if (kind == PcomSerial) {
       if (!pty.Start() || !peer.Start(kit::PeerScript(QStringLiteral("pcom_peer.py")),
                                       {QStringLiteral("--serial"), pty.Second}))
@@ -49,8 +50,8 @@ struct TPlcRig : TProject {
       row.Port = QString::number(peer.Port);
     }
     plcId = AddPlc(row);
-    AddVar(plcId, 3, 10, 2);
-    AddVar(plcId, 3, 11, 2);
+    for (int address : holding)
+      AddVar(plcId, 3, address, 2);
     if (allSpaces) {
       AddVar(plcId, 4, 5, 2);
       AddVar(plcId, 1, 2, 0, 1);
@@ -77,6 +78,13 @@ struct TPlcRig : TProject {
     return WaitUntil([&] { return done.Count > before; }, kit::WaitMs);
   }
 
+  QString RowText(int index) {
+    Port().PlcT.First();
+    for (int i = 0; i < index; ++i)
+      Port().PlcT.Next();
+    return ResultText(Port().PlcT);
+  }
+
   QStringList Operations() {
     QStringList out;
     TMemTable &rows = Port().PlcT;
@@ -98,6 +106,7 @@ class TestFinsPcomScan : public QObject {
   void refusedReplies();
   void lateReplyAfterTimeOut_data();
   void lateReplyAfterTimeOut();
+  void serialLateReplyWaitsForAQuietLine();
 };
 
 void TestFinsPcomScan::readsAndWrites_data() {
@@ -237,6 +246,34 @@ void TestFinsPcomScan::lateReplyAfterTimeOut() {
   QCOMPARE(dropped + port.DroppedReplies(), 1);
   QVERIFY(rig.Scan());
   QCOMPARE(firstRowWord(), kind == Fins ? int(peer::DmAt(2)) : 1);
+}
+
+// The PCOM peer on a serial line answers 150 ms after a request whose time-out is 100 ms. A PCOM
+// line names no request, and the next row asks the same command for as many words: its request
+// waits until the line is quiet, so it gets its own word, and the scan after it reads both rows.
+void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine() {
+  TPlcRig rig;
+  QVERIFY(rig.Start(PcomSerial, false, 100, {10, 500}));
+  QVERIFY(rig.Connect());
+  const auto text = [](int address) {
+    const quint16 word = peer::HoldingAt(address);
+    return RegisterResultText(std::span<const quint16>(&word, 1));
+  };
+  QVERIFY(rig.Scan());
+  QCOMPARE(rig.RowText(0), text(10));
+  QCOMPARE(rig.RowText(1), text(500));
+
+  QVERIFY(rig.peer.Control("late 150"));
+  QVERIFY(rig.Scan());
+  QCOMPARE(rig.RowText(0), QStringLiteral("Time out"));
+  QCOMPARE(rig.RowText(1), text(500));
+  QCOMPARE(rig.Plc().PlcRegisters[500], peer::HoldingAt(500));
+  QCOMPARE(rig.Port().PCOM_PLC.DroppedReplies(), 1);
+  QCOMPARE(rig.Port().DroppedReplies(), 0);
+
+  QVERIFY(rig.Scan());
+  QCOMPARE(rig.RowText(0), text(10));
+  QCOMPARE(rig.RowText(1), text(500));
 }
 
 QTEST_GUILESS_MAIN(TestFinsPcomScan)

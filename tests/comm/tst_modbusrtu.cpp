@@ -225,6 +225,9 @@ class TestModbusRtu : public QObject {
   void repliesWordedByteByByte();
   void lateReplyOfThePreviousRowIsDropped_data();
   void lateReplyOfThePreviousRowIsDropped();
+  void lateReplyWaitsForAQuietLine_data();
+  void lateReplyWaitsForAQuietLine();
+  void quietWaitEndsOnABabblingLine();
   void refusedWritesAreGivenUp();
   void missingDeviceOpensWhenItAppears();
 };
@@ -522,6 +525,86 @@ void TestModbusRtu::lateReplyOfThePreviousRowIsDropped() {
     QCOMPARE(log.Items.size(), 1);
     QCOMPARE(log.Items[0].Name, read ? QStringLiteral("OnReadHoldingRegisters") : QStringLiteral("OnWriteResult"));
   }
+}
+
+void TestModbusRtu::lateReplyWaitsForAQuietLine_data() {
+  QTest::addColumn<QString>("peer");
+  QTest::addColumn<int>("type");
+  QTest::newRow("on a line") << "libmodbus serial" << 1;
+  QTest::newRow("behind a TCP bridge") << "libmodbus tcp" << 2;
+}
+
+// The slave answers 150 ms after a request whose time-out is 100 ms. Its late reply has the
+// function and byte count of the next row's, and nothing else ties an RTU reply to its request:
+// the next row's request waits until the line is quiet, so that row gets its own register, and
+// the scan after it reads both rows again.
+void TestModbusRtu::lateReplyWaitsForAQuietLine() {
+  QFETCH(QString, peer);
+  QFETCH(int, type);
+  TRtuPeer server;
+  QVERIFY2(server.Start(peer, QStringLiteral("7")), "the peer did not start");
+  TRtuRig rig;
+  const int id =
+      rig.Add(QStringLiteral("RTU7"), type, type == 1 ? server.Device : QString::number(server.Port), 7);
+  rig.dm.Connection.Exec(QStringLiteral("UPDATE Plc SET TimeOut = 100 WHERE ID = ?"), {id});
+  rig.AddVar(id, 3, 100, 2);
+  rig.AddVar(id, 3, 1000, 2);
+  rig.Build();
+  const auto text = [](int address) {
+    const quint16 word = peer::HoldingAt(address);
+    return RegisterResultText(std::span<const quint16>(&word, 1));
+  };
+  QVERIFY(rig.Scan());
+  QCOMPARE(rig.RowText(0), text(100));
+  QCOMPARE(rig.RowText(1), text(1000));
+
+  QVERIFY(server.server.Control("late 150"));
+  QVERIFY(rig.Scan());
+  QCOMPARE(rig.RowText(0), QStringLiteral("Time out"));
+  QCOMPARE(rig.RowText(1), text(1000));
+  QCOMPARE(rig.Plc().PlcRegisters[1000], peer::HoldingAt(1000));
+  QCOMPARE(rig.Client().DroppedReplies(), 1);
+  QCOMPARE(rig.Port().DroppedReplies(), 0);
+
+  QVERIFY(rig.Scan());
+  QCOMPARE(rig.RowText(0), text(100));
+  QCOMPARE(rig.RowText(1), text(1000));
+  QCOMPARE(rig.Plc().PlcRegisters[100], peer::HoldingAt(100));
+  QVERIFY2(rig.host.Panels[0].endsWith(QStringLiteral(" ms")), qPrintable(rig.host.Panels[0]));
+}
+
+// A line that never falls quiet (another master, a device that repeats itself) holds the next
+// request a few reply times at most; what came meanwhile is dropped, and the next reply is taken.
+void TestModbusRtu::quietWaitEndsOnABabblingLine() {
+  TRawEnd end;
+  QVERIFY(end.Open(false));
+  kit::TEventLog log(end.Client());
+  TraModBusRTUFramedClient &client = end.Client();
+  QVERIFY(client.ReadHoldingRegisters(4, 2));
+  QVERIFY(!end.Take(8).isEmpty());
+  WaitProcessingEvents(30);
+  QVERIFY(client.GiveUpRequest());
+  QVERIFY(client.AwaitingQuietLine());
+  QSignalSpy quiet(&client, &TraPlcClient::LineQuiet);
+  const QByteArray reply = Rtu("01 03 04 00 2B 00 32");
+  QElapsedTimer clock;
+  clock.start();
+  while (quiet.isEmpty() && clock.elapsed() < kit::WaitMs) {
+    end.line.Send(reply);
+    WaitProcessingEvents(10);
+  }
+  QCOMPARE(quiet.size(), 1);
+  QVERIFY(!client.AwaitingQuietLine());
+  WaitProcessingEvents(20);
+  QVERIFY(log.Items.isEmpty());
+  QVERIFY(client.DroppedReplies() >= 1);
+
+  end.line.Received.clear();
+  QVERIFY(client.ReadHoldingRegisters(4, 2));
+  QVERIFY(!end.Take(8).isEmpty());
+  QVERIFY(end.Send(reply));
+  QVERIFY(log.WaitFor(1));
+  QCOMPARE(log.Items[0].Words, (QList<quint16>{0x2B, 0x32}));
 }
 
 // A write the PLC on a serial line refuses 21 times is given up; the texts carry no frame.

@@ -1,3 +1,4 @@
+#include "ErrorLog.h"
 #include "ModbusTestKit.h"
 #include "PeerPatterns.h"
 #include "ProgramDir.h"
@@ -259,79 +260,87 @@ void TestModbusTcp::reply_data() {
   QTest::addColumn<QList<quint16>>("words");
   QTest::addColumn<int>("code1");
   QTest::addColumn<int>("code2");
+  QTest::addColumn<int>("unit"); // the unit the reply names; the client asks unit 1
   const TOperation holding2 = [](auto &c) { return c.ReadHoldingRegisters(0, 2); };
   QTest::newRow("registers") << holding2 << Hex("03 04 00 FF 1A 2B") << "OnReadHoldingRegisters" << 2
-                             << Words({0x00FF, 0x1A2B}) << 0 << 0;
+                             << Words({0x00FF, 0x1A2B}) << 0 << 0 << 1;
   QTest::newRow("input registers") << TOperation([](auto &c) { return c.ReadInputRegisters(9, 1); })
                                    << Hex("04 02 80 01") << "OnReadInputRegisters" << 1 << Words({0x8001})
-                                   << 0 << 0;
+                                   << 0 << 0 << 1;
   QTest::newRow("coils of one word") << TOperation([](auto &c) { return c.ReadCoils(0, 1); })
-                                     << Hex("01 02 CD 01") << "OnReadCoils" << 16 << Words({0x01CD}) << 0
-                                     << 0;
+                                     << Hex("01 02 CD 01") << "OnReadCoils" << 16 << Words({0x01CD}) << 0 << 0
+                                     << 1;
   QTest::newRow("input bits") << TOperation([](auto &c) { return c.ReadInputBits(0, 2); })
                               << Hex("02 04 01 80 FF 00") << "OnReadInputBits" << 32
-                              << Words({0x8001, 0x00FF}) << 0 << 0;
+                              << Words({0x8001, 0x00FF}) << 0 << 0 << 1;
   QTest::newRow("write register") << TOperation([](auto &c) { return c.WriteRegister(7, 1); })
-                                  << Hex("06 00 07 00 01") << "OnWriteResult" << 0 << Words({}) << 0 << 0;
+                                  << Hex("06 00 07 00 01") << "OnWriteResult" << 0 << Words({}) << 0 << 0
+                                  << 1;
   QTest::newRow("write registers") << TOperation([](auto &c) {
     return c.WriteRegisters(7, {1, 2});
   }) << Hex("10 00 07 00 02") << "OnWriteResult"
-                                   << 0 << Words({}) << 0 << 0;
+                                   << 0 << Words({}) << 0 << 0 << 1;
   QTest::newRow("exception 83 02") << holding2 << Hex("83 02") << "OnResponseError" << 0 << Words({}) << 3
-                                   << 2;
+                                   << 2 << 1;
   QTest::newRow("exception of a write") << TOperation([](auto &c) { return c.WriteCoil(1, true); })
-                                        << Hex("85 04") << "OnResponseError" << 0 << Words({}) << 5 << 4;
+                                        << Hex("85 04") << "OnResponseError" << 0 << Words({}) << 5 << 4 << 1;
   QTest::newRow("other function") << holding2 << Hex("04 04 00 01 00 02") << "OnResponseMismatch" << 0
-                                  << Words({}) << 3 << 4;
+                                  << Words({}) << 3 << 4 << 1;
   // Replies the client cannot take whole are errors, never a half-filled image: a read reply holds
   // exactly what was asked for, a write reply echoes the request.
   QTest::newRow("byte count 0") << holding2 << Hex("03 00") << "OnResponseError" << 0 << Words({}) << 3
-                                << int(mbeMalformedReply);
+                                << int(mbeMalformedReply) << 1;
   QTest::newRow("byte count 1") << holding2 << Hex("03 01 05") << "OnResponseError" << 0 << Words({}) << 3
-                                << int(mbeMalformedReply);
+                                << int(mbeMalformedReply) << 1;
   QTest::newRow("odd byte count") << holding2 << Hex("03 03 00 01 00") << "OnResponseError" << 0 << Words({})
-                                  << 3 << int(mbeMalformedReply);
+                                  << 3 << int(mbeMalformedReply) << 1;
   QTest::newRow("5 registers of 10") << TOperation([](auto &c) { return c.ReadHoldingRegisters(0, 10); })
                                      << Hex("03 0A 00 01 00 02 00 03 00 04 00 05") << "OnResponseError" << 0
-                                     << Words({}) << 3 << int(mbeMalformedReply);
+                                     << Words({}) << 3 << int(mbeMalformedReply) << 1;
   QTest::newRow("one coil byte of two")
       << TOperation([](auto &c) { return c.ReadCoils(0, 1); }) << Hex("01 01 FF") << "OnResponseError" << 0
-      << Words({}) << 1 << int(mbeMalformedReply);
+      << Words({}) << 1 << int(mbeMalformedReply) << 1;
   const TOperation register7 = [](auto &c) { return c.WriteRegister(7, 1); };
   QTest::newRow("register echo of another address") << register7 << Hex("06 00 08 00 01") << "OnResponseError"
-                                                    << 0 << Words({}) << 6 << int(mbeMalformedReply);
+                                                    << 0 << Words({}) << 6 << int(mbeMalformedReply) << 1;
   QTest::newRow("register echo of another value") << register7 << Hex("06 00 07 00 02") << "OnResponseError"
-                                                  << 0 << Words({}) << 6 << int(mbeMalformedReply);
+                                                  << 0 << Words({}) << 6 << int(mbeMalformedReply) << 1;
   QTest::newRow("coil echo of another value")
       << TOperation([](auto &c) { return c.WriteCoil(1, true); }) << Hex("05 00 01 00 00")
-      << "OnResponseError" << 0 << Words({}) << 5 << int(mbeMalformedReply);
+      << "OnResponseError" << 0 << Words({}) << 5 << int(mbeMalformedReply) << 1;
   const TOperation registers7 = [](auto &c) { return c.WriteRegisters(7, {1, 2}); };
   QTest::newRow("multiple write echo of another start")
       << registers7 << Hex("10 00 08 00 02") << "OnResponseError" << 0 << Words({}) << 16
-      << int(mbeMalformedReply);
+      << int(mbeMalformedReply) << 1;
   QTest::newRow("multiple write echo of another quantity")
       << registers7 << Hex("10 00 07 00 03") << "OnResponseError" << 0 << Words({}) << 16
-      << int(mbeMalformedReply);
+      << int(mbeMalformedReply) << 1;
   QTest::newRow("coils echo of another quantity") << TOperation([](auto &c) {
     return c.WriteCoils(0, 0, {true, false, true});
   }) << Hex("0F 00 00 00 02") << "OnResponseError" << 0
-                                                  << Words({}) << 15 << int(mbeMalformedReply);
+                                                  << Words({}) << 15 << int(mbeMalformedReply) << 1;
   QTest::newRow("byte count 255") << holding2 << (Hex("03 FF") + QByteArray(250, '\x11')) << "OnResponseError"
-                                  << 0 << Words({}) << 3 << int(mbeMalformedReply);
+                                  << 0 << Words({}) << 3 << int(mbeMalformedReply) << 1;
   QTest::newRow("more than asked") << holding2 << Hex("03 06 00 01 00 02 00 03") << "OnResponseError" << 0
-                                   << Words({}) << 3 << int(mbeMalformedReply);
-  QTest::newRow("fewer bytes than counted")
-      << holding2 << Hex("03 04 00 01") << "OnResponseError" << 0 << Words({}) << 3 << int(mbeMalformedReply);
+                                   << Words({}) << 3 << int(mbeMalformedReply) << 1;
+  QTest::newRow("fewer bytes than counted") << holding2 << Hex("03 04 00 01") << "OnResponseError" << 0
+                                            << Words({}) << 3 << int(mbeMalformedReply) << 1;
   QTest::newRow("bytes behind the counted ones") << holding2 << Hex("03 02 00 01 00 02") << "OnResponseError"
-                                                 << 0 << Words({}) << 3 << int(mbeMalformedReply);
+                                                 << 0 << Words({}) << 3 << int(mbeMalformedReply) << 1;
   QTest::newRow("bits beyond the request")
       << TOperation([](auto &c) { return c.ReadCoils(0, 1); }) << Hex("01 03 FF FF FF") << "OnResponseError"
-      << 0 << Words({}) << 1 << int(mbeMalformedReply);
+      << 0 << Words({}) << 1 << int(mbeMalformedReply) << 1;
   QTest::newRow("exception without code")
-      << holding2 << Hex("83") << "OnResponseError" << 0 << Words({}) << 3 << int(mbeMalformedReply);
+      << holding2 << Hex("83") << "OnResponseError" << 0 << Words({}) << 3 << int(mbeMalformedReply) << 1;
   QTest::newRow("short write echo") << TOperation([](auto &c) { return c.WriteRegister(7, 1); })
                                     << Hex("06 00 07") << "OnResponseError" << 0 << Words({}) << 6
-                                    << int(mbeMalformedReply);
+                                    << int(mbeMalformedReply) << 1;
+  // A reply to the request's transaction from another unit is no reply to it; the one after it is.
+  QTest::newRow("registers of another unit")
+      << holding2 << Hex("03 04 00 FF 1A 2B") << "OnReadHoldingRegisters" << 2 << Words({0x00FF, 0x1A2B}) << 0
+      << 0 << 2;
+  QTest::newRow("an exception of unit 255")
+      << holding2 << Hex("83 02") << "OnResponseError" << 0 << Words({}) << 3 << 2 << 255;
 }
 
 void TestModbusTcp::reply() {
@@ -342,11 +351,29 @@ void TestModbusTcp::reply() {
   QFETCH(QList<quint16>, words);
   QFETCH(int, code1);
   QFETCH(int, code2);
+  QFETCH(int, unit);
   TRawServer server;
   TraModBusTCPClient client;
   TEventLog log(client);
   QVERIFY(ConnectTo(client, server));
-  QVERIFY(!Exchange(client, server, op, pdu).isEmpty());
+  if (unit == 1) {
+    QVERIFY(!Exchange(client, server, op, pdu).isEmpty());
+  } else {
+    // Not the unit asked: reported, and the request waits on for its own reply.
+    QStringList errors;
+    ErrorChannel().SetErrorLineHook([&](const QString &text) { errors << text; });
+    const QByteArray request = Exchange(client, server, op, {});
+    QVERIFY(!request.isEmpty());
+    server.Send(Mbap(TidOf(request), pdu, 0, quint8(unit)));
+    QVERIFY(WaitUntil([&] { return client.DroppedReplies() == 1; }, WaitMs));
+    ErrorChannel().SetErrorLineHook({});
+    QCOMPARE(log.Items.size(), 0);
+    QCOMPARE(
+        errors,
+        QStringList{
+            QStringLiteral("Modbus válasz nem a kért egységtől (kért egység: 1, válaszolt: %1)").arg(unit)});
+    server.Send(Mbap(TidOf(request), pdu));
+  }
   QVERIFY(log.WaitFor(1));
   WaitProcessingEvents(20); // a second event would be a fault
   QCOMPARE(log.Items.size(), 1);
@@ -769,7 +796,7 @@ void TestModbusTcp::autoConnectKeepsTheConnectionForTheReply() {
   QVERIFY(server.WaitForBytes(12));
   QCOMPARE(TidOf(server.Received), quint16(1));
   QVERIFY(client.Connected());
-  server.Send(Mbap(1, Hex("03 02 AB CD")));
+  server.Send(Mbap(1, Hex("03 02 AB CD"), 0, 255)); // the unit asked, 255 unless set
   QVERIFY(log.WaitFor(1));
   QCOMPARE(log.Items[0].Words, Words({0xABCD}));
   // The connection the request opened ends with its reply.

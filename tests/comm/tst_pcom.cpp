@@ -82,6 +82,8 @@ class TestPcom : public QObject {
   void tcpReplyInPieces_data();
   void tcpReplyInPieces();
   void tcpLateAndForeignReplies();
+  void tcpHostileReplyFailsOnlyItsRequest_data();
+  void tcpHostileReplyFailsOnlyItsRequest();
   void readResponseDecodesTheLastReplyAgain();
   void tcpRefusesWithoutConnection();
 
@@ -324,6 +326,52 @@ void TestPcom::tcpLateAndForeignReplies() {
   const TPlcEvent e = log.Single();
   QCOMPARE(e.Name, QStringLiteral("OnResponseError"));
   QCOMPARE(e.Code2, int(pcmBadReply));
+}
+
+void TestPcom::tcpHostileReplyFailsOnlyItsRequest_data() {
+  QTest::addColumn<QByteArray>("answer"); // to the first request, transaction 1
+  QTest::addColumn<bool>("failsAtOnce");  // else the request is left to the port's time-out
+  const QByteArray reply = Prefixed(1, Reply("00RW0001"));
+  QByteArray claim = reply;
+  claim[4] = char(0xFF);
+  claim[5] = char(0xFF);
+  QTest::newRow("a reply cut short") << reply.left(10) << false;
+  QTest::newRow("a header claiming 65,535 bytes") << claim << true;
+  QTest::newRow("neither prefix nor line") << QByteArray("xyz\r") + reply << true;
+}
+
+// A cut or overlong reply fails its own request at most: the rest of the stream goes with its
+// connection, and each of the next 41 requests gets its word on the new one.
+void TestPcom::tcpHostileReplyFailsOnlyItsRequest() {
+  QFETCH(QByteArray, answer);
+  QFETCH(bool, failsAtOnce);
+  TRawServer server;
+  TraPComTCP client;
+  TPlcEventLog log(client, pcmBlockWords);
+  QVERIFY(ConnectTo(client, server.Port()));
+  QVERIFY(client.ReadHoldingRegisters(16, 1));
+  QVERIFY(server.WaitForBytes(static_cast<int>(client.SendBuffer().size())));
+  server.Send(answer);
+  if (failsAtOnce) {
+    const TPlcEvent e = log.Single();
+    QCOMPARE(e.Name, QStringLiteral("OnResponseError"));
+    QCOMPARE(e.Code2, int(pcmBadReply));
+  } else {
+    QSignalSpy reads(&client.Socket(), &QTcpSocket::readyRead);
+    QVERIFY(WaitUntil([&] { return !reads.isEmpty(); }, WaitMs));
+    WaitProcessingEvents(20);
+    QCOMPARE(log.Items.size(), 0);
+  }
+  for (int i = 1; i <= 41; ++i) {
+    log.Items.clear();
+    server.Received.clear();
+    QVERIFY(client.ReadHoldingRegisters(16, 1));
+    QVERIFY(server.WaitForBytes(static_cast<int>(client.SendBuffer().size())));
+    const QByteArray word = QByteArray::number(i, 16).toUpper().rightJustified(4, '0');
+    server.Send(Prefixed(client.LastTransactionID(), Reply("00RW" + word)));
+    QCOMPARE(log.Single().Words, Words({quint16(i)}));
+  }
+  QCOMPARE(server.Connections, 2);
 }
 
 void TestPcom::readResponseDecodesTheLastReplyAgain() {

@@ -113,6 +113,11 @@ QString Describe(const QByteArray &request) {
   return text;
 }
 
+// A server answers as the unit the request names.
+quint8 UnitOf(const QByteArray &request) {
+  return quint8(request[6]);
+}
+
 // A sound reply: the holding-register pattern of the libmodbus peer for reads, the echo for writes.
 // 'missing' registers are left out of a read reply.
 QByteArray SoundReply(const QByteArray &request, int missing = 0) {
@@ -129,14 +134,14 @@ QByteArray SoundReply(const QByteArray &request, int missing = 0) {
   } else {
     pdu.append(request.mid(8, 4));
   }
-  return kit::Mbap(kit::TidOf(request), pdu);
+  return kit::Mbap(kit::TidOf(request), pdu, 0, UnitOf(request));
 }
 
 QByteArray ExceptionReply(const QByteArray &request, quint8 code) {
   QByteArray pdu;
   pdu.append(char(quint8(request[7]) | 0x80));
   pdu.append(char(code));
-  return kit::Mbap(kit::TidOf(request), pdu);
+  return kit::Mbap(kit::TidOf(request), pdu, 0, UnitOf(request));
 }
 
 // Answers one request by 'action': "ok", "silent" (the port's time-out ends it), "exc2" (exception
@@ -166,7 +171,7 @@ void Answer(TPortRig &rig, kit::TRawServer &server, const QString &action, QByte
     reply[7] = char(4);
     server.Send(reply);
   } else if (action == QLatin1String("tid")) {
-    server.Send(kit::Mbap(quint16(kit::TidOf(request) + 0x0150), SoundReply(request).mid(7)));
+    server.Send(kit::Mbap(quint16(kit::TidOf(request) + 0x0150), SoundReply(request).mid(7), 0, UnitOf(request)));
   } else if (action == QLatin1String("short")) {
     server.Send(SoundReply(request, 1));
   } else if (action == QLatin1String("noise")) {

@@ -14,6 +14,7 @@ Lines on stdin steer the next replies; each is answered with "ok" on stdout:
   next              send the next held piece
   hold              keep the replies from now on
   release           send the kept replies in order, one write each, and stop keeping
+  late MS           the next reply goes out MS milliseconds late, the ones after it behind it
   nodes C S         the node exchange gives the client node C and names the server node S
   command           the next reply is a FINS command (response bit clear), then the reply
   sid               the next reply carries the SID of the request plus one
@@ -159,7 +160,7 @@ class Peer:
 
 def main():
     peer = Peer(sys.argv[sys.argv.index("--log") + 1] if "--log" in sys.argv else None)
-    run(peer.control, peer.serve)
+    run(peer.control, peer.serve, delivery=peer.delivery)
 
 
 if __name__ == "__main__":

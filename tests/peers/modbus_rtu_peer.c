@@ -2,7 +2,9 @@
  * Usage: modbus_rtu_peer device slave. Opens the serial device (a pseudo-terminal in the tests)
  * at 9600 baud, 8N1, answers requests to its slave address, prints "ready" on stdout once the
  * device is open and ends when its stdin closes (or it is killed).
- * The images start with the patterns of tests/comm/PeerPatterns.h. */
+ * The images start with the patterns of tests/comm/PeerPatterns.h.
+ * A line "late MS" on stdin makes the next reply go out MS milliseconds late (the requests after
+ * it wait behind it, as on a real slave); it is answered with "ok". */
 #include "peer_images.h"
 
 #include <modbus.h>
@@ -10,7 +12,9 @@
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/select.h>
+#include <time.h>
 #include <unistd.h>
 
 enum { kBits = 8192, kRegisters = 2048 };
@@ -34,6 +38,7 @@ int main(int argc, char **argv) {
   const int line = modbus_get_socket(ctx);
   const int highest = line > STDIN_FILENO ? line : STDIN_FILENO;
   uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+  int late_ms = 0;
   for (;;) {
     fd_set ready;
     FD_ZERO(&ready);
@@ -46,13 +51,25 @@ int main(int argc, char **argv) {
     }
     if (FD_ISSET(STDIN_FILENO, &ready)) {
       char buf[64];
-      if (read(STDIN_FILENO, buf, sizeof buf) <= 0)
+      const ssize_t n = read(STDIN_FILENO, buf, sizeof buf - 1);
+      if (n <= 0)
         break;
+      buf[n] = '\0';
+      if (strncmp(buf, "late ", 5) == 0) {
+        late_ms = atoi(buf + 5);
+        printf("ok\n");
+        fflush(stdout);
+      }
     }
     if (!FD_ISSET(line, &ready))
       continue;
     /* 0: a request to another slave; -1: a damaged one, which a server leaves unanswered. */
     const int rc = modbus_receive(ctx, query);
+    if (rc > 0 && late_ms > 0) {
+      const struct timespec pause = {late_ms / 1000, (late_ms % 1000) * 1000000L};
+      nanosleep(&pause, NULL);
+      late_ms = 0;
+    }
     if (rc > 0)
       modbus_reply(ctx, query, rc, map);
     else if (rc < 0)

@@ -27,6 +27,7 @@ Lines on stdin steer the next replies; each is answered with "ok" on stdout:
                     each further one on "next"
   next              send the next held piece
   hold / release    keep the replies from now on / send them in order and stop keeping
+  late MS           the next reply goes out MS milliseconds late, the ones after it behind it
 With --log every request (I) and reply (O) is written as a hex dump that text2pcap reads with
 -D, each line behind a PCOM/TCP header (the one it travelled with, or one made up for a bare
 line), so that a PCOM/TCP dissector reads serial lines too.
@@ -172,7 +173,7 @@ def main():
     if "--serial" in args:
         serial_fd = os.open(args[args.index("--serial") + 1], os.O_RDWR | os.O_NOCTTY)
         tty.setraw(serial_fd, termios.TCSANOW)
-    run(peer.control, peer.serve_tcp, serial_fd, peer.serve_serial)
+    run(peer.control, peer.serve_tcp, serial_fd, peer.serve_serial, peer.delivery)
 
 
 if __name__ == "__main__":

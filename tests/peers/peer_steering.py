@@ -1,10 +1,11 @@
 """What the FINS/TCP and PCOM test servers share: the frame log that text2pcap reads, replies
-held back or sent in pieces on request, and the loop that serves TCP clients, an optional
+held back, sent late or in pieces on request, and the loop that serves TCP clients, an optional
 serial line and the steering lines on stdin until stdin closes."""
 import os
 import selectors
 import socket
 import sys
+import time
 
 
 class FrameLog:
@@ -24,14 +25,17 @@ class FrameLog:
 
 
 class Delivery:
-    """Sends replies at once, in pieces (the first at once, each further one on "next") or
-    held back until "release"."""
+    """Sends replies at once, in pieces (the first at once, each further one on "next"), held
+    back until "release", or late: "late MS" sends the next reply MS milliseconds after it was
+    due, and the replies after it wait behind it, as a slave that answers in turn would."""
 
     def __init__(self):
         self.pieces = None
         self.held_pieces = []
         self.holding = False
         self.kept = []
+        self.late = 0.0
+        self.queued = []  # (when, write, data), in the order they go out
 
     def control(self, cmd, args):
         """Handles a steering line of its own; False for any other."""
@@ -48,13 +52,31 @@ class Delivery:
             for write, data in self.kept:
                 write(data)
             self.kept = []
+        elif cmd == "late":
+            self.late = int(args[0]) / 1000.0
         else:
             return False
         return True
 
+    def wait_time(self):
+        """Seconds until the next queued reply is due, or None without one."""
+        return max(0.0, self.queued[0][0] - time.monotonic()) if self.queued else None
+
+    def send_due(self):
+        while self.queued and self.queued[0][0] <= time.monotonic():
+            _, write, data = self.queued.pop(0)
+            write(data)
+
     def send(self, write, data):
         if self.holding:
             self.kept.append((write, data))
+            return
+        if self.late or self.queued:
+            when = time.monotonic() + self.late
+            if self.queued:
+                when = max(when, self.queued[-1][0])
+            self.late = 0.0
+            self.queued.append((when, write, data))
             return
         if self.pieces:
             cuts, self.pieces = self.pieces, None
@@ -79,12 +101,12 @@ def socket_writer(conn):
     return write
 
 
-def run(control, serve_tcp, serial_fd=None, serve_serial=None):
+def run(control, serve_tcp, serial_fd=None, serve_serial=None, delivery=None):
     """Serves until stdin closes. Without 'serial_fd' it listens on 127.0.0.1 at a port the
     system picks and prints it; each connection is served by the generator serve_tcp(write),
     which gets the received bytes through send() and ends when it returns. With 'serial_fd' it
     serves that line through serve_serial(write) and prints "ready". Each line on stdin goes to
-    control(line), which answers it."""
+    control(line), which answers it. The late replies of 'delivery' go out when they are due."""
     selector = selectors.DefaultSelector()
     selector.register(sys.stdin, selectors.EVENT_READ, "control")
     handlers = {}
@@ -102,7 +124,10 @@ def run(control, serve_tcp, serial_fd=None, serve_serial=None):
         print(server.getsockname()[1], flush=True)
     pending = b""
     while True:
-        for key, _ in selector.select():
+        events = selector.select(delivery.wait_time() if delivery else None)
+        if delivery:
+            delivery.send_due()
+        for key, _ in events:
             if key.data == "control":
                 chunk = sys.stdin.buffer.read1(4096)
                 if not chunk:
