@@ -1,5 +1,6 @@
 #include "Dm.h"
 
+#include "BackupRepair.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "IniFile.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -461,8 +465,26 @@ void TDm::OpenSqliteDataStore() {
   try {
     ConnectData.Open();
     return;
-  } catch (const EDatabaseError &) {
-    // repaired below, once
+  } catch (const EDatabaseError &e) {
+    // Only a file SQLite finds damaged is repaired (below, once). One that another program holds,
+    // or that cannot be opened at all, may well be sound: it stays as it is and is tried again.
+    if (!IsDamagedDatabaseError(e)) {
+      DmErrorInfo((IsBusyDatabaseError(e)
+                       ? QStringLiteral("A mentett adatokat tartalmazó adatbázist egy másik program "
+                                        "használja, most nem nyitható meg!\r\r")
+                       : QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!\r\r")) +
+                  e.Message() + QStringLiteral("\r\r") + ConnectData.ReportText() +
+                  QStringLiteral("\r\rA fájl változatlanul megmarad; a program %1 másodpercenként újra "
+                                 "megpróbálja megnyitni.")
+                      .arg(DataStoreRetryMs / 1000));
+      if (!dataStoreRetry_) {
+        dataStoreRetry_ = new QTimer(this);
+        dataStoreRetry_->setInterval(DataStoreRetryMs);
+        connect(dataStoreRetry_, &QTimer::timeout, this, &TDm::RetryDataStore);
+      }
+      dataStoreRetry_->start();
+      return;
+    }
   }
   try {
     DatabaseRepair().RepairDatabase(ConnectData);
@@ -478,6 +500,57 @@ void TDm::OpenSqliteDataStore() {
         QStringLiteral("A mentett adatokat tartalmazó adatbázis tömörítés után sem nyitható meg!\r\r") +
         e.Message() + QStringLiteral("\r\r") + ConnectData.ReportText());
   }
+}
+
+bool TDm::DataStoreRetryPending() const {
+  return dataStoreRetry_ && dataStoreRetry_->isActive();
+}
+
+namespace {
+
+// Whether another program holds the data store file now, asked without waiting for the lock and
+// without creating or changing anything (the station's own connection would wait out its busy
+// time-out on the main thread).
+bool DataStoreHeld(const QString &file) {
+  const QString name = QStringLiteral("tarvindo-DataStoreRetry");
+  bool held = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      held = !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) &&
+             IsBusyDatabaseError(EDatabaseError(QString(), q.lastError().nativeErrorCode()));
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return held;
+}
+
+} // namespace
+
+void TDm::RetryDataStore() {
+  if (ConnectData.Connected()) {
+    dataStoreRetry_->stop();
+    return;
+  }
+  const QString file = TConnection::Param(ConnectData.ConnectionString(), QStringLiteral("Data Source"));
+  if (DataStoreHeld(file))
+    return;
+  try {
+    ConnectData.Open();
+  } catch (const EDatabaseError &e) {
+    // Damaged: the start-up after the restart repairs it.
+    if (!IsDamagedDatabaseError(e))
+      return;
+  }
+  dataStoreRetry_->stop();
+  DmErrorInfo(QStringLiteral("A mentett adatokat tartalmazó adatbázis már elérhető, a program újraindul: ") +
+              file);
+  if (dataStoreReopened_)
+    dataStoreReopened_();
 }
 
 TDm::TPhaseResult TDm::ConnectionsPhase() {

@@ -10,7 +10,10 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
+
+class QTimer;
 
 namespace tarvindo {
 
@@ -90,6 +93,16 @@ class TDm : public QObject {
   void SetHost(IDmHost *host) { host_ = host; }
   IDmHost &Host();
 
+  // --- A data store file that did not open at start-up because another program held it, or could
+  // not be opened at all: the file is kept as it is and tried again every DataStoreRetryMs. Once it
+  // opens (or SQLite finds it damaged, which the start-up repairs), 'reopened' runs: the program
+  // restarts, so that the start-up brings its tables up.
+  static constexpr int DataStoreRetryMs = 30000;
+  void SetDataStoreReopened(std::function<void()> reopened) { dataStoreReopened_ = std::move(reopened); }
+  bool DataStoreRetryPending() const;
+  // One try; the retry timer's handler.
+  void RetryDataStore();
+
  private:
   void CreateDataSets();
   void OpenPostgresDataStore(TIniFile &ini, const QString &connectionStr);
@@ -99,6 +112,8 @@ class TDm : public QObject {
   std::map<QString, std::unique_ptr<TDataSet>> sets_; // by lower-case component name
   QStringList order_;
   IDmHost *host_ = nullptr;
+  QTimer *dataStoreRetry_ = nullptr;
+  std::function<void()> dataStoreReopened_;
 };
 
 } // namespace tarvindo

@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "BackupRepair.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "ProgramDir.h"
@@ -409,10 +410,13 @@ bool SyncTableStructure(TSqlTable &table) {
   try {
     GetDataTableNames(*conn, names);
   } catch (const EDatabaseError &e) {
+    // A file that SQLite finds damaged is repaired; a busy one is only reported by what fails next.
     if (d == TSqlDialect::PostgreSQL)
       DmErrorInfo(QStringLiteral("Hiba a táblanevek lekérdezésekor. ") + e.Message());
-  } catch (const std::exception &) {
-    DatabaseRepair().RepairDatabase(*conn);
+    else if (IsDamagedDatabaseError(e))
+      DatabaseRepair().RepairDatabase(*conn);
+  } catch (const std::exception &e) {
+    DmErrorInfo(QStringLiteral("Hiba a táblanevek lekérdezésekor. ") + QString::fromUtf8(e.what()));
   }
   if (!ContainsName(names, def.name)) {
     CreateTableFromFields(table);

@@ -65,15 +65,16 @@ QSqlQuery ExecOn(const QSqlDatabase &db, const QString &sql, const QVariantList 
   if (params.isEmpty()) {
     // Without values nothing is prepared: PostgreSQL cannot prepare utility statements (SET, DDL).
     if (!q.exec(sql))
-      throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql);
+      throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql,
+                           q.lastError().nativeErrorCode());
     return q;
   }
   if (!q.prepare(sql))
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql);
+    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql, q.lastError().nativeErrorCode());
   for (int i = 0; i < params.size(); ++i)
     q.bindValue(i, params[i]);
   if (!q.exec())
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql);
+    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql, q.lastError().nativeErrorCode());
   return q;
 }
 
@@ -186,9 +187,10 @@ void TConnection::Open() {
     }
     if (!db.open()) {
       const QString msg = OpenFailure(db.lastError());
+      const QString code = db.lastError().nativeErrorCode();
       db = QSqlDatabase();
       QSqlDatabase::removeDatabase(qtName_);
-      throw EDatabaseError(msg.isEmpty() ? QStringLiteral("Az adatbázis nem nyitható meg") : msg);
+      throw EDatabaseError(msg.isEmpty() ? QStringLiteral("Az adatbázis nem nyitható meg") : msg, code);
     }
   }
   const QStringList checks =
@@ -203,9 +205,10 @@ void TConnection::Open() {
     QSqlQuery q(Database());
     if (!q.exec(sql)) {
       const QString msg = OpenFailure(q.lastError());
+      const QString code = q.lastError().nativeErrorCode();
       q = QSqlQuery();
       Close();
-      throw EDatabaseError(msg);
+      throw EDatabaseError(msg, code);
     }
   }
 }
@@ -758,7 +761,7 @@ QSqlQuery TSqlQuery::Prepare() {
   QSqlQuery q(connection_->Database());
   q.setForwardOnly(true);
   if (!q.prepare(sql_))
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql_);
+    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql_, q.lastError().nativeErrorCode());
   for (const auto &p : params_) {
     QVariant v = p.second;
     if (v.metaType().id() == QMetaType::QDateTime)
@@ -773,14 +776,15 @@ QSqlQuery TSqlQuery::Prepare() {
 int TSqlQuery::ExecSql() {
   QSqlQuery q = Prepare();
   if (!q.exec())
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql_);
+    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql_, q.lastError().nativeErrorCode());
   return q.numRowsAffected();
 }
 
 void TSqlQuery::DoOpen() {
   auto q = std::make_unique<QSqlQuery>(Prepare());
   if (!q->exec())
-    throw EDatabaseError(q->lastError().text() + QStringLiteral("\r") + sql_);
+    throw EDatabaseError(q->lastError().text() + QStringLiteral("\r") + sql_,
+                         q->lastError().nativeErrorCode());
   if (!q->isSelect())
     throw EDatabaseError(QStringLiteral("A lekérdezés nem ad vissza sorokat: ") + sql_);
   const QSqlRecord rec = q->record();
