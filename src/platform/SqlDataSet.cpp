@@ -10,6 +10,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 namespace tarvindo {
 
 // ---------------------------------------------------------------- helpers
@@ -79,6 +81,16 @@ QSqlQuery ExecOn(const QSqlDatabase &db, const QString &sql, const QVariantList 
 }
 
 QAtomicInt connectionSerial;
+
+// SQLITE_READONLY_DBMOVED: a write to a file that was renamed or replaced since it was opened.
+bool IsFileMovedError(const EDatabaseError &e) {
+  return e.NativeCode() == QString::number(SQLITE_READONLY_DBMOVED);
+}
+
+bool InSqliteTransaction(const QSqlDatabase &db) {
+  sqlite3 *h = SqliteHandle(db);
+  return h && sqlite3_get_autocommit(h) == 0;
+}
 
 } // namespace
 
@@ -233,13 +245,24 @@ void TConnection::Close() {
   QSqlDatabase::removeDatabase(qtName_);
 }
 
-QSqlQuery TConnection::Exec(const QString &sql, const QVariantList &params) const {
+QSqlQuery TConnection::Exec(const QString &sql, const QVariantList &params) {
   if (!Connected())
     throw EDatabaseError(QStringLiteral("%1: a kapcsolat zárva").arg(name_));
+  try {
+    return ExecOn(Database(), sql, params, true);
+  } catch (const EDatabaseError &e) {
+    if (!IsFileMovedError(e) || InSqliteTransaction(Database()) || !ReopenIfFileReplaced())
+      throw;
+  }
   return ExecOn(Database(), sql, params, true);
 }
 
 bool TConnection::BeginTrans() {
+  try {
+    ReopenIfFileReplaced();
+  } catch (const EDatabaseError &) {
+    return false; // the new file did not open: the connection is closed
+  }
   return Connected() && Database().transaction();
 }
 bool TConnection::CommitTrans() {
@@ -247,6 +270,21 @@ bool TConnection::CommitTrans() {
 }
 bool TConnection::RollbackTrans() {
   return Connected() && Database().rollback();
+}
+
+// A SQLite file replaced under the open connection: see the header.
+bool TConnection::FileReplaced() const {
+  sqlite3 *db = SqliteHandle(Database());
+  int moved = 0;
+  return db && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+bool TConnection::ReopenIfFileReplaced() {
+  if (!FileReplaced())
+    return false;
+  Close();
+  Open();
+  return true;
 }
 
 // ---------------------------------------------------------------- TSqlTable

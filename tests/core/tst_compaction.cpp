@@ -1,5 +1,5 @@
 // Compaction of a started project's SQLite data store: what is kept, what goes, rows added while
-// it runs, a failure part-way, and the disk-full warning.
+// it runs, a failure part-way, and the disk-full warning; another station's writes after the swap.
 #include <QtTest>
 
 #include "Compaction.h"
@@ -75,6 +75,7 @@ class TestCompaction : public QObject {
   void rowsAddedMeanwhileAreKept();
   void failurePartWayLeavesLiveFile();
   void noRoomForBackupQueuesWarning();
+  void otherStationWritesAfterCompaction();
 };
 
 void TestCompaction::timeColumn_data() {
@@ -208,6 +209,28 @@ void TestCompaction::noRoomForBackupQueuesWarning() {
   QVERIFY(!q.next());
   QCOMPARE(schedule.RecordCount(), 1);
   QVERIFY(!QFileInfo::exists(DmVars().DataDir + QStringLiteral("TEMPTarvindoData.db")));
+}
+
+// Another station's connection, open on the data store while this one compacts it: its writes
+// after the swap, alone or in a transaction, go into the new file.
+void TestCompaction::otherStationWritesAfterCompaction() {
+  TProject p;
+  TConnection other(QStringLiteral("MasikAllomas"));
+  other.SetConnectionString(p.Data().ConnectionString());
+  other.Open();
+  const auto insert = [&](const QString &text) {
+    other.Exec(QStringLiteral("INSERT INTO Events (ATime, EventStr) VALUES (?, ?)"),
+               {Stamp(QStringLiteral("2026-05-15 11:00:00")), text});
+  };
+  insert(QStringLiteral("előtte"));
+  p.compaction->CompactDat();
+  QVERIFY2(p.restarts == 1, qPrintable(p.Errors()));
+  insert(QStringLiteral("utána"));
+  QVERIFY(other.BeginTrans());
+  insert(QStringLiteral("tranzakcióban"));
+  QVERIFY(other.CommitTrans());
+  QCOMPARE(p.Events(),
+           (QStringList{QStringLiteral("előtte"), QStringLiteral("utána"), QStringLiteral("tranzakcióban")}));
 }
 
 QTEST_GUILESS_MAIN(TestCompaction)
