@@ -10,13 +10,15 @@ namespace tarvindo::test {
 
 class TSqliteLock {
  public:
-  // Holds 'file' with BEGIN EXCLUSIVE and runs 'statement' (when given) inside that transaction;
+  // Opens a transaction on 'file' with 'begin' ("BEGIN EXCLUSIVE": nobody else reads or writes;
+  // "BEGIN IMMEDIATE": others read, nobody else writes) and runs 'statement' (when given) in it;
   // returns once the lock is in place.
-  explicit TSqliteLock(const QString &file, const QString &statement = QString()) {
+  explicit TSqliteLock(const QString &file, const QString &statement = QString(),
+                       const QByteArray &begin = "BEGIN EXCLUSIVE") {
     tool.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
     if (!tool.waitForStarted())
       return;
-    QByteArray script = "BEGIN EXCLUSIVE;\n";
+    QByteArray script = begin + ";\n";
     if (!statement.isEmpty())
       script += statement.toUtf8() + ";\n";
     script += ".print held\n";
@@ -30,14 +32,18 @@ class TSqliteLock {
 
   bool Held() const { return output.contains("held"); }
   // Rolls the transaction back and ends the tool.
-  void Release() {
+  void Release() { End("ROLLBACK"); }
+  // Ends the transaction with 'end' ("COMMIT", "ROLLBACK") and the tool; what the tool reported on
+  // its error output (empty when the end went well).
+  QByteArray End(const QByteArray &end) {
     if (tool.state() == QProcess::NotRunning)
-      return;
-    tool.write("ROLLBACK;\n.quit\n");
+      return QByteArray();
+    tool.write(end + ";\n.quit\n");
     tool.closeWriteChannel();
     if (!tool.waitForFinished(10000))
       tool.kill();
     tool.waitForFinished();
+    return tool.readAllStandardError();
   }
 
  private:
