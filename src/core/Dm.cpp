@@ -532,6 +532,8 @@ bool DataStoreHeld(const QString &file) {
 } // namespace
 
 void TDm::RetryDataStore() {
+  if (!DataStoreRetryPending())
+    return;
   if (ConnectData.Connected()) {
     dataStoreRetry_->stop();
     return;

@@ -4,6 +4,7 @@
 #include "SqliteReader.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -280,7 +281,8 @@ bool TConnection::FileReplaced() const {
 }
 
 bool TConnection::ReopenIfFileReplaced() {
-  if (!FileReplaced())
+  // A file that is gone (moved aside as damaged) is not followed: opening would create an empty one.
+  if (!FileReplaced() || !QFileInfo::exists(Param(connectionString_, QStringLiteral("Data Source"))))
     return false;
   Close();
   Open();

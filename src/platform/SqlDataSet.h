@@ -58,7 +58,8 @@ class TConnection {
   // looks before it starts a transaction.
   // Whether the file this open SQLite connection reads is no longer the file at its path.
   bool FileReplaced() const;
-  // Opens the connection again when FileReplaced(); true when it did.
+  // Opens the connection again when FileReplaced() and another file is at the path; true when it
+  // did.
   bool ReopenIfFileReplaced();
 
  private:
