@@ -146,6 +146,7 @@ int main(int argc, char *argv[]) {
   dmHost = host.get();
   auto dm = std::make_unique<TDm>();
   dm->SetHost(host.get());
+  // A data store that another program held at start-up: once it opens, the start-up runs again.
   if (!CreateDataModule(*dm, *mainForm, *host)) {
     // The data store is to be configured first, or the project's variables could not be
     // converted: the program ends here, without the main form's close sequence.

@@ -83,7 +83,66 @@ bool CheckDatabaseFile(const QString &file, int &tables, QString &failure) {
 
 namespace {
 
+// SQLite's primary result code: the low byte of the extended code the driver reports.
+int SqlitePrimaryCode(const EDatabaseError &e) {
+  bool ok = false;
+  const int code = e.NativeCode().toInt(&ok);
+  return ok ? code & 0xff : -1;
+}
+
+} // namespace
+
+bool IsDamagedDatabaseError(const EDatabaseError &e) {
+  const int code = SqlitePrimaryCode(e);
+  return code == 11 /* SQLITE_CORRUPT */ || code == 26 /* SQLITE_NOTADB */;
+}
+
+bool IsBusyDatabaseError(const EDatabaseError &e) {
+  const int code = SqlitePrimaryCode(e);
+  return code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */;
+}
+
+bool MoveAside(const QString &file, QString &aside) {
+  const QFileInfo fi(file);
+  const QString suffix = fi.suffix();
+  const QString stem = suffix.isEmpty() ? fi.fileName() : fi.fileName().chopped(suffix.size() + 1);
+  const QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+  const QString dir = fi.absolutePath() + QLatin1Char('/');
+  int n = 1;
+  while (QFileInfo::exists(dir + stem + QStringLiteral("_serult") + QString::number(n) + ext))
+    ++n;
+  aside = dir + stem + QStringLiteral("_serult") + QString::number(n) + ext;
+  if (!QFile::rename(file, aside))
+    return false;
+  // The journal goes with its file: left behind it would be played into the next file of the name.
+  for (const char *companion : {"-journal", "-wal", "-shm"})
+    if (QFileInfo::exists(file + QLatin1String(companion)))
+      QFile::rename(file + QLatin1String(companion), aside + QLatin1String(companion));
+  return true;
+}
+
+namespace {
+
 const QString kSection = QStringLiteral("Database");
+
+enum class TFileState { Sound, Damaged, Busy, Unreadable };
+
+// What SQLite says of 'file' when it opens and checks it; 'message' gets its words otherwise.
+TFileState ProbeDatabaseFile(const QString &file, QString &message) {
+  TConnection probe(QStringLiteral("ProbeDatabaseFile"));
+  probe.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
+  try {
+    probe.Open();
+    QSqlQuery q = probe.Exec(QStringLiteral("PRAGMA quick_check"));
+    message = q.next() ? q.value(0).toString() : QString();
+    return message == QLatin1String("ok") ? TFileState::Sound : TFileState::Damaged;
+  } catch (const EDatabaseError &e) {
+    message = e.Message();
+    if (IsDamagedDatabaseError(e))
+      return TFileState::Damaged;
+    return IsBusyDatabaseError(e) ? TFileState::Busy : TFileState::Unreadable;
+  }
+}
 
 bool SameFile(const QString &a, const QString &b) {
   return !a.isEmpty() && !b.isEmpty() &&
@@ -173,7 +232,6 @@ TBackupRepair::TToolResult TBackupRepair::RunTool(const QString &database, const
 }
 
 bool TBackupRepair::RepairDatabase(TConnection &connection) {
-  askedThisRun = true;
   connection.Close();
   const QString database = DatabasePathOf(connection.ConnectionString());
   if (database.isEmpty())
@@ -183,6 +241,28 @@ bool TBackupRepair::RepairDatabase(TConnection &connection) {
                 connection.ReportText());
     return false;
   }
+  // Only what SQLite itself finds damaged is repaired: a file another program holds, or one that
+  // cannot be opened at all, is sound as far as anyone knows, and stays as it is.
+  if (QFileInfo::exists(database)) {
+    QString message;
+    switch (ProbeDatabaseFile(database, message)) {
+    case TFileState::Sound:
+      return true;
+    case TFileState::Busy:
+      DmErrorInfo(QStringLiteral("Az adatbázist egy másik program használja, nem javítom; a fájl "
+                                 "változatlanul megmarad:\r\r") +
+                  database + QStringLiteral("\r\r") + message);
+      return false;
+    case TFileState::Unreadable:
+      DmErrorInfo(QStringLiteral("Az adatbázis nem nyitható meg, de nem sérülés miatt: nem javítom, a fájl "
+                                 "változatlanul megmarad:\r\r") +
+                  database + QStringLiteral("\r\r") + message);
+      return false;
+    case TFileState::Damaged:
+      break;
+    }
+  }
+  askedThisRun = true;
   TIniFile ini(ProgramIniPath());
   const int attempts = ini.ReadInteger(kSection, QLatin1String(RepairAttemptsKey), 0);
   if (attempts >= MaxRepairAttempts) {
@@ -211,11 +291,23 @@ bool TBackupRepair::RepairDatabase(TConnection &connection) {
     DmErrorInfo(QStringLiteral("Az adatbázis javítása megszakadt: ") + database);
     return false;
   }
+  // A data store that stays damaged is put aside, never deleted: the next start creates an empty
+  // one, and the report says where both copies of the old one are.
+  const auto putAside = [&] {
+    QString text;
+    if (IsDataStoreFile(database)) {
+      QString aside;
+      if (MoveAside(database, aside))
+        text += QStringLiteral("\r\rA sérült adatbázis új helye: ") + aside;
+      else
+        text += QStringLiteral("\r\rA sérült adatbázis nem nevezhető át, a helyén marad.");
+    }
+    return text + QStringLiteral("\r\rBiztonsági másolata: ") + backup;
+  };
   bool result = true;
   if (made == TToolResult::NotStarted) {
-    DmErrorInfo(QStringLiteral("A sqlite3 adatbázis karbantartó nincs telepítve!\r\r"));
-    if (IsDataStoreFile(database))
-      QFile::remove(database);
+    DmErrorInfo(QStringLiteral("A sqlite3 adatbázis karbantartó nincs telepítve!\r\r") + database +
+                putAside());
     result = false;
   } else if (made == TToolResult::Made) {
     // The damaged file stays in the backup folder.
@@ -226,14 +318,12 @@ bool TBackupRepair::RepairDatabase(TConnection &connection) {
       result = false;
     }
   } else {
-    DmErrorInfo(QStringLiteral("Hiba az adatbázis karbantartásakor!\r\r") + database +
-                QStringLiteral("\r\r") + failure);
     QFile::remove(work);
-    if (IsDataStoreFile(database))
-      QFile::remove(database);
+    DmErrorInfo(QStringLiteral("Hiba az adatbázis karbantartásakor!\r\r") + database +
+                QStringLiteral("\r\r") + failure + putAside());
     result = false;
   }
-  // The start-up opens the renewed file; a data store deleted above is created empty.
+  // The start-up opens the renewed file; in place of a data store put aside it creates an empty one.
   pending = true;
   return result;
 }

@@ -47,6 +47,17 @@ bool ReplaceFile(const QString &source, const QString &target);
 // of its tables, 'failure' the reason when it does not pass.
 bool CheckDatabaseFile(const QString &file, int &tables, QString &failure);
 
+// SQLite says the file is damaged: the failure's result code is SQLITE_CORRUPT or SQLITE_NOTADB. Only
+// such a file is repaired; a busy file or one that cannot be opened is kept as it is.
+bool IsDamagedDatabaseError(const EDatabaseError &e);
+// Another connection holds the SQLite file: SQLITE_BUSY or SQLITE_LOCKED.
+bool IsBusyDatabaseError(const EDatabaseError &e);
+
+// Puts a damaged file out of the way beside itself, with its journal: the name without its
+// extension, "_serult", the first number from 1 without a file, and the extension (TarvindoData.db
+// becomes TarvindoData_serult1.db). 'aside' gets the new path; false when the rename failed.
+bool MoveAside(const QString &file, QString &aside);
+
 // The ini key (section "Database") that counts the repairs since the last start that needed none.
 inline const char *const RepairAttemptsKey = "RepairAttempts";
 
@@ -61,11 +72,13 @@ class TBackupRepair : public IBackupRepair, public IDatabaseRepair {
   bool RepairRestartPending() override;
   bool BackupFile(const QString &fileName, QString &backupPath) override;
 
-  // Repairs the SQLite file of 'connection' (left closed): backs it up, dumps what the tool can
-  // still read (forwards and backwards through a damaged table) into a script, reads the script
-  // into the work file "TEMP" + file name beside it, and when that passes the integrity check puts
-  // it in the file's place. A data store that could not be repaired is deleted, so that the next
-  // start creates an empty one (its copy stays in BACKUP). False when nothing was repaired.
+  // Repairs the SQLite file of 'connection' (left closed) when SQLite finds it damaged: backs it
+  // up, dumps what the tool can still read (forwards and backwards through a damaged table) into a
+  // script, reads the script into the work file "TEMP" + file name beside it, and when that passes
+  // the integrity check puts it in the file's place. A file that is sound, busy or cannot be opened
+  // is left as it is (the last two reported). A data store that could not be repaired is moved
+  // aside (MoveAside), so that the next start creates an empty one; the report names where it went
+  // and its copy in BACKUP. True when the file is usable: repaired, or sound.
   bool RepairDatabase(TConnection &connection) override;
 
   // The command-line tool: "sqlite3" from the search path unless set.

@@ -1,6 +1,7 @@
 #include "Dm.h"
 
 #include "DataStoreLink.h"
+#include "BackupRepair.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "IniFile.h"
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -485,8 +489,21 @@ void TDm::OpenSqliteDataStore() {
   try {
     ConnectData.Open();
     return;
-  } catch (const EDatabaseError &) {
-    // repaired below, once
+  } catch (const EDatabaseError &e) {
+    // Only a file SQLite finds damaged is repaired (below, once). One that another program holds,
+    // or that cannot be opened at all, may well be sound: it stays as it is and is tried again.
+    if (!IsDamagedDatabaseError(e)) {
+      DmErrorInfo((IsBusyDatabaseError(e)
+                       ? QStringLiteral("A mentett adatokat tartalmazó adatbázist egy másik program "
+                                        "használja, most nem nyitható meg!\r\r")
+                       : QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!\r\r")) +
+                  e.Message() + QStringLiteral("\r\r") + ConnectData.ReportText() +
+                  QStringLiteral("\r\rA fájl változatlanul megmarad; a program újra megpróbálja "
+                                 "megnyitni, amint elérhető."));
+      // Reported above; the link opens it with the rest of the data store's start-up.
+      dataStoreLink_->Lost(QString());
+      return;
+    }
   }
   try {
     DatabaseRepair().RepairDatabase(ConnectData);

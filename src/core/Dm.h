@@ -10,7 +10,10 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
+
+class QTimer;
 
 namespace tarvindo {
 

@@ -7,21 +7,6 @@
 
 namespace tarvindo {
 
-namespace {
-
-bool IndexExists(TConnection &data, const QString &index) {
-  QSqlQuery q =
-      data.Dialect() == TSqlDialect::PostgreSQL
-          ? data.Exec(QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = ? AND "
-                                     "schemaname = ANY (current_schemas(false))"),
-                      {index.toLower()})
-          : data.Exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                      {index});
-  return q.next();
-}
-
-} // namespace
-
 QString CreateStackKeyIndex(TConnection &data, int stackId) {
   const QString table = QStringLiteral("stackt%1").arg(stackId);
   const QString index = QStringLiteral("ux_%1_keyvalue").arg(table);
@@ -30,15 +15,9 @@ QString CreateStackKeyIndex(TConnection &data, int stackId) {
       QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
           .arg(QuoteIdent(index, d), QuoteIdent(table, d), QuoteIdent(QStringLiteral("keyvalue"), d));
   try {
-    data.Exec(sql);
+    ExecSchemaStep(data, sql, [&] { return IndexExists(data, index); });
     return QString();
   } catch (const EDatabaseError &e) {
-    try {
-      // Another station made it at the same moment.
-      if (IndexExists(data, index))
-        return QString();
-    } catch (const EDatabaseError &) {
-    }
     return e.Message();
   }
 }

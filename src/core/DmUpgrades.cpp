@@ -276,7 +276,8 @@ void CreateValuesSetsIndex(TDm &dm, const TStartUpHooks &hooks) {
   if (found.next())
     return;
   try {
-    c.Exec(QStringLiteral("CREATE UNIQUE INDEX ValuesNdx ON ValuesSets (Block, ValueName)"));
+    // Another station starting at the same moment may have made it meanwhile.
+    c.Exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ValuesNdx ON ValuesSets (Block, ValueName)"));
   } catch (const EDatabaseError &e) {
     // Two variables with the same block and name: the editors must not rely on the index.
     StartUpError(hooks,
@@ -288,16 +289,35 @@ void CreateValuesSetsIndex(TDm &dm, const TStartUpHooks &hooks) {
 void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks) {
   TConnection &data = dm.ConnectData;
   const TSqlDialect dialect = data.Dialect();
+  // Every variable in one pass over the rows; the statements share one transaction, so a project
+  // of thousands of variables is not thousands of disk flushes. Other stations may be making the
+  // same tables at this moment: a SQLite file is taken for writing at once, so that they come one
+  // after the other and each sees what the one before made; on the server each statement that
+  // another station's table or column refuses is undone alone and the pass goes on.
+  QSqlQuery rows = dm.Connection.Exec(QStringLiteral(
+      "SELECT ID, SaveFlag, SaveLinkId1, SaveLinkId2, SaveLinkId3 FROM ValuesSets ORDER BY ID"));
+  bool trans = false;
+  if (dialect == TSqlDialect::SQLite) {
+    try {
+      data.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+      trans = true;
+    } catch (const EDatabaseError &) {
+      // without a transaction: each statement waits for the file on its own
+    }
+  } else {
+    trans = data.BeginTrans();
+  }
   QStringList names;
-  GetDataTableNames(data, names);
+  try {
+    GetDataTableNames(data, names);
+  } catch (...) {
+    if (trans)
+      data.RollbackTrans();
+    throw;
+  }
   QSet<QString> existing;
   for (const QString &n : std::as_const(names))
     existing.insert(n.toLower());
-  // Every variable in one pass over the rows; the statements share one transaction, so a project
-  // of thousands of variables is not thousands of disk flushes.
-  QSqlQuery rows = dm.Connection.Exec(QStringLiteral(
-      "SELECT ID, SaveFlag, SaveLinkId1, SaveLinkId2, SaveLinkId3 FROM ValuesSets ORDER BY ID"));
-  const bool trans = data.BeginTrans();
   while (rows.next()) {
     const int id = rows.value(0).toInt();
     const bool links[3] = {rows.value(2).toInt() > 0, rows.value(3).toInt() > 0, rows.value(4).toInt() > 0};
@@ -308,7 +328,8 @@ void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks) {
     if (!existing.contains(name.toLower())) {
       const QString sql = CreateTableSql(TDm::SavedTableDef(id, links[0], links[1], links[2]), dialect);
       try {
-        data.Exec(sql);
+        ExecSchemaStep(
+            data, sql, [&] { return TableExists(data, name); }, trans);
       } catch (const EDatabaseError &e) {
         StartUpError(hooks, QStringLiteral("A táblát nem lehet létrehozni!\r\r") + e.Message() +
                                 QStringLiteral("\r\r") + sql);
@@ -329,7 +350,8 @@ void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks) {
         const QString sql = QStringLiteral("ALTER TABLE ") + QuoteIdent(name, dialect) +
                             QStringLiteral(" ADD ") + QuoteIdent(column, dialect) + SqlColumnType(f, dialect);
         try {
-          data.Exec(sql);
+          ExecSchemaStep(
+              data, sql, [&] { return ColumnExists(data, name, column); }, trans);
         } catch (const EDatabaseError &e) {
           StartUpError(hooks, QStringLiteral("Hiba a mentés táblák linkvalue ellenőrzése közben. ") + name +
                                   QStringLiteral("\r\n") + sql + QStringLiteral("\r\n") + e.Message());

@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "BackupRepair.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "ProgramDir.h"
@@ -109,8 +110,14 @@ QString IndexName(const QString &table, const QStringList &fields) {
   return QStringLiteral("ix_") + table + QLatin1Char('_') + fields.join(QLatin1Char('_'));
 }
 
-QStringList IndexStatements(const TTableDef &def, TSqlDialect dialect, const QString &tableName) {
-  QStringList out;
+struct TIndexStatement {
+  QString name;
+  QString sql;
+};
+
+QVector<TIndexStatement> IndexStatements(const TTableDef &def, TSqlDialect dialect,
+                                         const QString &tableName) {
+  QVector<TIndexStatement> out;
   for (const QStringList &ix : def.indexes) {
     QStringList cols;
     for (const QString &f : ix) {
@@ -120,9 +127,10 @@ QStringList IndexStatements(const TTableDef &def, TSqlDialect dialect, const QSt
       cols.append(QuoteIdent(f, dialect) +
                   (dialect == TSqlDialect::PostgreSQL && !key ? QStringLiteral(" NULLS FIRST") : QString()));
     }
-    out.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                   .arg(QuoteIdent(IndexName(tableName, ix), dialect), QuoteIdent(tableName, dialect),
-                        cols.join(QStringLiteral(", "))));
+    const QString name = IndexName(tableName, ix);
+    out.append({name, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(QuoteIdent(name, dialect), QuoteIdent(tableName, dialect),
+                               cols.join(QStringLiteral(", ")))});
   }
   return out;
 }
@@ -278,8 +286,8 @@ void RebuildThroughTmpTable(TConnection &conn, const TTableDef &def, const QVect
     for (const QStringList &ix : def.indexes)
       conn.Exec(QStringLiteral("DROP INDEX IF EXISTS ") + QuoteIdent(IndexName(def.name, ix), d));
     conn.Exec(CreateTableSql(def, d));
-    for (const QString &s : IndexStatements(def, d, def.name))
-      conn.Exec(s);
+    for (const TIndexStatement &ix : IndexStatements(def, d, def.name))
+      conn.Exec(ix.sql);
     if (!common.isEmpty()) {
       const QString order = d == TSqlDialect::SQLite ? QStringLiteral(" ORDER BY rowid") : QString();
       conn.Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3%4")
@@ -346,8 +354,8 @@ void RebuildSqliteTable(TConnection &conn, const TTableDef &def, const QVector<T
     if (def.Key().type == TFieldType::AutoInc && oldSeq > 0)
       conn.Exec(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"),
                 {oldSeq, def.name});
-    for (const QString &s : IndexStatements(def, d, def.name))
-      conn.Exec(s);
+    for (const TIndexStatement &ix : IndexStatements(def, d, def.name))
+      conn.Exec(ix.sql);
   });
 }
 
@@ -366,19 +374,64 @@ bool CreateTableFromFields(TSqlTable &table) {
   }
   const QString sql = CreateTableSql(def, d);
   try {
-    conn->Exec(sql);
+    ExecSchemaStep(*conn, sql, [&] { return TableExists(*conn, def.name); });
   } catch (const EDatabaseError &e) {
     DmErrorInfo(QStringLiteral("Hiba!\r") + sql + QStringLiteral("\r\r") + e.Message());
     return false;
   }
-  for (const QString &s : IndexStatements(def, d, def.name)) {
+  for (const TIndexStatement &ix : IndexStatements(def, d, def.name)) {
     try {
-      conn->Exec(s);
+      ExecSchemaStep(*conn, ix.sql, [&] { return IndexExists(*conn, ix.name); });
     } catch (const EDatabaseError &e) {
-      ReportStatementError(s, e.Message());
+      ReportStatementError(ix.sql, e.Message());
     }
   }
   return true;
+}
+
+void ExecSchemaStep(TConnection &connection, const QString &sql, const std::function<bool()> &inPlace,
+                    bool inTransaction) {
+  const bool savepoint = inTransaction && connection.Dialect() == TSqlDialect::PostgreSQL;
+  if (savepoint)
+    connection.Exec(QStringLiteral("SAVEPOINT schema_step"));
+  try {
+    connection.Exec(sql);
+  } catch (const EDatabaseError &) {
+    if (savepoint)
+      connection.Exec(QStringLiteral("ROLLBACK TO SAVEPOINT schema_step"));
+    if (inPlace && inPlace())
+      return;
+    throw;
+  }
+  if (savepoint)
+    connection.Exec(QStringLiteral("RELEASE SAVEPOINT schema_step"));
+}
+
+bool TableExists(TConnection &connection, const QString &table) {
+  QSqlQuery q = connection.Exec(
+      connection.Dialect() == TSqlDialect::SQLite
+          ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+          : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                           "AND lower(table_name) = lower(?)"),
+      {table});
+  return q.next();
+}
+
+bool ColumnExists(TConnection &connection, const QString &table, const QString &column) {
+  for (const TColumnInfo &c : ReadColumns(connection, table))
+    if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+bool IndexExists(TConnection &connection, const QString &index) {
+  QSqlQuery q = connection.Exec(
+      connection.Dialect() == TSqlDialect::SQLite
+          ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE")
+          : QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
+                           "AND lower(indexname) = lower(?)"),
+      {index});
+  return q.next();
 }
 
 void GetDataTableNames(TConnection &connection, QStringList &names) {
@@ -409,10 +462,13 @@ bool SyncTableStructure(TSqlTable &table) {
   try {
     GetDataTableNames(*conn, names);
   } catch (const EDatabaseError &e) {
+    // A file that SQLite finds damaged is repaired; a busy one is only reported by what fails next.
     if (d == TSqlDialect::PostgreSQL)
       DmErrorInfo(QStringLiteral("Hiba a táblanevek lekérdezésekor. ") + e.Message());
-  } catch (const std::exception &) {
-    DatabaseRepair().RepairDatabase(*conn);
+    else if (IsDamagedDatabaseError(e))
+      DatabaseRepair().RepairDatabase(*conn);
+  } catch (const std::exception &e) {
+    DmErrorInfo(QStringLiteral("Hiba a táblanevek lekérdezésekor. ") + QString::fromUtf8(e.what()));
   }
   if (!ContainsName(names, def.name)) {
     CreateTableFromFields(table);
@@ -474,7 +530,8 @@ bool SyncTableStructure(TSqlTable &table) {
       if (sql.isEmpty())
         continue;
       try {
-        conn->Exec(sql);
+        // A column another computer has just added is in place.
+        ExecSchemaStep(*conn, sql, [&] { return !col && ColumnExists(*conn, def.name, f.name); });
       } catch (const EDatabaseError &e) {
         ReportStatementError(sql, e.Message());
         result = false;
@@ -488,11 +545,11 @@ bool SyncTableStructure(TSqlTable &table) {
         result = false;
       }
     }
-    for (const QString &s : IndexStatements(def, d, def.name)) {
+    for (const TIndexStatement &ix : IndexStatements(def, d, def.name)) {
       try {
-        conn->Exec(s);
+        ExecSchemaStep(*conn, ix.sql, [&] { return IndexExists(*conn, ix.name); });
       } catch (const EDatabaseError &e) {
-        ReportStatementError(s, e.Message());
+        ReportStatementError(ix.sql, e.Message());
         result = false;
       }
     }

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 namespace tarvindo {
 
 // Repairs a database file that will not open or read. Built by the backup and repair
@@ -39,6 +41,19 @@ bool CreateTableFromFields(TSqlTable &table);
 bool SyncTableStructure(TSqlTable &table);
 // The table names of the connection, system tables excluded. Throws EDatabaseError.
 void GetDataTableNames(TConnection &connection, QStringList &names);
+
+// Stations that start together on a new data store create the same tables, columns and indexes at
+// the same moment, and the one that comes second finds its statement refused ("already exists",
+// or a duplicate key in the server's catalogue). Runs the schema statement 'sql'; when it fails and
+// 'inPlace' then finds its change made, by the other computer, that is no failure. Inside a
+// PostgreSQL transaction ('inTransaction') the statement runs under a savepoint, so that its failure
+// does not abort the statements after it. Throws the statement's EDatabaseError otherwise.
+void ExecSchemaStep(TConnection &connection, const QString &sql, const std::function<bool()> &inPlace,
+                    bool inTransaction = false);
+// Whether the table, its column or the index exists now (names compared without regard to case).
+bool TableExists(TConnection &connection, const QString &table);
+bool ColumnExists(TConnection &connection, const QString &table, const QString &column);
+bool IndexExists(TConnection &connection, const QString &index);
 // SyncTableStructure, then open; whether the table is open (failures reported).
 bool OpenTable(TSqlTable &table);
 

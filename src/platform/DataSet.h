@@ -79,12 +79,16 @@ struct TTableDef {
 
 class EDatabaseError : public std::runtime_error {
  public:
-  explicit EDatabaseError(const QString &message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
+  explicit EDatabaseError(const QString &message, QString nativeCode = QString())
+      : std::runtime_error(message.toStdString()), message_(message), nativeCode_(std::move(nativeCode)) {}
   const QString &Message() const { return message_; }
+  // The database's own code of the failure (QSqlError::nativeErrorCode: SQLite's extended result
+  // code, PostgreSQL's SQLSTATE); empty when the failure did not come from the database.
+  const QString &NativeCode() const { return nativeCode_; }
 
  private:
   QString message_;
+  QString nativeCode_;
 };
 
 // An update or delete found no row with the record's key: another computer deleted the row (or

@@ -4,6 +4,7 @@
 #include "SqliteReader.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -89,19 +90,30 @@ QSqlQuery ExecOn(const QSqlDatabase &db, const QString &sql, const QVariantList 
   if (params.isEmpty()) {
     // Without values nothing is prepared: PostgreSQL cannot prepare utility statements (SET, DDL).
     if (!q.exec(sql))
-      throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql);
+      throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql,
+                           q.lastError().nativeErrorCode());
     return q;
   }
   if (!q.prepare(sql))
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql);
+    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql, q.lastError().nativeErrorCode());
   for (int i = 0; i < params.size(); ++i)
     q.bindValue(i, params[i]);
   if (!q.exec())
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql);
+    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql, q.lastError().nativeErrorCode());
   return q;
 }
 
 QAtomicInt connectionSerial;
+
+// SQLITE_READONLY_DBMOVED: a write to a file that was renamed or replaced since it was opened.
+bool IsFileMovedError(const EDatabaseError &e) {
+  return e.NativeCode() == QString::number(SQLITE_READONLY_DBMOVED);
+}
+
+bool InSqliteTransaction(const QSqlDatabase &db) {
+  sqlite3 *h = SqliteHandle(db);
+  return h && sqlite3_get_autocommit(h) == 0;
+}
 
 } // namespace
 
@@ -206,9 +218,10 @@ void TConnection::Open() {
     }
     if (!db.open()) {
       const QString msg = OpenFailure(db.lastError());
+      const QString code = db.lastError().nativeErrorCode();
       db = QSqlDatabase();
       QSqlDatabase::removeDatabase(qtName_);
-      throw EDatabaseError(msg.isEmpty() ? QStringLiteral("Az adatbázis nem nyitható meg") : msg);
+      throw EDatabaseError(msg.isEmpty() ? QStringLiteral("Az adatbázis nem nyitható meg") : msg, code);
     }
   }
   // Taken back when a check below fails.
@@ -228,10 +241,11 @@ void TConnection::Open() {
     QSqlQuery q(Database());
     if (!q.exec(sql)) {
       const QString msg = OpenFailure(q.lastError());
+      const QString code = q.lastError().nativeErrorCode();
       q = QSqlQuery();
       Close();
       everOpened_ = openedBefore;
-      throw EDatabaseError(msg);
+      throw EDatabaseError(msg, code);
     }
   }
   RegisterFunctions();
@@ -310,7 +324,7 @@ void TConnection::Close() {
   QSqlDatabase::removeDatabase(qtName_);
 }
 
-QSqlQuery TConnection::Exec(const QString &sql, const QVariantList &params) const {
+QSqlQuery TConnection::Exec(const QString &sql, const QVariantList &params) {
   if (!Connected()) {
     const QString message = QStringLiteral("%1: a kapcsolat zárva").arg(name_);
     NoticeLoss(message);
@@ -319,12 +333,23 @@ QSqlQuery TConnection::Exec(const QString &sql, const QVariantList &params) cons
   try {
     return ExecOn(Database(), sql, params, true);
   } catch (const EDatabaseError &e) {
-    NoticeLoss(e.Message());
-    throw;
+    // A statement outside a transaction changed nothing in a file another station replaced: it
+    // runs once more on the new file.
+    if (!IsFileMovedError(e) || InSqliteTransaction(Database()) || !ReopenIfFileReplaced()) {
+      NoticeLoss(e.Message());
+      throw;
+    }
   }
+  return ExecOn(Database(), sql, params, true);
 }
 
 bool TConnection::BeginTrans() {
+  try {
+    ReopenIfFileReplaced();
+  } catch (const EDatabaseError &e) {
+    NoticeLoss(e.Message()); // the new file did not open: the connection is closed
+    return false;
+  }
   if (Connected() && Database().transaction()) {
     inTransaction_ = true;
     return true;
@@ -346,6 +371,22 @@ bool TConnection::RollbackTrans() {
     return true;
   NoticeLoss(Database().lastError().text());
   return false;
+}
+
+// A SQLite file replaced under the open connection: see the header.
+bool TConnection::FileReplaced() const {
+  sqlite3 *db = SqliteHandle(Database());
+  int moved = 0;
+  return db && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+bool TConnection::ReopenIfFileReplaced() {
+  // A file that is gone (moved aside as damaged) is not followed: opening would create an empty one.
+  if (!FileReplaced() || !QFileInfo::exists(Param(connectionString_, QStringLiteral("Data Source"))))
+    return false;
+  Close();
+  Open();
+  return true;
 }
 
 // ---------------------------------------------------------------- TSqlTable
@@ -871,7 +912,7 @@ QSqlQuery TSqlQuery::Prepare() {
   QSqlQuery q(connection_->Database());
   q.setForwardOnly(true);
   if (!q.prepare(sql_))
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql_);
+    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql_, q.lastError().nativeErrorCode());
   for (const auto &p : params_) {
     QVariant v = p.second;
     if (v.metaType().id() == QMetaType::QDateTime)
@@ -886,14 +927,15 @@ QSqlQuery TSqlQuery::Prepare() {
 int TSqlQuery::ExecSql() {
   QSqlQuery q = Prepare();
   if (!q.exec())
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql_);
+    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql_, q.lastError().nativeErrorCode());
   return q.numRowsAffected();
 }
 
 void TSqlQuery::DoOpen() {
   auto q = std::make_unique<QSqlQuery>(Prepare());
   if (!q->exec())
-    throw EDatabaseError(q->lastError().text() + QStringLiteral("\r") + sql_);
+    throw EDatabaseError(q->lastError().text() + QStringLiteral("\r") + sql_,
+                         q->lastError().nativeErrorCode());
   if (!q->isSelect())
     throw EDatabaseError(QStringLiteral("A lekérdezés nem ad vissza sorokat: ") + sql_);
   const QSqlRecord rec = q->record();

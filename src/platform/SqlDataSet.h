@@ -63,7 +63,7 @@ class TConnection {
   QString DriverName() const;
 
   // Runs one statement with bound values; throws EDatabaseError with the database's message.
-  QSqlQuery Exec(const QString &sql, const QVariantList &params = {}) const;
+  QSqlQuery Exec(const QString &sql, const QVariantList &params = {});
   // Transactions: false when the database refused.
   bool BeginTrans();
   bool CommitTrans();
@@ -71,6 +71,18 @@ class TConnection {
 
   static QString Param(const QString &cs, const QString &name); // value of one parameter, "" when absent
   static QString StripPassword(const QString &cs);
+
+  // --- A SQLite file replaced under the open connection ------------------------------------------
+  // The saving computer's compaction renames a new data store over the old one. A connection opened
+  // before keeps reading the old, unlinked file, and every write there fails with
+  // SQLITE_READONLY_DBMOVED. Exec opens the connection again on the new file when a statement
+  // outside a transaction meets that, and runs the statement again (it changed nothing); BeginTrans
+  // looks before it starts a transaction.
+  // Whether the file this open SQLite connection reads is no longer the file at its path.
+  bool FileReplaced() const;
+  // Opens the connection again when FileReplaced() and another file is at the path; true when it
+  // did.
+  bool ReopenIfFileReplaced();
 
  private:
   // The message of a connection that did not open.

@@ -28,6 +28,15 @@ QVariant Setting(TRuntimeContext &context, const char *field, const QVariant &fa
   return f.IsNull() ? fallback : f.AsVariant();
 }
 
+// This computer saves history: its SetByPC row, the only one the table shows, has SaveData.
+bool SavingPc(TRuntimeContext &context) {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm || !dm->HasDataSet(QStringLiteral("SetByPCT")))
+    return false;
+  TDataSet &pc = dm->DataSet(QStringLiteral("SetByPCT"));
+  return pc.Active() && !pc.IsEmpty() && pc.FieldByName("SaveData").AsBoolean();
+}
+
 } // namespace
 
 void ReloadScheduleCopy(TRuntimeContext &context, const QString &copy, const QString &source) {
@@ -180,8 +189,11 @@ void TPeriodicDuties::Hourly(const QDateTime &now, bool havePlcs, qint64 rebootH
   if (now.time().hour() == 1 && !run.NewIs.isEmpty() && host.IsInternetConnected())
     run.NewIs = host.NewVersionPublished() ? QStringLiteral("1") : QStringLiteral("0");
 
+  // Only the saving computer compacts the shared data store: the others' connections would lose
+  // the file under them while it writes.
   const TDmVars &v = DmVars();
-  if (!v.SqlServerMode && (!lastCompactionCheck.isValid() || now.date() > lastCompactionCheck)) {
+  if (!v.SqlServerMode && (!lastCompactionCheck.isValid() || now.date() > lastCompactionCheck) &&
+      SavingPc(context)) {
     lastCompactionCheck = now.date();
     const QString file = v.DataDir + v.DataDbName;
     if (QFileInfo::exists(file) && FileSizeOf(file) > v.MaxDataSize)

@@ -46,7 +46,7 @@ class IDutiesHost {
   virtual bool IsInternetConnected() = 0;
   // The web update component's question: is a newer version published?
   virtual bool NewVersionPublished() = 0;
-  // TDm.CompactDat.
+  // TDm.CompactDat; asked only on the computer that saves history.
   virtual void CompactDat() = 0;
   // TRebootWindow, shown modally.
   virtual void ShowRebootWindow() = 0;

@@ -1,5 +1,6 @@
 // Numbered backup copies, and the repair of SQLite files damaged on purpose with Debian's sqlite3
-// tool, capped across restarts.
+// tool, capped across restarts; files that are only held by another program or cannot be opened
+// are never touched, and a data store that cannot be repaired is moved aside, never deleted.
 #include <QtTest>
 
 #include "BackupRepair.h"
@@ -8,6 +9,7 @@
 #include "IniFile.h"
 #include "ProgramDir.h"
 #include "SqlDataSet.h"
+#include "SqliteLock.h"
 
 #include <QSqlQuery>
 
@@ -67,6 +69,10 @@ class TestBackupRepair : public QObject {
   void damagedFileRepairedWithReadableRows();
   void unrepairableFileStopsAfterCappedAttempts();
   void startWithoutRepairResetsTheCount();
+  void onlyDamagedFileRepaired_data();
+  void onlyDamagedFileRepaired();
+  void unrepairedDataStoreMovedAside_data();
+  void unrepairedDataStoreMovedAside();
 
  private:
   std::unique_ptr<QTemporaryDir> dir;
@@ -199,6 +205,98 @@ void TestBackupRepair::startWithoutRepairResetsTheCount() {
   QCOMPARE(TIniFile(ProgramIniPath())
                .ReadInteger(QStringLiteral("Database"), QLatin1String(RepairAttemptsKey), -1),
            -1);
+}
+
+void TestBackupRepair::onlyDamagedFileRepaired_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("usable");
+  QTest::addColumn<QString>("report");
+  QTest::newRow("sound") << "sound" << true << "";
+  QTest::newRow("locked but sound") << "locked" << false << "egy másik program használja";
+  QTest::newRow("folder in its place") << "folder" << false << "nem sérülés miatt";
+}
+
+// The data store is repaired only when SQLite finds it damaged: held by another program or not
+// openable at all, it is reported and left exactly as it was, with no copy and no restart.
+void TestBackupRepair::onlyDamagedFileRepaired() {
+  QFETCH(QString, kind);
+  QFETCH(bool, usable);
+  QFETCH(QString, report);
+  const QString db = dir->filePath(QStringLiteral("TarvindoData.db"));
+  std::unique_ptr<test::TSqliteLock> lock;
+  if (kind == "folder") {
+    QVERIFY(QDir().mkpath(db));
+  } else {
+    MakeDatabase(db, 100);
+    if (kind == "locked") {
+      lock = std::make_unique<test::TSqliteLock>(
+          db, QStringLiteral("INSERT INTO Grafikon (Nev) VALUES ('másik')"));
+      QVERIFY(lock->Held());
+    }
+  }
+  TConnection conn(QStringLiteral("ConnectData"));
+  conn.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + db);
+  TBackupRepair repair;
+  QCOMPARE(repair.RepairDatabase(conn), usable);
+  QVERIFY(!repair.RepairRestartPending());
+  if (report.isEmpty()) {
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+  } else {
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(report) && errors[0].contains(db), qPrintable(errors[0]));
+  }
+  QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("BACKUP"))));
+  lock.reset();
+  if (kind == "folder") {
+    QVERIFY(QFileInfo(db).isDir());
+  } else {
+    QCOMPARE(Count(db, QStringLiteral("Saved1")), 100);
+    QCOMPARE(Count(db, QStringLiteral("Grafikon")), 1);
+  }
+}
+
+void TestBackupRepair::unrepairedDataStoreMovedAside_data() {
+  QTest::addColumn<bool>("toolMissing");
+  QTest::addColumn<QString>("report");
+  QTest::newRow("repair tool missing") << true << "A sqlite3 adatbázis karbantartó nincs telepítve!";
+  QTest::newRow("nothing readable") << false << "Hiba az adatbázis karbantartásakor!";
+}
+
+// A damaged data store that cannot be repaired is moved aside, never deleted; the report names
+// where it went and where its copy is, and the restart creates an empty one in its place.
+void TestBackupRepair::unrepairedDataStoreMovedAside() {
+  QFETCH(bool, toolMissing);
+  QFETCH(QString, report);
+  const QString db = dir->filePath(QStringLiteral("TarvindoData.db"));
+  QByteArray damaged;
+  if (toolMissing) {
+    MakeDatabase(db, 2000);
+    QFile f(db);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    f.seek(40 * 4096);
+    f.write(QByteArray(4096, '\xA5'));
+    f.close();
+    damaged = ReadFile(db);
+  } else {
+    damaged = QByteArray(8192, '\x5A');
+    WriteFile(db, damaged);
+  }
+  TConnection conn(QStringLiteral("ConnectData"));
+  conn.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + db);
+  TBackupRepair repair;
+  if (toolMissing)
+    repair.SetTool(dir->filePath(QStringLiteral("nincs/sqlite3")));
+  QVERIFY(!repair.RepairDatabase(conn));
+  QVERIFY(repair.RepairRestartPending());
+  const QString aside = dir->filePath(QStringLiteral("TarvindoData_serult1.db"));
+  const QString backup = dir->filePath(QStringLiteral("BACKUP/TarvindoData1.db"));
+  QVERIFY(!QFileInfo::exists(db));
+  QCOMPARE(ReadFile(aside), damaged);
+  QCOMPARE(ReadFile(backup), damaged);
+  QCOMPARE(errors.size(), 1);
+  QVERIFY2(errors[0].startsWith(report), qPrintable(errors[0]));
+  for (const QString &path : {db, aside, backup})
+    QVERIFY2(errors[0].contains(path), qPrintable(path + QStringLiteral(" in ") + errors[0]));
 }
 
 QTEST_GUILESS_MAIN(TestBackupRepair)

@@ -1,5 +1,7 @@
 // Compaction of a started project's SQLite data store: what is kept, what goes, rows added while
-// it runs, a failure part-way, and the disk-full warning.
+// it runs, a failure part-way, and the disk-full warning; the copy in slices with the events in
+// between, and the other stations sharing the file: their work files, their writes after the swap
+// and during it.
 #include <QtTest>
 
 #include "Compaction.h"
@@ -13,6 +15,7 @@
 #include "ProgramDir.h"
 #include "RunState.h"
 #include "Schema.h"
+#include "SqliteLock.h"
 #include "StartedProject.h"
 
 #include <QSqlQuery>
@@ -44,6 +47,21 @@ struct TProject : test::TStartedProject {
     compaction->SetClock([] { return kNow; });
     compaction->SetRestart([this] { ++restarts; });
   }
+  // Runs 'act' at the first event that the compaction lets through once it copies tables (the
+  // backup copy before it lets events through as well).
+  void AtFirstEventOfTheCopy(std::function<void()> act) {
+    firstCopyEvent.setInterval(0);
+    QObject::connect(&firstCopyEvent, &QTimer::timeout, [this, act] {
+      for (const QString &e : std::as_const(errors))
+        if (e.startsWith(QStringLiteral("Compact database. Table:"))) {
+          firstCopyEvent.stop();
+          act();
+          return;
+        }
+    });
+    firstCopyEvent.start();
+  }
+  QTimer firstCopyEvent;
   QString Live() const { return DmVars().DataDir + DmVars().DataDbName; }
   TConnection &Data() { return dm->ConnectData; }
   QVariant Scalar(const QString &sql) { return TStartedProject::Scalar(Data(), sql); }
@@ -75,6 +93,11 @@ class TestCompaction : public QObject {
   void rowsAddedMeanwhileAreKept();
   void failurePartWayLeavesLiveFile();
   void noRoomForBackupQueuesWarning();
+  void largeTableCopiedInSlices();
+  void otherStationWritesAfterCompaction();
+  void otherStationsWorkFilesLeftAlone_data();
+  void otherStationsWorkFilesLeftAlone();
+  void writerHoldingTheFileDefersTheSwap();
 };
 
 void TestCompaction::timeColumn_data() {
@@ -133,7 +156,7 @@ void TestCompaction::keepsLastMonthsAndShrinks() {
   QSqlQuery q = old.Exec(QStringLiteral("SELECT count(*) FROM Events"));
   QVERIFY(q.next());
   QCOMPARE(q.value(0).toInt(), 3);
-  QVERIFY(!QFileInfo::exists(DmVars().DataDir + QStringLiteral("TEMPTarvindoData.db")));
+  QVERIFY(!QFileInfo::exists(CompactWorkFile(PcName())));
 }
 
 void TestCompaction::rowsAddedMeanwhileAreKept() {
@@ -142,7 +165,7 @@ void TestCompaction::rowsAddedMeanwhileAreKept() {
   bool pausedMeanwhile = false;
   // While the copy lets the station run: an event is recorded, and the periodic duties ask for
   // a compaction again.
-  QTimer::singleShot(0, [&] {
+  p.AtFirstEventOfTheCopy([&] {
     pausedMeanwhile = p.run.HistorySavingPaused;
     p.Event(QStringLiteral("2026-05-15 11:59:00"), QStringLiteral("közben"));
     p.Data().Exec(QStringLiteral("INSERT INTO Grafikon (Grafikon) VALUES ('közben')"));
@@ -163,7 +186,7 @@ void TestCompaction::failurePartWayLeavesLiveFile() {
   p.Event(QStringLiteral("2025-06-01 08:00:00"), QStringLiteral("régi"));
   const int history = p.Scalar(QStringLiteral("SELECT count(*) FROM Saved7")).toInt();
   // Another step changes the columns of a table copied already: its new rows no longer fit.
-  QTimer::singleShot(0, [&] { p.Data().Exec(QStringLiteral("ALTER TABLE Alarms ADD COLUMN Uj INTEGER")); });
+  p.AtFirstEventOfTheCopy([&] { p.Data().Exec(QStringLiteral("ALTER TABLE Alarms ADD COLUMN Uj INTEGER")); });
   p.compaction->CompactDat();
   QCOMPARE(p.restarts, 0);
   QVERIFY(!p.run.HistorySavingPaused);
@@ -171,7 +194,7 @@ void TestCompaction::failurePartWayLeavesLiveFile() {
   QVERIFY(p.errors.last().endsWith(QStringLiteral("TableName: Alarms")));
   QCOMPARE(p.Events(), QStringList{QStringLiteral("régi")});
   QCOMPARE(p.Scalar(QStringLiteral("SELECT count(*) FROM Saved7")).toInt(), history);
-  QVERIFY(!QFileInfo::exists(DmVars().DataDir + QStringLiteral("TEMPTarvindoData.db")));
+  QVERIFY(!QFileInfo::exists(CompactWorkFile(PcName())));
 }
 
 void TestCompaction::noRoomForBackupQueuesWarning() {
@@ -207,7 +230,110 @@ void TestCompaction::noRoomForBackupQueuesWarning() {
   QVERIFY(!q.value(2).toBool());
   QVERIFY(!q.next());
   QCOMPARE(schedule.RecordCount(), 1);
-  QVERIFY(!QFileInfo::exists(DmVars().DataDir + QStringLiteral("TEMPTarvindoData.db")));
+  QVERIFY(!QFileInfo::exists(CompactWorkFile(PcName())));
+}
+
+// A table far larger than one slice: the events keep being processed while it is copied, and
+// every row arrives.
+void TestCompaction::largeTableCopiedInSlices() {
+  TProject p;
+  p.Data().Exec(CreateTableSql(TDm::SavedTableDef(7), TSqlDialect::SQLite));
+  p.Data().Exec(QStringLiteral("CREATE INDEX Saved7Idopont ON Saved7 (Idopont)"));
+  const int rows = 200000;
+  p.Data().Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO Saved7 (Idopont, AValue) SELECT ?, i FROM n"),
+                {rows, Stamp(QStringLiteral("2026-05-01 08:00:00"))});
+  int ticksDuringSaved7 = 0;
+  QTimer ticks;
+  ticks.setInterval(0);
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    if (!p.errors.isEmpty() && p.errors.last().startsWith(QStringLiteral("Compact database. Table:Saved7 ")))
+      ++ticksDuringSaved7;
+  });
+  ticks.start();
+  p.compaction->CompactDat();
+  ticks.stop();
+  QVERIFY2(p.restarts == 1, qPrintable(p.Errors()));
+  // The first slice is 10,000 IDs, and a slice grows at most twofold: at least five slices.
+  QVERIFY2(ticksDuringSaved7 >= 4, qPrintable(QString::number(ticksDuringSaved7)));
+  QCOMPARE(p.Scalar(QStringLiteral("SELECT count(*) FROM Saved7")).toInt(), rows);
+  QCOMPARE(p.Scalar(QStringLiteral("SELECT sum(AValue) FROM Saved7")).toLongLong(),
+           qint64(rows) * (rows + 1) / 2);
+}
+
+// Another station's connection, open on the data store while this one compacts it: its writes
+// after the swap, alone or in a transaction, go into the new file.
+void TestCompaction::otherStationWritesAfterCompaction() {
+  TProject p;
+  TConnection other(QStringLiteral("MasikAllomas"));
+  other.SetConnectionString(p.Data().ConnectionString());
+  other.Open();
+  const auto insert = [&](const QString &text) {
+    other.Exec(QStringLiteral("INSERT INTO Events (ATime, EventStr) VALUES (?, ?)"),
+               {Stamp(QStringLiteral("2026-05-15 11:00:00")), text});
+  };
+  insert(QStringLiteral("előtte"));
+  p.compaction->CompactDat();
+  QVERIFY2(p.restarts == 1, qPrintable(p.Errors()));
+  insert(QStringLiteral("utána"));
+  QVERIFY(other.BeginTrans());
+  insert(QStringLiteral("tranzakcióban"));
+  QVERIFY(other.CommitTrans());
+  QCOMPARE(p.Events(),
+           (QStringList{QStringLiteral("előtte"), QStringLiteral("utána"), QStringLiteral("tranzakcióban")}));
+}
+
+void TestCompaction::otherStationsWorkFilesLeftAlone_data() {
+  QTest::addColumn<QString>("computer");
+  QTest::addColumn<QString>("file");
+  QTest::newRow("another computer's") << "MASIK-GEP"
+                                      << "";
+  QTest::newRow("the name all computers once shared") << ""
+                                                      << "TEMPTarvindoData.db";
+}
+
+// The work file is named after the computer: compacting never deletes another station's.
+void TestCompaction::otherStationsWorkFilesLeftAlone() {
+  QFETCH(QString, computer);
+  QFETCH(QString, file);
+  TProject p;
+  const QString path = computer.isEmpty() ? DmVars().DataDir + file : CompactWorkFile(computer);
+  QVERIFY(path != CompactWorkFile(PcName()));
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("a másik állomás munkája");
+  f.close();
+  p.compaction->CompactDat();
+  QVERIFY2(p.restarts == 1, qPrintable(p.Errors()));
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), QByteArray("a másik állomás munkája"));
+  QVERIFY(CompactWorkFile(PcName()).contains(PcName()));
+}
+
+// Another program is in the middle of a write when the new file would take the live one's place:
+// the swap waits for it, and when it does not end in time the compaction gives up and the other
+// program's row is kept.
+void TestCompaction::writerHoldingTheFileDefersTheSwap() {
+  TProject p;
+  p.Event(QStringLiteral("2026-05-01 08:00:00"), QStringLiteral("előtte"));
+  std::unique_ptr<test::TSqliteLock> writer;
+  // Taken while the copy runs, as another station would.
+  QTimer::singleShot(0, [&] {
+    if (!writer)
+      writer = std::make_unique<test::TSqliteLock>(
+          p.Live(),
+          QStringLiteral("INSERT INTO Events (ATime, EventStr) VALUES ('%1', 'másik állomás')")
+              .arg(Stamp(QStringLiteral("2026-05-15 11:30:00"))),
+          "BEGIN IMMEDIATE");
+  });
+  p.compaction->CompactDat();
+  QVERIFY(writer && writer->Held());
+  QCOMPARE(p.restarts, 0);
+  QVERIFY2(p.errors.last().startsWith(QStringLiteral("Hiba compact adatbázis létrehozásakor. ")),
+           qPrintable(p.Errors()));
+  QCOMPARE(writer->End("COMMIT"), QByteArray());
+  QCOMPARE(p.Events(), (QStringList{QStringLiteral("előtte"), QStringLiteral("másik állomás")}));
+  QVERIFY(!QFileInfo::exists(CompactWorkFile(PcName())));
 }
 
 QTEST_GUILESS_MAIN(TestCompaction)

@@ -128,6 +128,8 @@ class TestDuties : public QObject {
   void minuteDutiesWait();
   void statisticsAndRestartWindow();
   void hourlyReloadUpdateCheckAndDailyCompaction();
+  void compactionOnlyOnTheSavingComputer_data();
+  void compactionOnlyOnTheSavingComputer();
   void schedulesRunBeforeTheFirstFullHour();
   void errorSkipsTheRestOfTheTick();
   void logoutWaitsForTheLoginDialog();
@@ -257,6 +259,7 @@ void TestDuties::statisticsAndRestartWindow() {
 // check; the compaction check once a day, for a data file over its size.
 void TestDuties::hourlyReloadUpdateCheckAndDailyCompaction() {
   TDutiesStation s;
+  s.SetSavingPc(true);
   s.recorder.gsmOpen = false;
   QVERIFY(SyncTableStructure(s.dm.Table(QStringLiteral("SentEmailT"))));
   TDataSet &email = s.T("EmailT");
@@ -291,6 +294,35 @@ void TestDuties::hourlyReloadUpdateCheckAndDailyCompaction() {
   QCOMPARE(s.Log("CompactDat"), (QStringList{"CompactDat", "CompactDat"})); // 01:00, the next day
   QCOMPARE(s.Log("SendEmail").size(), 6); // every minute's run, the internet being up
   QCOMPARE(queued(), 3);
+  DmVars() = TDmVars();
+}
+
+void TestDuties::compactionOnlyOnTheSavingComputer_data() {
+  QTest::addColumn<QString>("row");
+  QTest::addColumn<int>("compactions");
+  QTest::newRow("saving computer") << "saves" << 1;
+  QTest::newRow("another computer saves") << "does not save" << 0;
+  QTest::newRow("no row of this computer") << "none" << 0;
+}
+
+// The shared data store is compacted only by the computer whose SetByPC row saves history; the
+// others leave the file under their connections alone.
+void TestDuties::compactionOnlyOnTheSavingComputer() {
+  QFETCH(QString, row);
+  QFETCH(int, compactions);
+  TDutiesStation s;
+  s.recorder.gsmOpen = false;
+  if (row != "none")
+    s.SetSavingPc(row == "saves");
+  DmVars().DataDir = s.dir.path() + QLatin1Char('/');
+  DmVars().DataDbName = QStringLiteral("TarvindoData.db");
+  DmVars().MaxDataSize = 1;
+  QVERIFY(SyncTableStructure(s.dm.Table(QStringLiteral("SentEmailT")))); // a data file over the limit
+  s.now = QDateTime(QDate(2024, 5, 7), QTime(0, 59, 0));
+  s.TickAfter(0);
+  s.TickAt("01:00:00");
+  s.TickAt("02:00:00");
+  QCOMPARE(s.Log("CompactDat").size(), compactions);
   DmVars() = TDmVars();
 }
 

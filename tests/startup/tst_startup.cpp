@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "DataSet.h"
+#include "DataStoreLink.h"
 #include "Dm.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
@@ -14,6 +15,7 @@
 #include "ProgramDir.h"
 #include "RefusingPort.h"
 #include "Schema.h"
+#include "SqliteLock.h"
 #include "TestDb.h"
 #include "VarsFromDm.h"
 
@@ -158,6 +160,7 @@ class TestStartUp : public QObject {
   void projectThatDoesNotOpen();
   void dataStoreThatDoesNotOpen_data();
   void dataStoreThatDoesNotOpen();
+  void heldDataStoreKeptAndOpenedLater();
   void defaultGroupsAllOrNone_data();
   void defaultGroupsAllOrNone();
 };
@@ -786,6 +789,53 @@ void TestStartUp::dataStoreThatDoesNotOpen() {
       QCOMPARE(s.Count("ValuesNowT"), 1);
     }
   }
+}
+
+// Another program holds the data store while the station starts: reported once with the file,
+// neither repaired nor copied, kept as it was, and opened by the retry once it is free, which then
+// asks for the restart that brings its tables up.
+void TestStartUp::heldDataStoreKeptAndOpenedLater() {
+  TProgramFolder folder;
+  const QString dataFile = folder.dir.filePath("ADAT/TarvindoData.db");
+  {
+    TStart first;
+    QVERIFY(first.errors.isEmpty());
+    first.dm.ConnectData.Exec("INSERT INTO Events (EventStr) VALUES ('előtte')");
+  }
+  struct TRepairSpy : IDatabaseRepair {
+    int calls = 0;
+    bool RepairDatabase(TConnection &) override {
+      ++calls;
+      return false;
+    }
+  } spy;
+  SetDatabaseRepair(&spy);
+  test::TSqliteLock lock(dataFile, "INSERT INTO Events (EventStr) VALUES ('másik')");
+  QVERIFY(lock.Held());
+  TStart s;
+  SetDatabaseRepair(nullptr);
+  QVERIFY(s.ok);
+  QCOMPARE(s.errors.size(), 1);
+  QVERIFY2(s.errors[0].startsWith("A mentett adatokat tartalmazó adatbázist egy másik program használja"),
+           qPrintable(s.errors[0]));
+  QVERIFY2(s.errors[0].contains(dataFile), qPrintable(s.errors[0]));
+  QCOMPARE(spy.calls, 0);
+  QVERIFY(!s.dm.ConnectData.Connected());
+  QVERIFY(!QFileInfo::exists(folder.dir.filePath("ADAT/BACKUP")));
+  QVERIFY(s.dm.DataStoreLink().Reopening());
+
+  // The link's attempts stand in for its timer: one while the file is held, one after.
+  s.dm.DataStoreLink().OnReopenTimer();
+  QVERIFY(!s.dm.ConnectData.Connected());
+  QVERIFY(s.dm.DataStoreLink().Reopening());
+  lock.Release();
+  s.dm.DataStoreLink().OnReopenTimer();
+  QVERIFY(!s.dm.DataStoreLink().Reopening());
+  QVERIFY(s.dm.ConnectData.Connected());
+  // The data store's part of the start-up ran with the opening: its tables are open.
+  QVERIFY(s.dm.Table(QStringLiteral("EventsT")).Active());
+  QCOMPARE(s.Scalar(s.dm.ConnectData, "SELECT group_concat(EventStr) FROM Events").toString(),
+           QStringLiteral("előtte"));
 }
 
 void TestStartUp::defaultGroupsAllOrNone_data() {
