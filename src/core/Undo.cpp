@@ -187,11 +187,20 @@ void TVarUndo::PlcUndoBtnClick() {
   if (run.UndoValuesLevel <= 0)
     return;
   // Nothing undone since the last snapshot: the present state becomes a level, so that a redo
-  // brings it back.
-  if (LastValuesLevel() == run.UndoValuesLevel && hooks.MakeUndoValues)
+  // brings it back; unless an undo that failed has kept it already.
+  if (LastValuesLevel() == run.UndoValuesLevel && presentKeptAt != run.UndoValuesLevel &&
+      hooks.MakeUndoValues)
     hooks.MakeUndoValues(QStringLiteral("Visszavonás"));
-  --run.UndoValuesLevel;
-  Restore(run.UndoValuesLevel);
+  // The level moves only once its restore went through: a failed one is aimed at again.
+  const int level = run.UndoValuesLevel - 1;
+  try {
+    Restore(level);
+  } catch (...) {
+    presentKeptAt = run.UndoValuesLevel;
+    throw;
+  }
+  presentKeptAt = 0;
+  run.UndoValuesLevel = level;
 }
 
 void TVarUndo::PlcRedoBtnClick() {
@@ -199,8 +208,10 @@ void TVarUndo::PlcRedoBtnClick() {
   TRunState &run = context.Run;
   if (run.UndoValuesLevel < 0 || run.UndoValuesLevel >= LastValuesLevel())
     return;
-  ++run.UndoValuesLevel;
-  Restore(run.UndoValuesLevel);
+  const int level = run.UndoValuesLevel + 1;
+  Restore(level);
+  presentKeptAt = 0;
+  run.UndoValuesLevel = level;
 }
 
 } // namespace tarvindo
