@@ -188,15 +188,17 @@ void TVarUndo::PlcUndoBtnClick() {
     return;
   // Nothing undone since the last snapshot: the present state becomes a level, so that a redo
   // brings it back; unless an undo that failed has kept it already.
-  if (LastValuesLevel() == run.UndoValuesLevel && presentKeptAt != run.UndoValuesLevel &&
-      hooks.MakeUndoValues)
+  bool presentKept = presentKeptAt == run.UndoValuesLevel;
+  if (!presentKept && LastValuesLevel() == run.UndoValuesLevel && hooks.MakeUndoValues) {
     hooks.MakeUndoValues(QStringLiteral("Visszavonás"));
+    presentKept = true;
+  }
   // The level moves only once its restore went through: a failed one is aimed at again.
   const int level = run.UndoValuesLevel - 1;
   try {
     Restore(level);
   } catch (...) {
-    presentKeptAt = run.UndoValuesLevel;
+    presentKeptAt = presentKept ? run.UndoValuesLevel : 0;
     throw;
   }
   presentKeptAt = 0;
