@@ -7,6 +7,7 @@
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "IniFile.h"
+#include "LogForm.h"
 #include "LogoBox.h"
 #include "MemMon.h"
 #include "MessageBoxes.h"
@@ -228,7 +229,8 @@ void TMainForm::BuildWidgets() {
   ErrorPanel->setObjectName(QStringLiteral("ErrorPanel"));
   ErrorPanel->setFrameShape(QFrame::StyledPanel);
   auto *panelLayout = new QHBoxLayout(ErrorPanel);
-  ErrorInfo = new QLabel(ErrorPanel);
+  ErrorPanel->installEventFilter(this);
+  ErrorInfo = new TErrorLine(ErrorPanel);
   ErrorInfo->setObjectName(QStringLiteral("ErrorInfo"));
   QFont bold = ErrorInfo->font();
   bold.setBold(true);
@@ -518,7 +520,8 @@ void TMainForm::WErrorInfo(const QString &text) {
 
 void TMainForm::ShowErrorLine(const QString &text) {
   InfoTimer->stop();
-  ErrorInfo->setText(text);
+  ErrorInfo->SetReport(text);
+  lastErrorText = text;
   ErrorInfo->repaint();
   InfoTimer->start();
   ErrorPanel->setVisible(true);
@@ -526,9 +529,14 @@ void TMainForm::ShowErrorLine(const QString &text) {
 
 void TMainForm::InfoTimerTimer() {
   InfoTimer->stop();
-  ErrorInfo->clear();
+  ErrorInfo->SetReport(QString());
   if (run.DesignerMode)
     ErrorPanel->setVisible(false);
+}
+
+void TMainForm::ErrorPanelClick() {
+  TLogForm window(lastErrorText, this);
+  window.exec();
 }
 
 void TMainForm::ApplicationEvents1Exception(QObject *sender, const QString &message,
@@ -965,6 +973,12 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *e) {
   if (watched == DbNameLabel && e->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
     DbNameLabelClick(DbNameLabel);
+    return true;
+  }
+  // A click on the error line reaches its panel as well.
+  if (watched == ErrorPanel && e->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+    ErrorPanelClick();
     return true;
   }
   return QMainWindow::eventFilter(watched, e);

@@ -14,6 +14,7 @@
 #include "DbMenuCommands.h"
 #include "Designer.h"
 #include "DmData.h"
+#include "ErrorLine.h"
 #include "ExpressionForm.h"
 #include "MailQueue.h"
 #include "PlcEditForm.h"
@@ -140,6 +141,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void WErrorInfo(const QString &text);
   void ApplicationEvents1Exception(QObject *sender, const QString &message, const QString &stackTrace);
   void InfoTimerTimer();
+  // A click on the error line: the whole text of its last report in the window "Hiba üzenetek".
+  void ErrorPanelClick();
 
   // --- Scan cycle ------------------------------------------------------------------------------
   TScanCycle *ScanCycle() const { return scanCycle; }
@@ -230,7 +233,7 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   // --- Widgets ---------------------------------------------------------------------------------
   QFrame *ErrorPanel;
-  QLabel *ErrorInfo;
+  TErrorLine *ErrorInfo;
   QTimer *InfoTimer;
   QTimer *EventBeepTimer;
   QTimer *BeepTimer;
@@ -498,6 +501,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   bool runModeChosen = false;
   bool closingBySignal = false;
   bool loadingSpin = false;
+  // The last text of the error line, kept after the line is cleared.
+  QString lastErrorText;
   // The login dialog is open: the automatic logout waits for it.
   bool loginDialogOpen = false;
   // CompactDat of the periodic duties, over the mail queue it was made with.

@@ -158,7 +158,7 @@ void TestMainForm::longErrorKeepsTheWindowWidth() {
     }
   });
   QTest::mouseClick(form.ErrorInfo, Qt::LeftButton);
-  QCOMPARE(shown.size(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).size());
+  QCOMPARE(shown.remove(u'\n'), QString(text).remove(u'\r').remove(u'\n'));
   QCOMPARE(form.width(), width);
 }
 
