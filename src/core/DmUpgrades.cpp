@@ -393,6 +393,21 @@ void UpgradeGrafikonLines(TDm &dm) {
   }
 }
 
+namespace {
+
+// Posts the row being edited; a post that fails is cancelled, so that the table is left browsable
+// (the next move would post it again and fail again), and the failure goes on to the caller.
+void PostOrCancel(TDataSet &table) {
+  try {
+    table.Post();
+  } catch (...) {
+    table.Cancel();
+    throw;
+  }
+}
+
+} // namespace
+
 void FixMaps(TDm &dm) {
   TSqlTable &maps = dm.Table(QStringLiteral("MapsT"));
   maps.First();
@@ -400,7 +415,7 @@ void FixMaps(TDm &dm) {
     for (maps.First(); !maps.Eof(); maps.Next()) {
       maps.Edit();
       maps.FieldByName("Color").SetAsInteger(-16777211);
-      maps.Post();
+      PostOrCancel(maps);
     }
   }
   maps.First();
@@ -409,7 +424,7 @@ void FixMaps(TDm &dm) {
     for (maps.First(); !maps.Eof(); maps.Next()) {
       maps.Edit();
       maps.FieldByName("MapIndex").SetAsInteger(index++);
-      maps.Post();
+      PostOrCancel(maps);
     }
   }
   maps.SetIndexFieldNames(QStringLiteral("MapIndex"));

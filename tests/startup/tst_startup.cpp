@@ -149,6 +149,7 @@ class TestStartUp : public QObject {
   void lostIniKeepsWordOrder();
   void phoneAndEventGroupsLinked();
   void oldMapsAndFormListsNumbered();
+  void mapsThatRefuseTheirFixStayBrowsable();
   void oldControlsUpgraded();
   void oldValueFormatsUpgraded();
   void postgresDataStore();
@@ -531,6 +532,27 @@ void TestStartUp::oldMapsAndFormListsNumbered() {
     QVERIFY(u.next());
     QCOMPARE(u.value(0).toInt(), expected);
   }
+}
+
+// The map pages of a project never started cannot take their colour (the file refuses writes):
+// the failure is reported with its step, and the pages are left as they were and browsable, so
+// that the first activation can walk them.
+void TestStartUp::mapsThatRefuseTheirFixStayBrowsable() {
+  TProgramFolder folder;
+  { TStart first; }
+  ExecOn(folder.ProjectFile(),
+         {QStringLiteral("UPDATE Maps SET Color = NULL, MapIndex = NULL"),
+          QStringLiteral("CREATE TRIGGER readonly BEFORE UPDATE ON Maps BEGIN SELECT RAISE(ABORT, "
+                         "'attempt to write a readonly database'); END")});
+  TStart s;
+  QVERIFY(s.ok);
+  QVERIFY2(s.errors.join("\n").contains(QStringLiteral("Hiba táblák megnyitása közben. (Maps)")),
+           qPrintable(s.errors.join("\n")));
+  TDataSet &maps = s.dm.DataSet(QStringLiteral("MapsT"));
+  QCOMPARE(maps.State(), TDataSetState::Browse);
+  QVERIFY(maps.FieldByName("Color").IsNull());
+  maps.First();
+  QVERIFY(!maps.Eof());
 }
 
 void TestStartUp::oldControlsUpgraded() {
