@@ -344,6 +344,21 @@ void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks) {
     data.CommitTrans();
 }
 
+namespace {
+
+// Posts the row being edited; a post that fails is cancelled, so that the table is left browsable
+// (the next move would post it again and fail again), and the failure goes on to the caller.
+void PostOrCancel(TDataSet &table) {
+  try {
+    table.Post();
+  } catch (...) {
+    table.Cancel();
+    throw;
+  }
+}
+
+} // namespace
+
 void FixColorSchemaCount(TDm &dm) {
   TSqlTable &t = dm.Table(QStringLiteral("ColorSchemaT"));
   t.First();
@@ -351,7 +366,7 @@ void FixColorSchemaCount(TDm &dm) {
     if (t.FieldByName("MaxColors").IsNull()) {
       t.Edit();
       t.FieldByName("MaxColors").SetAsInteger(10);
-      t.Post();
+      PostOrCancel(t);
     }
     t.Next();
   }
@@ -393,21 +408,6 @@ void UpgradeGrafikonLines(TDm &dm) {
   }
 }
 
-namespace {
-
-// Posts the row being edited; a post that fails is cancelled, so that the table is left browsable
-// (the next move would post it again and fail again), and the failure goes on to the caller.
-void PostOrCancel(TDataSet &table) {
-  try {
-    table.Post();
-  } catch (...) {
-    table.Cancel();
-    throw;
-  }
-}
-
-} // namespace
-
 void FixMaps(TDm &dm) {
   TSqlTable &maps = dm.Table(QStringLiteral("MapsT"));
   maps.First();
@@ -443,7 +443,7 @@ void FixUrlapListOrder(TDm &dm) {
     for (list.First(); !list.Eof(); list.Next()) {
       list.Edit();
       list.FieldByName("FIndex").SetAsInteger(index++);
-      list.Post();
+      PostOrCancel(list);
     }
   }
 }

@@ -149,7 +149,8 @@ class TestStartUp : public QObject {
   void lostIniKeepsWordOrder();
   void phoneAndEventGroupsLinked();
   void oldMapsAndFormListsNumbered();
-  void mapsThatRefuseTheirFixStayBrowsable();
+  void fixesThatCannotBeStoredLeaveTablesBrowsable_data();
+  void fixesThatCannotBeStoredLeaveTablesBrowsable();
   void oldControlsUpgraded();
   void oldValueFormatsUpgraded();
   void postgresDataStore();
@@ -534,25 +535,47 @@ void TestStartUp::oldMapsAndFormListsNumbered() {
   }
 }
 
-// The map pages of a project never started cannot take their colour (the file refuses writes):
-// the failure is reported with its step, and the pages are left as they were and browsable, so
-// that the first activation can walk them.
-void TestStartUp::mapsThatRefuseTheirFixStayBrowsable() {
+void TestStartUp::fixesThatCannotBeStoredLeaveTablesBrowsable_data() {
+  QTest::addColumn<QString>("table");
+  QTest::addColumn<QString>("component");
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("report");
+  QTest::newRow("map pages") << "Maps"
+                             << "MapsT"
+                             << "Color"
+                             << "Hiba táblák megnyitása közben. (Maps)";
+  QTest::newRow("colour schemas") << "ColorSchema"
+                                  << "ColorSchemaT"
+                                  << "MaxColors"
+                                  << "Hiba táblák megnyitása közben. (AppendRecord)";
+}
+
+// The data fixes of a project never started cannot be stored (the file refuses writes): each
+// failure is reported once with its step, and the table is left as it was and browsable, so that
+// the later steps and the first activation can walk it.
+void TestStartUp::fixesThatCannotBeStoredLeaveTablesBrowsable() {
+  QFETCH(QString, table);
+  QFETCH(QString, component);
+  QFETCH(QString, column);
+  QFETCH(QString, report);
   TProgramFolder folder;
   { TStart first; }
   ExecOn(folder.ProjectFile(),
          {QStringLiteral("UPDATE Maps SET Color = NULL, MapIndex = NULL"),
-          QStringLiteral("CREATE TRIGGER readonly BEFORE UPDATE ON Maps BEGIN SELECT RAISE(ABORT, "
-                         "'attempt to write a readonly database'); END")});
+          QStringLiteral("UPDATE ColorSchema SET MaxColors = NULL"),
+          QStringLiteral("CREATE TRIGGER readonly BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, "
+                         "'attempt to write a readonly database'); END")
+              .arg(table)});
   TStart s;
   QVERIFY(s.ok);
-  QVERIFY2(s.errors.join("\n").contains(QStringLiteral("Hiba táblák megnyitása közben. (Maps)")),
-           qPrintable(s.errors.join("\n")));
-  TDataSet &maps = s.dm.DataSet(QStringLiteral("MapsT"));
-  QCOMPARE(maps.State(), TDataSetState::Browse);
-  QVERIFY(maps.FieldByName("Color").IsNull());
-  maps.First();
-  QVERIFY(!maps.Eof());
+  const QString errors = s.errors.join("\n");
+  QCOMPARE(errors.count(QStringLiteral("readonly database")), 1);
+  QVERIFY2(errors.contains(report), qPrintable(errors));
+  TDataSet &rows = s.dm.DataSet(component);
+  QCOMPARE(rows.State(), TDataSetState::Browse);
+  QVERIFY(rows.FieldByName(column).IsNull());
+  rows.First();
+  QVERIFY(!rows.Eof());
 }
 
 void TestStartUp::oldControlsUpgraded() {
