@@ -305,8 +305,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   void ApplySettingsZoom();
   void ShowStartPage();
   void SyncScanTimeSpin();
-  // Runs one shutdown step; an error is reported with 'text' + its message and the next runs.
-  void CloseStep(const QString &text, const std::function<void()> &step);
+  // Runs one step of the start-up or the shutdown; an error is reported with 'text' + its
+  // message and the next step runs.
+  void GuardedStep(const QString &text, const std::function<void()> &step);
   void TryCloseBySignal();
 
   // What the system variables read of the station.
