@@ -152,6 +152,9 @@ class TestFirstStart : public QObject {
   void signalsCloseTheStationInOrder();
   void iniOfEarlierVersionsAndGarbage();
   void readOnlyProjectNeverStartedStillScans();
+  void savingComputerChosenWithoutDisplay_data();
+  void savingComputerChosenWithoutDisplay();
+  void demoBuilderMarksNoComputer();
 };
 
 void TestFirstStart::firstStartCreatesTheProject_data() {
@@ -393,6 +396,101 @@ void TestFirstStart::readOnlyProjectNeverStartedStillScans() {
   QVERIFY2(!log.contains(QStringLiteral("NEM KEZELT KIVÉTEL")), qPrintable(log));
   // The project stayed as it was.
   QVERIFY(Scalar(project, QStringLiteral("SELECT Color FROM Maps")).isNull());
+}
+
+// The marked computers of a project, in the order of their rows.
+QStringList MarkedComputers(const QString &project) {
+  QStringList names;
+  const QString name = QStringLiteral("marked-%1").arg(QRandomGenerator::global()->generate());
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(project);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      q.exec(QStringLiteral("SELECT PcName FROM SetByPC WHERE SaveData <> 0 ORDER BY ID"));
+      while (q.next())
+        names << q.value(0).toString();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+  return names;
+}
+
+// Runs statements on the project file of the test.
+void ExecOn(const QString &file, const QStringList &statements) {
+  const QString name = QStringLiteral("exec-%1").arg(QRandomGenerator::global()->generate());
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    for (const QString &sql : statements)
+      QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
+void TestFirstStart::savingComputerChosenWithoutDisplay_data() {
+  QTest::addColumn<bool>("thisFirst");
+  // The first start of this computer on a project another computer saves for.
+  QTest::newRow("another computer marked first") << false;
+  QTest::newRow("this computer marked first") << true;
+}
+
+// Two computers marked to save and nobody to ask: the chooser's default answer, the one marked
+// first keeps saving, is said on the console and in the log, and the station comes up and scans
+// (the saving one records the history of a calculated variable).
+void TestFirstStart::savingComputerChosenWithoutDisplay() {
+  QFETCH(bool, thisFirst);
+  TFolder folder;
+  QString console;
+  int exitCode = -1;
+  QVERIFY2(folder.Run(QStringLiteral("offscreen"), console, exitCode), qPrintable(console));
+  const QString project = folder.Path(QStringLiteral("ADAT/Tarvindo.db"));
+  const QString store = folder.Path(QStringLiteral("ADAT/TarvindoData.db"));
+  const QString self = Scalar(project, QStringLiteral("SELECT PcName FROM SetByPC")).toString();
+  QVERIFY(!self.isEmpty());
+  ExecOn(project, {QStringLiteral("UPDATE ValuesSets SET Expression = 'sv_Second', SaveFlag = 0"),
+                   thisFirst ? QStringLiteral("INSERT INTO SetByPC (PcName, SaveData) VALUES ('MASIK', 1)")
+                             // this computer's row goes; its start adds it again after the other's
+                             : QStringLiteral("UPDATE SetByPC SET PcName = 'MASIK'")});
+  const QString first = thisFirst ? self : QStringLiteral("MASIK");
+  const int varId = Scalar(project, QStringLiteral("SELECT ID FROM ValuesSets")).toInt();
+
+  QProcess *p = folder.Start({QStringLiteral("SIMULATOR")});
+  QVERIFY(p->waitForStarted(10000));
+  console = WaitUntilUp(p);
+  QVERIFY2(console.contains(QStringLiteral("Az állomás fut (szimulátor mód)")), qPrintable(console));
+  const QString chosen = QStringLiteral("az elsőként kijelölt ment: %1.").arg(first);
+  QVERIFY2(console.contains(chosen), qPrintable(console));
+  QCOMPARE(MarkedComputers(project), QStringList{first});
+  if (thisFirst)
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Scalar(store, QStringLiteral("SELECT count(*) FROM Saved%1").arg(varId)).toInt() >= 2, 30000);
+  QCOMPARE(::kill(pid_t(p->processId()), SIGTERM), 0);
+  QVERIFY(p->waitForFinished(30000));
+  QCOMPARE(p->exitCode(), 0);
+  QVERIFY2(folder.Log().contains(chosen), qPrintable(folder.Log()));
+  QCOMPARE(MarkedComputers(project), QStringList{first});
+}
+
+// The demo builder is no station: its project has no computer marked, and the first station to
+// start it becomes the one that saves, with nobody to ask.
+void TestFirstStart::demoBuilderMarksNoComputer() {
+  TFolder folder;
+  QProcess build;
+  build.start(QStringLiteral(TARVINDO_DEMO_EXE), {folder.Path(QStringLiteral("ADAT"))});
+  QVERIFY(build.waitForFinished(60000));
+  QCOMPARE(build.exitCode(), 0);
+  const QString project = folder.Path(QStringLiteral("ADAT/Tarvindo.db"));
+  QCOMPARE(Scalar(project, QStringLiteral("SELECT count(*) FROM SetByPC")).toInt(), 0);
+  QString console;
+  int exitCode = -1;
+  QVERIFY2(folder.Run(QStringLiteral("offscreen"), console, exitCode), qPrintable(console));
+  QCOMPARE(exitCode, 0);
+  QCOMPARE(MarkedComputers(project).size(), 1);
+  QVERIFY2(!console.contains(QStringLiteral("nem kérdezhető meg")), qPrintable(console));
 }
 
 QTEST_GUILESS_MAIN(TestFirstStart)
