@@ -1,6 +1,7 @@
 // Builds the demo project into an empty folder with the program's own start-up and tables: the
 // data module creates the project and data store files, then the PLCs and variables of the demo
-// plant go in as rows through the datasets. Usage: tarvindo_demo <project folder>.
+// plant go in as rows through the datasets; no computer is marked to save the data. Usage:
+// tarvindo_demo <project folder>.
 #include "Dm.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
@@ -174,6 +175,9 @@ int main(int argc, char **argv) {
       else {
         BuildPlant(dm);
         CreateHistoryTables(dm, hooks);
+        // The start-up marked the builder's computer to save the data; the builder is no station.
+        // Without the mark the first station to start the project becomes its saving computer.
+        dm.Connection.Exec(QStringLiteral("DELETE FROM SetByPC"));
       }
     } catch (const std::exception &e) {
       errors.append(QString::fromUtf8(e.what()));

@@ -366,6 +366,21 @@ void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks) {
     data.CommitTrans();
 }
 
+namespace {
+
+// Posts the row being edited; a post that fails is cancelled, so that the table is left browsable
+// (the next move would post it again and fail again), and the failure goes on to the caller.
+void PostOrCancel(TDataSet &table) {
+  try {
+    table.Post();
+  } catch (...) {
+    table.Cancel();
+    throw;
+  }
+}
+
+} // namespace
+
 void FixColorSchemaCount(TDm &dm) {
   TSqlTable &t = dm.Table(QStringLiteral("ColorSchemaT"));
   t.First();
@@ -373,7 +388,7 @@ void FixColorSchemaCount(TDm &dm) {
     if (t.FieldByName("MaxColors").IsNull()) {
       t.Edit();
       t.FieldByName("MaxColors").SetAsInteger(10);
-      t.Post();
+      PostOrCancel(t);
     }
     t.Next();
   }
@@ -422,7 +437,7 @@ void FixMaps(TDm &dm) {
     for (maps.First(); !maps.Eof(); maps.Next()) {
       maps.Edit();
       maps.FieldByName("Color").SetAsInteger(-16777211);
-      maps.Post();
+      PostOrCancel(maps);
     }
   }
   maps.First();
@@ -431,7 +446,7 @@ void FixMaps(TDm &dm) {
     for (maps.First(); !maps.Eof(); maps.Next()) {
       maps.Edit();
       maps.FieldByName("MapIndex").SetAsInteger(index++);
-      maps.Post();
+      PostOrCancel(maps);
     }
   }
   maps.SetIndexFieldNames(QStringLiteral("MapIndex"));
@@ -450,7 +465,7 @@ void FixUrlapListOrder(TDm &dm) {
     for (list.First(); !list.Eof(); list.Next()) {
       list.Edit();
       list.FieldByName("FIndex").SetAsInteger(index++);
-      list.Post();
+      PostOrCancel(list);
     }
   }
 }

@@ -19,7 +19,39 @@ QString TErrorChannel::LogFileName(const QDateTime &when) {
 }
 
 QString TErrorChannel::LogLine(const QDateTime &when, const QString &text) {
-  return QSysInfo::machineHostName() + when.toString(QStringLiteral(" yyyy.MM.dd. HH:mm:ss ")) + text;
+  return QSysInfo::machineHostName() + when.toString(QStringLiteral(" yyyy.MM.dd. HH:mm:ss ")) +
+         OneLine(text);
+}
+
+QString ReportQuote(const QString &text, int length) {
+  if (text.size() <= length)
+    return text;
+  qsizetype cut = length;
+  // A character outside the basic plane is kept whole or left out.
+  if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+    --cut;
+  return text.left(cut) + QStringLiteral("… (%1 karakter)").arg(text.size());
+}
+
+QString OneLine(const QString &text) {
+  const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+  qsizetype begin = 0, end = text.size();
+  while (begin < end && isBreak(text.at(begin)))
+    ++begin;
+  while (end > begin && isBreak(text.at(end - 1)))
+    --end;
+  QString out;
+  out.reserve(end - begin);
+  for (qsizetype i = begin; i < end; ++i) {
+    if (!isBreak(text.at(i))) {
+      out += text.at(i);
+      continue;
+    }
+    while (i + 1 < end && isBreak(text.at(i + 1)))
+      ++i;
+    out += QStringLiteral(" | ");
+  }
+  return out;
 }
 
 void TErrorChannel::WErrorInfo(const QString &text) {

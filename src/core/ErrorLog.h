@@ -38,7 +38,8 @@ class TErrorChannel {
 
   // Full path of the log file for the month of 'when': "LOG/LOGyymm.TXT" in the program folder.
   static QString LogFileName(const QDateTime &when);
-  // One log line without its line break: computer name, " yyyy.MM.dd. HH:mm:ss ", text.
+  // One log line without its line break: computer name, " yyyy.MM.dd. HH:mm:ss ", the text on
+  // one line (OneLine), so that each report is one line of the file.
   static QString LogLine(const QDateTime &when, const QString &text);
 
   QDateTime Now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
@@ -64,6 +65,17 @@ class TErrorChannel {
   std::function<void(const QString &)> messageBox_;
   bool boxOpen_ = false;
 };
+
+// At most this many characters of an expression, or of any text taken from one, go into a report.
+constexpr int ReportQuoteLength = 200;
+
+// 'text' as a report quotes it: whole when it is at most 'length' characters, otherwise its first
+// 'length' characters followed by "… (N karakter)" with its whole length N.
+QString ReportQuote(const QString &text, int length = ReportQuoteLength);
+
+// 'text' on one line: every run of line breaks (CR, LF) inside it becomes " | ", those at its ends
+// are dropped.
+QString OneLine(const QString &text);
 
 // The program's one channel.
 TErrorChannel &ErrorChannel();

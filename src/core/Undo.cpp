@@ -187,11 +187,22 @@ void TVarUndo::PlcUndoBtnClick() {
   if (run.UndoValuesLevel <= 0)
     return;
   // Nothing undone since the last snapshot: the present state becomes a level, so that a redo
-  // brings it back.
-  if (LastValuesLevel() == run.UndoValuesLevel && hooks.MakeUndoValues)
+  // brings it back; unless an undo that failed has kept it already.
+  bool presentKept = presentKeptAt == run.UndoValuesLevel;
+  if (!presentKept && LastValuesLevel() == run.UndoValuesLevel && hooks.MakeUndoValues) {
     hooks.MakeUndoValues(QStringLiteral("Visszavonás"));
-  --run.UndoValuesLevel;
-  Restore(run.UndoValuesLevel);
+    presentKept = true;
+  }
+  // The level moves only once its restore went through: a failed one is aimed at again.
+  const int level = run.UndoValuesLevel - 1;
+  try {
+    Restore(level);
+  } catch (...) {
+    presentKeptAt = presentKept ? run.UndoValuesLevel : 0;
+    throw;
+  }
+  presentKeptAt = 0;
+  run.UndoValuesLevel = level;
 }
 
 void TVarUndo::PlcRedoBtnClick() {
@@ -199,8 +210,10 @@ void TVarUndo::PlcRedoBtnClick() {
   TRunState &run = context.Run;
   if (run.UndoValuesLevel < 0 || run.UndoValuesLevel >= LastValuesLevel())
     return;
-  ++run.UndoValuesLevel;
-  Restore(run.UndoValuesLevel);
+  const int level = run.UndoValuesLevel + 1;
+  Restore(level);
+  presentKeptAt = 0;
+  run.UndoValuesLevel = level;
 }
 
 } // namespace tarvindo

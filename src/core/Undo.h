@@ -42,9 +42,10 @@ class TVarUndo {
   TVarUndo(TCoreContext &context, THooks hooks) : context(context), hooks(std::move(hooks)) {}
 
   // Undo: a snapshot of the present state first when nothing has been undone since the last one,
-  // then the level below. Throws EDatabaseError when the restore failed.
+  // then the level below. Throws EDatabaseError when the restore failed; the level then stays.
   void PlcUndoBtnClick();
-  // Redo: the level above, up to the last one taken. Throws EDatabaseError when the restore failed.
+  // Redo: the level above, up to the last one taken. Throws EDatabaseError when the restore failed;
+  // the level then stays.
   void PlcRedoBtnClick();
 
  private:
@@ -54,6 +55,9 @@ class TVarUndo {
 
   TCoreContext &context;
   THooks hooks;
+  // The level an undo whose restore failed kept the present state at (0: none): the next undo
+  // does not keep it a second time.
+  int presentKeptAt = 0;
 };
 
 } // namespace tarvindo

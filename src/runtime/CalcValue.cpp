@@ -501,14 +501,14 @@ void TCalcValue::BuildEntry(const QString &s, TEntry &e) {
           QString ignored;
           vars_.GetValueByName(name, found, ignored);
           if (!found) {
-            e.errorMessage = QStringLiteral("Ismeretlen változó: ") + name;
+            e.errorMessage = QStringLiteral("Ismeretlen változó: ") + ReportQuote(name);
             break;
           }
           slot.kind = TSlot::skLookup;
         }
       } catch (const std::exception &ex) {
-        e.errorMessage = QStringLiteral("Változó kereséskor hiba: ") + QString::fromUtf8(ex.what()) +
-                         QLatin1Char(' ') + name;
+        e.errorMessage = QStringLiteral("Változó kereséskor hiba: ") +
+                         ReportQuote(QString::fromUtf8(ex.what())) + QLatin1Char(' ') + ReportQuote(name);
         break;
       }
     }
@@ -695,12 +695,16 @@ double TCalcValue::RunText(const TEntry &e, const QString &oName, const QString 
       resultPending_ = false;
       strCalcResult_ = calc_.ComputeStr(text);
       if (calc_.Error() != ER_Ok) {
-        Report(unknown, QStringLiteral("Hibás képlet: ") + s + QStringLiteral("; ") + strCalcResult_,
+        Report(unknown,
+               QStringLiteral("Hibás képlet: ") + ReportQuote(s) + QStringLiteral("; ") +
+                   ReportQuote(strCalcResult_),
                !designer);
       } else if (double v = 0; TryStrToFloat(strCalcResult_, v)) {
         result = v;
       } else {
-        Report(unknown, QStringLiteral("Hibás eredmény: ") + s + QStringLiteral("; ") + strCalcResult_,
+        Report(unknown,
+               QStringLiteral("Hibás eredmény: ") + ReportQuote(s) + QStringLiteral("; ") +
+                   ReportQuote(strCalcResult_),
                !designer);
       }
     }
@@ -709,13 +713,13 @@ double TCalcValue::RunText(const TEntry &e, const QString &oName, const QString 
     return result;
   } catch (const ECalcError &ex) {
     Report(unknown,
-           QStringLiteral("Hiba változó kiszámításakor! ") + ex.Message() + QLatin1Char(' ') + oName +
-               QLatin1Char(' ') + vName + QLatin1Char('=') + s,
+           QStringLiteral("Hiba változó kiszámításakor! ") + ReportQuote(ex.Message()) + QLatin1Char(' ') +
+               oName + QLatin1Char(' ') + vName + QLatin1Char('=') + ReportQuote(s),
            !designer && host.MapTabShown());
   } catch (const std::exception &ex) {
     Report(unknown,
-           QStringLiteral("Hiba változó kiszámításakor! ") + QString::fromUtf8(ex.what()) + QLatin1Char(' ') +
-               oName + QLatin1Char(' ') + vName + QLatin1Char('=') + s,
+           QStringLiteral("Hiba változó kiszámításakor! ") + ReportQuote(QString::fromUtf8(ex.what())) +
+               QLatin1Char(' ') + oName + QLatin1Char(' ') + vName + QLatin1Char('=') + ReportQuote(s),
            !designer && host.MapTabShown());
   }
   return 0;
@@ -799,7 +803,7 @@ void TCalcValue::ReportBusy(const QString &oName, const QString &vName, const QS
   const ICalcHost &host = host_ ? *host_ : defaultHost_;
   Report(unknown,
          QStringLiteral("Hiba változó kiszámításakor! Egy másik kifejezés kiértékelése folyamatban. ") +
-             oName + QLatin1Char(' ') + vName + QLatin1Char('=') + s,
+             oName + QLatin1Char(' ') + vName + QLatin1Char('=') + ReportQuote(s),
          !host.DesignerMode() && host.MapTabShown());
 }
 
@@ -828,8 +832,8 @@ void TCalcValue::GetVarListFromExp(const QString &vName, QStringList &existLst, 
       }
     } catch (const std::exception &ex) {
       (host_ ? *host_ : defaultHost_)
-          .WErrorInfo(QStringLiteral("Hiba változó lista kigyűjtésekor: ") + QString::fromUtf8(ex.what()) +
-                      QLatin1Char(' ') + name);
+          .WErrorInfo(QStringLiteral("Hiba változó lista kigyűjtésekor: ") +
+                      ReportQuote(QString::fromUtf8(ex.what())) + QLatin1Char(' ') + ReportQuote(name));
     }
   }
 }

@@ -1,7 +1,8 @@
 // Evaluation of the project's expressions against the run-time variables: every name in the text
 // is replaced by the current value of its variable or system variable, and the result is
 // computed by the formula engine. Failures never escape: the result is 0 and each message is
-// collected once in the caller's text.
+// collected once in the caller's text. A message quotes at most ReportQuoteLength characters of
+// the expression, of a name or of the engine's text, and says the whole length of a longer one.
 #pragma once
 
 #include "CalcHandle.h"

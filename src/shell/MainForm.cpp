@@ -7,6 +7,7 @@
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "IniFile.h"
+#include "LogForm.h"
 #include "LogoBox.h"
 #include "MemMon.h"
 #include "MessageBoxes.h"
@@ -73,6 +74,17 @@ class THintStyle : public QProxyStyle {
 
 bool Editing(const TDataSet *ds) {
   return ds && (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert);
+}
+
+// Posts the row being edited; one that cannot be stored is cancelled, so that the settings stay
+// browsable for the rest of the run, and the failure goes on to the caller.
+void PostOrCancel(TDataSet &table) {
+  try {
+    table.Post();
+  } catch (...) {
+    table.Cancel();
+    throw;
+  }
 }
 
 // The switches that choose the run mode on the command line, in the order they are checked: the
@@ -228,7 +240,8 @@ void TMainForm::BuildWidgets() {
   ErrorPanel->setObjectName(QStringLiteral("ErrorPanel"));
   ErrorPanel->setFrameShape(QFrame::StyledPanel);
   auto *panelLayout = new QHBoxLayout(ErrorPanel);
-  ErrorInfo = new QLabel(ErrorPanel);
+  ErrorPanel->installEventFilter(this);
+  ErrorInfo = new TErrorLine(ErrorPanel);
   ErrorInfo->setObjectName(QStringLiteral("ErrorInfo"));
   QFont bold = ErrorInfo->font();
   bold.setBold(true);
@@ -518,7 +531,8 @@ void TMainForm::WErrorInfo(const QString &text) {
 
 void TMainForm::ShowErrorLine(const QString &text) {
   InfoTimer->stop();
-  ErrorInfo->setText(text);
+  ErrorInfo->SetReport(text);
+  lastErrorText = text;
   ErrorInfo->repaint();
   InfoTimer->start();
   ErrorPanel->setVisible(true);
@@ -526,9 +540,14 @@ void TMainForm::ShowErrorLine(const QString &text) {
 
 void TMainForm::InfoTimerTimer() {
   InfoTimer->stop();
-  ErrorInfo->clear();
+  ErrorInfo->SetReport(QString());
   if (run.DesignerMode)
     ErrorPanel->setVisible(false);
+}
+
+void TMainForm::ErrorPanelClick() {
+  TLogForm window(lastErrorText, this);
+  window.exec();
 }
 
 void TMainForm::ApplicationEvents1Exception(QObject *sender, const QString &message,
@@ -654,9 +673,14 @@ void TMainForm::FirstActivation() {
   run.OldMin = QTime::currentTime().minute();
   SetPages->setCurrentIndex(0);
   LogoBoxSetInf(QStringLiteral("GSM soros port nyitás"), 4);
-  if (haveSettings && (Telefonalhat->isChecked() || SMStKuldhet->isChecked()) &&
-      settings->FieldByName("GsmModem").AsBoolean())
-    alarms->StartModem();
+  // From here each step that reads the project or a subsystem is guarded on its own: one that
+  // fails (a read-only project, a damaged table) is reported with its text and the rest of the
+  // start-up runs, up to the scan.
+  GuardedStep(QStringLiteral("Hiba a GSM modem indításakor. "), [&] {
+    if (haveSettings && (Telefonalhat->isChecked() || SMStKuldhet->isChecked()) &&
+        settings->FieldByName("GsmModem").AsBoolean())
+      alarms->StartModem();
+  });
   LogoBoxSetInf(QStringLiteral("Beszéd motor létrehozása"), 3);
   try {
     alarms->CreateSpeechEngine();
@@ -665,10 +689,12 @@ void TMainForm::FirstActivation() {
     WErrorInfo(QStringLiteral("Beszéd motor hiba: ") + CurrentExceptionText());
   }
   LogoBoxSetInf(QStringLiteral("PLC felület létrehozása"), 5);
-  context.Data->OpenPlcT();
-  // The PLC and port lists are read from the project: a project that did not open has none.
-  if (const TDataSet *plc = context.Data->PlcT(); !plc || plc->Active())
-    CreatePLCList();
+  GuardedStep(QStringLiteral("Hiba a PLC felület létrehozásakor. "), [this] {
+    context.Data->OpenPlcT();
+    // The PLC and port lists are read from the project: a project that did not open has none.
+    if (const TDataSet *plc = context.Data->PlcT(); !plc || plc->Active())
+      CreatePLCList();
+  });
   run.JelzoW = 0;
   run.TelefonSzabad = 1;
   // From now on identifiers may hold points and accented letters.
@@ -678,56 +704,67 @@ void TMainForm::FirstActivation() {
   Pages->setEnabled(false);
   LogoBoxSetInf(QStringLiteral("Térkép elemek betöltése..."), 3);
   if (haveSettings)
-    ApplySettingsZoom();
+    GuardedStep(QStringLiteral("Hiba a nagyítás beállításakor. "), [this] { ApplySettingsZoom(); });
   LogoBoxSetInf(QStringLiteral("Térkép beállítása..."), 1);
   LogoBoxSetInf(QStringLiteral("Grafikon betöltése..."), 1);
-  CreateTrendTabs();
-  LoginBySwitch();
-  ApplyRunModeSwitches();
-  screens->CreateTree();
-  shellServices->PagesPageChanging(Pages->currentWidget());
-  screens->cxMapPagesChange();
-  trends->FindGrafikonIDs(true);
+  GuardedStep(QStringLiteral("Hiba a grafikon lapok betöltésekor. "), [this] { CreateTrendTabs(); });
+  GuardedStep(QStringLiteral("Hiba a belépéskor. "), [this] { LoginBySwitch(); });
+  GuardedStep(QStringLiteral("Hiba a futási mód beállításakor. "), [this] { ApplyRunModeSwitches(); });
+  GuardedStep(QStringLiteral("Hiba a térkép fák és lapok létrehozásakor. "), [this] {
+    screens->CreateTree();
+    shellServices->PagesPageChanging(Pages->currentWidget());
+    screens->cxMapPagesChange();
+    trends->FindGrafikonIDs(true);
+  });
   QString &blockDir = run.BlockDir;
   blockDir = TIniFile(ProgramIniPath()).ReadString(QStringLiteral("Block"), QStringLiteral("Dir"), QString());
   if (blockDir.isEmpty())
     blockDir = ProgramPath(QStringLiteral("Blocks"));
   if (!QFileInfo(blockDir).isDir() && !QDir().mkpath(blockDir))
     WErrorInfo(QStringLiteral("A block könyvtár nem hozható létre. ") + blockDir);
-  run.Admin100 = UserNowTRights() == 100;
-  run.Admin90 = UserNowTRights() >= 90;
-  shellServices->BeallitasokEngedelyezese();
-  runtimeEngine->SetPlcErrors();
-  if (TDataSet *maps = context.Data->MapsT(); maps && maps->Active()) {
-    for (maps->First(); !maps->Eof(); maps->Next())
-      MapTables.push_back(screens->CreateMapTable(maps->FieldByName("ID").AsInteger()));
-    for (maps->First(); !maps->Eof(); maps->Next())
-      if (maps->FieldByName("OnlyPopup").AsBoolean() && maps->FieldByName("NoClosePopup").AsBoolean())
-        screens->PopupMap(false, maps->FieldByName("ID").AsInteger());
-  }
-  ShowStartPage();
+  GuardedStep(QStringLiteral("Hiba a jogosultságok beállításakor. "), [this] {
+    run.Admin100 = UserNowTRights() == 100;
+    run.Admin90 = UserNowTRights() >= 90;
+    shellServices->BeallitasokEngedelyezese();
+    runtimeEngine->SetPlcErrors();
+  });
+  GuardedStep(QStringLiteral("Hiba a térkép táblák betöltésekor. "), [this] {
+    if (TDataSet *maps = context.Data->MapsT(); maps && maps->Active()) {
+      for (maps->First(); !maps->Eof(); maps->Next())
+        MapTables.push_back(screens->CreateMapTable(maps->FieldByName("ID").AsInteger()));
+      for (maps->First(); !maps->Eof(); maps->Next())
+        if (maps->FieldByName("OnlyPopup").AsBoolean() && maps->FieldByName("NoClosePopup").AsBoolean())
+          screens->PopupMap(false, maps->FieldByName("ID").AsInteger());
+    }
+  });
+  GuardedStep(QStringLiteral("Hiba a kezdő lap megjelenítésekor. "), [this] { ShowStartPage(); });
   Pages->setEnabled(true);
-  runtimeEngine->LookSaveData();
+  GuardedStep(QStringLiteral("Hiba az adatmentő számítógép kiválasztásakor. "),
+              [this] { runtimeEngine->LookSaveData(); });
   run.SkipSave = 3;
-  if (haveSettings) {
-    scanCycle->SetScanTimeSec(settings->FieldByName("ScanTimeSec").AsFloat());
-    SyncScanTimeSpin();
-  }
-  const int monitors = screens->MonitorCount();
-  const int wanted = haveSettings ? settings->FieldByName("Monitors").AsInteger() : 1;
-  if (monitors > 1 && wanted > 1)
-    screens->ShowMonitorForm(2);
-  if (monitors > 2 && wanted > 2)
-    screens->ShowMonitorForm(3);
+  if (haveSettings)
+    GuardedStep(QStringLiteral("Hiba a ciklusidő beállításakor. "), [&] {
+      scanCycle->SetScanTimeSec(settings->FieldByName("ScanTimeSec").AsFloat());
+      SyncScanTimeSpin();
+    });
+  GuardedStep(QStringLiteral("Hiba a monitor ablakok megnyitásakor. "), [&] {
+    const int monitors = screens->MonitorCount();
+    const int wanted = haveSettings ? settings->FieldByName("Monitors").AsInteger() : 1;
+    if (monitors > 1 && wanted > 1)
+      screens->ShowMonitorForm(2);
+    if (monitors > 2 && wanted > 2)
+      screens->ShowMonitorForm(3);
+  });
   Timer1()->start();
-  designer->SelectOptionClick();
-  if (haveSettings && settings->FieldByName("RestartHours").IsNull()) {
-    if (!Editing(settings))
-      settings->Edit();
-    settings->FieldByName("RestartHours").SetAsInteger(72);
-    settings->FieldByName("PlcStatError").SetAsFloat(90);
-    settings->Post();
-  }
+  GuardedStep(QStringLiteral("Hiba a tervező beállításakor. "), [this] { designer->SelectOptionClick(); });
+  if (haveSettings && settings->FieldByName("RestartHours").IsNull())
+    GuardedStep(QStringLiteral("Hiba az újraindítási idő beállításakor. "), [&] {
+      if (!Editing(settings))
+        settings->Edit();
+      settings->FieldByName("RestartHours").SetAsInteger(72);
+      settings->FieldByName("PlcStatError").SetAsFloat(90);
+      PostOrCancel(*settings);
+    });
   // Deleted once the events under way are done; from now on nobody reports to it.
   if (TLogoBox *logo = LogoBox) {
     LogoBox = nullptr;
@@ -744,7 +781,7 @@ void TMainForm::ApplySettingsZoom() {
     if (!Editing(settings))
       settings->Edit();
     settings->FieldByName("Zoom").SetAsInteger(100);
-    settings->Post();
+    PostOrCancel(*settings);
   }
   try {
     const int zoom = settings->FieldByName("Zoom").AsInteger();
@@ -868,7 +905,7 @@ void TMainForm::FormCloseQuery(bool &canClose) {
   }
 }
 
-void TMainForm::CloseStep(const QString &text, const std::function<void()> &step) {
+void TMainForm::GuardedStep(const QString &text, const std::function<void()> &step) {
   try {
     step();
   } catch (...) {
@@ -903,7 +940,7 @@ void TMainForm::TryCloseBySignal() {
 
 void TMainForm::FormClose() {
   run.FInFormClose = true;
-  CloseStep(QStringLiteral("Hiba a timerek leállításakor. "), [this] {
+  GuardedStep(QStringLiteral("Hiba a timerek leállításakor. "), [this] {
     Timer1()->stop();
     EventBeepTimer->stop();
     BeepTimer->stop();
@@ -912,15 +949,15 @@ void TMainForm::FormClose() {
     EventRefreshTimer->stop();
     alarms->StopBeepTone();
   });
-  CloseStep(QStringLiteral("Hiba a pagecontrol leállításakor. "), [this] { shellServices->PagesChange(); });
+  GuardedStep(QStringLiteral("Hiba a pagecontrol leállításakor. "), [this] { shellServices->PagesChange(); });
   // The ports report their own closing; nothing more to say here.
   try {
     plcPorts->ClearPortPlcList();
   } catch (...) {
   }
-  CloseStep(QStringLiteral("Hiba a leállításkor. "), [] { WaitProcessingEvents(1000); });
-  CloseStep(QStringLiteral("Hiba a GSM modem leállításakor. "), [this] { alarms->CloseGsmPort(); });
-  CloseStep(QStringLiteral("Hiba a backup fájl mentésekor. "), [this] {
+  GuardedStep(QStringLiteral("Hiba a leállításkor. "), [] { WaitProcessingEvents(1000); });
+  GuardedStep(QStringLiteral("Hiba a GSM modem leállításakor. "), [this] { alarms->CloseGsmPort(); });
+  GuardedStep(QStringLiteral("Hiba a backup fájl mentésekor. "), [this] {
     if (!run.DesignerMode)
       return;
     const QString project = DmVars().DataDir + DmVars().ProjectDbName;
@@ -931,8 +968,8 @@ void TMainForm::FormClose() {
       WErrorInfo(QStringLiteral("Adatbázis mentés sikertelen: ") +
                  (backupPath.isEmpty() ? project : backupPath));
   });
-  CloseStep(QStringLiteral("Hiba user event mentésekor. "),
-            [this] { shellServices->LogUserEvent(QStringLiteral("Program bezárás")); });
+  GuardedStep(QStringLiteral("Hiba user event mentésekor. "),
+              [this] { shellServices->LogUserEvent(QStringLiteral("Program bezárás")); });
   MapTables.clear();
   if (TrendControlsT) {
     TrendControlsT->Close();
@@ -946,7 +983,7 @@ void TMainForm::FormClose() {
       {"UndoConnection", "Hiba az undo adatbázis bezárásakor. "},
       {"Connection", "Hiba a terv adatbázis bezárásakor. "}};
   for (const auto &[name, text] : connections)
-    CloseStep(QString::fromUtf8(text), [this, name = name] {
+    GuardedStep(QString::fromUtf8(text), [this, name = name] {
       if (context.Data)
         context.Data->CloseConnection(QString::fromLatin1(name));
     });
@@ -955,8 +992,8 @@ void TMainForm::FormClose() {
       {"frxUrlapTableT", "Hiba az űrlap tábla leállításakor. "},
       {"frxUrlapT", "Hiba az űrlap leállításakor. "}};
   for (const auto &[link, text] : reportLinks)
-    CloseStep(QString::fromUtf8(text),
-              [this, link = link] { shellServices->DetachReportDataSet(QString::fromLatin1(link)); });
+    GuardedStep(QString::fromUtf8(text),
+                [this, link = link] { shellServices->DetachReportDataSet(QString::fromLatin1(link)); });
 }
 
 // --- Database chooser ------------------------------------------------------------------------------
@@ -965,6 +1002,12 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *e) {
   if (watched == DbNameLabel && e->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
     DbNameLabelClick(DbNameLabel);
+    return true;
+  }
+  // A click on the error line reaches its panel as well.
+  if (watched == ErrorPanel && e->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+    ErrorPanelClick();
     return true;
   }
   return QMainWindow::eventFilter(watched, e);

@@ -14,6 +14,7 @@
 #include "DbMenuCommands.h"
 #include "Designer.h"
 #include "DmData.h"
+#include "ErrorLine.h"
 #include "ExpressionForm.h"
 #include "MailQueue.h"
 #include "PlcEditForm.h"
@@ -140,6 +141,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void WErrorInfo(const QString &text);
   void ApplicationEvents1Exception(QObject *sender, const QString &message, const QString &stackTrace);
   void InfoTimerTimer();
+  // A click on the error line: the whole text of its last report in the window "Hiba üzenetek".
+  void ErrorPanelClick();
 
   // --- Scan cycle ------------------------------------------------------------------------------
   TScanCycle *ScanCycle() const { return scanCycle; }
@@ -230,7 +233,7 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   // --- Widgets ---------------------------------------------------------------------------------
   QFrame *ErrorPanel;
-  QLabel *ErrorInfo;
+  TErrorLine *ErrorInfo;
   QTimer *InfoTimer;
   QTimer *EventBeepTimer;
   QTimer *BeepTimer;
@@ -302,8 +305,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   void ApplySettingsZoom();
   void ShowStartPage();
   void SyncScanTimeSpin();
-  // Runs one shutdown step; an error is reported with 'text' + its message and the next runs.
-  void CloseStep(const QString &text, const std::function<void()> &step);
+  // Runs one step of the start-up or the shutdown; an error is reported with 'text' + its
+  // message and the next step runs.
+  void GuardedStep(const QString &text, const std::function<void()> &step);
   void TryCloseBySignal();
 
   // What the system variables read of the station.
@@ -498,6 +502,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   bool runModeChosen = false;
   bool closingBySignal = false;
   bool loadingSpin = false;
+  // The last text of the error line, kept after the line is cleared.
+  QString lastErrorText;
   // The login dialog is open: the automatic logout waits for it.
   bool loginDialogOpen = false;
   // CompactDat of the periodic duties, over the mail queue it was made with.

@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <cstdio>
+
 namespace tarvindo {
 
 void TMainForm::ComposeSubsystems() {
@@ -313,11 +315,30 @@ bool TMainForm::TFormRuntimeHost::TerkepTabShown() const {
 }
 void TMainForm::TFormRuntimeHost::ChooseSavingPc() {
   TDm *dm = form.context.Data ? form.context.Data->Dm() : nullptr;
-  if (!dm)
+  // A station being ended asks nothing and changes nothing.
+  if (!dm || form.closingBySignal)
     return;
-  {
+  if (form.run.ConsoleOnly) {
+    // Nobody could answer the chooser: its default answer, the computer marked first keeps
+    // saving, said on the console and in the log.
+    QString text;
+    try {
+      const QStringList marked = KeepFirstSavingPc(dm->Connection);
+      text = QStringLiteral("Nincs kijelző: az adatmentő számítógép nem kérdezhető meg. Több számítógép "
+                            "volt kijelölve (%1); az elsőként kijelölt ment: %2.")
+                 .arg(marked.join(QStringLiteral(", ")), marked.value(0));
+    } catch (const EDatabaseError &e) {
+      text = QStringLiteral("Nincs kijelző: az adatmentő számítógép nem kérdezhető meg, és az elsőként "
+                            "kijelölt megtartása nem tárolható: ") +
+             e.Message();
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+    form.WErrorInfo(text);
+  } else {
     TSaveDataPCForm chooser(&dm->Connection, &form);
     chooser.FormHelp = [this](const QString &keyword) { form.shellServices->HH(keyword); };
+    chooser.Ending = [this] { return form.closingBySignal; };
     chooser.exec();
   }
   // The chooser wrote the rows through a table of its own: this computer's row is read again, so

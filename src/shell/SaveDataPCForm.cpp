@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -91,6 +92,13 @@ int TSaveDataPCForm::MarkedCount() {
 
 void TSaveDataPCForm::done(int result) {
   const bool editing = SetByPCT->State() == TDataSetState::Edit || SetByPCT->State() == TDataSetState::Insert;
+  if (Ending && Ending()) {
+    // Nobody is asked any more: a box here would hold the station's end for good.
+    if (editing)
+      SetByPCT->Cancel();
+    QDialog::done(QDialog::Rejected);
+    return;
+  }
   if (editing) {
     // An edit left open is kept only when the choice is confirmed.
     if (result == QDialog::Accepted)
@@ -109,6 +117,29 @@ void TSaveDataPCForm::done(int result) {
     return;
   }
   QDialog::done(result);
+}
+
+QStringList KeepFirstSavingPc(TConnection &connection) {
+  const TSqlDialect d = connection.Dialect();
+  const QString id = QuoteIdent(QStringLiteral("ID"), d);
+  const QString saveData = QuoteIdent(QStringLiteral("SaveData"), d);
+  const QString table = QuoteIdent(QStringLiteral("SetByPC"), d);
+  const QVariant marked = StorageValue(TFieldType::Boolean, true, d);
+  QSqlQuery q = connection.Exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %1")
+                                    .arg(id, QuoteIdent(QStringLiteral("PcName"), d), table, saveData),
+                                {marked});
+  QVariant firstId;
+  QStringList names;
+  while (q.next()) {
+    if (names.isEmpty())
+      firstId = q.value(0);
+    names.append(q.value(1).toString());
+  }
+  if (names.size() < 2)
+    return names;
+  connection.Exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ? AND %3 <> ?").arg(table, saveData, id),
+                  {StorageValue(TFieldType::Boolean, false, d), marked, firstId});
+  return names;
 }
 
 void TSaveDataPCForm::keyPressEvent(QKeyEvent *e) {

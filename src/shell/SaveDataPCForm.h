@@ -32,6 +32,9 @@ class TSaveDataPCForm : public QDialog {
 
   // F1 asks the main form's help routine.
   std::function<void(const QString &)> FormHelp;
+  // True while the station is being ended (a termination signal): the window then closes on any
+  // answer without a check or a question, and an edit left open is dropped.
+  std::function<bool()> Ending;
 
   std::unique_ptr<TSqlTable> SetByPCT;
   QLabel *Label1;
@@ -45,5 +48,11 @@ class TSaveDataPCForm : public QDialog {
  private:
   TDataSetModel *model = nullptr;
 };
+
+// The chooser's default answer, for a station nobody can ask: of the computers marked to save in
+// the table SetByPC of 'connection', the one marked first (the lowest ID) keeps its mark and the
+// others lose theirs. The names of the marked computers, the one kept first; nothing is changed
+// when fewer than two are marked. Throws EDatabaseError when the change cannot be stored.
+QStringList KeepFirstSavingPc(TConnection &connection);
 
 } // namespace tarvindo

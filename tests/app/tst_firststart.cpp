@@ -8,6 +8,9 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "IniFile.h"
 #include "PasswordHash.h"
 
@@ -41,7 +44,9 @@ class TFolder {
   }
 
   // Starts the program offscreen to run until it is stopped; its console is read by the caller.
-  QProcess *Start(const QStringList &args) {
+  // 'unprivileged': run as the user nobody when this test runs as root (file modes bind it), the
+  // folder handed over to it.
+  QProcess *Start(const QStringList &args, bool unprivileged = false) {
     process_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name :
@@ -51,9 +56,23 @@ class TFolder {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     env.insert(QStringLiteral("TARVINDO_INITIAL_ADMIN_USER"), AdminUser);
     env.insert(QStringLiteral("TARVINDO_INITIAL_ADMIN_PASSWORD"), AdminPassword);
+    if (unprivileged && ::geteuid() == 0) {
+      env.insert(QStringLiteral("HOME"), dir_.path());
+      for (const QString &path : {dir_.path(), runtime_.path()})
+        if (QProcess::execute(QStringLiteral("chown"),
+                              {QStringLiteral("-R"), QStringLiteral("65534:65534"), path}) != 0)
+          qWarning() << "chown failed" << path;
+    }
     process_->setProcessEnvironment(env);
     process_->setStandardOutputFile(QProcess::nullDevice());
-    process_->start(Exe(), args);
+    if (unprivileged && ::geteuid() == 0)
+      // setpriv runs the program in its own process, so the process id stays the program's.
+      process_->start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), QStringLiteral("--"), Exe()} +
+                          args);
+    else
+      process_->start(Exe(), args);
     return process_.get();
   }
 
@@ -132,6 +151,10 @@ class TestFirstStart : public QObject {
   void signalsCloseTheStationInOrder_data();
   void signalsCloseTheStationInOrder();
   void iniOfEarlierVersionsAndGarbage();
+  void readOnlyProjectNeverStartedStillScans();
+  void savingComputerChosenWithoutDisplay_data();
+  void savingComputerChosenWithoutDisplay();
+  void demoBuilderMarksNoComputer();
 };
 
 void TestFirstStart::firstStartCreatesTheProject_data() {
@@ -316,6 +339,158 @@ void TestFirstStart::signalsCloseTheStationInOrder() {
   QVERIFY(log.indexOf(QStringLiteral("Close program : "), stop) > stop);
   // The close steps closed the project file: nothing is left half written.
   QVERIFY(!QFile::exists(folder.Path(QStringLiteral("ADAT/Tarvindo.db-journal"))));
+}
+
+// Waits until the console of 'p' says the station is up; the console read so far.
+QString WaitUntilUp(QProcess *p) {
+  QString console;
+  QElapsedTimer waited;
+  waited.start();
+  while (!console.contains(QStringLiteral("Az állomás fut")) && waited.elapsed() < 60000 &&
+         p->state() != QProcess::NotRunning) {
+    p->waitForReadyRead(500);
+    console += QString::fromUtf8(p->readAllStandardError());
+  }
+  return console;
+}
+
+// A project nobody has started yet (its map pages still without colour and order) that the station
+// may only read, while the data store beside it stays writable: each step of the start-up that
+// writes the project is reported, and the station comes up, scans and saves the history of a
+// calculated variable. The user is an ordinary one, as at a plant, so the file's mode binds it.
+void TestFirstStart::readOnlyProjectNeverStartedStillScans() {
+  TFolder folder;
+  QString console;
+  int exitCode = -1;
+  QVERIFY2(folder.Run(QStringLiteral("offscreen"), console, exitCode), qPrintable(console));
+  const QString project = folder.Path(QStringLiteral("ADAT/Tarvindo.db"));
+  const QString store = folder.Path(QStringLiteral("ADAT/TarvindoData.db"));
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
+    db.setDatabaseName(project);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("UPDATE Maps SET Color = NULL, MapIndex = NULL")));
+    // The example variable becomes a calculated one, saved at every change.
+    QVERIFY(q.exec(QStringLiteral("UPDATE ValuesSets SET Expression = 'sv_Second', SaveFlag = 0")));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
+  const int varId = Scalar(project, QStringLiteral("SELECT ID FROM ValuesSets")).toInt();
+  QVERIFY(QFile::setPermissions(project, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+  QProcess *p = folder.Start({QStringLiteral("SIMULATOR")}, true);
+  QVERIFY(p->waitForStarted(10000));
+  console = WaitUntilUp(p);
+  QVERIFY2(console.contains(QStringLiteral("Az állomás fut (szimulátor mód)")),
+           qPrintable(console + folder.Log()));
+  const QString saved = QStringLiteral("SELECT count(*) FROM Saved%1").arg(varId);
+  QTRY_VERIFY_WITH_TIMEOUT(Scalar(store, saved).toInt() >= 2, 30000);
+  QCOMPARE(::kill(pid_t(p->processId()), SIGTERM), 0);
+  QVERIFY(p->waitForFinished(30000));
+  QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(p->exitCode(), 0);
+  const QString log = folder.Log();
+  QVERIFY2(log.contains(QStringLiteral("Hiba táblák megnyitása közben. (Maps)")), qPrintable(log));
+  QVERIFY2(log.contains(QStringLiteral("readonly database")), qPrintable(log));
+  QVERIFY2(!log.contains(QStringLiteral("NEM KEZELT KIVÉTEL")), qPrintable(log));
+  // The project stayed as it was.
+  QVERIFY(Scalar(project, QStringLiteral("SELECT Color FROM Maps")).isNull());
+}
+
+// The marked computers of a project, in the order of their rows.
+QStringList MarkedComputers(const QString &project) {
+  QStringList names;
+  const QString name = QStringLiteral("marked-%1").arg(QRandomGenerator::global()->generate());
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(project);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      q.exec(QStringLiteral("SELECT PcName FROM SetByPC WHERE SaveData <> 0 ORDER BY ID"));
+      while (q.next())
+        names << q.value(0).toString();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+  return names;
+}
+
+// Runs statements on the project file of the test.
+void ExecOn(const QString &file, const QStringList &statements) {
+  const QString name = QStringLiteral("exec-%1").arg(QRandomGenerator::global()->generate());
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    for (const QString &sql : statements)
+      QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
+void TestFirstStart::savingComputerChosenWithoutDisplay_data() {
+  QTest::addColumn<bool>("thisFirst");
+  // The first start of this computer on a project another computer saves for.
+  QTest::newRow("another computer marked first") << false;
+  QTest::newRow("this computer marked first") << true;
+}
+
+// Two computers marked to save and nobody to ask: the chooser's default answer, the one marked
+// first keeps saving, is said on the console and in the log, and the station comes up and scans
+// (the saving one records the history of a calculated variable).
+void TestFirstStart::savingComputerChosenWithoutDisplay() {
+  QFETCH(bool, thisFirst);
+  TFolder folder;
+  QString console;
+  int exitCode = -1;
+  QVERIFY2(folder.Run(QStringLiteral("offscreen"), console, exitCode), qPrintable(console));
+  const QString project = folder.Path(QStringLiteral("ADAT/Tarvindo.db"));
+  const QString store = folder.Path(QStringLiteral("ADAT/TarvindoData.db"));
+  const QString self = Scalar(project, QStringLiteral("SELECT PcName FROM SetByPC")).toString();
+  QVERIFY(!self.isEmpty());
+  ExecOn(project, {QStringLiteral("UPDATE ValuesSets SET Expression = 'sv_Second', SaveFlag = 0"),
+                   thisFirst ? QStringLiteral("INSERT INTO SetByPC (PcName, SaveData) VALUES ('MASIK', 1)")
+                             // this computer's row goes; its start adds it again after the other's
+                             : QStringLiteral("UPDATE SetByPC SET PcName = 'MASIK'")});
+  const QString first = thisFirst ? self : QStringLiteral("MASIK");
+  const int varId = Scalar(project, QStringLiteral("SELECT ID FROM ValuesSets")).toInt();
+
+  QProcess *p = folder.Start({QStringLiteral("SIMULATOR")});
+  QVERIFY(p->waitForStarted(10000));
+  console = WaitUntilUp(p);
+  QVERIFY2(console.contains(QStringLiteral("Az állomás fut (szimulátor mód)")), qPrintable(console));
+  const QString chosen = QStringLiteral("az elsőként kijelölt ment: %1.").arg(first);
+  QVERIFY2(console.contains(chosen), qPrintable(console));
+  QCOMPARE(MarkedComputers(project), QStringList{first});
+  if (thisFirst)
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Scalar(store, QStringLiteral("SELECT count(*) FROM Saved%1").arg(varId)).toInt() >= 2, 30000);
+  QCOMPARE(::kill(pid_t(p->processId()), SIGTERM), 0);
+  QVERIFY(p->waitForFinished(30000));
+  QCOMPARE(p->exitCode(), 0);
+  QVERIFY2(folder.Log().contains(chosen), qPrintable(folder.Log()));
+  QCOMPARE(MarkedComputers(project), QStringList{first});
+}
+
+// The demo builder is no station: its project has no computer marked, and the first station to
+// start it becomes the one that saves, with nobody to ask.
+void TestFirstStart::demoBuilderMarksNoComputer() {
+  TFolder folder;
+  QProcess build;
+  build.start(QStringLiteral(TARVINDO_DEMO_EXE), {folder.Path(QStringLiteral("ADAT"))});
+  QVERIFY(build.waitForFinished(60000));
+  QCOMPARE(build.exitCode(), 0);
+  const QString project = folder.Path(QStringLiteral("ADAT/Tarvindo.db"));
+  QCOMPARE(Scalar(project, QStringLiteral("SELECT count(*) FROM SetByPC")).toInt(), 0);
+  QString console;
+  int exitCode = -1;
+  QVERIFY2(folder.Run(QStringLiteral("offscreen"), console, exitCode), qPrintable(console));
+  QCOMPARE(exitCode, 0);
+  QCOMPARE(MarkedComputers(project).size(), 1);
+  QVERIFY2(!console.contains(QStringLiteral("nem kérdezhető meg")), qPrintable(console));
 }
 
 QTEST_GUILESS_MAIN(TestFirstStart)

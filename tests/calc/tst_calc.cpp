@@ -85,6 +85,8 @@ class TestCalc : public QObject {
   void values();
   void failures_data();
   void failures();
+  void longTextsAreQuotedShort_data();
+  void longTextsAreQuotedShort();
   void emptyTextLeavesUnknown();
   void messageCollectedOnce();
   void messageListHoldsWholeItems_data();
@@ -172,6 +174,38 @@ void TestCalc::failures() {
     if (message.startsWith(QStringLiteral("Hiba változó")))
       QVERIFY2(unknown.endsWith(QStringLiteral(" Obj Prop=") + expr), qPrintable(unknown));
   }
+}
+
+void TestCalc::longTextsAreQuotedShort_data() {
+  QTest::addColumn<QString>("expr");
+  QTest::addColumn<QString>("message");
+  const int half = 512 * 1024;
+  QTest::newRow("1 MB of parentheses")
+      << QString(half, u'(') + QStringLiteral("sv_Second") + QString(half, u')')
+      << "Hiba változó kiszámításakor! ";
+  QTest::newRow("1 MB name") << QString(1024 * 1024, u'x') << "Ismeretlen változó: xxx";
+  QTest::newRow("1 MB of operators") << QStringLiteral("1") + QStringLiteral("+-*").repeated(350000)
+                                     << "Hiba változó kiszámításakor! ";
+  QTest::newRow("341 characters") << QStringLiteral("(sv_Second + 1) * ").repeated(19) + QStringLiteral("+)")
+                                  << "Hiba változó kiszámításakor! ";
+}
+
+// A report quotes a few hundred characters of a long expression and names its length, in the
+// collected text and on the error line alike; a short one is quoted whole.
+void TestCalc::longTextsAreQuotedShort() {
+  QFETCH(QString, expr);
+  QFETCH(QString, message);
+  TFixture f;
+  QString unknown;
+  QCOMPARE(f.Eval(expr, unknown), 0.0);
+  QVERIFY2(unknown.startsWith(message), qPrintable(unknown.left(300)));
+  QVERIFY2(unknown.size() < 1000, qPrintable(QString::number(unknown.size())));
+  QVERIFY2(unknown.contains(QStringLiteral("(%1 karakter)").arg(expr.size())), qPrintable(unknown));
+  QVERIFY(unknown.contains(expr.left(100)));
+  QCOMPARE(f.host.reported, QStringList{unknown});
+  // The same expression again adds nothing: its message is the same.
+  f.Eval(expr, unknown);
+  QCOMPARE(f.host.reported.size(), 1);
 }
 
 void TestCalc::emptyTextLeavesUnknown() {

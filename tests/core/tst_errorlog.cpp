@@ -16,6 +16,8 @@ class TestErrorLog : public QObject {
   void cleanup();
   void logLineFormatAndMonthFile();
   void newMonthStartsNewFile();
+  void reportStaysOneLogLine_data();
+  void reportStaysOneLogLine();
   void sameTextLoggedOncePer15Minutes_data();
   void sameTextLoggedOncePer15Minutes();
   void keyIsFirst254Characters_data();
@@ -76,7 +78,7 @@ void TestErrorLog::logLineFormatAndMonthFile() {
   WriteLog(QStringLiteral("két\rsoros"));
   const QByteArray expected =
       (QSysInfo::machineHostName() + QStringLiteral(" 2023.08.05. 07:08:09 első sor\r\n") +
-       QSysInfo::machineHostName() + QStringLiteral(" 2023.08.05. 12:08:10 két\rsoros\r\n"))
+       QSysInfo::machineHostName() + QStringLiteral(" 2023.08.05. 12:08:10 két | soros\r\n"))
           .toUtf8();
   QCOMPARE(LogBytes(now_), expected);
   QVERIFY(boxes_.isEmpty());
@@ -92,6 +94,32 @@ void TestErrorLog::newMonthStartsNewFile() {
   QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("LOG/LOG2401.TXT"))));
   QCOMPARE(LogLines(december), 1);
   QVERIFY(LogBytes(now_).endsWith(" 2024.01.01. 00:00:00 január\r\n"));
+}
+
+void TestErrorLog::reportStaysOneLogLine_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("line");
+  QTest::newRow("paragraphs") << "Hibás képlet: 1+\r\rLekérdezés: x"
+                              << "Hibás képlet: 1+ | Lekérdezés: x";
+  QTest::newRow("server message lines") << "ERROR:  hiba\nDETAIL:  kulcs\r\n"
+                                        << "ERROR:  hiba | DETAIL:  kulcs";
+  QTest::newRow("unhandled, empty stack") << "NEM KEZELT KIVÉTEL!!! x\r\r"
+                                          << "NEM KEZELT KIVÉTEL!!! x";
+  QTest::newRow("one line") << "egy sor"
+                            << "egy sor";
+}
+
+// A report is one line of the log, whatever line breaks it holds: they become a visible
+// separator, and none is left at its ends.
+void TestErrorLog::reportStaysOneLogLine() {
+  QFETCH(QString, text);
+  QFETCH(QString, line);
+  WErrorInfo(text);
+  QCOMPARE(LogLines(now_), 1);
+  QCOMPARE(LogBytes(now_),
+           (TErrorChannel::LogLine(now_, QString()) + line + QStringLiteral("\r\n")).toUtf8());
+  // The error line keeps the text as it came.
+  QCOMPARE(shown_.last(), text);
 }
 
 void TestErrorLog::sameTextLoggedOncePer15Minutes_data() {
@@ -234,7 +262,7 @@ void TestErrorLog::exceptionOutsideDispatchIsLoggedBeforeTheEnd() {
   QVERIFY(p.waitForFinished(10000));
   QCOMPARE(p.exitStatus(), QProcess::CrashExit);
   const QByteArray log = LogBytes(QDateTime::currentDateTime());
-  QVERIFY2(log.contains(" NEM KEZELT KIVÉTEL!!! elszállt\r\r\r\n"), log.constData());
+  QVERIFY2(log.contains(" NEM KEZELT KIVÉTEL!!! elszállt\r\n"), log.constData());
 }
 
 int main(int argc, char *argv[]) {

@@ -94,6 +94,7 @@ class TestUndo : public QObject {
   void levelWithoutPlcSnapshot();
   void olderSnapshotWithFewerColumns();
   void failedRestoreLeavesTables();
+  void failedUndoOrRedoKeepsItsLevel();
 };
 
 void TestUndo::clearOldUndo_data() {
@@ -240,6 +241,40 @@ void TestUndo::failedRestoreLeavesTables() {
   QCOMPARE(p.Variables(), variables);
   QCOMPARE(p.Plcs(), plcs);
   QVERIFY(p.dm->DataSet(QStringLiteral("ValuesSetsT")).Active());
+}
+
+// An undo or redo whose restore fails leaves the level where it was: the next click, once the
+// table takes rows again, restores the level the failed one aimed at, none is skipped.
+void TestUndo::failedUndoOrRedoKeepsItsLevel() {
+  TProject p;
+  p.Sql(QStringLiteral("INSERT INTO ValuesSets (PlcID, ValueName) VALUES (1, 'Kazan')"));
+  const QStringList before = p.Variables();
+  p.Snapshot(QStringLiteral("Módosítás"));
+  p.Sql(QStringLiteral("UPDATE ValuesSets SET ValueName = 'Kazan2'"));
+  const QStringList after = p.Variables();
+  const QString refuse =
+      QStringLiteral("CREATE TRIGGER NoPlc BEFORE INSERT ON Plc BEGIN SELECT RAISE(ABORT, 'tiltva'); END");
+  const QString accept = QStringLiteral("DROP TRIGGER NoPlc");
+
+  p.Sql(refuse);
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError, p.undo->PlcUndoBtnClick());
+  // The present state was kept as level 2 and is still in force.
+  QCOMPARE(p.run.UndoValuesLevel, 2);
+  QCOMPARE(p.Variables(), after);
+  p.Sql(accept);
+  p.undo->PlcUndoBtnClick();
+  QCOMPARE(p.run.UndoValuesLevel, 1);
+  QCOMPARE(p.Variables(), before);
+
+  p.Sql(refuse);
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError, p.undo->PlcRedoBtnClick());
+  QCOMPARE(p.run.UndoValuesLevel, 1);
+  QCOMPARE(p.Variables(), before);
+  p.Sql(accept);
+  p.undo->PlcRedoBtnClick();
+  QCOMPARE(p.run.UndoValuesLevel, 2);
+  QCOMPARE(p.Variables(), after);
+  QCOMPARE(p.restored, 2);
 }
 
 QTEST_GUILESS_MAIN(TestUndo)

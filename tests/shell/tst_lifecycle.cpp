@@ -74,9 +74,14 @@ struct TTestServices {
   std::vector<TScanPort *> testPorts;
   int mapSleepMs = 0;
 
+  QString failAt; // the one call of the first activation that fails
   void Fail(const QString &what) {
     if (throwing)
       throw std::runtime_error(("hibás " + what).toStdString());
+  }
+  void FailAt(const QString &call) {
+    if (failAt == call)
+      throw std::runtime_error(("hibás " + call).toStdString());
   }
 };
 
@@ -84,7 +89,10 @@ class TTestPorts : public IPlcPorts {
  public:
   explicit TTestPorts(TTestServices &t) : t(t) {}
   const std::vector<TScanPort *> &PortList() override { return t.testPorts; }
-  void CreatePLCList() override { t.calls << "CreatePLCList"; }
+  void CreatePLCList() override {
+    t.calls << "CreatePLCList";
+    t.FailAt("CreatePLCList");
+  }
   void ClearPortPlcList() override {
     t.calls << "ClearPortPlcList";
     t.Fail("portlista");
@@ -105,7 +113,11 @@ class TTestRuntime : public TRuntimeEngineStandIn {
   void SetValuesNowT() override { t.calls << "SetValuesNowT"; }
   void AdatMentes() override { t.calls << "AdatMentes"; }
   void SaveStack() override { t.calls << "SaveStack"; }
-  void LookSaveData() override { t.calls << "LookSaveData"; }
+  void LookSaveData() override {
+    t.calls << "LookSaveData";
+    t.FailAt("LookSaveData");
+  }
+  void SetPlcErrors() override { t.FailAt("SetPlcErrors"); }
 
  private:
   TTestServices &t;
@@ -142,6 +154,11 @@ class TTestScreens : public TScreensStandIn {
     if (!grafikon)
       t.popups << id;
   }
+  void CreateTree() override { t.FailAt("CreateTree"); }
+  std::unique_ptr<QObject> CreateMapTable(int mapId) override {
+    t.FailAt("CreateMapTable");
+    return TScreensStandIn::CreateMapTable(mapId);
+  }
   int MonitorCount() const override { return t.monitors; }
   void ShowMonitorForm(int monitor) override { t.monitorForms << monitor; }
 
@@ -156,6 +173,7 @@ class TTestShell : public TShellStandIn {
   void LogUserEvent(const QString &text) override {
     t.userEvents << text;
     t.Fail("esemény");
+    t.FailAt("LogUserEvent");
   }
   void DetachReportDataSet(const QString &link) override { t.Fail(link); }
   std::optional<QString> AskPassword(const QString &userName) override {
@@ -299,6 +317,8 @@ class TestLifecycle : public QObject {
   void dbChooser();
   void dbChooserOnlyForRights100();
   void firstActivation();
+  void firstActivationStepFails_data();
+  void firstActivationStepFails();
   void firstActivationScanPeriod_data();
   void firstActivationScanPeriod();
   void blockDirFailureReported();
@@ -793,6 +813,45 @@ void TestLifecycle::firstActivation() {
   QCOMPARE(rig.services->userEvents.size(), 1);
 }
 
+void TestLifecycle::firstActivationStepFails_data() {
+  QTest::addColumn<QString>("call");
+  QTest::addColumn<QString>("report");
+  QTest::newRow("PLC lists") << "CreatePLCList"
+                             << "Hiba a PLC felület létrehozásakor. hibás CreatePLCList";
+  QTest::newRow("user event of the start") << "LogUserEvent"
+                                           << "Hiba a belépéskor. hibás LogUserEvent";
+  QTest::newRow("map trees") << "CreateTree"
+                             << "Hiba a térkép fák és lapok létrehozásakor. hibás CreateTree";
+  QTest::newRow("PLC system variables") << "SetPlcErrors"
+                                        << "Hiba a jogosultságok beállításakor. hibás SetPlcErrors";
+  QTest::newRow("map tables") << "CreateMapTable"
+                              << "Hiba a térkép táblák betöltésekor. hibás CreateMapTable";
+  QTest::newRow("saving computer") << "LookSaveData"
+                                   << "Hiba az adatmentő számítógép kiválasztásakor. hibás LookSaveData";
+}
+
+// A step of the first activation that fails is reported with its own text, and the start-up goes
+// on to the scan: the saving computer is chosen, the timer runs, the splash box goes.
+void TestLifecycle::firstActivationStepFails() {
+  QFETCH(QString, call);
+  QFETCH(QString, report);
+  TRig rig;
+  rig.services->failAt = call;
+  TDataSet &maps = *rig.data.MapsT();
+  maps.Append();
+  maps.Post();
+  QSignalSpy completed(rig.form.get(), &TMainForm::StartUpCompleted);
+  rig.form->FormActivate();
+  QCOMPARE(ErrorTexts(), QStringList{report});
+  QVERIFY(rig.form->FirstActivationDone());
+  QCOMPARE(rig.services->calls.count("LookSaveData"), 1);
+  QVERIFY(rig.form->Timer1()->isActive());
+  QVERIFY(rig.form->Pages->isEnabled());
+  QCOMPARE(rig.Settings().FieldByName("RestartHours").AsInteger(), 72);
+  QVERIFY(!LogoBox);
+  QCOMPARE(completed.count(), 1);
+}
+
 void TestLifecycle::firstActivationScanPeriod_data() {
   QTest::addColumn<double>("seconds");
   QTest::addColumn<int>("ms");
@@ -1105,8 +1164,9 @@ void TestLifecycle::runningStationSavesHistoryAndStacks() {
   form.SetData(&data);
   // Two other computers marked: the first activation opens the chooser; this one is chosen.
   for (const char *pc : {"MASIK1", "MASIK2"})
-    dm.Connection.Exec("INSERT INTO SetByPC (PcName, SaveData) VALUES (?, ?)",
-                       {QString::fromLatin1(pc), StorageValue(TFieldType::Boolean, true, dm.Connection.Dialect())});
+    dm.Connection.Exec(
+        "INSERT INTO SetByPC (PcName, SaveData) VALUES (?, ?)",
+        {QString::fromLatin1(pc), StorageValue(TFieldType::Boolean, true, dm.Connection.Dialect())});
   QStringList offered;
   AnswerModal<TSaveDataPCForm>([&](TSaveDataPCForm *chooser) {
     TDataSet &rows = *chooser->SetByPCT;
@@ -1168,7 +1228,8 @@ void TestLifecycle::runningStationSavesHistoryAndStacks() {
   QCOMPARE(column(saved), QStringList());
   form.WMScanDone(1);
   QCOMPARE(column(saved), QStringList{"42"});
-  QCOMPARE(column(QStringLiteral("SELECT keyvalue FROM stackt%1 WHERE value0 = keyvalue").arg(stackId)), QStringList{"42"});
+  QCOMPARE(column(QStringLiteral("SELECT keyvalue FROM stackt%1 WHERE value0 = keyvalue").arg(stackId)),
+           QStringList{"42"});
   vs.Edit();
   vs.FieldByName("Expression").SetAsString("43");
   vs.Post();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -61,6 +62,8 @@ class TestMainForm : public QObject {
   void init();
   void cleanup();
   void errorLineShowsForSevenSeconds();
+  void longErrorKeepsTheWindowWidth_data();
+  void longErrorKeepsTheWindowWidth();
   void unhandledExceptionThroughDispatch_data();
   void unhandledExceptionThroughDispatch();
   void logFailureBoxOnlyOnceWhileOpen();
@@ -113,6 +116,50 @@ void TestMainForm::errorLineShowsForSevenSeconds() {
   form.InfoTimerTimer();
   QVERIFY(!form.ErrorPanel->isVisible());
   QCOMPARE(ErrorChannel().WErrorT().size(), 3);
+}
+
+void TestMainForm::longErrorKeepsTheWindowWidth_data() {
+  QTest::addColumn<QString>("text");
+  const QString expression = QStringLiteral("(sv_Second + 1) * ").repeated(19) + QStringLiteral("+)");
+  QTest::newRow("341 characters") << QStringLiteral("Hiba változó kiszámításakor! Syntax error Obj Prop=") +
+                                         expression.left(341 - 51);
+  QTest::newRow("1 MB") << QStringLiteral("Ismeretlen változó: ") + QString(1024 * 1024, u'x');
+  QTest::newRow("lines") << QStringLiteral("NEM KEZELT KIVÉTEL!!! hiba\r\rERROR:  x\nDETAIL:  y\r\r");
+}
+
+// A long error shows as one line cut to the window: the window keeps its width, the whole text is
+// the line's tool tip (up to a limit) and the window a click on the line opens shows it whole.
+void TestMainForm::longErrorKeepsTheWindowWidth() {
+  QFETCH(QString, text);
+  TMainForm form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCoreApplication::processEvents();
+  const int width = form.width();
+  const int lineWidth = form.ErrorInfo->width();
+  form.WErrorInfo(QStringLiteral("rövid"));
+  QCoreApplication::processEvents();
+  const int lineHeight = form.ErrorInfo->height();
+  form.WErrorInfo(text);
+  QCoreApplication::processEvents();
+  QCOMPARE(form.width(), width);
+  QCOMPARE(form.ErrorInfo->width(), lineWidth);
+  QCOMPARE(form.ErrorInfo->height(), lineHeight);
+  QVERIFY(form.ErrorInfo->minimumSizeHint().width() < width);
+  const QString tip = form.ErrorInfo->toolTip();
+  QVERIFY(tip.size() < 2000);
+  QVERIFY(tip.startsWith(text.left(100).replace(QLatin1Char('\r'), QLatin1Char('\n'))));
+  // A click on the line: the window of the whole text.
+  QString shown;
+  QTimer::singleShot(0, &form, [&] {
+    if (auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+      shown = window->findChild<QPlainTextEdit *>()->toPlainText();
+      window->reject();
+    }
+  });
+  QTest::mouseClick(form.ErrorInfo, Qt::LeftButton);
+  QCOMPARE(shown.remove(u'\n'), QString(text).remove(u'\r').remove(u'\n'));
+  QCOMPARE(form.width(), width);
 }
 
 void TestMainForm::unhandledExceptionThroughDispatch_data() {

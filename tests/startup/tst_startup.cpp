@@ -151,6 +151,8 @@ class TestStartUp : public QObject {
   void lostIniKeepsWordOrder();
   void phoneAndEventGroupsLinked();
   void oldMapsAndFormListsNumbered();
+  void fixesThatCannotBeStoredLeaveTablesBrowsable_data();
+  void fixesThatCannotBeStoredLeaveTablesBrowsable();
   void oldControlsUpgraded();
   void oldValueFormatsUpgraded();
   void postgresDataStore();
@@ -535,6 +537,49 @@ void TestStartUp::oldMapsAndFormListsNumbered() {
     QVERIFY(u.next());
     QCOMPARE(u.value(0).toInt(), expected);
   }
+}
+
+void TestStartUp::fixesThatCannotBeStoredLeaveTablesBrowsable_data() {
+  QTest::addColumn<QString>("table");
+  QTest::addColumn<QString>("component");
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("report");
+  QTest::newRow("map pages") << "Maps"
+                             << "MapsT"
+                             << "Color"
+                             << "Hiba táblák megnyitása közben. (Maps)";
+  QTest::newRow("colour schemas") << "ColorSchema"
+                                  << "ColorSchemaT"
+                                  << "MaxColors"
+                                  << "Hiba táblák megnyitása közben. (AppendRecord)";
+}
+
+// The data fixes of a project never started cannot be stored (the file refuses writes): each
+// failure is reported once with its step, and the table is left as it was and browsable, so that
+// the later steps and the first activation can walk it.
+void TestStartUp::fixesThatCannotBeStoredLeaveTablesBrowsable() {
+  QFETCH(QString, table);
+  QFETCH(QString, component);
+  QFETCH(QString, column);
+  QFETCH(QString, report);
+  TProgramFolder folder;
+  { TStart first; }
+  ExecOn(folder.ProjectFile(),
+         {QStringLiteral("UPDATE Maps SET Color = NULL, MapIndex = NULL"),
+          QStringLiteral("UPDATE ColorSchema SET MaxColors = NULL"),
+          QStringLiteral("CREATE TRIGGER readonly BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, "
+                         "'attempt to write a readonly database'); END")
+              .arg(table)});
+  TStart s;
+  QVERIFY(s.ok);
+  const QString errors = s.errors.join("\n");
+  QCOMPARE(errors.count(QStringLiteral("readonly database")), 1);
+  QVERIFY2(errors.contains(report), qPrintable(errors));
+  TDataSet &rows = s.dm.DataSet(component);
+  QCOMPARE(rows.State(), TDataSetState::Browse);
+  QVERIFY(rows.FieldByName(column).IsNull());
+  rows.First();
+  QVERIFY(!rows.Eof());
 }
 
 void TestStartUp::oldControlsUpgraded() {

@@ -5,11 +5,14 @@
 #include <QtTest>
 
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <csignal>
 #include <functional>
@@ -346,6 +349,37 @@ class TStation {
       text += k + QStringLiteral("\r\n");
     f.write(text.toUtf8());
   }
+  // Runs the program once without a display until it ends by itself: a new project in place,
+  // with nobody asked. Empty on success, otherwise its console.
+  QString Prepare() {
+    QDir(dir_.path()).mkpath(QStringLiteral("LOG"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env.insert(QStringLiteral("TARVINDO_TEST_QUIT_AFTER_MS"), QStringLiteral("1500"));
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
+      env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(Path(QStringLiteral("tarvindo")), {QStringLiteral("SIMULATOR")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+      p.kill();
+      p.waitForFinished(5000);
+      return QStringLiteral("the preparing run failed: ") + QString::fromUtf8(p.readAllStandardError());
+    }
+    return QString();
+  }
+  QString Log() const {
+    QString all;
+    const QDir logDir(Path(QStringLiteral("LOG")));
+    for (const QString &name : logDir.entryList({QStringLiteral("LOG*.TXT")}, QDir::Files, QDir::Name)) {
+      QFile f(logDir.filePath(name));
+      if (f.open(QIODevice::ReadOnly))
+        all += QString::fromUtf8(f.readAll());
+    }
+    return all;
+  }
   QProcess *Start(const QString &display, const QStringList &args = {QStringLiteral("SIMULATOR")}) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -411,6 +445,8 @@ class TestWindows : public QObject {
  private slots:
   void windowsAsAUserSeesThem_data();
   void windowsAsAUserSeesThem();
+  void signalWhileTheSavingChooserIsOpen_data();
+  void signalWhileTheSavingChooserIsOpen();
 };
 
 void TestWindows::windowsAsAUserSeesThem_data() {
@@ -507,6 +543,90 @@ void TestWindows::windowsAsAUserSeesThem() {
       d, [](const QList<TWin> &ws) { return Count(ws, IsBox) == 1; }, 30000, why);
   QVERIFY2(!asking.isEmpty(), qPrintable(why));
   Stop(interrupted);
+}
+
+void TestWindows::signalWhileTheSavingChooserIsOpen_data() {
+  QTest::addColumn<QString>("answer");
+  // The chooser only waits; or its "OKÉ" was clicked with two computers still marked, and its box
+  // "Több PC van kijelölve." waits over it.
+  QTest::newRow("chooser") << QString();
+  QTest::newRow("chooser and its box") << QStringLiteral("OK");
+}
+
+// A second computer marked to save: the station with a display asks which one saves. A SIGTERM
+// while the chooser (and its box) waits closes them, then the station in order, with exit code 0;
+// nothing was chosen meanwhile.
+void TestWindows::signalWhileTheSavingChooserIsOpen() {
+  QFETCH(QString, answer);
+  XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+  for (const char *tool : {"Xvfb", "openbox"}) {
+    if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      continue;
+    if (qEnvironmentVariableIsSet("CI"))
+      QFAIL(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    QSKIP("Xvfb or openbox is not installed");
+  }
+  TXServer x;
+  const QString failure = x.Start(true);
+  QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  Display *d = x.Dpy();
+  TStation station;
+  const QString prepared = station.Prepare();
+  QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
+  const QString project = station.Path(QStringLiteral("ADAT/Tarvindo.db"));
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("marks"));
+    db.setDatabaseName(project);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO SetByPC (PcName, SaveData) VALUES ('MASIK', 1)")));
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("marks"));
+
+  QProcess *p = station.Start(x.Name());
+  QString why;
+  const auto isChooser = [](const TWin &w) {
+    return w.name.startsWith(QStringLiteral("Adatmentés kiválasztása"));
+  };
+  const QList<TWin> asking = WaitFor(
+      d, [&](const QList<TWin> &ws) { return Find(ws, isChooser) != nullptr; }, 60000, why);
+  QVERIFY2(!asking.isEmpty(), qPrintable(why));
+  if (!answer.isEmpty()) {
+    // "OKÉ" by its key: Enter on the window's default button.
+    const Window chooser = Find(asking, isChooser)->client;
+    XSetInputFocus(d, chooser, RevertToParent, CurrentTime);
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.window = chooser;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.display = d;
+    e.xkey.same_screen = True;
+    e.xkey.keycode = XKeysymToKeycode(d, XK_Return);
+    XSendEvent(d, chooser, True, KeyPressMask, &e);
+    e.xkey.type = KeyRelease;
+    XSendEvent(d, chooser, True, KeyReleaseMask, &e);
+    XFlush(d);
+    const QList<TWin> box = WaitFor(
+        d, [&](const QList<TWin> &ws) { return Count(ws, IsBox) == 2; }, 20000, why);
+    QVERIFY2(!box.isEmpty(), qPrintable(why));
+  }
+  QCOMPARE(::kill(pid_t(p->processId()), SIGTERM), 0);
+  QVERIFY2(p->waitForFinished(60000), qPrintable(station.Log()));
+  QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(p->exitCode(), 0);
+  const QString log = station.Log();
+  const qsizetype stop = log.indexOf(QStringLiteral("Program leállítás jelre: SIGTERM"));
+  QVERIFY2(stop >= 0, qPrintable(log));
+  QVERIFY(log.indexOf(QStringLiteral("Close program : "), stop) > stop);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    db.setDatabaseName(project);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM SetByPC WHERE SaveData <> 0")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
 QTEST_GUILESS_MAIN(TestWindows)
