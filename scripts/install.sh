@@ -10,13 +10,17 @@ PACKAGES=(
   # Qt 6.4
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev libgl-dev fonts-dejavu-core
+  # Liberation Sans is fontconfig's "Arial", with Arial's metrics: the objects' captions measure
+  # as they were laid out
+  fonts-liberation2
   # libraries; minizip reads workbooks back in tests
   libssl-dev libxlsxwriter-dev libminizip-dev
   # databases: SQLite tool for repair, its library for the dataset layer, PostgreSQL for the data
   # store and its tests
   sqlite3 libsqlite3-dev postgresql
-  # a real X server with a small window manager for the tests of the windows a user sees
-  xvfb openbox libx11-dev
+  # a real X server with a small window manager for the tests of the windows a user sees; xvfb-run
+  # (the gallery script) needs xauth, which xvfb only recommends
+  xvfb xauth openbox libx11-dev
   # independent peers and helpers for tests and benchmarks
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio libmuparser-dev socat
   # the PLC window pings a PLC's address
