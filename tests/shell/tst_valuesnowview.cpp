@@ -46,19 +46,19 @@ void TestValuesNowView::cardsAndWheel() {
   QCOMPARE(view.model()->rowCount(), 3);
   QCOMPARE(view.gridSize().width(), 220);
   const auto card = [&](int r) { return view.model()->index(r, 0).data().toString(); };
-  QCOMPARE(card(1), QStringLiteral("Tartály2\nSzint\n3.0000"));
+  QCOMPARE(card(1), QStringLiteral("Tartály2\nSzint\n3.0"));
 
   // No focused card: the view keeps the event.
   view.selectionModel()->clearCurrentIndex();
   QVERIFY(!Wheel(view, -120));
   view.setCurrentIndex(view.model()->index(1, 0));
   QVERIFY(Wheel(view, -120));
-  QCOMPARE(card(1), QStringLiteral("Szint\n3.0000"));
+  QCOMPARE(card(1), QStringLiteral("Szint\n3.0"));
   QVERIFY(Wheel(view, -240)); // not past its last line
-  QCOMPARE(card(1), QStringLiteral("3.0000"));
+  QCOMPARE(card(1), QStringLiteral("3.0"));
   QVERIFY(Wheel(view, 120));
-  QCOMPARE(card(1), QStringLiteral("Szint\n3.0000"));
-  QCOMPARE(card(0), QStringLiteral("Tartály1\nSzint\n1.5000"));
+  QCOMPARE(card(1), QStringLiteral("Szint\n3.0"));
+  QCOMPARE(card(0), QStringLiteral("Tartály1\nSzint\n1.5"));
 
   // The values follow the table.
   now.First();
@@ -66,7 +66,7 @@ void TestValuesNowView::cardsAndWheel() {
   now.Edit();
   now.FieldByName("Value").SetAsFloat(7);
   now.Post();
-  QCOMPARE(card(1), QStringLiteral("Szint\n7.0000"));
+  QCOMPARE(card(1), QStringLiteral("Szint\n7.0"));
 }
 
 QTEST_MAIN(TestValuesNowView)
