@@ -29,6 +29,17 @@ class TCardDelegate : public QStyledItemDelegate {
  public:
   explicit TCardDelegate(QListView *view) : QStyledItemDelegate(view), view(view) {}
 
+  static QRect LinesRect(const QRect &card) {
+    return card.adjusted(CardPadding, CardPadding / 2, -CardPadding, 0);
+  }
+
+  // The lines as drawn in 'option.rect'. From the model: the style option's text has its line
+  // breaks turned into line separators, which would cut the card as one long line.
+  QString ShownText(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    return ElidedLines(option.fontMetrics, index.data(Qt::DisplayRole).toString(),
+                       LinesRect(option.rect).width());
+  }
+
   QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
     return view->gridSize() - QSize(CardGap, CardGap);
   }
@@ -36,20 +47,17 @@ class TCardDelegate : public QStyledItemDelegate {
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
     QStyleOptionViewItem card = option;
     initStyleOption(&card, index);
-    const QString text = card.text;
     card.text.clear(); // the style draws the card's ground, selection and focus; the lines follow
     const QWidget *widget = card.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &card, painter, widget);
-    const QRect lines = card.rect.adjusted(CardPadding, CardPadding / 2, -CardPadding, 0);
     const QPalette::ColorGroup group =
         card.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     painter->save();
     painter->setFont(card.font);
     painter->setPen(card.palette.color(group, card.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                                   : QPalette::Text));
-    painter->drawText(lines, Qt::AlignHCenter | Qt::AlignTop,
-                      ElidedLines(card.fontMetrics, text, lines.width()));
+    painter->drawText(LinesRect(card.rect), Qt::AlignHCenter | Qt::AlignTop, ShownText(card, index));
     painter->restore();
   }
 
@@ -151,8 +159,10 @@ void TValuesNowView::SetCardWidth() {
 }
 
 QString TValuesNowView::ShownText(const QModelIndex &card) const {
-  const int width = visualRect(card).width() - 2 * CardPadding;
-  return ElidedLines(fontMetrics(), card.data(Qt::DisplayRole).toString(), width);
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(card);
+  return static_cast<TCardDelegate *>(itemDelegate())->ShownText(option, card);
 }
 
 void TValuesNowView::resizeEvent(QResizeEvent *e) {
