@@ -2,14 +2,22 @@
 # Installs what is needed, builds, and starts the station on line on the demo plant: the demo
 # project (SQLite), built once by the program's own tables, and the plant simulator it talks
 # Modbus TCP to, stopped again when the station ends. Extra arguments go to the program ("vobel"
-# logs in the supervisor).
+# logs in the supervisor). Ctrl+C closes the station (and any copy it restarted itself as), then
+# the plant. While a station of this checkout runs, a second run says so and changes nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/install.sh"
 build=${TARVINDO_RUN_DIR:-$here/build-run}
+source "$here/scripts/demo-plant.sh"
+# Before anything is built or written: a build would replace the running program, and a second
+# plant simulator would move the running project's PLC port.
+running=$(demo_station_pids "$build/bin/tarvindo" | paste -sd ' ')
+if [ -n "$running" ]; then
+  echo "run: Ennek a munkapéldánynak már fut az állomása (PID ${running// /, }: $build/bin/tarvindo); ez az indítás nem változtat semmin, és kilép."
+  exit 0
+fi
+bash "$here/scripts/install.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target tarvindo tarvindo_demo plant_sim
-source "$here/scripts/demo-plant.sh"
 
 # The demo project lives in the build folder, so the repository stays clean. The builder writes
 # no user (the station's first start does, below); its notices are left out, its errors shown.
@@ -48,21 +56,7 @@ fi
 # window would create the folder.
 mkdir -p "$build/bin/LOG"
 
-# A station that restarts itself (after repairing its data store, say) ends this process and
-# goes on in a new one: the plant runs until no copy of this checkout's program is left.
-program=$(readlink -f "$build/bin/tarvindo")
-station_running() {
-  local pid
-  for pid in $(pgrep -x tarvindo); do
-    [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && return 0
-  done
-  return 1
-}
-trap demo_plant_stop EXIT
-demo_plant_start "$build/bin/plant_sim" "$station"
 echo "run: program $build/bin/tarvindo, ini $ini, log $build/bin/LOG/, demo project $station"
-echo "run: the plant simulator answers Modbus TCP on 127.0.0.1:$DEMO_PLANT_PORT"
 status=0
-"$build/bin/tarvindo" "$@" || status=$?
-while station_running; do sleep 1; done
+demo_run_station "$build/bin/tarvindo" "$build/bin/plant_sim" "$station" "$@" || status=$?
 exit $status

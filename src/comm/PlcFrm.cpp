@@ -456,10 +456,15 @@ void TPlcForm::LoadRegisters() {
         continue;
       TRawLayout layout;
       double value = 0;
-      if (context.VarLayout && context.VarLayout(IntOf(sim, "ID"), layout))
-        value = DecodeRawValue(*this, layout, order);
+      QString text;
+      const bool known = context.VarLayout && context.VarLayout(IntOf(sim, "ID"), layout);
+      if (known)
+        value = DecodeRawValue(*this, layout, order, &text);
       sim.Edit();
       sim.FieldByName("AValue").SetAsFloat(value);
+      // A String's number is 0; the simulator page shows its text.
+      if (TField *textField = sim.FindField("ValueText"); textField && known && layout.VType == 10)
+        textField->SetAsString(text);
       sim.Post();
     }
   } catch (...) {

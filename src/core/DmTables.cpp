@@ -768,6 +768,7 @@ const TFieldDecl kValuesNowT[] = {
     {"Decimals", 'I'},
     {"ReadOnly", 'B'},
     {"Rights", 'I'},
+    {"ValueText", 'M'}, // the text of a String variable, whose Value stays 0
 };
 
 const TFieldDecl kUserNowT[] = {
@@ -837,6 +838,7 @@ const TFieldDecl kSimulatorT[] = {
     {"Scale", 'F'},
     {"AValue", 'F'},
     {"RandomValue", 'I'},
+    {"ValueText", 'M'}, // the text a String variable reads from the simulated images
 };
 
 const TFieldDecl kModValueT[] = {

@@ -2,6 +2,7 @@
 
 #include "CaseFold.h"
 #include "DataFilter.h"
+#include "DisplayFormat.h"
 
 #include <QLocale>
 
@@ -132,12 +133,8 @@ QString TField::DisplayText() const {
   if (!fmt.isEmpty()) {
     if (v.metaType().id() == QMetaType::QDateTime)
       return v.toDateTime().toString(fmt);
-    if (Def().type == TFieldType::Float || Def().type == TFieldType::Integer) {
-      // "0.00" style: the count of digits after the point.
-      const int dot = fmt.indexOf(QLatin1Char('.'));
-      const int decimals = dot < 0 ? 0 : int(fmt.size()) - dot - 1;
-      return QString::number(v.toDouble(), 'f', decimals);
-    }
+    if (Def().type == TFieldType::Float || Def().type == TFieldType::Integer)
+      return FormatNumber(v.toDouble(), fmt);
   }
   return AsString();
 }

@@ -1,5 +1,7 @@
 #include "DataSetModel.h"
 
+#include "DisplayFormat.h"
+
 #include <algorithm>
 
 namespace tarvindo {
@@ -227,10 +229,8 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   if (v.metaType().id() == QMetaType::QDateTime)
     return v.toDateTime().toString(d.displayFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd HH:mm:ss")
                                                              : d.displayFormat);
-  if (!d.displayFormat.isEmpty() && (d.type == TFieldType::Float || d.type == TFieldType::Integer)) {
-    const int dot = d.displayFormat.indexOf(QLatin1Char('.'));
-    return QString::number(v.toDouble(), 'f', dot < 0 ? 0 : int(d.displayFormat.size()) - dot - 1);
-  }
+  if (!d.displayFormat.isEmpty() && (d.type == TFieldType::Float || d.type == TFieldType::Integer))
+    return FormatNumber(v.toDouble(), d.displayFormat);
   return v;
 }
 

@@ -42,9 +42,12 @@ class TDataSetModel : public QAbstractTableModel {
   // An edit the dataset refused (its message, for the view to show).
   void EditFailed(const QString &message);
 
+ protected:
+  // The record shown in 'row' (the one being inserted in its row); nullptr past the end.
+  const TRecord *Row(int row) const;
+
  private:
   void Reload();
-  const TRecord *Row(int row) const;
   void HandleStateChanged();
   // The insert began: its row is announced at the end.
   void ShowInsertRow();

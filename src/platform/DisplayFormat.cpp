@@ -112,4 +112,24 @@ QString QtDateTimeFormat(const QString &format) {
   return out;
 }
 
+QString FormatNumber(double value, const QString &format) {
+  const qsizetype dot = format.indexOf(QLatin1Char('.'));
+  int least = 0;
+  int most = 0;
+  for (qsizetype i = dot + 1; dot >= 0 && i < format.size(); ++i) {
+    if (format.at(i) == QLatin1Char('0'))
+      least = ++most;
+    else if (format.at(i) == QLatin1Char('#'))
+      ++most;
+  }
+  QString text = QString::number(value, 'f', most);
+  // The optional digits go while they are trailing zeros, and the point with the last of them.
+  qsizetype keep = text.size() - (most - least);
+  while (text.size() > keep && text.endsWith(QLatin1Char('0')))
+    text.chop(1);
+  if (least == 0 && text.endsWith(QLatin1Char('.')))
+    text.chop(1);
+  return text;
+}
+
 } // namespace tarvindo

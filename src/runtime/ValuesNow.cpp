@@ -103,9 +103,14 @@ void TValuesNow::SetValuesNowT() {
     TField &fCodeField = now.FieldByName("FCode");
     TField &vSizeField = now.FieldByName("VSize");
     TField &saveFlagField = now.FieldByName("SaveFlag");
-    const auto setRowValue = [&](double value) {
+    TField &textField = now.FieldByName("ValueText");
+    // A String's row keeps Value 0, the number every reader of the table expects, and its text
+    // beside it for the pages that show it.
+    const auto setRowValue = [&](double value, const QString *text = nullptr) {
       now.Edit();
       valueField.SetAsFloat(value);
+      if (text)
+        textField.SetAsString(*text);
       now.Post();
     };
 
@@ -177,7 +182,7 @@ void TValuesNow::SetValuesNowT() {
         }
       } else if (read) {
         v->Value = decoded;
-        setRowValue(value);
+        setRowValue(value, v->VType == 10 ? &text : nullptr);
         if (minMax && !saveFlagField.IsNull() && saveFlagField.AsInteger() >= 0)
           minMaxUpdate.SetNow(v->ID, value);
       }

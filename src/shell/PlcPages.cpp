@@ -19,16 +19,31 @@ namespace tarvindo {
 
 namespace {
 
-// The simulator grid: AValue alone is editable; the PLC shows by its name.
+// The simulator grid: AValue alone is editable; the PLC shows by its name. A String shows its
+// text in place of AValue, which means nothing for it, and cannot be edited.
 class TSimulatorModel : public TDataSetModel {
  public:
-  TSimulatorModel(TDataSet *simulator, TDataSet *plcs, QObject *parent) : TDataSetModel(simulator, parent) {
+  TSimulatorModel(TDataSet *simulator, TDataSet *plcs, QObject *parent)
+      : TDataSetModel(simulator, parent), typeField(simulator->TableDef().IndexOf(QStringLiteral("TypeI"))),
+        textField(simulator->TableDef().IndexOf(QStringLiteral("ValueText"))) {
     SetDisplayLookup(QStringLiteral("PlcID"), plcs, QStringLiteral("ID"), QStringLiteral("Name"));
+  }
+
+  QVariant data(const QModelIndex &index, int role) const override {
+    if (role == Qt::DisplayRole && IsStringValue(index)) {
+      // A PLC pads a shorter text with zero bytes: the text ends at the first.
+      QString text = (*Row(index.row()))[textField].toString();
+      const int end = text.indexOf(QChar(0));
+      if (end >= 0)
+        text.truncate(end);
+      return text;
+    }
+    return TDataSetModel::data(index, role);
   }
 
   Qt::ItemFlags flags(const QModelIndex &index) const override {
     Qt::ItemFlags fl = TDataSetModel::flags(index);
-    if (FieldName(index.column()) != QLatin1String("AValue"))
+    if (FieldName(index.column()) != QLatin1String("AValue") || IsStringValue(index))
       fl &= ~Qt::ItemIsEditable;
     return fl;
   }
@@ -44,6 +59,19 @@ class TSimulatorModel : public TDataSetModel {
         return c;
     return -1;
   }
+
+ private:
+  // The AValue cell of a String's row.
+  bool IsStringValue(const QModelIndex &index) const {
+    if (!index.isValid() || typeField < 0 || textField < 0 ||
+        FieldName(index.column()) != QLatin1String("AValue"))
+      return false;
+    const TRecord *r = Row(index.row());
+    return r && (*r)[typeField].toInt() == 10;
+  }
+
+  int typeField;
+  int textField;
 };
 
 // One card per row: block, name and raw value; editing a card sets the raw value.
@@ -67,7 +95,8 @@ class TSimulatorCardModel : public TDataSetRowsList {
   }
 
   Qt::ItemFlags flags(const QModelIndex &index) const override {
-    return TDataSetRowsList::flags(index) | Qt::ItemIsEditable;
+    const QModelIndex value = rows->index(index.row(), rows->ColumnOf(QStringLiteral("AValue")));
+    return TDataSetRowsList::flags(index) | (rows->flags(value) & Qt::ItemIsEditable);
   }
 
   bool setData(const QModelIndex &index, const QVariant &value, int role) override {

@@ -403,6 +403,10 @@ void TestPlcForm::simulatorFiles() {
   QCOMPARE(aValue(dword), 131073.0);
   QCOMPARE(aValue(coil), 1.0);
   QCOMPARE(aValue(text), 0.0);
+  // A String's text, for the simulator page.
+  QCOMPARE(sim.Lookup(QStringLiteral("ID"), {text}, QStringLiteral("ValueText")).toString(),
+           QStringLiteral("AB") + QString(2, QChar(0)));
+  QVERIFY(sim.Lookup(QStringLiteral("ID"), {word}, QStringLiteral("ValueText")).isNull());
   QCOMPARE(aValue(gone), 0.0);
   QCOMPARE(sim.RecordCount(), 6);
   QCOMPARE(sim.Lookup(QStringLiteral("PlcID"), {1}, QStringLiteral("AValue")).toDouble(), 5.0);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo plant end to end: the project built in a temporary folder, the plant simulator started
 # as the run script starts it, the station headless and on line for 20 s; then the history must
-# hold changing values of a Modbus TCP variable and of a simulated one.
+# hold changing values of a Modbus TCP variable and of a simulated one, and the "Simulator" folder
+# of the program folder, and no other, the image files of every PLC, the tank's as read on line.
 # Usage: demo_test.sh <source dir> <tarvindo> <tarvindo_demo> <plant_sim>
 set -euo pipefail
 src=$1 exe=$2 builder=$3 plant=$4
@@ -41,6 +42,26 @@ for name in Szint Masodperc PercSzamlalo; do
   *) [ "$values" -ge 3 ] || failed=1 ;;
   esac
 done
+for id in $(sqlite3 "$project" "SELECT ID FROM Plc"); do
+  for file in "PlcSimRegs$id.bin:131072" "PlcSimBits$id.bin:65536"; do
+    size=$(stat -c %s "$work/bin/Simulator/${file%%:*}" 2>/dev/null || echo none)
+    if [ "$size" != "${file##*:}" ]; then
+      echo "Simulator/${file%%:*}: $size bytes, not ${file##*:}"
+      failed=1
+    fi
+  done
+done
+stray=$(find "$work" -name 'PlcSim*' ! -path "$work/bin/Simulator/*")
+if [ -n "$stray" ]; then
+  echo "image files outside the Simulator folder: $stray"
+  failed=1
+fi
+tank=$(sqlite3 "$project" "SELECT ID FROM Plc WHERE CommTypeI = 3")
+name=$(dd if="$work/bin/Simulator/PlcSimRegs$tank.bin" bs=1 skip=60 count=8 status=none 2>/dev/null || true)
+if [ "$name" != Tartaly1 ]; then
+  echo "the tank's image file holds \"$name\" at registers 30-33, not its name"
+  failed=1
+fi
 if [ "$failed" != 0 ]; then
   echo "--- console" >&2
   cat "$work/console.txt" >&2

@@ -44,6 +44,8 @@ class TestPlatform : public QObject {
   void messageNumbers();
   void dateTimeDisplayFormats_data();
   void dateTimeDisplayFormats();
+  void numberDisplayFormats_data();
+  void numberDisplayFormats();
   void waitUntilReturnsOnConditionOrTimeout();
   void programDirOverride();
 };
@@ -265,6 +267,29 @@ void TestPlatform::dateTimeDisplayFormats() {
   QFETCH(QString, shown);
   QCOMPARE(QtDateTimeFormat(declared), qt);
   QCOMPARE(QDateTime(QDate(2026, 3, 21), QTime(14, 5, 9, 7)).toString(qt), shown);
+}
+
+void TestPlatform::numberDisplayFormats_data() {
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<double>("value");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("one to four decimals, whole") << "#0.0###" << 1.0 << "1.0";
+  QTest::newRow("one to four decimals, two") << "#0.0###" << 1.25 << "1.25";
+  QTest::newRow("one to four decimals, four") << "#0.0###" << 20.13924 << "20.1392";
+  QTest::newRow("one to four decimals, large") << "#0.0###" << 58160.0 << "58160.0";
+  QTest::newRow("one to four decimals, negative") << "#0.0###" << -0.75 << "-0.75";
+  QTest::newRow("up to three decimals, whole") << "#0.###" << 10.0 << "10";
+  QTest::newRow("up to three decimals, rounded") << "#0.###" << 2.0004 << "2";
+  QTest::newRow("up to three decimals, one") << "#0.###" << 2.5 << "2.5";
+  QTest::newRow("fixed two decimals") << "0.00" << 3.0 << "3.00";
+  QTest::newRow("no decimals") << "#0" << 2.6 << "3";
+}
+
+void TestPlatform::numberDisplayFormats() {
+  QFETCH(QString, format);
+  QFETCH(double, value);
+  QFETCH(QString, shown);
+  QCOMPARE(FormatNumber(value, format), shown);
 }
 
 void TestPlatform::waitUntilReturnsOnConditionOrTimeout() {

@@ -57,6 +57,9 @@ struct TOrderedStation : TRuntimeStation {
   double RowValue(int id) {
     return T("ValuesNowT").Lookup(QStringLiteral("ID"), {id}, QStringLiteral("Value")).toDouble();
   }
+  QVariant RowText(int id) {
+    return T("ValuesNowT").Lookup(QStringLiteral("ID"), {id}, QStringLiteral("ValueText"));
+  }
 
   // The port's write rows as "fcode base values".
   QStringList WriteRows(int plcId) {
@@ -129,6 +132,9 @@ void TestValuesNow::decoding_data() {
       << "R20=0000 R21=3F80" << QVariant(double(std::bit_cast<float>(0x00003F80u)));
   QTest::newRow("String of 3") << Columns(10, 3, 30, 0, 1, 3) << "LH"
                                << "R30=4241 R31=0043" << QVariant(QStringLiteral("ABC") + QChar(0));
+  QTest::newRow("String of 8: the demo tank's name")
+      << Columns(10, 3, 30, 0, 1, 8) << "LH"
+      << "R30=6154 R31=7472 R32=6C61 R33=3179" << QVariant(QStringLiteral("Tartaly1"));
   QTest::newRow("QWord all ones") << Columns(6, 3, 40) << "LH"
                                   << "R40=FFFF R41=FFFF R42=FFFF R43=FFFF" << QVariant(1.8446744073709552E19);
   QTest::newRow("signed QWord all ones") << Columns(7, 3, 40) << "HL"
@@ -158,10 +164,12 @@ void TestValuesNow::decoding() {
     QCOMPARE(v.Value.Kind(), TVarValue::vkText);
     QCOMPARE(v.Value.Text(), value.toString());
     QCOMPARE(s.RowValue(v.ID), 0.0);
+    QCOMPARE(s.RowText(v.ID).toString(), value.toString());
   } else {
     QCOMPARE(v.Value.Kind(), TVarValue::vkNumber);
     QCOMPARE(v.Value.Number(), value.toDouble());
     QCOMPARE(s.RowValue(v.ID), value.toDouble());
+    QVERIFY(s.RowText(v.ID).isNull());
   }
   QVERIFY2(s.ErrorTexts().isEmpty(), qPrintable(s.ErrorTexts().join('\n')));
 }

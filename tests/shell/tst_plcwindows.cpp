@@ -226,23 +226,30 @@ void TestPlcWindows::simulatorPage() {
   const int plc = p.AddPlc(TPlcRow(QStringLiteral("SIM1")));
   p.dm.DataSet(QStringLiteral("PlcT")).Refresh();
   TDataSet &sim = p.dm.DataSet(QStringLiteral("SimulatorT"));
-  for (const char *name : {"Szivattyu", "Szelep", "Homero"}) {
+  for (const char *name : {"Szivattyu", "Szelep", "Homero", "Nev"}) {
     sim.Append();
     sim.FieldByName("ID").SetAsInteger(sim.RecordCount() + 1);
     sim.FieldByName("PlcID").SetAsInteger(plc);
     sim.FieldByName("Block").SetAsString(QStringLiteral("B"));
     sim.FieldByName("ValueName").SetAsString(QString::fromLatin1(name));
     sim.FieldByName("AValue").SetAsFloat(0);
+    if (QByteArray(name) == "Nev") { // a String: its text, padded with zero bytes
+      sim.FieldByName("TypeI").SetAsInteger(10);
+      sim.FieldByName("ValueText").SetAsString(QStringLiteral("Tartaly1") + QChar(0));
+    }
     sim.Post();
   }
   TSimulatorPage page(p.dm);
   QCOMPARE(page.Views->tabText(0), QStringLiteral("Kártya nézet"));
   QCOMPARE(page.Views->tabText(1), QStringLiteral("Rács nézet"));
   QAbstractItemModel *grid = page.GridView->model();
-  QCOMPARE(grid->rowCount(), 3);
+  QCOMPARE(grid->rowCount(), 4);
   const int aValue = ColumnOf(grid, QStringLiteral("AValue"));
   for (int c = 0; c < grid->columnCount(); ++c)
     QCOMPARE(bool(grid->flags(grid->index(0, c)) & Qt::ItemIsEditable), c == aValue);
+  // A String shows its text, which is not edited here.
+  QCOMPARE(grid->index(3, aValue).data().toString(), QStringLiteral("Tartaly1"));
+  QVERIFY(!(grid->flags(grid->index(3, aValue)) & Qt::ItemIsEditable));
   QCOMPARE(grid->index(0, ColumnOf(grid, QStringLiteral("Plc"))).data().toString(), QStringLiteral("SIM1"));
 
   QVERIFY(grid->setData(grid->index(1, aValue), 12.5));
@@ -250,8 +257,10 @@ void TestPlcWindows::simulatorPage() {
   QCOMPARE(copy.Lookup(QStringLiteral("ID"), {2}, QStringLiteral("AValue")).toDouble(), 12.5);
 
   QAbstractItemModel *cards = page.CardView->model();
-  QCOMPARE(cards->rowCount(), 3);
+  QCOMPARE(cards->rowCount(), 4);
   QVERIFY(cards->index(0, 0).data().toString().contains(QStringLiteral("Szivattyu")));
+  QCOMPARE(cards->index(3, 0).data().toString(), QStringLiteral("B\nNev\nTartaly1"));
+  QVERIFY(!(cards->flags(cards->index(3, 0)) & Qt::ItemIsEditable));
   QVERIFY(cards->setData(cards->index(0, 0), 3.0));
   QCOMPARE(copy.Lookup(QStringLiteral("ID"), {1}, QStringLiteral("AValue")).toDouble(), 3.0);
 
@@ -260,7 +269,7 @@ void TestPlcWindows::simulatorPage() {
   nameFilter->setText(QStringLiteral("sz"));
   QCOMPARE(grid->rowCount(), 2);
   nameFilter->clear();
-  QCOMPARE(grid->rowCount(), 3);
+  QCOMPARE(grid->rowCount(), 4);
 }
 
 // The main form over a project: its lists, status panels, pages and what the variables and
