@@ -8,6 +8,7 @@
 #include "MemStatus.h"
 #include "MemTable.h"
 #include "PlcFrm.h"
+#include "PlcPorts.h"
 #include "RunState.h"
 #include "Schedules.h"
 #include "Schema.h"
@@ -146,7 +147,8 @@ void TPeriodicDuties::PerMinute(const QDateTime &now) {
   grouped.setNumberOptions(QLocale::DefaultNumberOptions);
   host.SetMemLabel(QStringLiteral("memory used: ") + grouped.toString(MemoryInUse()));
 
-  const std::vector<TPlcForm *> &plcs = host.PlcList();
+  static const std::vector<TPlcForm *> noPlcs;
+  const std::vector<TPlcForm *> &plcs = context.Plcs ? context.Plcs->PlcList() : noPlcs;
   const bool havePlcs = !plcs.empty();
   if (havePlcs) {
     double sum = 0;

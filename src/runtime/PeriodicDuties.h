@@ -11,11 +11,9 @@
 #include <QDateTime>
 
 #include <functional>
-#include <vector>
 
 namespace tarvindo {
 
-class TPlcForm;
 class TSchedules;
 
 // What the duties ask of the station: the widgets they refresh, the windows they open, and the
@@ -58,8 +56,6 @@ class IDutiesHost {
   virtual void LogUserEvent(const QString &text) = 0;
   // Applies the logged-in user's rights to the pages and buttons (Admin100, Admin90 with them).
   virtual void BeallitasokEngedelyezese() = 0;
-  // The PLC objects, in list order.
-  virtual const std::vector<TPlcForm *> &PlcList() = 0;
 };
 
 class TPeriodicDuties {

@@ -28,6 +28,7 @@ namespace tarvindo {
 void TMainForm::ComposeSubsystems() {
   Attach(std::unique_ptr<IBackupRepair>(std::make_unique<TBackupRepair>()));
   plcPorts = std::make_unique<TPlcPortsStandIn>();
+  context.Plcs = plcPorts.get();
   runtimeEngine = std::make_unique<TRuntimeEngineStandIn>();
   alarms = std::make_unique<TAlarmsStandIn>(context);
   screens = std::make_unique<TScreensStandIn>();
@@ -56,10 +57,13 @@ void TMainForm::Attach(std::unique_ptr<IBackupRepair> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IPlcPorts> s) {
   plcPorts = std::move(s);
+  context.Plcs = plcPorts.get();
   ownPlcPorts = false;
 }
 void TMainForm::Attach(std::unique_ptr<IRuntimeEngine> s) {
   runtimeEngine = std::move(s);
+  if (scanCycle)
+    scanCycle->SetEngine(*runtimeEngine);
   ownRuntimeEngine = false;
 }
 void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
@@ -125,7 +129,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
   StatusInfoSizeing();
 }
 
-// --- IScanHost -----------------------------------------------------------------------------------
+// --- Scan cycle ------------------------------------------------------------------------------------
 
 const std::vector<TScanPort *> &TMainForm::PortList() {
   return plcPorts->PortList();
@@ -137,14 +141,17 @@ void TMainForm::CreatePLCList() {
 void TMainForm::SetValuesNowT() {
   runtimeEngine->SetValuesNowT();
 }
-void TMainForm::HandleAlarms() {
-  alarms->HandleAlarms();
-}
 void TMainForm::AdatMentes() {
   runtimeEngine->AdatMentes();
 }
 void TMainForm::SaveStack() {
   runtimeEngine->SaveStack();
+}
+void TMainForm::PeriodicDuties() {
+  runtimeEngine->PeriodicDuties();
+}
+void TMainForm::HandleAlarms() {
+  alarms->HandleAlarms();
 }
 void TMainForm::TerkepFrissites() {
   screens->TerkepFrissites();
@@ -154,9 +161,6 @@ void TMainForm::HandlePhone() {
 }
 void TMainForm::ShowMapRefreshTime(const QString &text) {
   StatusInfo.last()->setText(text);
-}
-void TMainForm::PeriodicDuties() {
-  runtimeEngine->PeriodicDuties();
 }
 void TMainForm::QuitForRestart() {
   tarvindo::QuitForRestart();
@@ -248,7 +252,7 @@ void TMainForm::TFormPortHost::RepaintStatusBar() {
   form.PaintPlcPanels();
 }
 QObject *TMainForm::TFormPortHost::ScanDoneTarget() {
-  return &form;
+  return form.scanCycle;
 }
 void TMainForm::TFormPortHost::WErrorInfo(const QString &text) {
   form.WErrorInfo(text);
@@ -298,9 +302,6 @@ void TMainForm::TFormVarsHost::WriteVarToPlc(TVar &v, double newValue) {
 
 // --- What decoding reads -----------------------------------------------------------------------------
 
-TPlcForm *TMainForm::TFormRuntimeHost::GetPLCForm(int plcId) {
-  return form.plcPorts->GetPLCForm(plcId);
-}
 bool TMainForm::TFormRuntimeHost::AktualTabShown() const {
   return form.Pages && form.Pages->currentWidget() == form.AktualTab;
 }
@@ -435,10 +436,6 @@ void TMainForm::TFormRuntimeHost::BeallitasokEngedelyezese() {
   form.run.Admin90 = form.UserNowTRights() >= 90;
   form.shellServices->BeallitasokEngedelyezese();
 }
-const std::vector<TPlcForm *> &TMainForm::TFormRuntimeHost::PlcList() {
-  return form.plcPorts->PlcList();
-}
-
 int TMainForm::TFormPlcList::PlcCount() const {
   return int(form.plcPorts->PlcList().size());
 }

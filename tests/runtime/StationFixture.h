@@ -144,19 +144,17 @@ struct TNoWindowDuties : IDutiesHost {
   bool LoginDialogOpen() override { return false; }
   void LogUserEvent(const QString &) override {}
   void BeallitasokEngedelyezese() override {}
-  const std::vector<TPlcForm *> &PlcList() override { return plcs; }
-  std::vector<TPlcForm *> plcs;
 };
 
 // The station with its runtime engine: the run state, an error channel of its own, the formula
-// engine, and the hosts through which the variables write to the PLCs and the decoding finds the
-// PLC objects and the pages shown.
+// engine, the PLC and port lists in the context, and the hosts through which the variables write
+// to the PLCs and the decoding finds the pages shown.
 struct TRuntimeStation : TStation, IRuntimeHost, IVarsHost, IHistoryHost, IScheduleHost {
   TErrorChannel errors;
   TDmData data{dm};
   TArtFormula formula;
   TCalcValue calc{vars, formula};
-  TRuntimeContext runtime{{run, errors, nullptr, &data}, vars, calc};
+  TRuntimeContext runtime{{run, errors, nullptr, &data}, vars, calc, &ports};
   THistoryChartsStandIn charts;
   TMailQueueStandIn mail{runtime};
   TNoWindowDuties duties;
@@ -194,7 +192,6 @@ struct TRuntimeStation : TStation, IRuntimeHost, IVarsHost, IHistoryHost, ISched
   }
 
   // IRuntimeHost (and IHistoryHost's question about the trend page)
-  TPlcForm *GetPLCForm(int plcId) override { return lists.GetPLCForm(plcId); }
   bool AktualTabShown() const override { return aktualTabShown; }
   bool GrafikonTabShown() const override { return grafikonTabShown; }
 

@@ -20,7 +20,6 @@ namespace {
 // Records what the duties ask, by the time of the tick.
 struct TRecordingHost : IDutiesHost {
   TRunState &run;
-  std::vector<TPlcForm *> plcs;
   QStringList log;
   int clocks = 0;
   bool gsmOpen = true;
@@ -63,7 +62,6 @@ struct TRecordingHost : IDutiesHost {
   bool LoginDialogOpen() override { return loginOpen; }
   void LogUserEvent(const QString &text) override { log << QStringLiteral("event ") + text; }
   void BeallitasokEngedelyezese() override { log << QStringLiteral("rights"); }
-  const std::vector<TPlcForm *> &PlcList() override { return plcs; }
 };
 
 struct TDutiesStation : TRuntimeStation {
@@ -223,18 +221,18 @@ void TestDuties::statisticsAndRestartWindow() {
   s.NewPlc(QStringLiteral("P1"), 0);
   s.NewPlc(QStringLiteral("P2"), 0);
   s.lists.CreatePLCList();
-  s.recorder.plcs = s.lists.PlcList();
+  const std::vector<TPlcForm *> &plcs = s.lists.PlcList();
   s.Set("PlcStatError", 80.0);
   s.Set("RestartHours", 24);
   const auto scanned = [&](double a, double b) {
-    s.recorder.plcs[0]->Stat_Percent = a;
-    s.recorder.plcs[1]->Stat_Percent = b;
+    plcs[0]->Stat_Percent = a;
+    plcs[1]->Stat_Percent = b;
   };
   scanned(100, 50);
   s.TickAt("10:59:00");
   QCOMPARE(s.recorder.statLabel, QStringLiteral("75.0"));
   QCOMPARE(s.duties.PlcAverage(), 75.0);
-  QCOMPARE(s.recorder.plcs[1]->Stat_Percent, 100.0);
+  QCOMPARE(plcs[1]->Stat_Percent, 100.0);
   QCOMPARE(s.recorder.hourLabel, QStringLiteral("23"));
   QCOMPARE(s.Log("RebootWindow"), QStringList());
   scanned(100, 50);
