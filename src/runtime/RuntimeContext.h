@@ -1,11 +1,13 @@
 // What the subsystems from the runtime engine up are built with: the core context, the run-time
-// variables and the evaluation of expressions against them, and the PLC and port lists.
+// variables and the evaluation of expressions against them, the PLC and port lists, and the modem
+// that the timer's duty keeps alive.
 #pragma once
 
 #include "CoreContext.h"
 
 namespace tarvindo {
 
+class IModem;
 class IPlcPorts;
 class TCalcValue;
 class TVars;
@@ -18,6 +20,9 @@ struct TRuntimeContext : TCoreContext {
   // UjRiasztas, RiasztasTorles, PlcError, AlarmTime, AlarmOut). The composition root points it at
   // the lists it holds; nullptr where there are none.
   IPlcPorts *Plcs = nullptr;
+  // The GSM modem of the alarm subsystem, whose keep-alive the per-second duty runs; nullptr where
+  // there is none.
+  IModem *Modem = nullptr;
 };
 
 } // namespace tarvindo

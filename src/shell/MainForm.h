@@ -362,8 +362,8 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   // What the runtime engine asks of the station: which page is shown for the decoding; the saving
   // label and the chooser of the saving computer for the history; the pages and the mail queue for
-  // the e-mail schedules; the labels, windows and subsystems' services that the periodic duties
-  // reach.
+  // the e-mail schedules; the labels, windows and services of the screens and the shell that the
+  // periodic duties reach.
   class TFormRuntimeHost : public IRuntimeHost,
                            public IHistoryHost,
                            public IScheduleHost,
@@ -380,13 +380,6 @@ class TMainForm : public QMainWindow, public IScanHost {
     void SetPagesEnabled(bool enabled) override;
     IMailQueue &MailQueue() override;
     void RefresClocks() override;
-    bool GsmOpen() override;
-    void GsmSend(const QString &text) override;
-    bool GsmResetOpen() override;
-    void OpenGsmReset() override;
-    void GsmResetSend(const QString &command) override;
-    void CloseGsmReset() override;
-    void StartModem() override;
     void NudgeMouse(int dx) override;
     void SetMemLabel(const QString &text) override;
     void SetStatAllLabel(const QString &text) override;
@@ -395,8 +388,6 @@ class TMainForm : public QMainWindow, public IScanHost {
     bool NewVersionPublished() override;
     void CompactDat() override;
     void ShowRebootWindow() override;
-    bool EmailStatusVisible() override;
-    void SendEmail() override;
     bool LoginDialogOpen() override;
     void LogUserEvent(const QString &text) override;
     void BeallitasokEngedelyezese() override;

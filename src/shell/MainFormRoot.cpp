@@ -31,6 +31,7 @@ void TMainForm::ComposeSubsystems() {
   context.Plcs = plcPorts.get();
   runtimeEngine = std::make_unique<TRuntimeEngineStandIn>();
   alarms = std::make_unique<TAlarmsStandIn>(context);
+  context.Modem = &alarms->Modem();
   screens = std::make_unique<TScreensStandIn>();
   trends = std::make_unique<TTrendsStandIn>();
   designer = std::make_unique<TDesignerStandIn>();
@@ -68,6 +69,7 @@ void TMainForm::Attach(std::unique_ptr<IRuntimeEngine> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
   alarms = std::move(s);
+  context.Modem = &alarms->Modem();
 }
 void TMainForm::Attach(std::unique_ptr<IScreens> s) {
   screens = std::move(s);
@@ -366,27 +368,6 @@ IMailQueue &TMainForm::TFormRuntimeHost::MailQueue() {
 void TMainForm::TFormRuntimeHost::RefresClocks() {
   form.screens->RefresClocks();
 }
-bool TMainForm::TFormRuntimeHost::GsmOpen() {
-  return form.alarms->GsmOpen();
-}
-void TMainForm::TFormRuntimeHost::GsmSend(const QString &text) {
-  form.alarms->GsmSend(text);
-}
-bool TMainForm::TFormRuntimeHost::GsmResetOpen() {
-  return form.alarms->GsmResetOpen();
-}
-void TMainForm::TFormRuntimeHost::OpenGsmReset() {
-  form.alarms->OpenGsmReset();
-}
-void TMainForm::TFormRuntimeHost::GsmResetSend(const QString &command) {
-  form.alarms->GsmResetSend(command);
-}
-void TMainForm::TFormRuntimeHost::CloseGsmReset() {
-  form.alarms->CloseGsmReset();
-}
-void TMainForm::TFormRuntimeHost::StartModem() {
-  form.alarms->StartModem();
-}
 void TMainForm::TFormRuntimeHost::NudgeMouse(int dx) {
   // Keeps the screen saver and the system's idle logout away from an unattended station.
   QCursor::setPos(QCursor::pos() + QPoint(dx, 0));
@@ -418,12 +399,6 @@ void TMainForm::TFormRuntimeHost::CompactDat() {
 void TMainForm::TFormRuntimeHost::ShowRebootWindow() {
   TRebootWindow window(&form);
   window.exec();
-}
-bool TMainForm::TFormRuntimeHost::EmailStatusVisible() {
-  return form.alarms->EmailStatusVisible();
-}
-void TMainForm::TFormRuntimeHost::SendEmail() {
-  form.alarms->SendEmail();
 }
 bool TMainForm::TFormRuntimeHost::LoginDialogOpen() {
   return form.loginDialogOpen;

@@ -121,16 +121,9 @@ struct TStation : TProject {
   int variables = 0;
 };
 
-// The duties' view of a station without a window: no clocks, modem, labels or windows.
+// The duties' view of a station without a window: no clocks, labels or windows.
 struct TNoWindowDuties : IDutiesHost {
   void RefresClocks() override {}
-  bool GsmOpen() override { return false; }
-  void GsmSend(const QString &) override {}
-  bool GsmResetOpen() override { return false; }
-  void OpenGsmReset() override {}
-  void GsmResetSend(const QString &) override {}
-  void CloseGsmReset() override {}
-  void StartModem() override {}
   void NudgeMouse(int) override {}
   void SetMemLabel(const QString &) override {}
   void SetStatAllLabel(const QString &) override {}
@@ -139,8 +132,6 @@ struct TNoWindowDuties : IDutiesHost {
   bool NewVersionPublished() override { return false; }
   void CompactDat() override {}
   void ShowRebootWindow() override {}
-  bool EmailStatusVisible() override { return false; }
-  void SendEmail() override {}
   bool LoginDialogOpen() override { return false; }
   void LogUserEvent(const QString &) override {}
   void BeallitasokEngedelyezese() override {}
