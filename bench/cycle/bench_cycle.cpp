@@ -1,6 +1,11 @@
 // Overhead of one scan cycle: from the main timer's tick to the end of the after-scan chain,
 // with 10,000 variables and one port whose scan completes at once.
+#include "ArtFormula.h"
+#include "CalcValue.h"
+#include "ErrorLog.h"
 #include "Messages.h"
+#include "PlcPorts.h"
+#include "RuntimeEngine.h"
 #include "ScanCycle.h"
 #include "Vars.h"
 
@@ -31,28 +36,33 @@ class InstantPort : public TScanPort {
   TPortState state = plc_Done;
 };
 
-// The chain's steps: decoding is a plain pass over every variable, the rest do nothing.
-class BenchHost : public IScanHost {
+// The chain's steps: decoding is a plain pass over every variable, the rest do nothing. The port
+// list holds the one port.
+class BenchHost : public IScanHost, public IPlcPorts, public TRuntimeEngineStandIn {
  public:
   explicit BenchHost(TVars &vars) : vars(vars) {}
   const std::vector<TScanPort *> &PortList() override { return ports; }
   void CreatePLCList() override {}
+  void ClearPortPlcList() override {}
+  const std::vector<TPlcForm *> &PlcList() override { return plcs; }
+  TPlcForm *GetPLCForm(int) override { return nullptr; }
+  TPortForm *GetPortForm(int) override { return nullptr; }
+  void SimulatorBtnClick() override {}
   void SetValuesNowT() override {
     ++pass;
     for (TVar *v : vars.VarsByID())
       v->Value = double(pass + v->ID);
   }
+  void StatusInfoSizeing() override {}
   void HandleAlarms() override {}
-  void AdatMentes() override {}
-  void SaveStack() override {}
   void TerkepFrissites() override {}
   void HandlePhone() override { chainDone = true; }
   void ShowMapRefreshTime(const QString &) override {}
-  void PeriodicDuties() override {}
   void QuitForRestart() override { std::fprintf(stderr, "unexpected restart request\n"); }
 
   TVars &vars;
   std::vector<TScanPort *> ports;
+  std::vector<TPlcForm *> plcs;
   bool chainDone = false;
   int pass = 0;
 };
@@ -77,7 +87,10 @@ int main(int argc, char **argv) {
 
   BenchHost host(vars);
   TRunState state;
-  TScanCycle cycle(host, state);
+  TArtFormula formula;
+  TCalcValue calc(vars, formula);
+  TRuntimeContext context{{state, ErrorChannel(), nullptr, nullptr}, vars, calc, &host};
+  TScanCycle cycle(host, context, host);
   InstantPort port(&cycle);
   host.ports.push_back(&port);
   // A stepped clock: every tick finds a full period passed, and the watchdog is armed each cycle.

@@ -1,9 +1,8 @@
 #include "raPComTCP.h"
 
+#include "FlagGuard.h"
 #include "raModbusTypes.h"
 #include "raPcomConsts.h"
-
-#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -68,7 +67,8 @@ void TraPComTCP::ReceiveBytes(QByteArrayView bytes) {
   received_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes
-  const QScopedValueRollback guard(receiving_, true);
+  receiving_ = true;
+  TFlagGuard guard(receiving_);
   while (received_.size() >= 3) {
     if (static_cast<quint8>(received_[2]) == pcmTcpAscii) {
       if (received_.size() < pcmTcpPrefixLength)

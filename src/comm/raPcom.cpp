@@ -1,9 +1,8 @@
 #include "raPcom.h"
 
+#include "FlagGuard.h"
 #include "raModbusTypes.h"
 #include "raPcomConsts.h"
-
-#include <QScopedValueRollback>
 
 namespace tarvindo {
 
@@ -75,7 +74,8 @@ void TraPCom::ReceiveBytes(QByteArrayView bytes) {
   receive_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes
-  const QScopedValueRollback guard(receiving_, true);
+  receiving_ = true;
+  TFlagGuard guard(receiving_);
   while (!receive_.isEmpty()) {
     if (!Outstanding()) {
       if (receive_.contains(pcmStart))

@@ -6,6 +6,7 @@
 #include "DmData.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "FlagGuard.h"
 #include "IniFile.h"
 #include "MailQueue.h"
 #include "ProgramDir.h"
@@ -46,13 +47,6 @@ namespace {
 QString Ident(const QString &name) {
   return QuoteIdent(name, TSqlDialect::SQLite);
 }
-
-// Clears a flag when the scope ends, however it ends.
-struct TFlagScope {
-  bool &flag;
-  explicit TFlagScope(bool &f) : flag(f) { flag = true; }
-  ~TFlagScope() { flag = false; }
-};
 
 // The first pass copies ranges of IDs sized so that each takes about this long: the station's
 // events run between them, and a table of any size never holds the main thread for long.
@@ -233,7 +227,8 @@ const QString kQuitting = QStringLiteral("A tömörítés megszakadt: a program 
 void TDataCompaction::CompactDat() {
   if (running)
     return;
-  TFlagScope runningScope(running);
+  running = true;
+  TFlagGuard runningGuard(running);
   const TDmVars &v = DmVars();
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
   if (v.SqlServerMode || !dm)
@@ -253,7 +248,8 @@ void TDataCompaction::CompactDat() {
   const QDateTime limit(today.addMonths(-v.MonthsAfterCompact), QTime(0, 0));
   // Named after the computer: a work file is never another station's.
   const QString work = CompactWorkFile(PcName());
-  TFlagScope pause(context.Run.HistorySavingPaused);
+  context.Run.HistorySavingPaused = true;
+  TFlagGuard pause(context.Run.HistorySavingPaused);
   QString tableInHand;
   try {
     TCompactBuild build(live, work, limit);

@@ -15,7 +15,7 @@ struct TCoreContext {
   TRunState &Run;
   // The error channel of the whole program.
   TErrorChannel &Errors;
-  // The target of the private messages posted to the main form (WM_ScanDone, WM_EnterDesign...).
+  // The target of the private messages posted to the main form (WM_EnterDesign...).
   QObject *MessageTarget = nullptr;
   // The data module's tables; nullptr until the data module has started and after it has gone.
   IDmData *Data = nullptr;

@@ -16,6 +16,14 @@ void IDmData::OpenPlcT() {
     plc->Open();
 }
 
+QVariant SettingOf(IDmData *data, const char *field, const QVariant &fallback) {
+  TDataSet *settings = data ? data->SettingsT() : nullptr;
+  if (!settings || !settings->Active() || settings->IsEmpty())
+    return fallback;
+  const TField &f = settings->FieldByName(field);
+  return f.IsNull() ? fallback : f.AsVariant();
+}
+
 // --- A started data module -----------------------------------------------------------------------
 
 TDataSet *TDmData::SettingsT() {

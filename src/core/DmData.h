@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -74,5 +75,9 @@ class TStandInData : public IDmData {
   struct TTables;
   std::unique_ptr<TTables> t;
 };
+
+// The field 'field' of the settings row (SettingsT); 'fallback' without tables, without a settings
+// row, or when the field is empty.
+QVariant SettingOf(IDmData *data, const char *field, const QVariant &fallback = QVariant());
 
 } // namespace tarvindo

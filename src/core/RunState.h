@@ -48,10 +48,6 @@ struct TRunState {
   quint16 JelzoW = 0;
   // Cycles the GSM modem has been free (1 to 6; 0 while a call or an SMS runs).
   int TelefonSzabad = 1;
-  // Keep-alive "AT" commands the modem has left unanswered; the modem's receive handler sets it to
-  // 0 when one of the answers GSMGood1 to GSMGood3 arrives, and the reset sequence counts on in it.
-  int GSMAT = 0;
-  QString GSMGood1, GSMGood2, GSMGood3;
   // The count of unsent e-mails (-1 until counted).
   int UnSentMails = -1;
   bool NewEmail = true;

@@ -4,10 +4,12 @@
 #include "DmData.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
-#include "ExceptionText.h"
+#include "MailQueue.h"
 #include "MemStatus.h"
 #include "MemTable.h"
+#include "Modem.h"
 #include "PlcFrm.h"
+#include "PlcPorts.h"
 #include "RunState.h"
 #include "Schedules.h"
 #include "Schema.h"
@@ -18,15 +20,6 @@
 namespace tarvindo {
 
 namespace {
-
-// The settings row's field, or 'fallback' without a settings row.
-QVariant Setting(TRuntimeContext &context, const char *field, const QVariant &fallback = QVariant()) {
-  TDataSet *settings = context.Data ? context.Data->SettingsT() : nullptr;
-  if (!settings || !settings->Active() || settings->IsEmpty())
-    return fallback;
-  const TField &f = settings->FieldByName(field);
-  return f.IsNull() ? fallback : f.AsVariant();
-}
 
 // This computer saves history: its SetByPC row, the only one the table shows, has SaveData.
 bool SavingPc(TRuntimeContext &context) {
@@ -79,49 +72,8 @@ void TPeriodicDuties::PerSecond(const QDateTime &now) {
     return;
   lastSecond = second;
   host.RefresClocks();
-  GsmKeepAlive();
-}
-
-void TPeriodicDuties::GsmKeepAlive() {
-  TRunState &run = context.Run;
-  if (run.TelefonSzabad < 6 || !host.GsmOpen())
-    return;
-  if (run.GSMAT < 10) {
-    ++run.GSMAT;
-    run.GSMGood1 = QStringLiteral("OK");
-    run.GSMGood2.clear();
-    run.GSMGood3.clear();
-    host.GsmSend(QStringLiteral("AT\r\n"));
-  }
-  if (run.GSMAT < 10)
-    return;
-  context.Errors.WErrorInfo(QStringLiteral("A GSM modem nem válaszol az AT parancsra."));
-  if (!Setting(context, "GsmModemReset", false).toBool())
-    return;
-  // Ten unanswered seconds: the switch cuts the modem's power, restores it three seconds later,
-  // and three seconds after that the modem is initialised again.
-  try {
-    if (!host.GsmResetOpen())
-      host.OpenGsmReset();
-    if (host.GsmResetOpen())
-      host.GsmResetSend(Setting(context, "GsmResetInit").toString());
-  } catch (...) {
-    context.Errors.WErrorInfo(QStringLiteral("A gsm modemet újra indító kapcsolót nem lehet megnyitni. ") +
-                              CurrentExceptionText());
-  }
-  if (!host.GsmResetOpen())
-    return;
-  try {
-    if (run.GSMAT == 10)
-      host.GsmResetSend(Setting(context, "GsmOff").toString());
-    else if (run.GSMAT == 13)
-      host.GsmResetSend(Setting(context, "GsmOn").toString());
-    else if (run.GSMAT == 16)
-      host.StartModem();
-    ++run.GSMAT;
-  } catch (...) {
-    host.CloseGsmReset();
-  }
+  if (context.Modem)
+    context.Modem->KeepAlive();
 }
 
 // --- Per minute ----------------------------------------------------------------------------------
@@ -146,7 +98,8 @@ void TPeriodicDuties::PerMinute(const QDateTime &now) {
   grouped.setNumberOptions(QLocale::DefaultNumberOptions);
   host.SetMemLabel(QStringLiteral("memory used: ") + grouped.toString(MemoryInUse()));
 
-  const std::vector<TPlcForm *> &plcs = host.PlcList();
+  static const std::vector<TPlcForm *> noPlcs;
+  const std::vector<TPlcForm *> &plcs = context.Plcs ? context.Plcs->PlcList() : noPlcs;
   const bool havePlcs = !plcs.empty();
   if (havePlcs) {
     double sum = 0;
@@ -160,7 +113,7 @@ void TPeriodicDuties::PerMinute(const QDateTime &now) {
     host.SetStatAllLabel(run.FormatSettings.toString(plcAverage, 'f', 1));
   }
 
-  const int restartHours = Setting(context, "RestartHours", 0).toInt();
+  const int restartHours = SettingOf(context.Data, "RestartHours", 0).toInt();
   const QDateTime restartAt = run.StartUpTime.addSecs(qint64(restartHours) * 3600);
   const qint64 rebootHours = run.StartUpTime.isValid() ? qAbs(restartAt.secsTo(now)) / 3600 : 0;
   host.SetPcRebootHourLabel(QString::number(rebootHours));
@@ -177,11 +130,12 @@ void TPeriodicDuties::PerMinute(const QDateTime &now) {
     Hourly(now, havePlcs, rebootHours);
 
   schedules.UrlapSchedules();
-  const bool noMailNow = Setting(context, "NoMailInAdmin", false).toBool() && run.Admin100;
+  const bool noMailNow = SettingOf(context.Data, "NoMailInAdmin", false).toBool() && run.Admin100;
   if (!noMailNow)
     schedules.EmailSchedules();
-  if (run.NewEmail && !host.EmailStatusVisible() && !noMailNow && host.IsInternetConnected())
-    host.SendEmail();
+  IMailQueue &mail = schedules.MailQueue();
+  if (run.NewEmail && !mail.EmailStatusVisible() && !noMailNow && host.IsInternetConnected())
+    mail.SendEmail();
 }
 
 void TPeriodicDuties::Hourly(const QDateTime &now, bool havePlcs, qint64 rebootHours) {
@@ -200,9 +154,9 @@ void TPeriodicDuties::Hourly(const QDateTime &now, bool havePlcs, qint64 rebootH
       host.CompactDat();
   }
 
-  if (havePlcs && Setting(context, "PlcStatError", 0).toDouble() > plcAverage)
+  if (havePlcs && SettingOf(context.Data, "PlcStatError", 0).toDouble() > plcAverage)
     host.ShowRebootWindow();
-  const int restartHours = Setting(context, "RestartHours", 0).toInt();
+  const int restartHours = SettingOf(context.Data, "RestartHours", 0).toInt();
   if (restartHours > 0 && rebootHours > restartHours)
     host.ShowRebootWindow();
 }

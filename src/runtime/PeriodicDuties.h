@@ -1,7 +1,7 @@
 // The housekeeping of the main timer's working ticks: per second the screen clocks and the GSM
-// modem's keep-alive and reset; per minute the anti-idle nudge, the memory and PLC-statistics
-// labels, the restart countdown, the schedule copies' reloads (first pass and hourly), the hourly
-// update check, compaction and restart rules, and the form and e-mail schedules; on every tick the
+// modem's keep-alive (the alarm subsystem's, through the context); per minute the anti-idle nudge, the memory
+// and PLC-statistics labels, the restart countdown, the schedule copies' reloads (first pass and hourly), the
+// hourly update check, compaction and restart rules, and the form and e-mail schedules; on every tick the
 // automatic logout.
 #pragma once
 
@@ -11,32 +11,18 @@
 #include <QDateTime>
 
 #include <functional>
-#include <vector>
 
 namespace tarvindo {
 
-class TPlcForm;
 class TSchedules;
 
 // What the duties ask of the station: the widgets they refresh, the windows they open, and the
-// services of the screens, the alarm subsystem's modem and the shell.
+// services of the screens and the shell.
 class IDutiesHost {
  public:
   virtual ~IDutiesHost() = default;
   // TClockControls.RefresClocks: every clock object of the screens shows the time.
   virtual void RefresClocks() = 0;
-  // The GSM modem's port (GSM) is open; sends it 'text' as it is.
-  virtual bool GsmOpen() = 0;
-  virtual void GsmSend(const QString &text) = 0;
-  // The port of the modem's power switch (GsmReset). OpenGsmReset and GsmResetSend throw when
-  // they fail; GsmResetSend sends ParseGsmCommand('command'). CloseGsmReset aborts every pending
-  // transfer and closes it, ignoring its errors.
-  virtual bool GsmResetOpen() = 0;
-  virtual void OpenGsmReset() = 0;
-  virtual void GsmResetSend(const QString &command) = 0;
-  virtual void CloseGsmReset() = 0;
-  // TMainForm.StartModem: GSMAT back to 0 and the modem initialised.
-  virtual void StartModem() = 0;
   // Moves the mouse cursor 'dx' pixels sideways.
   virtual void NudgeMouse(int dx) = 0;
   // MemLabel, Stat_All_Label and PcRebootHourLabel.
@@ -50,16 +36,11 @@ class IDutiesHost {
   virtual void CompactDat() = 0;
   // TRebootWindow, shown modally.
   virtual void ShowRebootWindow() = 0;
-  // EmailStatus is shown while mails are being sent; SendEmail sends the queued ones.
-  virtual bool EmailStatusVisible() = 0;
-  virtual void SendEmail() = 0;
   // The login dialog is open.
   virtual bool LoginDialogOpen() = 0;
   virtual void LogUserEvent(const QString &text) = 0;
   // Applies the logged-in user's rights to the pages and buttons (Admin100, Admin90 with them).
   virtual void BeallitasokEngedelyezese() = 0;
-  // The PLC objects, in list order.
-  virtual const std::vector<TPlcForm *> &PlcList() = 0;
 };
 
 class TPeriodicDuties {
@@ -81,7 +62,6 @@ class TPeriodicDuties {
  private:
   QDateTime Now() const { return clock ? clock() : QDateTime::currentDateTime(); }
   void PerSecond(const QDateTime &now);
-  void GsmKeepAlive();
   void PerMinute(const QDateTime &now);
   void Hourly(const QDateTime &now, bool havePlcs, qint64 rebootHours);
   void AutoLogout(const QDateTime &now);

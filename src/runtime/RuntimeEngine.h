@@ -1,6 +1,6 @@
-// The runtime engine's steps that the main form's life cycle and scan cycle call: decoding the
-// register images into the variables, history and record stacks, the choice of the saving
-// computer, the timer's periodic duties and the PLC system variables.
+// The runtime engine's steps that the main form's life cycle and the scan-cycle driver call:
+// decoding the register images into the variables, history and record stacks, the choice of the
+// saving computer, the timer's periodic duties and the PLC system variables.
 #pragma once
 
 #include "CalcValue.h"
@@ -46,9 +46,10 @@ class TRuntimeEngineStandIn : public IRuntimeEngine {
   void SetPlcErrors() override {}
 };
 
-// What the engine's parts ask of the main window: the PLC objects and pages for the decoding, the
-// saving label, pages and chooser for the history, the trend charts it moves, the pages and mail
-// queue for the schedules, and the widgets and services the periodic duties reach.
+// What the engine's parts ask of the main window: the pages shown for the decoding, the saving
+// label, pages and chooser for the history, the trend charts it moves, the pages and mail queue for
+// the schedules, and the widgets and services the periodic duties reach. The PLC objects and the
+// modem come with the context.
 struct TRuntimeEngineHosts {
   IRuntimeHost &Runtime;
   IHistoryHost &History;

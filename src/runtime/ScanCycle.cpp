@@ -4,7 +4,9 @@
 #include "ExceptionText.h"
 #include "FlagGuard.h"
 #include "Messages.h"
+#include "PlcPorts.h"
 #include "Rounding.h"
+#include "RuntimeEngine.h"
 
 #include <QTimer>
 
@@ -24,8 +26,9 @@ constexpr qint64 WatchdogGraceMs = 60000;
 
 } // namespace
 
-TScanCycle::TScanCycle(IScanHost &host, TRunState &run, QObject *parent)
-    : QObject(parent), host(host), run(run), timer1(new QTimer(this)), handleEventTimer(new QTimer(this)),
+TScanCycle::TScanCycle(IScanHost &host, TRuntimeContext &context, IRuntimeEngine &engine, QObject *parent)
+    : QObject(parent), host(host), context(context), run(context.Run), engine(&engine),
+      timer1(new QTimer(this)), handleEventTimer(new QTimer(this)),
       clock([] { return QDateTime::currentDateTime(); }), reporter([](const QString &t) { WErrorInfo(t); }) {
   timer1->setInterval(MainTimerIntervalMs);
   timer1->setTimerType(Qt::PreciseTimer);
@@ -72,6 +75,17 @@ void TScanCycle::Report(const QString &text) const {
   reporter(text);
 }
 
+const std::vector<TScanPort *> &TScanCycle::PortList() const {
+  static const std::vector<TScanPort *> none;
+  return context.Plcs ? context.Plcs->PortList() : none;
+}
+
+void TScanCycle::CreatePLCList() {
+  if (context.Plcs)
+    context.Plcs->CreatePLCList();
+  host.StatusInfoSizeing();
+}
+
 void TScanCycle::OnTimer1() {
   // A tick posted just before the timer was disabled is not run.
   if (timer1->isActive())
@@ -103,7 +117,7 @@ void TScanCycle::Timer1Timer() {
     }
     lastCycleStart = now;
     postMessage(this, WM_StartScan, 0, 0);
-    host.PeriodicDuties();
+    engine->PeriodicDuties();
   } catch (...) {
     Report(QStringLiteral("Error in timer1> ") + CurrentExceptionText());
   }
@@ -122,7 +136,7 @@ void TScanCycle::WMStartScan() {
   if (run.PlcListBad) {
     try {
       run.PlcListBad = false;
-      host.CreatePLCList();
+      CreatePLCList();
     } catch (...) {
       Report(QStringLiteral("Error in readregs> ") + CurrentExceptionText());
       return;
@@ -137,8 +151,8 @@ void TScanCycle::StartPorts() {
   try {
     bool anyNotDone = false;
     // Indexed, and the list asked again each round: a port's start may process messages.
-    for (std::size_t i = 0; i < host.PortList().size(); ++i) {
-      TScanPort *port = host.PortList()[i];
+    for (std::size_t i = 0; i < PortList().size(); ++i) {
+      TScanPort *port = PortList()[i];
       const TPortState state = port->State();
       if (state == plc_Done || state == plc_NoConnection || state == plc_WaitForNode) {
         port->StartScan();
@@ -162,7 +176,7 @@ void TScanCycle::StartPorts() {
 void TScanCycle::WMScanDone(qintptr wParam) {
   TFlagGuard pending(forcedScanDonePending);
   if (wParam != 1) {
-    for (TScanPort *port : host.PortList())
+    for (TScanPort *port : PortList())
       if (port->State() != plc_Done)
         return;
   }
@@ -172,7 +186,7 @@ void TScanCycle::WMScanDone(qintptr wParam) {
 void TScanCycle::RunAfterScanChain() {
   // No handler here: each step reports its own failures, and one that escapes ends the chain
   // of this cycle.
-  host.SetValuesNowT();
+  engine->SetValuesNowT();
   if (startUpCountdown > 0)
     --startUpCountdown;
   if (startUpCountdown == 0)
@@ -180,8 +194,8 @@ void TScanCycle::RunAfterScanChain() {
   if (run.SkipSave > 0) {
     --run.SkipSave;
   } else {
-    host.AdatMentes();
-    host.SaveStack();
+    engine->AdatMentes();
+    engine->SaveStack();
   }
   const QDateTime mapStart = Now();
   host.TerkepFrissites();

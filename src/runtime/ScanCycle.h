@@ -16,35 +16,26 @@ class QTimer;
 
 namespace tarvindo {
 
-// What the driver calls in the rest of the program: the steps of the after-scan chain, the port
-// list and its rebuild, the timer's periodic duties and the restart. The main form implements it.
+class IRuntimeEngine;
+struct TRuntimeContext;
+
+// What the driver calls above the runtime engine: the steps of the after-scan chain that belong to
+// the alarms, the screens and the phone, the status bar, and the restart. The main form implements
+// it.
 class IScanHost {
  public:
   virtual ~IScanHost() = default;
 
-  // The ports in list order. The list may change inside CreatePLCList.
-  virtual const std::vector<TScanPort *> &PortList() = 0;
-  // Frees and rebuilds the PLC and port lists; the driver calls it only at the top of a scan
-  // start, never under a port's call.
-  virtual void CreatePLCList() = 0;
-
-  // Decodes the register images into the variables.
-  virtual void SetValuesNowT() = 0;
+  // Lays the status bar out for the PLC list the driver has just rebuilt.
+  virtual void StatusInfoSizeing() = 0;
   // The body of the alarm and event handling; the driver's HandleAlarms wraps it.
   virtual void HandleAlarms() = 0;
-  // Saves the history.
-  virtual void AdatMentes() = 0;
-  // Saves the record stacks.
-  virtual void SaveStack() = 0;
   // Refreshes the visible screens.
   virtual void TerkepFrissites() = 0;
   // Works the call and SMS queue.
   virtual void HandlePhone() = 0;
   // Shows 'text' in the last panel of the status bar.
   virtual void ShowMapRefreshTime(const QString &text) = 0;
-
-  // The per-second, per-minute and per-tick housekeeping of a working tick.
-  virtual void PeriodicDuties() = 0;
   // Asks for a restart of the program and ends the message loop.
   virtual void QuitForRestart() = 0;
 };
@@ -52,16 +43,22 @@ class IScanHost {
 // Drives the scan cycle: Timer1 ticks every 20 ms and starts a cycle once per scan period by
 // posting WM_StartScan to itself; WM_StartScan rebuilds the PLC and port lists when they are
 // marked (PlcListBad, the only road to a rebuild while the station runs) and starts a scan on
-// every idle port; WM_ScanDone runs the after-scan chain when every port is done, or at once
-// (forced) when a port was busy or without connection at the start of the cycle. Everything runs
-// on the thread of the object. The modes, counters and the scan period it reads and sets live in
-// the run state.
+// every idle port; the ports post WM_ScanDone to the driver itself, which runs the after-scan
+// chain when every port is done, or at once (forced) when a port was busy or without connection
+// at the start of the cycle. The ports are the context's; decoding, history, record stacks and the
+// tick's duties are the runtime engine's steps, called directly; only the steps above the runtime
+// go to the host. Everything runs on the thread of the object. The modes, counters and the scan
+// period it reads and sets live in the run state.
 class TScanCycle : public QObject {
   Q_OBJECT
 
  public:
-  TScanCycle(IScanHost &host, TRunState &run, QObject *parent = nullptr);
+  TScanCycle(IScanHost &host, TRuntimeContext &context, IRuntimeEngine &engine, QObject *parent = nullptr);
   ~TScanCycle() override;
+
+  // The engine whose steps the cycle runs; the composition root puts another in place when it
+  // changes its engine.
+  void SetEngine(IRuntimeEngine &engine) { this->engine = &engine; }
 
   // The scan period for a scan time of 'seconds': rounded to whole ms, at least 100 ms.
   static int ScanPeriodFromSeconds(double seconds);
@@ -106,12 +103,19 @@ class TScanCycle : public QObject {
   void Report(const QString &text) const;
   void RunAfterScanChain();
   void OnTimer1();
+  // The ports of the context's lists, in list order; none without lists. The list may change
+  // inside CreatePLCList.
+  const std::vector<TScanPort *> &PortList() const;
+  // Frees and rebuilds the PLC and port lists, then the status bar follows them.
+  void CreatePLCList();
   // WM_StartScan after the lists: a scan on every idle port, and the forced WM_ScanDone when a
   // port is busy or without connection.
   void StartPorts();
 
   IScanHost &host;
+  TRuntimeContext &context;
   TRunState &run;
+  IRuntimeEngine *engine;
   QTimer *timer1 = nullptr;
   QTimer *handleEventTimer = nullptr;
   std::function<QDateTime()> clock;

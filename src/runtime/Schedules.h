@@ -49,6 +49,9 @@ class TSchedules {
   // Whether the current row of UrlapTimeT is due at 'now'.
   static bool UrlapDue(TDataSet &row, const QDateTime &now);
 
+  // The mail queue that the e-mail schedules fill; the per-minute duty sends from it.
+  IMailQueue &MailQueue() { return host.MailQueue(); }
+
   // The clock of the per-minute run; the system clock unless replaced.
   void SetClock(std::function<QDateTime()> clock) { this->clock = std::move(clock); }
 

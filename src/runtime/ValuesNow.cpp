@@ -9,6 +9,7 @@
 #include "DmData.h"
 #include "ErrorLog.h"
 #include "PlcFrm.h"
+#include "PlcPorts.h"
 #include "RunState.h"
 #include "Vars.h"
 
@@ -122,7 +123,7 @@ void TValuesNow::SetValuesNowT() {
                                   QStringLiteral(" nincs felvéve a Vars listába."));
         continue;
       }
-      TPlcForm *plc = host.GetPLCForm(v->PlcID);
+      TPlcForm *plc = context.Plcs ? context.Plcs->GetPLCForm(v->PlcID) : nullptr;
       if (!plc)
         continue;
 

@@ -133,7 +133,7 @@ TMainForm::TMainForm(QWidget *parent)
   Arguments = QCoreApplication::arguments().mid(1);
   resize(1024, 700);
   ComposeSubsystems();
-  scanCycle = new TScanCycle(*this, run, this);
+  scanCycle = new TScanCycle(*this, context, *runtimeEngine, this);
   calcValue.SetHost(&calcHost);
   calcValue.SetPlcList(&plcListView);
   Vars.SetHost(&varsHost);
@@ -1088,11 +1088,6 @@ void TMainForm::HandleEventTimerTimer() {
 }
 
 void TMainForm::customEvent(QEvent *e) {
-  // Ports post the end of their scan to the main form; the scan driver handles it.
-  if (const TMessageEvent *m = AsMessage(e); m && (m->Msg == WM_StartScan || m->Msg == WM_ScanDone)) {
-    QCoreApplication::sendEvent(scanCycle, e);
-    return;
-  }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_EnterDesign) {
     designer->WMEnterDesign();
     return;

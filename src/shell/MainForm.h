@@ -1,4 +1,4 @@
-// The main window: composition root of the station and driver of the scan cycle. It owns the run
+// The main window: composition root of the station and owner of the scan-cycle driver. It owns the run
 // state, the run-time lists, the engine objects and one object per subsystem (each starts as that
 // subsystem's stand-in), hands each subsystem the context of the layers below it, and delegates
 // its operations named after the program's own vocabulary in one line. This file and MainForm.cpp
@@ -155,20 +155,22 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Exit of the scan-time (and restart-hours, PLC status, SMTP time-out) editors.
   void ScanTimeSpinExit();
 
-  // IScanHost: each forwards to the subsystem that does the work. HandleAlarms here is the body
-  // of the alarm handling; the driver's TScanCycle::HandleAlarms wraps it with its re-entry guard
-  // and re-arms the watchdog, and is what the after-scan chain calls.
-  const std::vector<TScanPort *> &PortList() override;
+  // The steps of the cycle, each delegated to the subsystem that does the work. The driver reaches
+  // the ports and the runtime engine's steps itself; the form answers, as IScanHost, only the steps
+  // above the runtime. HandleAlarms here is the body of the alarm handling; the driver's
+  // TScanCycle::HandleAlarms wraps it with its re-entry guard and re-arms the watchdog, and is what
+  // the after-scan chain calls.
+  const std::vector<TScanPort *> &PortList();
   // Rebuilds the PLC and port lists and lays out the status bar for them.
-  void CreatePLCList() override;
-  void SetValuesNowT() override;
+  void CreatePLCList();
+  void SetValuesNowT();
+  void AdatMentes();
+  void SaveStack();
+  void PeriodicDuties();
   void HandleAlarms() override;
-  void AdatMentes() override;
-  void SaveStack() override;
   void TerkepFrissites() override;
   void HandlePhone() override;
   void ShowMapRefreshTime(const QString &text) override;
-  void PeriodicDuties() override;
   void QuitForRestart() override;
 
   // --- Variables and expressions ---------------------------------------------------------------
@@ -203,7 +205,7 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   // --- PLCs -------------------------------------------------------------------------------------
   // One status panel per PLC of the list, then the last one.
-  void StatusInfoSizeing();
+  void StatusInfoSizeing() override;
   // The "Szimulátor" menu items: the simulator page.
   void Szimultor2Click();
   // The windows of the ports and PLCs.
@@ -358,17 +360,16 @@ class TMainForm : public QMainWindow, public IScanHost {
     TMainForm &form;
   };
 
-  // What the runtime engine asks of the station: the PLC objects and which page is shown for the
-  // decoding; the saving label and the chooser of the saving computer for the history; the pages
-  // and the mail queue for the e-mail schedules; the labels, windows and subsystems' services
-  // that the periodic duties reach.
+  // What the runtime engine asks of the station: which page is shown for the decoding; the saving
+  // label and the chooser of the saving computer for the history; the pages and the mail queue for
+  // the e-mail schedules; the labels, windows and services of the screens and the shell that the
+  // periodic duties reach.
   class TFormRuntimeHost : public IRuntimeHost,
                            public IHistoryHost,
                            public IScheduleHost,
                            public IDutiesHost {
    public:
     explicit TFormRuntimeHost(TMainForm &form) : form(form) {}
-    TPlcForm *GetPLCForm(int plcId) override;
     bool AktualTabShown() const override;
     bool GrafikonTabShown() const override;
     void ShowSaveAdatLabel(bool visible) override;
@@ -379,13 +380,6 @@ class TMainForm : public QMainWindow, public IScanHost {
     void SetPagesEnabled(bool enabled) override;
     IMailQueue &MailQueue() override;
     void RefresClocks() override;
-    bool GsmOpen() override;
-    void GsmSend(const QString &text) override;
-    bool GsmResetOpen() override;
-    void OpenGsmReset() override;
-    void GsmResetSend(const QString &command) override;
-    void CloseGsmReset() override;
-    void StartModem() override;
     void NudgeMouse(int dx) override;
     void SetMemLabel(const QString &text) override;
     void SetStatAllLabel(const QString &text) override;
@@ -394,12 +388,9 @@ class TMainForm : public QMainWindow, public IScanHost {
     bool NewVersionPublished() override;
     void CompactDat() override;
     void ShowRebootWindow() override;
-    bool EmailStatusVisible() override;
-    void SendEmail() override;
     bool LoginDialogOpen() override;
     void LogUserEvent(const QString &text) override;
     void BeallitasokEngedelyezese() override;
-    const std::vector<TPlcForm *> &PlcList() override;
 
    private:
     TMainForm &form;
@@ -491,7 +482,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TVarUndo> varUndo;
   TDbMenuUi dbMenuUi;
 
-  TScanCycle *scanCycle;
+  TScanCycle *scanCycle = nullptr;
   bool firstActivationDone = false;
   bool inFirstActivation = false;
   // One new instance per run: a second request (each activation while a repair waits for its

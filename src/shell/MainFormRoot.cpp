@@ -28,8 +28,10 @@ namespace tarvindo {
 void TMainForm::ComposeSubsystems() {
   Attach(std::unique_ptr<IBackupRepair>(std::make_unique<TBackupRepair>()));
   plcPorts = std::make_unique<TPlcPortsStandIn>();
+  context.Plcs = plcPorts.get();
   runtimeEngine = std::make_unique<TRuntimeEngineStandIn>();
   alarms = std::make_unique<TAlarmsStandIn>(context);
+  context.Modem = &alarms->Modem();
   screens = std::make_unique<TScreensStandIn>();
   trends = std::make_unique<TTrendsStandIn>();
   designer = std::make_unique<TDesignerStandIn>();
@@ -56,14 +58,18 @@ void TMainForm::Attach(std::unique_ptr<IBackupRepair> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IPlcPorts> s) {
   plcPorts = std::move(s);
+  context.Plcs = plcPorts.get();
   ownPlcPorts = false;
 }
 void TMainForm::Attach(std::unique_ptr<IRuntimeEngine> s) {
   runtimeEngine = std::move(s);
+  if (scanCycle)
+    scanCycle->SetEngine(*runtimeEngine);
   ownRuntimeEngine = false;
 }
 void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
   alarms = std::move(s);
+  context.Modem = &alarms->Modem();
 }
 void TMainForm::Attach(std::unique_ptr<IScreens> s) {
   screens = std::move(s);
@@ -125,7 +131,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
   StatusInfoSizeing();
 }
 
-// --- IScanHost -----------------------------------------------------------------------------------
+// --- Scan cycle ------------------------------------------------------------------------------------
 
 const std::vector<TScanPort *> &TMainForm::PortList() {
   return plcPorts->PortList();
@@ -137,14 +143,17 @@ void TMainForm::CreatePLCList() {
 void TMainForm::SetValuesNowT() {
   runtimeEngine->SetValuesNowT();
 }
-void TMainForm::HandleAlarms() {
-  alarms->HandleAlarms();
-}
 void TMainForm::AdatMentes() {
   runtimeEngine->AdatMentes();
 }
 void TMainForm::SaveStack() {
   runtimeEngine->SaveStack();
+}
+void TMainForm::PeriodicDuties() {
+  runtimeEngine->PeriodicDuties();
+}
+void TMainForm::HandleAlarms() {
+  alarms->HandleAlarms();
 }
 void TMainForm::TerkepFrissites() {
   screens->TerkepFrissites();
@@ -154,9 +163,6 @@ void TMainForm::HandlePhone() {
 }
 void TMainForm::ShowMapRefreshTime(const QString &text) {
   StatusInfo.last()->setText(text);
-}
-void TMainForm::PeriodicDuties() {
-  runtimeEngine->PeriodicDuties();
 }
 void TMainForm::QuitForRestart() {
   tarvindo::QuitForRestart();
@@ -248,7 +254,7 @@ void TMainForm::TFormPortHost::RepaintStatusBar() {
   form.PaintPlcPanels();
 }
 QObject *TMainForm::TFormPortHost::ScanDoneTarget() {
-  return &form;
+  return form.scanCycle;
 }
 void TMainForm::TFormPortHost::WErrorInfo(const QString &text) {
   form.WErrorInfo(text);
@@ -298,9 +304,6 @@ void TMainForm::TFormVarsHost::WriteVarToPlc(TVar &v, double newValue) {
 
 // --- What decoding reads -----------------------------------------------------------------------------
 
-TPlcForm *TMainForm::TFormRuntimeHost::GetPLCForm(int plcId) {
-  return form.plcPorts->GetPLCForm(plcId);
-}
 bool TMainForm::TFormRuntimeHost::AktualTabShown() const {
   return form.Pages && form.Pages->currentWidget() == form.AktualTab;
 }
@@ -365,27 +368,6 @@ IMailQueue &TMainForm::TFormRuntimeHost::MailQueue() {
 void TMainForm::TFormRuntimeHost::RefresClocks() {
   form.screens->RefresClocks();
 }
-bool TMainForm::TFormRuntimeHost::GsmOpen() {
-  return form.alarms->GsmOpen();
-}
-void TMainForm::TFormRuntimeHost::GsmSend(const QString &text) {
-  form.alarms->GsmSend(text);
-}
-bool TMainForm::TFormRuntimeHost::GsmResetOpen() {
-  return form.alarms->GsmResetOpen();
-}
-void TMainForm::TFormRuntimeHost::OpenGsmReset() {
-  form.alarms->OpenGsmReset();
-}
-void TMainForm::TFormRuntimeHost::GsmResetSend(const QString &command) {
-  form.alarms->GsmResetSend(command);
-}
-void TMainForm::TFormRuntimeHost::CloseGsmReset() {
-  form.alarms->CloseGsmReset();
-}
-void TMainForm::TFormRuntimeHost::StartModem() {
-  form.alarms->StartModem();
-}
 void TMainForm::TFormRuntimeHost::NudgeMouse(int dx) {
   // Keeps the screen saver and the system's idle logout away from an unattended station.
   QCursor::setPos(QCursor::pos() + QPoint(dx, 0));
@@ -418,12 +400,6 @@ void TMainForm::TFormRuntimeHost::ShowRebootWindow() {
   TRebootWindow window(&form);
   window.exec();
 }
-bool TMainForm::TFormRuntimeHost::EmailStatusVisible() {
-  return form.alarms->EmailStatusVisible();
-}
-void TMainForm::TFormRuntimeHost::SendEmail() {
-  form.alarms->SendEmail();
-}
 bool TMainForm::TFormRuntimeHost::LoginDialogOpen() {
   return form.loginDialogOpen;
 }
@@ -435,10 +411,6 @@ void TMainForm::TFormRuntimeHost::BeallitasokEngedelyezese() {
   form.run.Admin90 = form.UserNowTRights() >= 90;
   form.shellServices->BeallitasokEngedelyezese();
 }
-const std::vector<TPlcForm *> &TMainForm::TFormRuntimeHost::PlcList() {
-  return form.plcPorts->PlcList();
-}
-
 int TMainForm::TFormPlcList::PlcCount() const {
   return int(form.plcPorts->PlcList().size());
 }

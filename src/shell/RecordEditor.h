@@ -1,7 +1,9 @@
-// The generic record editor through which the pages create, change and delete rows of their
-// tables. The shell's full editor (lookups, calendars, colour and file choosers) comes later;
+// The generic record editor (IRecordEditor) through which the pages create, change and delete rows
+// of their tables. The shell's full editor (lookups, calendars, colour and file choosers) comes later;
 // until then a plain dialog with one editor per field stands in for it.
 #pragma once
+
+#include "RecordEditing.h"
 
 #include <QDialog>
 #include <QHash>
@@ -12,18 +14,6 @@ namespace tarvindo {
 
 class TDataSet;
 struct TFieldDef;
-
-class IRecordEditor {
- public:
-  virtual ~IRecordEditor() = default;
-  // TorzsNewRecord: a new record of 'dataSet' in the editor; true when it was stored with OK.
-  virtual bool TorzsNewRecord(TDataSet &dataSet) = 0;
-  // TorzsModRecord: the current record of 'dataSet' in the editor; true when it was stored with OK.
-  virtual bool TorzsModRecord(TDataSet &dataSet) = 0;
-  // TorzsDelRecord: asks, then deletes the current record (or marks it void when the dataset has
-  // a field "Rontott"); true when the user answered Yes.
-  virtual bool TorzsDelRecord(TDataSet &dataSet) = 0;
-};
 
 // The plain editor: a labelled line per data field (a check box for a truth value, a text box for a
 // memo; auto-increment keys are left to the database). The editors are named after their fields

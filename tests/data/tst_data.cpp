@@ -9,6 +9,7 @@
 #include "ProgramDir.h"
 #include "Schema.h"
 #include "SqliteReader.h"
+#include "TableColumns.h"
 #include "TestDb.h"
 
 #include <random>
@@ -46,53 +47,8 @@ TTableDef UsersDef() {
           {}};
 }
 
-struct TColumn {
-  QString name;
-  QString type; // normalised: "varchar(n)", "integer", "float", "boolean", "datetime", "text", "blob", "key"
-  bool operator==(const TColumn &o) const { return name == o.name && type == o.type; }
-};
-
-QList<TColumn> Columns(TTestDb &db, const QString &table) {
-  QList<TColumn> out;
-  if (!db.IsPg()) {
-    QSqlQuery q = db.Conn().Exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
-    while (q.next()) {
-      QString t = q.value(2).toString().toLower();
-      if (q.value(5).toInt() == 1 && t == QLatin1String("integer"))
-        t = QStringLiteral("key");
-      else if (t == QLatin1String("float"))
-        t = QStringLiteral("float");
-      out.append({q.value(1).toString().toLower(), t});
-    }
-    return out;
-  }
-  QSqlQuery q =
-      db.Conn().Exec(QStringLiteral("SELECT column_name, data_type, character_maximum_length, is_identity "
-                                    "FROM information_schema.columns WHERE table_name = ? "
-                                    "AND table_schema = current_schema() ORDER BY ordinal_position"),
-                     {table.toLower()});
-  while (q.next()) {
-    const QString t = q.value(1).toString();
-    QString n;
-    if (q.value(3).toString() == QLatin1String("YES"))
-      n = QStringLiteral("key");
-    else if (t == QLatin1String("character varying"))
-      n = QStringLiteral("varchar(%1)").arg(q.value(2).toInt());
-    else if (t == QLatin1String("double precision"))
-      n = QStringLiteral("float");
-    else if (t.startsWith(QLatin1String("timestamp")))
-      n = QStringLiteral("datetime");
-    else if (t == QLatin1String("bytea"))
-      n = QStringLiteral("blob");
-    else
-      n = t;
-    out.append({q.value(0).toString(), n});
-  }
-  return out;
-}
-
 QString ColumnType(TTestDb &db, const QString &table, const QString &column) {
-  for (const TColumn &c : Columns(db, table))
+  for (const TColumn &c : TableColumns(db.Conn(), table))
     if (c.name.compare(column, Qt::CaseInsensitive) == 0)
       return c.type;
   return QString();
@@ -286,7 +242,7 @@ void TestData::createStatement() {
   const QList<TColumn> expected{{"id", "key"},         {"idopont", "datetime"},    {"message2", "text"},
                                 {"alarm", "boolean"},  {"acknowledge", "boolean"}, {"userid", "integer"},
                                 {"eventid", "integer"}};
-  QList<TColumn> got = Columns(db, QStringLiteral("Alarms"));
+  QList<TColumn> got = TableColumns(db.Conn(), QStringLiteral("Alarms"));
   for (TColumn &c : got)
     c.name = c.name.toLower();
   QCOMPARE(got, expected);

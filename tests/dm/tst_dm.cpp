@@ -8,6 +8,7 @@
 #include "ProgramDir.h"
 #include "RefusingPort.h"
 #include "Schema.h"
+#include "TableColumns.h"
 #include "TestDb.h"
 
 using namespace tarvindo;
@@ -64,36 +65,8 @@ class TCountingRepair : public IDatabaseRepair {
 // "type" words of a column as the expectation file writes them.
 QMap<QString, QString> ColumnTypes(TConnection &c, const QString &table) {
   QMap<QString, QString> out;
-  if (c.Dialect() == TSqlDialect::SQLite) {
-    QSqlQuery q = c.Exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
-    while (q.next()) {
-      QString t = q.value(2).toString().toLower();
-      if (q.value(5).toInt() == 1 && t == QLatin1String("integer"))
-        t = QStringLiteral("key");
-      out.insert(q.value(1).toString().toLower(), t);
-    }
-    return out;
-  }
-  QSqlQuery q =
-      c.Exec(QStringLiteral("SELECT column_name, data_type, character_maximum_length, is_identity FROM "
-                            "information_schema.columns WHERE table_schema = current_schema() AND "
-                            "table_name = ?"),
-             {table.toLower()});
-  while (q.next()) {
-    const QString t = q.value(1).toString();
-    QString n = t;
-    if (q.value(3).toString() == QLatin1String("YES"))
-      n = QStringLiteral("key");
-    else if (t == QLatin1String("character varying"))
-      n = QStringLiteral("varchar(%1)").arg(q.value(2).toInt());
-    else if (t == QLatin1String("double precision"))
-      n = QStringLiteral("float");
-    else if (t.startsWith(QLatin1String("timestamp")))
-      n = QStringLiteral("datetime");
-    else if (t == QLatin1String("bytea"))
-      n = QStringLiteral("blob");
-    out.insert(q.value(0).toString(), n);
-  }
+  for (const TColumn &column : TableColumns(c, table))
+    out.insert(column.name, column.type);
   return out;
 }
 

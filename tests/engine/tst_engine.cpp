@@ -4,9 +4,12 @@
 // variables and evaluates the calculated ones, as the station's cycle does.
 #include "ArtFormula.h"
 #include "CalcValue.h"
+#include "ErrorLog.h"
 #include "Messages.h"
 #include "ModbusTestKit.h"
 #include "PeerPatterns.h"
+#include "PlcPorts.h"
+#include "RuntimeEngine.h"
 #include "ScanCycle.h"
 #include "Vars.h"
 #include "raModbusTCPClient.h"
@@ -62,14 +65,20 @@ class TModbusPort : public QObject, public TScanPort {
   TPortState state = plc_Done;
 };
 
-// The cycle's steps over the variables: decoding puts each register variable's word of the image
-// into its value, then every calculated variable is evaluated in id order.
-class TEngineHost : public IScanHost {
+// The cycle's steps over the variables: the port list holds the one port, and decoding puts each
+// register variable's word of the image into its value, then every calculated variable is evaluated
+// in id order.
+class TEngineHost : public IScanHost, public IPlcPorts, public TRuntimeEngineStandIn {
  public:
   TEngineHost(TVars &vars, TCalcValue &calc) : vars(vars), calc(calc) {}
 
   const std::vector<TScanPort *> &PortList() override { return ports; }
   void CreatePLCList() override {}
+  void ClearPortPlcList() override {}
+  const std::vector<TPlcForm *> &PlcList() override { return plcs; }
+  TPlcForm *GetPLCForm(int) override { return nullptr; }
+  TPortForm *GetPortForm(int) override { return nullptr; }
+  void SimulatorBtnClick() override {}
   void SetValuesNowT() override {
     for (TVar *v : vars.VarsByID())
       if (v->Expression.isEmpty() && v->FWordNo - first >= 0 && v->FWordNo - first < port->Image.size())
@@ -79,13 +88,11 @@ class TEngineHost : public IScanHost {
         v->Value = TVarValue(calc.CalcValueOf(v->VarName(), QString(), v->Expression, messages));
     ++chains;
   }
+  void StatusInfoSizeing() override {}
   void HandleAlarms() override {}
-  void AdatMentes() override {}
-  void SaveStack() override {}
   void TerkepFrissites() override {}
   void HandlePhone() override {}
   void ShowMapRefreshTime(const QString &) override {}
-  void PeriodicDuties() override {}
   void QuitForRestart() override {}
 
   TVars &vars;
@@ -93,6 +100,7 @@ class TEngineHost : public IScanHost {
   TModbusPort *port = nullptr;
   int first = 0;
   std::vector<TScanPort *> ports;
+  std::vector<TPlcForm *> plcs;
   int chains = 0;
   QString messages;
 };
@@ -149,7 +157,8 @@ void TestEngine::scanCycleReadsPeerIntoVariablesAndCalculatedValues() {
   TCalcValue calc(vars, formula);
   TEngineHost host(vars, calc);
   TRunState run;
-  TScanCycle cycle(host, run);
+  TRuntimeContext context{{run, ErrorChannel(), nullptr, nullptr}, vars, calc, &host};
+  TScanCycle cycle(host, context, host);
   QDateTime now = QDateTime::currentDateTime();
   cycle.SetClock([&now] { return now; });
   QStringList errors;

@@ -19,9 +19,10 @@ using namespace fixture;
 
 namespace {
 
-// The after-scan chain of the station as far as it is built: the decoding.
-struct TStationCycle : TRuntimeStation, IScanHost {
-  TScanCycle cycle{*this, run};
+// The after-scan chain of the station as far as it is built: the decoding. The driver starts the
+// ports of the station's lists and runs the engine's decoding; the other steps do nothing.
+struct TStationCycle : TRuntimeStation, IScanHost, TRuntimeEngineStandIn {
+  TScanCycle cycle{*this, runtime, *this};
   QDateTime now = QDateTime::currentDateTime();
   int chains = 0;
 
@@ -31,19 +32,15 @@ struct TStationCycle : TRuntimeStation, IScanHost {
     cycle.SetErrorReporter([this](const QString &text) { host.Errors.append(text); });
   }
 
-  const std::vector<TScanPort *> &PortList() override { return ports.PortList(); }
-  void CreatePLCList() override { ports.CreatePLCList(); }
   void SetValuesNowT() override {
     engine.SetValuesNowT();
     ++chains;
   }
+  void StatusInfoSizeing() override {}
   void HandleAlarms() override {}
-  void AdatMentes() override {}
-  void SaveStack() override {}
   void TerkepFrissites() override {}
   void HandlePhone() override {}
   void ShowMapRefreshTime(const QString &) override {}
-  void PeriodicDuties() override {}
   void QuitForRestart() override {}
 
   // The lists built again, as a scan start does when they are marked; the ports' reconnect pause

@@ -10,6 +10,7 @@
 #include "ErrorLog.h"
 #include "RunState.h"
 #include "RuntimeContext.h"
+#include "SavedVar.h"
 #include "Schema.h"
 #include "TestDb.h"
 #include "Vars.h"
@@ -50,13 +51,7 @@ struct TDataStoreFixture {
   TConnection &Data() { return dm.ConnectData; }
 
   TVar &AddVar(int id, int saveFlag, int link1 = 0, int link2 = 0, int link3 = 0) {
-    TVarFields f;
-    f.ID = id;
-    f.ValueName = QStringLiteral("V%1").arg(id);
-    f.TypeI = 2;
-    f.FCode = 3;
-    f.WordNo = id;
-    f.SaveFlag = saveFlag;
+    TVarFields f = SavedVarFields(id, saveFlag);
     f.SaveLinkId1 = link1;
     f.SaveLinkId2 = link2;
     f.SaveLinkId3 = link3;

@@ -121,16 +121,9 @@ struct TStation : TProject {
   int variables = 0;
 };
 
-// The duties' view of a station without a window: no clocks, modem, labels or windows.
+// The duties' view of a station without a window: no clocks, labels or windows.
 struct TNoWindowDuties : IDutiesHost {
   void RefresClocks() override {}
-  bool GsmOpen() override { return false; }
-  void GsmSend(const QString &) override {}
-  bool GsmResetOpen() override { return false; }
-  void OpenGsmReset() override {}
-  void GsmResetSend(const QString &) override {}
-  void CloseGsmReset() override {}
-  void StartModem() override {}
   void NudgeMouse(int) override {}
   void SetMemLabel(const QString &) override {}
   void SetStatAllLabel(const QString &) override {}
@@ -139,24 +132,20 @@ struct TNoWindowDuties : IDutiesHost {
   bool NewVersionPublished() override { return false; }
   void CompactDat() override {}
   void ShowRebootWindow() override {}
-  bool EmailStatusVisible() override { return false; }
-  void SendEmail() override {}
   bool LoginDialogOpen() override { return false; }
   void LogUserEvent(const QString &) override {}
   void BeallitasokEngedelyezese() override {}
-  const std::vector<TPlcForm *> &PlcList() override { return plcs; }
-  std::vector<TPlcForm *> plcs;
 };
 
 // The station with its runtime engine: the run state, an error channel of its own, the formula
-// engine, and the hosts through which the variables write to the PLCs and the decoding finds the
-// PLC objects and the pages shown.
+// engine, the PLC and port lists in the context, and the hosts through which the variables write
+// to the PLCs and the decoding finds the pages shown.
 struct TRuntimeStation : TStation, IRuntimeHost, IVarsHost, IHistoryHost, IScheduleHost {
   TErrorChannel errors;
   TDmData data{dm};
   TArtFormula formula;
   TCalcValue calc{vars, formula};
-  TRuntimeContext runtime{{run, errors, nullptr, &data}, vars, calc};
+  TRuntimeContext runtime{{run, errors, nullptr, &data}, vars, calc, &ports};
   THistoryChartsStandIn charts;
   TMailQueueStandIn mail{runtime};
   TNoWindowDuties duties;
@@ -194,7 +183,6 @@ struct TRuntimeStation : TStation, IRuntimeHost, IVarsHost, IHistoryHost, ISched
   }
 
   // IRuntimeHost (and IHistoryHost's question about the trend page)
-  TPlcForm *GetPLCForm(int plcId) override { return lists.GetPLCForm(plcId); }
   bool AktualTabShown() const override { return aktualTabShown; }
   bool GrafikonTabShown() const override { return grafikonTabShown; }
 

@@ -1,9 +1,10 @@
 // The periodic duties of the main timer under a set clock, on a real SQLite project and data
-// store with the station's PLC objects: per second the clocks and the modem's keep-alive and reset
-// against a recording modem, per minute the labels, statistics and gates, the schedule copies'
-// reloads on the first run and hourly, the update check, the daily compaction check and the
-// restart rules, the schedules, and the logout.
+// store with the station's PLC objects: per second the clocks and the modem's keep-alive, per
+// minute the labels, statistics and gates, the schedule copies' reloads on the first run and
+// hourly, the update check, the daily compaction check and the restart rules, the schedules and
+// the sending of mails, and the logout.
 #include "MailQueue.h"
+#include "Modem.h"
 #include "PeriodicDuties.h"
 #include "Schema.h"
 #include "StationFixture.h"
@@ -20,11 +21,8 @@ namespace {
 // Records what the duties ask, by the time of the tick.
 struct TRecordingHost : IDutiesHost {
   TRunState &run;
-  std::vector<TPlcForm *> plcs;
   QStringList log;
   int clocks = 0;
-  bool gsmOpen = true;
-  bool resetOpen = false;
   bool loginOpen = false;
   bool internet = false;
   bool published = false;
@@ -33,19 +31,6 @@ struct TRecordingHost : IDutiesHost {
 
   explicit TRecordingHost(TRunState &run) : run(run) {}
   void RefresClocks() override { ++clocks; }
-  bool GsmOpen() override { return gsmOpen; }
-  void GsmSend(const QString &text) override { log << QStringLiteral("GSM ") + text.trimmed(); }
-  bool GsmResetOpen() override { return resetOpen; }
-  void OpenGsmReset() override {
-    resetOpen = true;
-    log << QStringLiteral("open reset");
-  }
-  void GsmResetSend(const QString &command) override { log << QStringLiteral("reset ") + command; }
-  void CloseGsmReset() override { resetOpen = false; }
-  void StartModem() override {
-    run.GSMAT = 0;
-    log << QStringLiteral("StartModem");
-  }
   void NudgeMouse(int dx) override {
     if (nudgeThrows)
       throw std::runtime_error("nincs egér");
@@ -58,16 +43,28 @@ struct TRecordingHost : IDutiesHost {
   bool NewVersionPublished() override { return published; }
   void CompactDat() override { log << QStringLiteral("CompactDat"); }
   void ShowRebootWindow() override { log << QStringLiteral("RebootWindow"); }
-  bool EmailStatusVisible() override { return false; }
-  void SendEmail() override { log << QStringLiteral("SendEmail"); }
   bool LoginDialogOpen() override { return loginOpen; }
   void LogUserEvent(const QString &text) override { log << QStringLiteral("event ") + text; }
   void BeallitasokEngedelyezese() override { log << QStringLiteral("rights"); }
-  const std::vector<TPlcForm *> &PlcList() override { return plcs; }
+};
+
+// The station's mail queue, recording each send in the host's log.
+struct TRecordingMail : TMailQueueStandIn {
+  TRecordingMail(TCoreContext &context, QStringList &log) : TMailQueueStandIn(context), log(log) {}
+  void SendEmail() override { log << QStringLiteral("SendEmail"); }
+  QStringList &log;
+};
+
+// Counts the modem's keep-alives.
+struct TCountingModem : IModem {
+  void KeepAlive() override { ++keepAlives; }
+  int keepAlives = 0;
 };
 
 struct TDutiesStation : TRuntimeStation {
   TRecordingHost recorder{run};
+  TRecordingMail mailQueue{runtime, recorder.log};
+  TCountingModem modem;
   TPeriodicDuties duties{runtime, recorder, engine.Schedules()};
   QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0));
   QStringList reports;
@@ -75,7 +72,8 @@ struct TDutiesStation : TRuntimeStation {
   TDutiesStation() {
     duties.SetClock([this] { return now; });
     engine.SetClock([this] { return now; });
-    mail.SetClock([this] { return now; });
+    mailQueue.SetClock([this] { return now; });
+    runtime.Modem = &modem;
     errors.SetClock([this] { return now; });
     errors.SetErrorLineHook([this](const QString &text) { reports << text; });
     for (const char *t : {"SettingsT", "EmailT", "UrLapT", "UrLapListT"})
@@ -112,7 +110,7 @@ struct TDutiesStation : TRuntimeStation {
         out << line;
     return out;
   }
-  int Reports(const QString &text) const { return int(reports.count(text)); }
+  IMailQueue &MailQueue() override { return mailQueue; }
 };
 
 } // namespace
@@ -121,8 +119,6 @@ class TestDuties : public QObject {
   Q_OBJECT
 
  private slots:
-  void modemKeepAliveAndReset_data();
-  void modemKeepAliveAndReset();
   void clocksEveryTickMinuteDutiesOncePerMinute();
   void minuteDutiesWait_data();
   void minuteDutiesWait();
@@ -135,55 +131,15 @@ class TestDuties : public QObject {
   void logoutWaitsForTheLoginDialog();
 };
 
-void TestDuties::modemKeepAliveAndReset_data() {
-  QTest::addColumn<bool>("reset");
-  QTest::addColumn<QStringList>("expected");
-  QStringList ten;
-  for (int i = 0; i < 10; ++i)
-    ten << "GSM AT";
-  QTest::newRow("with the reset switch")
-      << true << ten + QStringList{"open reset",   "reset <init>", "reset <off>", // second 10
-                                   "reset <init>", "reset <init>", "reset <init>", "reset <on>",
-                                   "reset <init>", "reset <init>", "reset <init>", "StartModem", // second 16
-                                   "GSM AT",       "GSM AT",       "GSM AT",       "GSM AT"};
-  QTest::newRow("without it") << false << ten;
-}
-
-void TestDuties::modemKeepAliveAndReset() {
-  QFETCH(bool, reset);
-  QFETCH(QStringList, expected);
-  TDutiesStation s;
-  s.Set("GsmModemReset", reset);
-  s.Set("GsmResetInit", "<init>");
-  s.Set("GsmOff", "<off>");
-  s.Set("GsmOn", "<on>");
-  s.run.SkipSave = 99; // the seconds alone
-  for (int second = 1; second <= 20; ++second)
-    s.TickAt(QStringLiteral("10:00:%1").arg(second, 2, 10, QLatin1Char('0')));
-  QCOMPARE(s.recorder.log, expected);
-  // Said every second from the tenth on while nobody answers; with the switch until the restart.
-  QCOMPARE(s.Reports("A GSM modem nem válaszol az AT parancsra."), reset ? 7 : 11);
-  QCOMPARE(s.run.GSMGood1, QStringLiteral("OK"));
-
-  // A busy modem, or its port closed: nothing goes out.
-  s.recorder.log.clear();
-  s.run.GSMAT = 0;
-  s.run.TelefonSzabad = 3;
-  s.TickAt("10:00:30");
-  s.run.TelefonSzabad = 6;
-  s.recorder.gsmOpen = false;
-  s.TickAt("10:00:31");
-  QCOMPARE(s.recorder.log, QStringList());
-}
-
-// A scan period of 2 s: the clocks follow every tick, the minute's duties run once a minute.
+// A scan period of 2 s: the clocks and the modem's keep-alive follow every tick, the minute's
+// duties run once a minute.
 void TestDuties::clocksEveryTickMinuteDutiesOncePerMinute() {
   TDutiesStation s;
-  s.recorder.gsmOpen = false;
   s.now = s.now.addSecs(1);
   for (int i = 0; i < 90; ++i)
     s.TickAfter(2);
   QCOMPARE(s.recorder.clocks, 90);
+  QCOMPARE(s.modem.keepAlives, 90);
   QCOMPARE(s.Log("nudge"), (QStringList{"nudge -1", "nudge 1", "nudge -1", "nudge 1"})); // 10:00 to 10:03
   QVERIFY2(s.recorder.memLabel.startsWith("memory used: "), qPrintable(s.recorder.memLabel));
   QCOMPARE(s.recorder.hourLabel, QStringLiteral("0")); // no restart hours: now against the start
@@ -219,22 +175,21 @@ void TestDuties::minuteDutiesWait() {
 // 24 restart hours: the figure counts down to 0 and up again, the window past 48 hours.
 void TestDuties::statisticsAndRestartWindow() {
   TDutiesStation s;
-  s.recorder.gsmOpen = false;
   s.NewPlc(QStringLiteral("P1"), 0);
   s.NewPlc(QStringLiteral("P2"), 0);
   s.lists.CreatePLCList();
-  s.recorder.plcs = s.lists.PlcList();
+  const std::vector<TPlcForm *> &plcs = s.lists.PlcList();
   s.Set("PlcStatError", 80.0);
   s.Set("RestartHours", 24);
   const auto scanned = [&](double a, double b) {
-    s.recorder.plcs[0]->Stat_Percent = a;
-    s.recorder.plcs[1]->Stat_Percent = b;
+    plcs[0]->Stat_Percent = a;
+    plcs[1]->Stat_Percent = b;
   };
   scanned(100, 50);
   s.TickAt("10:59:00");
   QCOMPARE(s.recorder.statLabel, QStringLiteral("75.0"));
   QCOMPARE(s.duties.PlcAverage(), 75.0);
-  QCOMPARE(s.recorder.plcs[1]->Stat_Percent, 100.0);
+  QCOMPARE(plcs[1]->Stat_Percent, 100.0);
   QCOMPARE(s.recorder.hourLabel, QStringLiteral("23"));
   QCOMPARE(s.Log("RebootWindow"), QStringList());
   scanned(100, 50);
@@ -260,7 +215,6 @@ void TestDuties::statisticsAndRestartWindow() {
 void TestDuties::hourlyReloadUpdateCheckAndDailyCompaction() {
   TDutiesStation s;
   s.SetSavingPc(true);
-  s.recorder.gsmOpen = false;
   QVERIFY(SyncTableStructure(s.dm.Table(QStringLiteral("SentEmailT"))));
   TDataSet &email = s.T("EmailT");
   email.Append();
@@ -311,7 +265,6 @@ void TestDuties::compactionOnlyOnTheSavingComputer() {
   QFETCH(QString, row);
   QFETCH(int, compactions);
   TDutiesStation s;
-  s.recorder.gsmOpen = false;
   if (row != "none")
     s.SetSavingPc(row == "saves");
   DmVars().DataDir = s.dir.path() + QLatin1Char('/');
@@ -330,7 +283,6 @@ void TestDuties::compactionOnlyOnTheSavingComputer() {
 // are done at 10:30, not only after 11:00.
 void TestDuties::schedulesRunBeforeTheFirstFullHour() {
   TDutiesStation s;
-  s.recorder.gsmOpen = false;
   QVERIFY(SyncTableStructure(s.dm.Table(QStringLiteral("SentEmailT"))));
   const QDateTime halfPast(QDate(1899, 12, 30), QTime(10, 30));
   TDataSet &email = s.T("EmailT");
@@ -364,7 +316,6 @@ void TestDuties::schedulesRunBeforeTheFirstFullHour() {
 
 void TestDuties::errorSkipsTheRestOfTheTick() {
   TDutiesStation s;
-  s.recorder.gsmOpen = false;
   TDataSet &user = s.T("UserNowT");
   user.Append();
   user.FieldByName("ID").SetAsInteger(3);
@@ -382,7 +333,6 @@ void TestDuties::errorSkipsTheRestOfTheTick() {
 
 void TestDuties::logoutWaitsForTheLoginDialog() {
   TDutiesStation s;
-  s.recorder.gsmOpen = false;
   TDataSet &user = s.T("UserNowT");
   user.Append();
   user.FieldByName("ID").SetAsInteger(3);

@@ -1,7 +1,13 @@
 #include <QtTest>
 
+#include "ArtFormula.h"
+#include "CalcValue.h"
+#include "ErrorLog.h"
 #include "Messages.h"
+#include "PlcPorts.h"
+#include "RuntimeEngine.h"
 #include "ScanCycle.h"
+#include "Vars.h"
 #include "Wait.h"
 
 #include <stdexcept>
@@ -58,28 +64,47 @@ class FakePort : public TScanPort {
   std::function<void()> onStart;
 };
 
-// The main form's side: records every call, in order, and lets a test hook into any of them.
-class FakeHost : public IScanHost {
+// The rest of the station as the driver reaches it: the PLC and port lists of its context, the
+// runtime engine's steps and the steps above the runtime. Records every call, in order, and lets a
+// test hook into any of them.
+class FakeHost : public IScanHost, public IPlcPorts, public IRuntimeEngine {
  public:
   explicit FakeHost(const TestClock &clock) : clock(clock) {}
+  // IPlcPorts
   const std::vector<TScanPort *> &PortList() override { return ports; }
   void CreatePLCList() override {
     log << "CreatePLCList";
     if (onCreatePLCList)
       onCreatePLCList();
   }
+  void ClearPortPlcList() override {}
+  const std::vector<TPlcForm *> &PlcList() override { return plcs; }
+  TPlcForm *GetPLCForm(int) override { return nullptr; }
+  TPortForm *GetPortForm(int) override { return nullptr; }
+  void SimulatorBtnClick() override {}
+  // IRuntimeEngine
   void SetValuesNowT() override {
     log << "SetValuesNowT";
     ++chains;
   }
+  void AdatMentes() override { log << "AdatMentes"; }
+  void SaveStack() override { log << "SaveStack"; }
+  void LookSaveData() override {}
+  void PeriodicDuties() override {
+    ++duties;
+    dutyTimes.append(clock.Ms());
+    if (onDuties)
+      onDuties();
+  }
+  void SetPlcErrors() override {}
+  // IScanHost
+  void StatusInfoSizeing() override {}
   void HandleAlarms() override {
     log << "HandleAlarms";
     ++alarmRuns;
     if (onAlarms)
       onAlarms();
   }
-  void AdatMentes() override { log << "AdatMentes"; }
-  void SaveStack() override { log << "SaveStack"; }
   void TerkepFrissites() override {
     log << "TerkepFrissites";
     if (onMap)
@@ -91,16 +116,11 @@ class FakeHost : public IScanHost {
       onPhone();
   }
   void ShowMapRefreshTime(const QString &text) override { statusTexts << text; }
-  void PeriodicDuties() override {
-    ++duties;
-    dutyTimes.append(clock.Ms());
-    if (onDuties)
-      onDuties();
-  }
   void QuitForRestart() override { ++quits; }
 
   const TestClock &clock;
   std::vector<TScanPort *> ports;
+  std::vector<TPlcForm *> plcs;
   QStringList log;
   QStringList statusTexts;
   int chains = 0;
@@ -116,7 +136,7 @@ class FakeHost : public IScanHost {
 // that finished by then. The 10 s watchdog fires when its interval of test time has passed
 // since the alarm handling last armed it.
 struct Rig {
-  Rig() : host(clock), cycle(host, state) {
+  Rig() : host(clock), cycle(host, context, host) {
     cycle.SetClock([this] { return clock.now; });
     cycle.SetErrorReporter([this](const QString &t) { errors << t; });
   }
@@ -169,6 +189,10 @@ struct Rig {
   TestClock clock;
   FakeHost host;
   TRunState state;
+  TVars vars;
+  TArtFormula formula;
+  TCalcValue calc{vars, formula};
+  TRuntimeContext context{{state, ErrorChannel(), nullptr, nullptr}, vars, calc, &host};
   TScanCycle cycle;
   std::vector<std::unique_ptr<FakePort>> ports;
   QStringList errors;

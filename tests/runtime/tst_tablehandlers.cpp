@@ -17,26 +17,22 @@ using namespace fixture;
 
 namespace {
 
-// The scan driver's view of the station: its port list and the rebuild of the lists, nothing of
-// the after-scan chain.
+// The scan driver's view of the station: its lists in the context, nothing of the after-scan chain.
+// The status bar follows every rebuild of the lists that the driver makes, so it counts them.
 struct TListsHost : IScanHost {
   explicit TListsHost(TStation &station) : s(station) {}
-  const std::vector<TScanPort *> &PortList() override { return s.ports.PortList(); }
-  void CreatePLCList() override {
-    ++rebuilds;
-    s.ports.CreatePLCList();
-  }
-  void SetValuesNowT() override {}
+  void StatusInfoSizeing() override { ++rebuilds; }
   void HandleAlarms() override {}
-  void AdatMentes() override {}
-  void SaveStack() override {}
   void TerkepFrissites() override {}
   void HandlePhone() override {}
   void ShowMapRefreshTime(const QString &) override {}
-  void PeriodicDuties() override {}
   void QuitForRestart() override {}
 
   TStation &s;
+  TArtFormula formula;
+  TCalcValue calc{s.vars, formula};
+  TRuntimeContext context{{s.run, ErrorChannel(), nullptr, nullptr}, s.vars, calc, &s.ports};
+  TRuntimeEngineStandIn engine;
   int rebuilds = 0;
 };
 
@@ -243,7 +239,7 @@ void TestTableHandlers::plcRowSavedDuringConnect() {
   QFETCH(int, type);
   TStation s;
   TListsHost host(s);
-  TScanCycle cycle(host, s.run);
+  TScanCycle cycle(host, host.context, host.engine);
   cycle.SetErrorReporter([&s](const QString &text) { s.host.Errors.append(text); });
   s.host.scanDoneTarget = &cycle;
   // FINS: no connect is answered. Modbus: the first one is, and none after it.

@@ -39,20 +39,21 @@ using namespace tarvindo;
 
 namespace {
 
-// A port that ends its scan a little later and reports it to the main form, as a real port does.
+// A port that ends its scan a little later and reports it to the target the main form names for
+// it, as a real port does.
 class TFakePort : public QObject, public TScanPort {
  public:
-  TFakePort(QObject *mainForm, int delayMs) : mainForm(mainForm), delayMs(delayMs) {}
+  TFakePort(QObject *target, int delayMs) : target(target), delayMs(delayMs) {}
   TPortState State() const override { return state; }
   void StartScan() override {
     ++starts;
     state = plc_Scan;
     QTimer::singleShot(delayMs, this, [this] {
       state = plc_Done;
-      postMessage(mainForm, WM_ScanDone, 0, 0);
+      postMessage(target, WM_ScanDone, 0, 0);
     });
   }
-  QObject *mainForm;
+  QObject *target;
   int delayMs;
   TPortState state = plc_Done;
   int starts = 0;
@@ -1062,14 +1063,15 @@ void TestLifecycle::scanTimeSpinExit() {
 void TestLifecycle::fullCycleThroughMainForm() {
   TRig rig;
   // Apart enough that each report is handled before the other port ends.
-  TFakePort port1(rig.form.get(), 5), port2(rig.form.get(), 25);
+  QObject *scanDone = rig.form->PortHost().ScanDoneTarget();
+  TFakePort port1(scanDone, 5), port2(scanDone, 25);
   rig.services->testPorts = {&port1, &port2};
   rig.services->mapSleepMs = 3;
   rig.SetSetting("ScanTimeSec", 0.1);
   rig.form->FormActivate();
   QVERIFY(rig.form->Timer1()->isActive());
 
-  // The ports report to the main form; the chain runs once both are done.
+  // The ports report to the scan driver; the chain runs once both are done.
   QTRY_VERIFY_WITH_TIMEOUT(rig.services->calls.count("SetValuesNowT") >= 6, 10000);
   rig.form->Timer1()->stop();
   QTRY_VERIFY(port1.state == plc_Done && port2.state == plc_Done);
@@ -1118,7 +1120,8 @@ void TestLifecycle::portHostAnswersFromRunStateAndStatusBar() {
   host.SetStatusText(0, "PLC1  nincs kapcsolat");
   host.SetStatusText(1, "nincs ilyen panel");
   QCOMPARE(rig.form->StatusInfo.last()->text(), QStringLiteral("PLC1  nincs kapcsolat"));
-  QCOMPARE(host.ScanDoneTarget(), static_cast<QObject *>(rig.form.get()));
+  // The ports report the end of their scan to the scan driver itself.
+  QCOMPARE(host.ScanDoneTarget(), static_cast<QObject *>(rig.form->ScanCycle()));
   host.WErrorInfo("Hiba PortForm: próba");
   QCOMPARE(ErrorTexts(), QStringList{"Hiba PortForm: próba"});
 }

@@ -11,6 +11,7 @@
 #include "ProgramDir.h"
 #include "RunState.h"
 #include "RuntimeContext.h"
+#include "SavedVar.h"
 #include "Schema.h"
 #include "Vars.h"
 
@@ -50,14 +51,7 @@ class THistoryProject {
     const TSqlDialect d = data.Dialect();
     data.BeginTrans();
     for (int id = 1; id <= count; ++id) {
-      TVarFields f;
-      f.ID = id;
-      f.ValueName = QStringLiteral("V%1").arg(id);
-      f.TypeI = 2;
-      f.FCode = 3;
-      f.WordNo = id;
-      f.SaveFlag = 0;
-      vars.NewFromValuesSets(f);
+      vars.NewFromValuesSets(SavedVarFields(id, 0));
       data.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + QuoteIdent(QStringLiteral("Saved%1").arg(id), d));
       data.Exec(CreateTableSql(TDm::SavedTableDef(id), d));
     }

@@ -4,7 +4,7 @@
 #include "Dm.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
-#include "RecordEditor.h"
+#include "RecordEditing.h"
 #include "Schema.h"
 #include "StackForm.h"
 
