@@ -5,6 +5,8 @@
 #include "Abra.h"
 #include "AbrakBitmaps.h"
 #include "AbrakColors.h"
+#include "GalleryPanel.h"
+#include "GalleryShapes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,22 +30,6 @@ namespace {
 // shows the same every time.
 struct TGalleryMode {
   bool Still = false;
-};
-
-// A stand-in for a map page: it makes its colour the page colour while its objects paint, as the
-// page last activated on the main window does, so each object keys out the page it sits on.
-class TPagePanel : public QWidget {
- public:
-  TPagePanel(TColor color, QWidget *parent) : QWidget(parent), color_(color) {}
-
- protected:
-  void paintEvent(QPaintEvent *) override {
-    SetMapPageColor(color_);
-    QPainter(this).fillRect(rect(), QColorOf(color_));
-  }
-
- private:
-  TColor color_;
 };
 
 // The base's test object: an ellipse of the object's unturned size, shaded from AbraColor lit
@@ -236,7 +222,12 @@ struct TGalleryKind {
 };
 
 const std::vector<TGalleryKind> &Kinds() {
-  static const std::vector<TGalleryKind> kinds = {{QStringLiteral("TAbra"), BasePage}};
+  static const std::vector<TGalleryKind> kinds = {
+      {QStringLiteral("TAbra"), BasePage},
+      {QStringLiteral("TBlinkShape"), [](const TGalleryMode &m) { return ShapeGalleryPage(m.Still); }},
+      {QStringLiteral("TLed"), [](const TGalleryMode &m) { return LedGalleryPage(m.Still); }},
+      {QStringLiteral("TBlinkText"), [](const TGalleryMode &m) { return TextGalleryPage(m.Still); }},
+  };
   return kinds;
 }
 

@@ -1,0 +1,159 @@
+#include "BlinkText.h"
+
+#include <QPainter>
+
+namespace tarvindo {
+
+namespace {
+
+TStringAlignment StringAlignmentOf(TAlignment alignment) {
+  switch (alignment) {
+  case taLeftJustify:
+    return TStringAlignment::Near;
+  case taRightJustify:
+    return TStringAlignment::Far;
+  default:
+    return TStringAlignment::Center;
+  }
+}
+
+// Left- and right-justified lines keep 4 pixels from both edges; centred ones none.
+int MarginOf(TAlignment alignment) {
+  return alignment == taLeftJustify || alignment == taRightJustify ? 4 : 0;
+}
+
+} // namespace
+
+TBlinkText::TBlinkText(QWidget *parent) : TBlinkShape(parent) {
+  Guard(" proc: TBlinkText.Create   name: ", [&] {
+    FFEjlecAlignment = taCenter;
+    FCaptionAlignment = taCenter;
+    SetAbraColor(0xFF0000);
+    SetToColor(0x800000);
+    FFont.Color = clWhite;
+    SetShape(tst_Rectangle);
+  });
+}
+
+TBlinkText::~TBlinkText() = default;
+
+void TBlinkText::SetFejlec(const QString &value) {
+  Guard(" proc: TBlinkText.SetFejlec   name: ", [&] {
+    if (value == FFejlec)
+      return;
+    FFejlec = value;
+    update();
+    BitmapsOk = false;
+  });
+}
+
+void TBlinkText::SetFejlecAlignment(TAlignment value) {
+  Guard(" proc: TBlinkText.SetFejlecAlignment   name: ", [&] {
+    if (value == FFEjlecAlignment)
+      return;
+    FFEjlecAlignment = value;
+    update();
+    BitmapsOk = false;
+  });
+}
+
+void TBlinkText::SetCaption(const QString &value) {
+  Guard(" proc: TBlinkText.SetCaption  name: ", [&] {
+    if (value == FCaption)
+      return;
+    FCaption = value;
+    update();
+    BitmapsOk = false;
+  });
+}
+
+void TBlinkText::SetCaptionAlignment(TAlignment value) {
+  Guard(" proc: TBlinkText.SetCaptionAlignment  name: ", [&] {
+    if (value == FCaptionAlignment)
+      return;
+    FCaptionAlignment = value;
+    update();
+    BitmapsOk = false;
+  });
+}
+
+void TBlinkText::SetFejlecFont(const TFont &value) {
+  Guard(" proc: TBlinkText.SetFejlecFont  name: ", [&] {
+    if (value == FFejlecFont)
+      return;
+    FFejlecFont = value;
+    update();
+    BitmapsOk = false;
+  });
+}
+
+void TBlinkText::SetTransparent(bool value) {
+  Guard(" proc: TBlinkText.SetTransparent   name: ", [&] {
+    if (value == FTransparent)
+      return;
+    FTransparent = value;
+    update();
+    BitmapsOk = false;
+  });
+}
+
+void TBlinkText::SetToColor(TColor value) {
+  Guard(" proc: TBlinkText.SetToColor  name: ", [&] {
+    if (value == ToColor())
+      return;
+    TBlinkShape::SetToColor(value);
+  });
+}
+
+void TBlinkText::SetFont(const TFont &value) {
+  if (value == FFont)
+    return;
+  FFont = value;
+  BitmapsOk = false;
+  update();
+}
+
+void TBlinkText::Render(QPainter &p) {
+  Guard(" proc: BlinkText.Paint   name: ", [&] { RenderCached(p); });
+}
+
+void TBlinkText::BuildBackGround() {
+  const int w = width();
+  const int h = height();
+  if (FTransparent)
+    PrepareKeyedBackGround(MapPageColor());
+  else
+    BuildShape(0); // the box never turns
+
+  QPainter p(&BackGround);
+  int top = 0;
+  if (!FFejlec.isEmpty()) {
+    const int band = MulDiv(h, FFejlecFont.Size, FFejlecFont.Size + FFont.Size);
+    const int margin = MarginOf(FFEjlecAlignment);
+    DrawText(p, margin, 0, w - margin, band, FFejlec, FFejlecFont, FFEjlecAlignment);
+    top = band + 1;
+  }
+  const int margin = MarginOf(FCaptionAlignment);
+  DrawText(p, margin, top, w - margin, h, FCaption, FFont, FCaptionAlignment);
+}
+
+void TBlinkText::DrawText(QPainter &p, int left, int top, int right, int bottom, const QString &text,
+                          const TFont &font, TAlignment alignment) {
+  // Both lines in the colour of Font: the header font's colour is not used.
+  const QColor color = QColorOf(FFont.Color);
+  const TStringAlignment along = StringAlignmentOf(alignment);
+  const int rw = right - left;
+  const int rh = bottom - top;
+  if (Rotation() == 0) {
+    DrawString(p, text, QFontOf(font), color, QRectF(left, top, rw, rh), along, along);
+    return;
+  }
+  // Width and height exchanged, which suits a quarter turn.
+  p.resetTransform();
+  p.translate(rw / 2, rh / 2);
+  p.rotate(Rotation());
+  DrawString(p, text, QFontOf(font), color, QRectF(-(rh / 2), -(rw / 2), rh, rw), along, along);
+  p.resetTransform();
+}
+
+} // namespace tarvindo
