@@ -40,7 +40,7 @@ class TAbra : public QWidget {
   // 0 steady; 1, 2 and any other value blink with a phase of 500, 1000 and 1500 ms. A negative
   // value runs the timer but shows nothing.
   int Blinking() const { return FBlinking; }
-  void SetBlinking(int n);
+  virtual void SetBlinking(int n);
   bool ErrorFlag() const { return FErrorFlag; }
   void SetErrorFlag(bool value);
   // Degrees the object kinds turn their drawing by. A change squares the control over the
@@ -140,6 +140,10 @@ class TAbra : public QWidget {
 
   // Calls OnChange, clears BitmapsOk and invalidates.
   void DoChange();
+  // Store the value and nothing else: for the kinds whose own setters of Blinking and Rotation
+  // follow other rules.
+  void StoreBlinking(int value) { FBlinking = value; }
+  void StoreRotation(int value) { FRotation = value; }
   // The blink highlight: BackGround drawn once more through the highlight colour matrix.
   void DrawLight(QPainter &p);
   // The error flag picture at (1, 1), opaque, at its own size.
