@@ -443,6 +443,8 @@ class TMainForm : public QMainWindow, public IScanHost {
     void StatusInfoSizeing() override;
     void OpenPlc(int plcId) override;
     void RequestClockUploads() override;
+    void PlcUndoBtnClick() override;
+    void PlcRedoBtnClick() override;
     void HH(const QString &keyword) override;
 
    private:

@@ -178,7 +178,8 @@ bool TMainForm::WritePLCMore(int plcId, quint16 fCode, quint16 wordNo, const QLi
   return tarvindo::WritePLCMore(*plcPorts, plcId, fCode, wordNo, values);
 }
 void TMainForm::MakeUndoValues(const QString &operation) {
-  varsEditor->MakeUndoValues(operation);
+  if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+    tarvindo::MakeUndoValues(*dm, run, operation);
 }
 void TMainForm::PlcUndoBtnClick() {
   try {
