@@ -102,6 +102,22 @@ std::optional<TRunMode> RunModeSwitch(const QStringList &arguments) {
   return chosen;
 }
 
+// The station's formula engine: no unknown name taken as a text or asked of the host, no step
+// mode or line marks, and texts compared without regard to case.
+void SetUpCalc(TArtFormula &calc) {
+  calc.SetUnQuotedString(false);
+  calc.SetStep(false);
+  calc.SetStoreLines(false);
+  calc.SetCaseSensitiveString(false);
+  calc.SetExternGetVar(false);
+  calc.SetVarNameLiterals(QStringLiteral("_ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  calc.SetNoLeadingZero(false);
+  calc.SetZeroEmptyString(false);
+  calc.SetAutoCreateVars(false);
+  calc.SetTestUsedVars(false);
+  calc.SetCaseSensitive(false);
+}
+
 QWidget *NewPage(QTabWidget *pages, const char *name, const QString &caption) {
   auto *page = new QWidget(pages);
   page->setObjectName(QString::fromLatin1(name));
@@ -134,6 +150,7 @@ TMainForm::TMainForm(QWidget *parent)
   resize(1024, 700);
   ComposeSubsystems();
   scanCycle = new TScanCycle(*this, run, this);
+  SetUpCalc(Calc);
   calcValue.SetHost(&calcHost);
   calcValue.SetPlcList(&plcListView);
   Vars.SetHost(&varsHost);

@@ -1144,6 +1144,13 @@ void TestLifecycle::expressionsThroughMainForm() {
   QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "sv_NewAlarm", unknown), 1.0);
   QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "nincsilyen+1", unknown), 0.0);
   QVERIFY(!unknown.isEmpty());
+  // Texts compare without regard to the case of "a" to "z" in every expression of the station
+  // (written by character codes: a letter, even in quotes, is taken for a variable's name).
+  unknown.clear();
+  QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "#97#98#99 = #65#66#67", unknown), 1.0); // abc, ABC
+  QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "#97#98#99 < #65#66#68", unknown), 1.0); // abc, ABD
+  QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "#75#225 = #107#193", unknown), 0.0);    // Ká, kÁ
+  QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
   rig.form->Timer1()->stop();
 }
 
