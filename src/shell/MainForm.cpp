@@ -602,8 +602,14 @@ void TMainForm::Restart() {
   if (restartStarted)
     return;
   restartStarted = true;
-  Timer1()->stop();
   QGuiApplication::setApplicationDisplayName(QStringLiteral("DoVed"));
+  // The new copy opens the modem's port at its start; whatever the closing says, the restart
+  // goes on.
+  try {
+    alarms->CloseGsmPort();
+  } catch (...) {
+  }
+  Timer1()->stop();
   // Give the closed ports a moment before the new instance opens them again.
   SleepWithoutEvents(500);
   ShellExec(QStringLiteral("open"), ProgramExePath(), RestartArguments(), ProgramDir(), SW_SHOWNORMAL);
