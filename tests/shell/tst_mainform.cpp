@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "Application.h"
+#include "Dm.h"
 #include "ErrorLog.h"
 #include "IniFile.h"
 #include "LogoBox.h"
@@ -270,11 +271,24 @@ void TestMainForm::logoBoxProgress() {
     LogoBoxSetInf(QStringLiteral("Táblák megnyitása"), 60);
     QCOMPARE(LogoBox->Info->text(), QStringLiteral("Táblák megnyitása"));
     QCOMPARE(LogoBox->PBar->value(), 60);
+    // Each table opened is named, one step each.
+    QTemporaryDir dir;
+    TDm dm;
+    dm.Connection.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") +
+                                      dir.filePath(QStringLiteral("Tarvindo.db")));
+    dm.Connection.Open();
+    QVERIFY(OpenTable(dm.Table(QStringLiteral("PlcT"))));
+    QCOMPARE(LogoBox->Info->text(), QStringLiteral("Tábla megnyitása : Plc"));
+    QVERIFY(OpenTable(dm.Table(QStringLiteral("UserT"))));
+    QCOMPARE(LogoBox->Info->text(), QStringLiteral("Tábla megnyitása : Users"));
+    QCOMPARE(LogoBox->PBar->value(), 62);
     LogoBoxSetInf(QStringLiteral("Változók"), 60);
     QCOMPARE(LogoBox->PBar->value(), 100);
     form.CloseLogoBox();
     QTRY_VERIFY(!LogoBox);
     LogoBoxSetInf(QStringLiteral("nincs kinek"), 1);
+    dm.Table(QStringLiteral("PlcT")).Close();
+    QVERIFY(OpenTable(dm.Table(QStringLiteral("PlcT"))));
   }
   QVERIFY(!LogoBox);
 }
