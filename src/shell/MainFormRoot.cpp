@@ -7,6 +7,7 @@
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
+#include "FontText.h"
 #include "PlcFrm.h"
 #include "RebootWindow.h"
 #include "SaveDataPCForm.h"
@@ -15,6 +16,7 @@
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDate>
 #include <QLabel>
@@ -91,6 +93,10 @@ void TMainForm::Attach(std::unique_ptr<IRecordEditor> s) {
 
 void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   ConnectVarsToStartUp(hooks, Vars, dm);
+  // The default fonts of a new settings row: those of a tree view (the map tree) and of the map
+  // page tabs.
+  hooks.TreeFont = [] { return FontToString(QApplication::font("QTreeView"), clWindowText); };
+  hooks.MapPagesFont = [this] { return FontToString(MapPages->font(), clWindowText); };
   AttachPlcHandlers(dm, {[this](int plcId, bool mdHalf) { Vars.SetMdHalf(plcId, mdHalf); },
                          [this] { run.PlcListBad = true; }});
   AttachSimulatorHandlers(dm);

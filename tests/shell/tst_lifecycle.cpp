@@ -332,6 +332,7 @@ class TestLifecycle : public QObject {
   void portHostAnswersFromRunStateAndStatusBar();
   void expressionsThroughMainForm();
   void runningStationSavesHistoryAndStacks();
+  void newProjectGetsTheDefaultFonts();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -1259,4 +1260,29 @@ int main(int argc, char *argv[]) {
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_lifecycle.moc"
+#include "tst_lifecycle.moc" // A new project's settings row gets the fonts of the map tree and of the map page tabs as their
+// texts; a font stored already is kept at the next start.
+void TestLifecycle::newProjectGetsTheDefaultFonts() {
+  QVERIFY(QDir(dir_->path()).mkpath("LOG"));
+  for (int start = 0; start < 2; ++start) {
+    TMainForm form;
+    QFont tabs(QStringLiteral("Tahoma"), 11);
+    tabs.setBold(true);
+    form.MapPages->setFont(tabs);
+    TDm dm;
+    TStartUpHooks hooks;
+    hooks.Pause = [](int) {};
+    form.ConnectDataModule(dm, hooks);
+    QVERIFY(DataModuleCreate(dm, hooks));
+    TDataSet &settings = dm.DataSet("SettingsT");
+    const QFont tree = QApplication::font("QTreeView");
+    QCOMPARE(settings.FieldByName("TreeFont").AsString(),
+             QStringLiteral("   %1-0016777208").arg(tree.pointSize(), 4, 10, QLatin1Char('0')) +
+                 tree.family());
+    QCOMPARE(settings.FieldByName("MapPagesFont").AsString(),
+             start == 0 ? QStringLiteral("B  0011-0016777208Tahoma")
+                        : QStringLiteral("B  0010+0000000255Arial"));
+    if (start == 0)
+      dm.Connection.Exec("UPDATE Settings SET MapPagesFont = 'B  0010+0000000255Arial'");
+  }
+}

@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "Dm.h"
 #include "ErrorLog.h"
+#include "FontText.h"
 #include "IniFile.h"
 #include "LogoBox.h"
 #include "MainForm.h"
@@ -72,6 +73,8 @@ class TestMainForm : public QObject {
   void logoBoxProgress();
   void rebootWindowCountsOnBelowZero();
   void knockBringsMainFormBack();
+  void fontToString_data();
+  void fontToString();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -336,6 +339,30 @@ void TestMainForm::knockBringsMainFormBack() {
     QVERIFY(form.isVisible());
   }
   DoneSingleInstance();
+}
+
+void TestMainForm::fontToString_data() {
+  QTest::addColumn<QFont>("font");
+  QTest::addColumn<int>("color");
+  QTest::addColumn<QString>("text");
+  QFont tahoma(QStringLiteral("Tahoma"), 10);
+  tahoma.setBold(true);
+  QTest::newRow("bold 10 points, red") << tahoma << 255 << "B  0010+0000000255Tahoma";
+  QFont arial(QStringLiteral("Arial"), 8);
+  arial.setItalic(true);
+  QTest::newRow("italic, window text") << arial << int(clWindowText) << " I 0008-0016777208Arial";
+  QFont courier(QStringLiteral("Courier"));
+  courier.setPixelSize(16);
+  courier.setUnderline(true);
+  courier.setStrikeOut(true); // not kept
+  QTest::newRow("underlined, size in pixels") << courier << 0 << "  U0012+0000000000Courier";
+}
+
+void TestMainForm::fontToString() {
+  QFETCH(QFont, font);
+  QFETCH(int, color);
+  QFETCH(QString, text);
+  QCOMPARE(FontToString(font, color), text);
 }
 
 int main(int argc, char *argv[]) {
