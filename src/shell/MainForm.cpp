@@ -37,6 +37,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProxyStyle>
@@ -279,8 +280,8 @@ void TMainForm::BuildWidgets() {
     RunModeGroup->addButton(button);
     toolBar->addWidget(button);
   };
-  modeButton(OffLineBtn, "OffLineBtn", QStringLiteral("Off-line"));
-  modeButton(OnLineBtn, "OnLineBtn", QStringLiteral("On-line"));
+  modeButton(OffLineBtn, "OffLineBtn", QStringLiteral("Off Line"));
+  modeButton(OnLineBtn, "OnLineBtn", QStringLiteral("On Line"));
   modeButton(SimulatorBtn, "SimulatorBtn", QStringLiteral("Szimulátor"));
   OnLineBtn->setChecked(true);
   // The button pressed down gives the run mode; its click handler runs after that.
@@ -407,6 +408,13 @@ void TMainForm::BuildWidgets() {
   Szimultor2->setObjectName(QStringLiteral("Szimultor2"));
   Szimultor2->setShortcut(QKeySequence(QStringLiteral("Alt+S")));
   connect(Szimultor2, &QAction::triggered, this, &TMainForm::Szimultor2Click);
+  // The window's pop-up menu, wherever a part of it has none of its own.
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  PopupMenu1->addAction(Szimultor2);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
   TervezoMod->setCheckable(true);
   connect(TervezoMod, &QAction::toggled, this, [this](bool on) {
     run.DesignerMode = on;

@@ -45,6 +45,7 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QFrame;
 class QLabel;
+class QMenu;
 class QTabBar;
 class QTabWidget;
 class QTextEdit;
@@ -258,7 +259,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   TPlcView *PlcView = nullptr;   // the grid of PlcTabPage
   QWidget *VeremTab;
   TStackPage *StackPage = nullptr; // while a data module is attached
-  QAction *Szimultor2;
+  QAction *Szimultor2;             // in the main menu and in PopupMenu1
+  QMenu *PopupMenu1;
   QTabWidget *NevjegyPages;
   QTabWidget *MapPages;
   QTabBar *GrafikonPages;

@@ -1,12 +1,18 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
 
 #include "Application.h"
 #include "Dm.h"
@@ -75,6 +81,7 @@ class TestMainForm : public QObject {
   void knockBringsMainFormBack();
   void fontToString_data();
   void fontToString();
+  void runModeButtonsAndPopupMenu();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -363,6 +370,32 @@ void TestMainForm::fontToString() {
   QFETCH(int, color);
   QFETCH(QString, text);
   QCOMPARE(FontToString(font, color), text);
+}
+
+// The run-mode buttons' captions, and the "Szimulátor" item of the main menu and of the window's
+// pop-up menu, which opens on a part of the window without a menu of its own.
+void TestMainForm::runModeButtonsAndPopupMenu() {
+  TMainForm form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.OnLineBtn->text(), QStringLiteral("On Line"));
+  QCOMPARE(form.OffLineBtn->text(), QStringLiteral("Off Line"));
+  QCOMPARE(form.SimulatorBtn->text(), QStringLiteral("Szimulátor"));
+  QVERIFY(form.menuBar()->actions().contains(form.Szimultor2));
+
+  QWidget *bar = form.statusBar();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(bar, &click);
+  QTRY_VERIFY(form.PopupMenu1->isVisible());
+  QStringList items;
+  for (QAction *a : form.PopupMenu1->actions())
+    items << a->text() + QLatin1Char('|') + a->shortcut().toString();
+  QCOMPARE(items, QStringList{QStringLiteral("Szimulátor|Alt+S")});
+  QCOMPARE(form.Pages->currentWidget(), form.NevjegyTab);
+  QTest::keyClick(form.PopupMenu1, Qt::Key_Down);
+  QTest::keyClick(form.PopupMenu1, Qt::Key_Return);
+  QTRY_VERIFY(!form.PopupMenu1->isVisible());
+  QCOMPARE(form.Pages->currentWidget(), form.SimulatorTab);
 }
 
 int main(int argc, char *argv[]) {
