@@ -51,6 +51,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -117,6 +118,60 @@ void SetUpCalc(TArtFormula &calc) {
   calc.SetAutoCreateVars(false);
   calc.SetTestUsedVars(false);
   calc.SetCaseSensitive(false);
+}
+
+// The main window's size and place in the program's ini file, kept from one run to the next.
+const QString kPlacementSection = QStringLiteral("TMainForm");
+
+// The stored placement, or nothing when none was stored (or it was unreadable: reported). A
+// window that would lie off every screen is put on the first one.
+bool RestorePlacement(QWidget &form) {
+  const TIniFile ini(ProgramIniPath());
+  if (ini.ReadString(kPlacementSection, QStringLiteral("FormVersion"), QString()).isEmpty())
+    return false;
+  int values[4] = {};
+  const char *keys[4] = {"Left", "Top", "Width", "Height"};
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    values[i] =
+        ini.ReadString(kPlacementSection, QString::fromLatin1(keys[i]), QString()).trimmed().toInt(&ok);
+    if (!ok || (i >= 2 && values[i] <= 0)) {
+      WriteLog(QStringLiteral("Az ablak helye az ini fájlban hibás ([%1] %2): a képernyőt kitöltve nyílik.")
+                   .arg(kPlacementSection, QString::fromLatin1(keys[i])));
+      return false;
+    }
+  }
+  QRect r(values[0], values[1], values[2], values[3]);
+  const QList<QScreen *> screens = QGuiApplication::screens();
+  const bool seen = std::any_of(screens.begin(), screens.end(),
+                                [&](const QScreen *s) { return s->availableGeometry().intersects(r); });
+  if (!seen && !screens.isEmpty()) {
+    const QRect first = screens.first()->availableGeometry();
+    r.setSize(r.size().boundedTo(first.size()));
+    r.moveTopLeft(first.topLeft());
+  }
+  form.setGeometry(r);
+  if (ini.ReadBool(kPlacementSection, QStringLiteral("Maximized"), false))
+    form.setWindowState(form.windowState() | Qt::WindowMaximized);
+  return true;
+}
+
+void StorePlacement(const QWidget &form) {
+  const bool maximized = form.windowState() & Qt::WindowMaximized;
+  // The place it comes back to from maximised or minimised.
+  QRect r = form.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized) ? form.normalGeometry()
+                                                                             : form.geometry();
+  if (!r.isValid())
+    r = form.geometry();
+  TIniFile ini(ProgramIniPath());
+  const bool written = ini.WriteInteger(kPlacementSection, QStringLiteral("Left"), r.left()) &&
+                       ini.WriteInteger(kPlacementSection, QStringLiteral("Top"), r.top()) &&
+                       ini.WriteInteger(kPlacementSection, QStringLiteral("Width"), r.width()) &&
+                       ini.WriteInteger(kPlacementSection, QStringLiteral("Height"), r.height()) &&
+                       ini.WriteBool(kPlacementSection, QStringLiteral("Maximized"), maximized) &&
+                       ini.WriteString(kPlacementSection, QStringLiteral("FormVersion"), QStringLiteral("1"));
+  if (!written)
+    WriteLog(QStringLiteral("Az ablak helye nem menthető: ") + ini.ErrorString());
 }
 
 QWidget *NewPage(QTabWidget *pages, const char *name, const QString &caption) {
@@ -202,8 +257,8 @@ TMainForm::TMainForm(QWidget *parent)
   // Numbers in files and queries always with ".".
   run.FormatSettings = QLocale::c();
   SpVoice = alarms->CreateSpVoice();
-  // The window placement lives in the program's ini file (section "TMainForm"); it is read
-  // by the first activation.
+  // The window placement lives in the program's ini file (section "TMainForm"): restored below,
+  // stored when the window goes.
   // The log writer never creates its folder; the first start of a new installation does it.
   QDir().mkpath(ProgramPath(QStringLiteral("LOG")));
   // The grid views get their data when their page is shown.
@@ -213,10 +268,13 @@ TMainForm::TMainForm(QWidget *parent)
   NevjegyPages->tabBar()->hide();
   setWindowTitle(WindowName());
   HVACImportBtn->hide();
-  // Maximised as well, so that a window manager keeps the frame on the screen too.
-  if (QScreen *s = screen())
-    resize(s->availableGeometry().size());
-  setWindowState(windowState() | Qt::WindowMaximized);
+  // Where it was last time; else maximised as well, so that a window manager keeps the frame on
+  // the screen too.
+  if (!RestorePlacement(*this)) {
+    if (QScreen *s = screen())
+      resize(s->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
   PlaceMemMon();
   {
     const QSignalBlocker noPageChange(Pages);
@@ -238,6 +296,9 @@ TMainForm::TMainForm(QWidget *parent)
 }
 
 TMainForm::~TMainForm() {
+  // A window that came up keeps its size and place for the next run, however this one ends.
+  if (firstActivationDone)
+    StorePlacement(*this);
   SetDatabaseRepair(nullptr);
   commWindows.reset();
   Vars.SetHost(nullptr);

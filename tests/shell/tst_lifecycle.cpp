@@ -333,6 +333,7 @@ class TestLifecycle : public QObject {
   void expressionsThroughMainForm();
   void runningStationSavesHistoryAndStacks();
   void newProjectGetsTheDefaultFonts();
+  void windowPlacementKeptInTheIni();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -1285,4 +1286,52 @@ void TestLifecycle::newProjectGetsTheDefaultFonts() {
     if (start == 0)
       dm.Connection.Exec("UPDATE Settings SET MapPagesFont = 'B  0010+0000000255Arial'");
   }
+} // The window's size and place go to the ini when the window goes after its start-up, and come
+// back at the next start; a place off every screen comes back on the first one; an unreadable
+// value is logged and the window fills the screen.
+void TestLifecycle::windowPlacementKeptInTheIni() {
+  QVERIFY(QDir(dir_->path()).mkpath("LOG"));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    TRig rig;
+    QVERIFY(rig.form->isMaximized()); // nothing stored yet
+    rig.form->FormActivate();
+    rig.form->setWindowState(Qt::WindowNoState);
+    rig.form->setGeometry(50, 40, 600, 400);
+  }
+  TIniFile ini(ProgramIniPath());
+  QCOMPARE(ini.ReadSectionValues("TMainForm"),
+           (QStringList{"Left=50", "Top=40", "Width=600", "Height=400", "Maximized=0", "FormVersion=1"}));
+  {
+    TRig rig;
+    QCOMPARE(rig.form->geometry(), QRect(50, 40, 600, 400));
+    QVERIFY(!rig.form->isMaximized());
+    rig.form->FormActivate();
+    rig.form->setWindowState(Qt::WindowMaximized);
+  }
+  ini.Reload();
+  QCOMPARE(ini.ReadString("TMainForm", "Maximized", ""), QStringLiteral("1"));
+  QCOMPARE(ini.ReadString("TMainForm", "Width", ""), QStringLiteral("600"));
+  {
+    TRig rig;
+    QVERIFY(rig.form->isMaximized());
+  }
+  // Moved off the screen meanwhile (another monitor that is gone).
+  QVERIFY(ini.WriteInteger("TMainForm", "Left", screen.right() + 3000));
+  QVERIFY(ini.WriteInteger("TMainForm", "Top", -2000));
+  QVERIFY(ini.WriteBool("TMainForm", "Maximized", false));
+  {
+    TRig rig;
+    QCOMPARE(rig.form->geometry(), QRect(screen.topLeft(), QSize(600, 400)));
+  }
+  QVERIFY(ini.WriteString("TMainForm", "Width", "széles"));
+  {
+    TRig rig;
+    QVERIFY(rig.form->isMaximized());
+  }
+  QFile log(TErrorChannel::LogFileName(QDateTime::currentDateTime()));
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  QVERIFY(
+      QString::fromUtf8(log.readAll())
+          .contains("Az ablak helye az ini fájlban hibás ([TMainForm] Width): a képernyőt kitöltve nyílik."));
 }
