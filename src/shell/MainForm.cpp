@@ -141,16 +141,18 @@ bool RestorePlacement(QWidget &form) {
       return false;
     }
   }
-  QRect r(values[0], values[1], values[2], values[3]);
+  const QRect r(values[0], values[1], values[2], values[3]);
   const QList<QScreen *> screens = QGuiApplication::screens();
   const bool seen = std::any_of(screens.begin(), screens.end(),
                                 [&](const QScreen *s) { return s->availableGeometry().intersects(r); });
   if (!seen && !screens.isEmpty()) {
     const QRect first = screens.first()->availableGeometry();
-    r.setSize(r.size().boundedTo(first.size()));
-    r.moveTopLeft(first.topLeft());
+    form.resize(r.size().boundedTo(first.size()));
+    // The frame in the corner of the first screen.
+    form.move(first.topLeft());
+  } else {
+    form.setGeometry(r);
   }
-  form.setGeometry(r);
   if (ini.ReadBool(kPlacementSection, QStringLiteral("Maximized"), false))
     form.setWindowState(form.windowState() | Qt::WindowMaximized);
   return true;

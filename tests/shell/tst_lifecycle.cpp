@@ -1322,7 +1322,8 @@ void TestLifecycle::windowPlacementKeptInTheIni() {
   QVERIFY(ini.WriteBool("TMainForm", "Maximized", false));
   {
     TRig rig;
-    QCOMPARE(rig.form->geometry(), QRect(screen.topLeft(), QSize(600, 400)));
+    QCOMPARE(rig.form->frameGeometry().topLeft(), screen.topLeft());
+    QCOMPARE(rig.form->size(), QSize(600, 400));
   }
   QVERIFY(ini.WriteString("TMainForm", "Width", "széles"));
   {
