@@ -124,8 +124,9 @@ void SetUpCalc(TArtFormula &calc) {
 const QString kPlacementSection = QStringLiteral("TMainForm");
 
 // The stored placement, or nothing when none was stored (or it was unreadable: reported). A
-// window that would lie off every screen is put on the first one.
-bool RestorePlacement(QWidget &form) {
+// window that would lie off every screen is put on the first one: 'onFirstScreen' says so, its
+// frame goes to the screen's corner once the window manager has framed it.
+bool RestorePlacement(QWidget &form, bool &onFirstScreen) {
   const TIniFile ini(ProgramIniPath());
   if (ini.ReadString(kPlacementSection, QStringLiteral("FormVersion"), QString()).isEmpty())
     return false;
@@ -148,8 +149,8 @@ bool RestorePlacement(QWidget &form) {
   if (!seen && !screens.isEmpty()) {
     const QRect first = screens.first()->availableGeometry();
     form.resize(r.size().boundedTo(first.size()));
-    // The frame in the corner of the first screen.
     form.move(first.topLeft());
+    onFirstScreen = true;
   } else {
     form.setGeometry(r);
   }
@@ -272,7 +273,7 @@ TMainForm::TMainForm(QWidget *parent)
   HVACImportBtn->hide();
   // Where it was last time; else maximised as well, so that a window manager keeps the frame on
   // the screen too.
-  if (!RestorePlacement(*this)) {
+  if (!RestorePlacement(*this, placeOnFirstScreen)) {
     if (QScreen *s = screen())
       resize(s->availableGeometry().size());
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -761,6 +762,13 @@ void TMainForm::FirstActivation() {
       move(avail.topLeft());
     }
     setWindowState(windowState() | Qt::WindowMaximized);
+  }
+  // A stored place off every screen: the frame in the first screen's corner, once the window
+  // manager has put one around the window.
+  if (placeOnFirstScreen && !QGuiApplication::screens().isEmpty()) {
+    placeOnFirstScreen = false;
+    ShowNow(this);
+    move(QGuiApplication::screens().first()->availableGeometry().topLeft());
   }
   run.MoveGrafikon = false;
   run.FCopyAlign = 1;

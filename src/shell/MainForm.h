@@ -506,6 +506,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   bool runModeChosen = false;
   bool closingBySignal = false;
   bool loadingSpin = false;
+  // The stored place was off every screen: the first activation puts the frame on the first one.
+  bool placeOnFirstScreen = false;
   // The last text of the error line, kept after the line is cleared.
   QString lastErrorText;
   // The login dialog is open: the automatic logout waits for it.
