@@ -180,7 +180,52 @@ class TAccessibility {
     return out;
   }
 
+  // Where a program believes its window named 'name' is on the screen; empty when it has none.
+  QRect WindowRect(const QString &name) {
+    for (const auto &[appService, appPath] : Children(QStringLiteral("org.a11y.atspi.Registry"),
+                                                      QStringLiteral("/org/a11y/atspi/accessible/root")))
+      for (const auto &[service, path] : Children(appService, appPath)) {
+        const QDBusMessage n =
+            Call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                 {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+        if (n.arguments().value(0).value<QDBusVariant>().variant().toString() != name)
+          continue;
+        // In screen coordinates.
+        const QDBusMessage r = Call(service, path, QStringLiteral("org.a11y.atspi.Component"),
+                                    QStringLiteral("GetExtents"), {0u});
+        if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty())
+          return QRect();
+        int x = 0, y = 0, w = 0, h = 0;
+        const QDBusArgument arg = r.arguments().first().value<QDBusArgument>();
+        arg.beginStructure();
+        arg >> x >> y >> w >> h;
+        arg.endStructure();
+        return QRect(x, y, w, h);
+      }
+    return QRect();
+  }
+
  private:
+  QList<QPair<QString, QString>> Children(const QString &service, const QString &path) {
+    QList<QPair<QString, QString>> list;
+    const QDBusMessage children =
+        Call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+    if (children.type() != QDBusMessage::ReplyMessage || children.arguments().isEmpty())
+      return list;
+    const QDBusArgument arg = children.arguments().first().value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+      QString childService;
+      QDBusObjectPath childPath;
+      arg.beginStructure();
+      arg >> childService >> childPath;
+      arg.endStructure();
+      list.append({childService, childPath.path()});
+    }
+    arg.endArray();
+    return list;
+  }
+
   QDBusMessage Call(const QString &service, const QString &path, const QString &interface,
                     const QString &method, const QVariantList &args = {}) {
     QDBusMessage m = QDBusMessage::createMethodCall(service, path, interface, method);
@@ -211,22 +256,7 @@ class TAccessibility {
     }
     if (depth > 40)
       return;
-    const QDBusMessage children = Call(service, path, accessible, QStringLiteral("GetChildren"));
-    if (children.type() != QDBusMessage::ReplyMessage || children.arguments().isEmpty())
-      return;
-    QList<QPair<QString, QString>> list;
-    const QDBusArgument arg = children.arguments().first().value<QDBusArgument>();
-    arg.beginArray();
-    while (!arg.atEnd()) {
-      QString childService;
-      QDBusObjectPath childPath;
-      arg.beginStructure();
-      arg >> childService >> childPath;
-      arg.endStructure();
-      list.append({childService, childPath.path()});
-    }
-    arg.endArray();
-    for (const auto &[childService, childPath] : std::as_const(list))
+    for (const auto &[childService, childPath] : Children(service, path))
       Walk(childService, childPath, depth + 1, out);
   }
 
@@ -900,10 +930,16 @@ void TestWindows::mainWindowPlaceAndRunModeCaptions() {
   // Moved and sized by the user (the window keeps its least size): the next run opens there.
   XMoveResizeWindow(d, main.client, 160, 130, 720, 520);
   XFlush(d);
-  QTRY_COMPARE_WITH_TIMEOUT(Find(VisibleWindows(d), IsMain)->clientRect.topLeft(), QPoint(160, 130), 10000);
-  QTest::qWait(300); // the program sees the new geometry
-  const QRect moved = Find(VisibleWindows(d), IsMain)->clientRect;
+  const auto mainRect = [d] {
+    const QList<TWin> ws = VisibleWindows(d);
+    const TWin *w = Find(ws, IsMain);
+    return w ? w->clientRect : QRect();
+  };
+  QTRY_COMPARE_WITH_TIMEOUT(mainRect().topLeft(), QPoint(160, 130), 10000);
+  const QRect moved = mainRect();
   QVERIFY(moved.size() != QSize(700, 500));
+  // The program knows where its window went before it is stopped.
+  QTRY_COMPARE_WITH_TIMEOUT(a11y.WindowRect(QStringLiteral("Tarvindo")), moved, 10000);
   Stop(first);
   QStringList kept;
   for (const char *key : {"Left", "Top", "Width", "Height", "Maximized"})
