@@ -21,6 +21,9 @@ PACKAGES=(
   # a real X server with a small window manager for the tests of the windows a user sees; xvfb-run
   # (the gallery script) needs xauth, which xvfb only recommends
   xvfb xauth openbox libx11-dev
+  # the window tests read the program's widgets over a session bus of their own and its
+  # accessibility bus
+  dbus-daemon at-spi2-core
   # independent peers and helpers for tests and benchmarks
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio libmuparser-dev socat
   # the PLC window pings a PLC's address

@@ -101,6 +101,76 @@ void ClearOldUndo(TDm &dm) {
   }
 }
 
+bool MakeUndoValues(TDm &dm, TRunState &run, const QString &operation) {
+  const int level = run.UndoValuesLevel + 1;
+  try {
+    if (!dm.UndoConnection.Connected())
+      OpenUndos(dm, run);
+    if (!dm.UndoConnection.Connected())
+      throw EDatabaseError(QStringLiteral("Az undo adatbázis nincs megnyitva."));
+    TConnection &c = dm.Connection;
+    c.Exec(QStringLiteral("ATTACH DATABASE ? AS undo"),
+           {TConnection::Param(dm.UndoConnection.ConnectionString(), QStringLiteral("Data Source"))});
+    struct TDetach {
+      TConnection &c;
+      ~TDetach() {
+        try {
+          c.Exec(QStringLiteral("DETACH DATABASE undo"));
+        } catch (const EDatabaseError &) {
+        }
+      }
+    } detach{c};
+    if (!c.BeginTrans())
+      throw EDatabaseError(QStringLiteral("A mentés nem kezdhető el."));
+    try {
+      const struct {
+        const char *component, *prefix, *table;
+      } copies[] = {{"UndoValuesSetsT", "UndoValues", "ValuesSets"}, {"UndoPlcT", "UndoPLC", "Plc"}};
+      for (const auto &copy : copies) {
+        const QString snapshot = QString::fromLatin1(copy.prefix) + QString::number(level);
+        const TTableDef def = dm.TableDefAs(QString::fromLatin1(copy.component), snapshot);
+        // A level taken again after an undo: its old rows must not mix with the new ones.
+        c.Exec(QStringLiteral("DROP TABLE IF EXISTS undo.") + QuoteIdent(snapshot, TSqlDialect::SQLite));
+        const QString create = CreateTableSql(def, TSqlDialect::SQLite);
+        c.Exec(QStringLiteral("CREATE TABLE undo.") + create.mid(QStringLiteral("CREATE TABLE ").size()));
+        const QStringList own = Columns(c, QStringLiteral("main"), QString::fromLatin1(copy.table));
+        QStringList columns;
+        for (const TFieldDef &f : def.fields)
+          if (f.kind == TFieldKind::Data && own.contains(f.name, Qt::CaseInsensitive))
+            columns.append(QuoteIdent(f.name, TSqlDialect::SQLite));
+        const QString list = columns.join(QStringLiteral(", "));
+        c.Exec(QStringLiteral("INSERT INTO undo.%1 (%2) SELECT %2 FROM main.%3")
+                   .arg(QuoteIdent(snapshot, TSqlDialect::SQLite), list,
+                        QuoteIdent(QString::fromLatin1(copy.table), TSqlDialect::SQLite)));
+      }
+      c.Exec(QStringLiteral(
+                 "INSERT INTO undo.UndoValuesLevel (UndoLevel, TableName, Operation) VALUES (?, ?, ?)"),
+             {level, QStringLiteral("UndoValues%1").arg(level), operation.left(200)});
+      if (!c.CommitTrans())
+        throw EDatabaseError(QStringLiteral("A mentés nem véglegesíthető."));
+    } catch (...) {
+      c.RollbackTrans();
+      throw;
+    }
+  } catch (const EDatabaseError &e) {
+    DmErrorInfo(
+        QStringLiteral("A visszavonás mentés nem sikerült. Nem lehet visszavonni a műveletet. Hiba:") +
+        e.Message());
+    return false;
+  }
+  run.UndoValuesLevel = level;
+  // The level table was written beside its dataset: the undo reads the new last row.
+  TSqlTable &levels = dm.Table(QStringLiteral("UndoValuesLevelT"));
+  if (levels.Active()) {
+    try {
+      levels.Refresh();
+    } catch (const EDatabaseError &e) {
+      DmErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (UndoLevel)") + e.Message());
+    }
+  }
+  return true;
+}
+
 bool RestoreUndoValues(TDm &dm, int level) {
   if (!dm.UndoConnection.Connected())
     dm.UndoConnection.Open();
@@ -190,7 +260,11 @@ void TVarUndo::PlcUndoBtnClick() {
   // brings it back; unless an undo that failed has kept it already.
   bool presentKept = presentKeptAt == run.UndoValuesLevel;
   if (!presentKept && LastValuesLevel() == run.UndoValuesLevel && hooks.MakeUndoValues) {
+    const int before = run.UndoValuesLevel;
     hooks.MakeUndoValues(QStringLiteral("Visszavonás"));
+    // The snapshot failed (it was reported): the present state would be lost for good.
+    if (run.UndoValuesLevel == before)
+      return;
     presentKept = true;
   }
   // The level moves only once its restore went through: a failed one is aimed at again.

@@ -23,6 +23,13 @@ void OpenUndos(TDm &dm, TRunState &run);
 // MaxDesignerUndoTables remain; their UndoLevel rows stay. Failures are reported.
 void ClearOldUndo(TDm &dm);
 
+// TMainForm.MakeUndoValues: the variables and PLCs as they are now become the next variable
+// undo level: its UndoValuesLevel row and the tables "UndoValues" and "UndoPLC" + level, with
+// the rows' ids, so that a restore gives every variable and PLC its own id back. All or nothing:
+// a snapshot that cannot be taken is reported, leaves the level where it was and returns false.
+// A level taken again after an undo replaces that level's old tables.
+bool MakeUndoValues(TDm &dm, TRunState &run, const QString &operation);
+
 // Puts the variable and PLC tables back as the snapshot of 'level' holds them ("UndoValues" and
 // "UndoPlc" + level), ids included, in one transaction: the columns the snapshot and the table
 // have in common (an older snapshot lacks the columns added since). A missing PLC snapshot leaves
@@ -42,7 +49,8 @@ class TVarUndo {
   TVarUndo(TCoreContext &context, THooks hooks) : context(context), hooks(std::move(hooks)) {}
 
   // Undo: a snapshot of the present state first when nothing has been undone since the last one,
-  // then the level below. Throws EDatabaseError when the restore failed; the level then stays.
+  // then the level below. A present state that could not be kept is not given up: the undo stops.
+  // Throws EDatabaseError when the restore failed; the level then stays.
   void PlcUndoBtnClick();
   // Redo: the level above, up to the last one taken. Throws EDatabaseError when the restore failed;
   // the level then stays.

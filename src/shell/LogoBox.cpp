@@ -1,5 +1,6 @@
 #include "LogoBox.h"
 
+#include "Schema.h"
 #include "StartUp.h"
 #include "WindowTools.h"
 
@@ -61,6 +62,8 @@ TLogoBox::TLogoBox(QWidget *parent)
 
   LogoBox = this;
   SetLogoBoxHook([this](const QString &text, int steps) { SetInf(text, steps); });
+  // Each table the start-up opens is one step of the bar.
+  SetOpenTableProgress([](const QString &text) { LogoBoxSetInf(text, 1); });
 }
 
 TLogoBox::~TLogoBox() {
@@ -68,6 +71,8 @@ TLogoBox::~TLogoBox() {
     LogoBox = nullptr;
     SetLogoBoxHook({});
   }
+  if (!LogoBox)
+    SetOpenTableProgress({});
 }
 
 void TLogoBox::SetInf(const QString &text, int steps) {

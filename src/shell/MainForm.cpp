@@ -37,6 +37,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProxyStyle>
@@ -50,6 +51,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -102,6 +104,79 @@ std::optional<TRunMode> RunModeSwitch(const QStringList &arguments) {
   return chosen;
 }
 
+// The station's formula engine: no unknown name taken as a text or asked of the host, no step
+// mode or line marks, and texts compared without regard to case.
+void SetUpCalc(TArtFormula &calc) {
+  calc.SetUnQuotedString(false);
+  calc.SetStep(false);
+  calc.SetStoreLines(false);
+  calc.SetCaseSensitiveString(false);
+  calc.SetExternGetVar(false);
+  calc.SetVarNameLiterals(QStringLiteral("_ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  calc.SetNoLeadingZero(false);
+  calc.SetZeroEmptyString(false);
+  calc.SetAutoCreateVars(false);
+  calc.SetTestUsedVars(false);
+  calc.SetCaseSensitive(false);
+}
+
+// The main window's size and place in the program's ini file, kept from one run to the next.
+const QString kPlacementSection = QStringLiteral("TMainForm");
+
+// The stored placement, or nothing when none was stored (or it was unreadable: reported). A
+// window that would lie off every screen is put on the first one: 'onFirstScreen' says so, its
+// frame goes to the screen's corner once the window manager has framed it.
+bool RestorePlacement(QWidget &form, bool &onFirstScreen) {
+  const TIniFile ini(ProgramIniPath());
+  if (ini.ReadString(kPlacementSection, QStringLiteral("FormVersion"), QString()).isEmpty())
+    return false;
+  int values[4] = {};
+  const char *keys[4] = {"Left", "Top", "Width", "Height"};
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    values[i] =
+        ini.ReadString(kPlacementSection, QString::fromLatin1(keys[i]), QString()).trimmed().toInt(&ok);
+    if (!ok || (i >= 2 && values[i] <= 0)) {
+      WriteLog(QStringLiteral("Az ablak helye az ini fájlban hibás ([%1] %2): a képernyőt kitöltve nyílik.")
+                   .arg(kPlacementSection, QString::fromLatin1(keys[i])));
+      return false;
+    }
+  }
+  const QRect r(values[0], values[1], values[2], values[3]);
+  const QList<QScreen *> screens = QGuiApplication::screens();
+  const bool seen = std::any_of(screens.begin(), screens.end(),
+                                [&](const QScreen *s) { return s->availableGeometry().intersects(r); });
+  if (!seen && !screens.isEmpty()) {
+    const QRect first = screens.first()->availableGeometry();
+    form.resize(r.size().boundedTo(first.size()));
+    form.move(first.topLeft());
+    onFirstScreen = true;
+  } else {
+    form.setGeometry(r);
+  }
+  if (ini.ReadBool(kPlacementSection, QStringLiteral("Maximized"), false))
+    form.setWindowState(form.windowState() | Qt::WindowMaximized);
+  return true;
+}
+
+void StorePlacement(const QWidget &form) {
+  const bool maximized = form.windowState() & Qt::WindowMaximized;
+  // The place it comes back to from maximised or minimised.
+  QRect r = form.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized) ? form.normalGeometry()
+                                                                             : form.geometry();
+  if (!r.isValid())
+    r = form.geometry();
+  TIniFile ini(ProgramIniPath());
+  const bool written = ini.WriteInteger(kPlacementSection, QStringLiteral("Left"), r.left()) &&
+                       ini.WriteInteger(kPlacementSection, QStringLiteral("Top"), r.top()) &&
+                       ini.WriteInteger(kPlacementSection, QStringLiteral("Width"), r.width()) &&
+                       ini.WriteInteger(kPlacementSection, QStringLiteral("Height"), r.height()) &&
+                       ini.WriteBool(kPlacementSection, QStringLiteral("Maximized"), maximized) &&
+                       ini.WriteString(kPlacementSection, QStringLiteral("FormVersion"), QStringLiteral("1"));
+  if (!written)
+    WriteLog(QStringLiteral("Az ablak helye nem menthető: ") + ini.ErrorString());
+}
+
 QWidget *NewPage(QTabWidget *pages, const char *name, const QString &caption) {
   auto *page = new QWidget(pages);
   page->setObjectName(QString::fromLatin1(name));
@@ -134,6 +209,7 @@ TMainForm::TMainForm(QWidget *parent)
   resize(1024, 700);
   ComposeSubsystems();
   scanCycle = new TScanCycle(*this, context, *runtimeEngine, this);
+  SetUpCalc(Calc);
   calcValue.SetHost(&calcHost);
   calcValue.SetPlcList(&plcListView);
   Vars.SetHost(&varsHost);
@@ -184,8 +260,8 @@ TMainForm::TMainForm(QWidget *parent)
   // Numbers in files and queries always with ".".
   run.FormatSettings = QLocale::c();
   SpVoice = alarms->CreateSpVoice();
-  // The window placement lives in the program's ini file (section "TMainForm"); it is read
-  // by the first activation.
+  // The window placement lives in the program's ini file (section "TMainForm"): restored below,
+  // stored when the window goes.
   // The log writer never creates its folder; the first start of a new installation does it.
   QDir().mkpath(ProgramPath(QStringLiteral("LOG")));
   // The grid views get their data when their page is shown.
@@ -195,10 +271,13 @@ TMainForm::TMainForm(QWidget *parent)
   NevjegyPages->tabBar()->hide();
   setWindowTitle(WindowName());
   HVACImportBtn->hide();
-  // Maximised as well, so that a window manager keeps the frame on the screen too.
-  if (QScreen *s = screen())
-    resize(s->availableGeometry().size());
-  setWindowState(windowState() | Qt::WindowMaximized);
+  // Where it was last time; else maximised as well, so that a window manager keeps the frame on
+  // the screen too.
+  if (!RestorePlacement(*this, placeOnFirstScreen)) {
+    if (QScreen *s = screen())
+      resize(s->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
   PlaceMemMon();
   {
     const QSignalBlocker noPageChange(Pages);
@@ -220,6 +299,9 @@ TMainForm::TMainForm(QWidget *parent)
 }
 
 TMainForm::~TMainForm() {
+  // A window that came up keeps its size and place for the next run, however this one ends.
+  if (firstActivationDone)
+    StorePlacement(*this);
   SetDatabaseRepair(nullptr);
   commWindows.reset();
   Vars.SetHost(nullptr);
@@ -262,8 +344,8 @@ void TMainForm::BuildWidgets() {
     RunModeGroup->addButton(button);
     toolBar->addWidget(button);
   };
-  modeButton(OffLineBtn, "OffLineBtn", QStringLiteral("Off-line"));
-  modeButton(OnLineBtn, "OnLineBtn", QStringLiteral("On-line"));
+  modeButton(OffLineBtn, "OffLineBtn", QStringLiteral("Off Line"));
+  modeButton(OnLineBtn, "OnLineBtn", QStringLiteral("On Line"));
   modeButton(SimulatorBtn, "SimulatorBtn", QStringLiteral("Szimulátor"));
   OnLineBtn->setChecked(true);
   // The button pressed down gives the run mode; its click handler runs after that.
@@ -390,6 +472,13 @@ void TMainForm::BuildWidgets() {
   Szimultor2->setObjectName(QStringLiteral("Szimultor2"));
   Szimultor2->setShortcut(QKeySequence(QStringLiteral("Alt+S")));
   connect(Szimultor2, &QAction::triggered, this, &TMainForm::Szimultor2Click);
+  // The window's pop-up menu, wherever a part of it has none of its own.
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  PopupMenu1->addAction(Szimultor2);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
   TervezoMod->setCheckable(true);
   connect(TervezoMod, &QAction::toggled, this, [this](bool on) {
     run.DesignerMode = on;
@@ -585,8 +674,14 @@ void TMainForm::Restart() {
   if (restartStarted)
     return;
   restartStarted = true;
-  Timer1()->stop();
   QGuiApplication::setApplicationDisplayName(QStringLiteral("DoVed"));
+  // The new copy opens the modem's port at its start; whatever the closing says, the restart
+  // goes on.
+  try {
+    alarms->CloseGsmPort();
+  } catch (...) {
+  }
+  Timer1()->stop();
   // Give the closed ports a moment before the new instance opens them again.
   SleepWithoutEvents(500);
   ShellExec(QStringLiteral("open"), ProgramExePath(), RestartArguments(), ProgramDir(), SW_SHOWNORMAL);
@@ -667,6 +762,13 @@ void TMainForm::FirstActivation() {
       move(avail.topLeft());
     }
     setWindowState(windowState() | Qt::WindowMaximized);
+  }
+  // A stored place off every screen: the frame in the first screen's corner, once the window
+  // manager has put one around the window.
+  if (placeOnFirstScreen && !QGuiApplication::screens().isEmpty()) {
+    placeOnFirstScreen = false;
+    ShowNow(this);
+    move(QGuiApplication::screens().first()->availableGeometry().topLeft());
   }
   run.MoveGrafikon = false;
   run.FCopyAlign = 1;

@@ -45,6 +45,7 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QFrame;
 class QLabel;
+class QMenu;
 class QTabBar;
 class QTabWidget;
 class QTextEdit;
@@ -260,7 +261,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   TPlcView *PlcView = nullptr;   // the grid of PlcTabPage
   QWidget *VeremTab;
   TStackPage *StackPage = nullptr; // while a data module is attached
-  QAction *Szimultor2;
+  QAction *Szimultor2;             // in the main menu and in PopupMenu1
+  QMenu *PopupMenu1;
   QTabWidget *NevjegyPages;
   QTabWidget *MapPages;
   QTabBar *GrafikonPages;
@@ -434,6 +436,8 @@ class TMainForm : public QMainWindow, public IScanHost {
     void StatusInfoSizeing() override;
     void OpenPlc(int plcId) override;
     void RequestClockUploads() override;
+    void PlcUndoBtnClick() override;
+    void PlcRedoBtnClick() override;
     void HH(const QString &keyword) override;
 
    private:
@@ -493,6 +497,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   bool runModeChosen = false;
   bool closingBySignal = false;
   bool loadingSpin = false;
+  // The stored place was off every screen: the first activation puts the frame on the first one.
+  bool placeOnFirstScreen = false;
   // The last text of the error line, kept after the line is cleared.
   QString lastErrorText;
   // The login dialog is open: the automatic logout waits for it.

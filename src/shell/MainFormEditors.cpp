@@ -80,6 +80,12 @@ void TMainForm::TFormPlcTabHost::RequestClockUploads() {
   for (TPlcForm *plc : form.plcPorts->PlcList())
     plc->RequestClockUpload();
 }
+void TMainForm::TFormPlcTabHost::PlcUndoBtnClick() {
+  form.PlcUndoBtnClick();
+}
+void TMainForm::TFormPlcTabHost::PlcRedoBtnClick() {
+  form.PlcRedoBtnClick();
+}
 void TMainForm::TFormPlcTabHost::HH(const QString &keyword) {
   form.shellServices->HH(keyword);
 }

@@ -7,6 +7,7 @@
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
+#include "FontText.h"
 #include "PlcFrm.h"
 #include "RebootWindow.h"
 #include "SaveDataPCForm.h"
@@ -15,6 +16,7 @@
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDate>
 #include <QLabel>
@@ -97,6 +99,10 @@ void TMainForm::Attach(std::unique_ptr<IRecordEditor> s) {
 
 void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   ConnectVarsToStartUp(hooks, Vars, dm);
+  // The default fonts of a new settings row: those of a tree view (the map tree) and of the map
+  // page tabs.
+  hooks.TreeFont = [] { return FontToString(QApplication::font("QTreeView"), clWindowText); };
+  hooks.MapPagesFont = [this] { return FontToString(MapPages->font(), clWindowText); };
   AttachPlcHandlers(dm, {[this](int plcId, bool mdHalf) { Vars.SetMdHalf(plcId, mdHalf); },
                          [this] { run.PlcListBad = true; }});
   AttachSimulatorHandlers(dm);
@@ -184,7 +190,8 @@ bool TMainForm::WritePLCMore(int plcId, quint16 fCode, quint16 wordNo, const QLi
   return tarvindo::WritePLCMore(*plcPorts, plcId, fCode, wordNo, values);
 }
 void TMainForm::MakeUndoValues(const QString &operation) {
-  varsEditor->MakeUndoValues(operation);
+  if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+    tarvindo::MakeUndoValues(*dm, run, operation);
 }
 void TMainForm::PlcUndoBtnClick() {
   try {

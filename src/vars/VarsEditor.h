@@ -10,17 +10,14 @@ namespace tarvindo {
 class IVarsEditor {
  public:
   virtual ~IVarsEditor() = default;
-  // Takes an undo snapshot of the variables and PLCs named 'operation'.
-  virtual void MakeUndoValues(const QString &operation) = 0;
   // "Új változó": the new-variable dialog; 'sender' is the expression editor or builder whose
   // text proposes the name, or nullptr.
   virtual void UjValueBtnClick(QObject *sender) = 0;
 };
 
-// Until the editors are built: no snapshot is taken and no dialog opens.
+// Until the editors are built: no dialog opens.
 class TVarsEditorStandIn : public IVarsEditor {
  public:
-  void MakeUndoValues(const QString &) override {}
   void UjValueBtnClick(QObject *) override {}
 };
 

@@ -39,12 +39,13 @@ struct TProject : test::TStartedProject {
     context = std::make_unique<TCoreContext>(TCoreContext{run, ErrorChannel(), &target, data.get()});
     OpenUndos(*dm, run);
     undo = std::make_unique<TVarUndo>(
-        *context, TVarUndo::THooks{[this](const QString &op) { Snapshot(op); }, [this] { ++restored; }});
+        *context, TVarUndo::THooks{[this](const QString &op) { MakeUndoValues(*dm, run, op); },
+                                   [this] { ++restored; }});
   }
   TConnection &Project() { return dm->Connection; }
 
-  // A variable snapshot as the variable editor takes it: a new level, its row, and the rows of
-  // ValuesSets and Plc in "UndoValues" and "UndoPlc" + level, ids kept.
+  // A variable snapshot written by hand, as an earlier version of the program left it: a new
+  // level, its row, and the rows of ValuesSets and Plc in "UndoValues" and "UndoPlc" + level.
   void Snapshot(const QString &operation, bool withPlc = true) {
     const int level = ++run.UndoValuesLevel;
     TDataSet &levels = dm->DataSet(QStringLiteral("UndoValuesLevelT"));
@@ -72,6 +73,17 @@ struct TProject : test::TStartedProject {
                        .arg(snapshot, columns.join(QLatin1Char(',')), table));
     Project().Exec(QStringLiteral("DETACH DATABASE u"));
   }
+  // "id:name" of every row of a snapshot table, in id order.
+  QStringList SnapshotRows(const QString &table, const QString &nameColumn) {
+    return Texts(dm->UndoConnection,
+                 QStringLiteral("SELECT ID || ':' || %1 FROM %2 ORDER BY ID").arg(nameColumn, table));
+  }
+  // "level:table:operation" of every row of the level table.
+  QStringList Levels() {
+    return Texts(dm->UndoConnection,
+                 QStringLiteral("SELECT UndoLevel || ':' || TableName || ':' || Operation "
+                                "FROM UndoValuesLevel ORDER BY ID"));
+  }
   // "id:name" of every variable, in id order.
   QStringList Variables() {
     return Texts(Project(), QStringLiteral("SELECT ID || ':' || ValueName FROM ValuesSets ORDER BY ID"));
@@ -95,6 +107,8 @@ class TestUndo : public QObject {
   void olderSnapshotWithFewerColumns();
   void failedRestoreLeavesTables();
   void failedUndoOrRedoKeepsItsLevel();
+  void snapshotKeepsIdsAndReplacesAnOldLevel();
+  void failedSnapshotKeepsLevelAndPresentState();
 };
 
 void TestUndo::clearOldUndo_data() {
@@ -275,6 +289,74 @@ void TestUndo::failedUndoOrRedoKeepsItsLevel() {
   QCOMPARE(p.run.UndoValuesLevel, 2);
   QCOMPARE(p.Variables(), after);
   QCOMPARE(p.restored, 2);
+}
+
+// The snapshot of the variables and PLCs: a level row and two tables holding the rows with their
+// ids, without the undo database open before. A level taken again after an undo holds the rows of
+// its new snapshot only, and the undo to it gives them back.
+void TestUndo::snapshotKeepsIdsAndReplacesAnOldLevel() {
+  TProject p;
+  p.dm->UndoConnection.Close(); // as before the designer mode was first entered
+  p.Sql(QStringLiteral("INSERT INTO ValuesSets (PlcID, ValueName) VALUES (1, 'Kazan'), (1, 'Szivattyu')"));
+  p.Sql(QStringLiteral("DELETE FROM ValuesSets WHERE ValueName = 'Kazan'")); // ids with a gap
+  p.Sql(QStringLiteral("INSERT INTO Plc (Name) VALUES ('Tartalek')"));
+  const QStringList first = p.Variables();
+  const QStringList plcs = p.Plcs();
+  QVERIFY(MakeUndoValues(*p.dm, p.run, QStringLiteral("Plc módosítás")));
+  QVERIFY2(p.errors.isEmpty(), qPrintable(p.Errors()));
+  QCOMPARE(p.run.UndoValuesLevel, 1);
+  QCOMPARE(p.Levels(), QStringList{"1:UndoValues1:Plc módosítás"});
+  QCOMPARE(p.SnapshotRows(QStringLiteral("UndoValues1"), QStringLiteral("ValueName")), first);
+  QCOMPARE(p.SnapshotRows(QStringLiteral("UndoPLC1"), QStringLiteral("Name")), plcs);
+
+  p.Sql(QStringLiteral("UPDATE ValuesSets SET ValueName = 'Masodik'"));
+  const QStringList second = p.Variables();
+  p.undo->PlcUndoBtnClick(); // keeps the present state as level 2, back to level 1
+  QCOMPARE(p.run.UndoValuesLevel, 1);
+  QCOMPARE(p.Variables(), first);
+  p.Sql(QStringLiteral("UPDATE ValuesSets SET ValueName = 'Harmadik'"));
+  const QStringList third = p.Variables();
+  // Level 2 again: its tables are those of this snapshot alone.
+  QVERIFY(MakeUndoValues(*p.dm, p.run, QStringLiteral("Plc törlés")));
+  QCOMPARE(p.run.UndoValuesLevel, 2);
+  QCOMPARE(p.SnapshotRows(QStringLiteral("UndoValues2"), QStringLiteral("ValueName")), third);
+  QCOMPARE(p.SnapshotRows(QStringLiteral("UndoPLC2"), QStringLiteral("Name")), plcs);
+  p.Sql(QStringLiteral("DELETE FROM ValuesSets"));
+  p.undo->PlcUndoBtnClick();
+  QCOMPARE(p.Variables(), third);
+  QCOMPARE(p.Plcs(), plcs);
+  QVERIFY2(p.errors.isEmpty(), qPrintable(p.Errors()));
+  QVERIFY(second != third);
+}
+
+// A snapshot that cannot be written is reported and leaves no level behind; an undo whose snapshot
+// of the present state failed restores nothing, so that state is not lost.
+void TestUndo::failedSnapshotKeepsLevelAndPresentState() {
+  TProject p;
+  p.Sql(QStringLiteral("INSERT INTO ValuesSets (PlcID, ValueName) VALUES (1, 'Kazan')"));
+  QVERIFY(MakeUndoValues(*p.dm, p.run, QStringLiteral("Módosítás")));
+  p.Sql(QStringLiteral("UPDATE ValuesSets SET ValueName = 'Kazan2'"));
+  const QStringList present = p.Variables();
+  // Something else holds the name of the next level's table.
+  p.dm->UndoConnection.Exec(QStringLiteral("CREATE VIEW UndoValues2 AS SELECT 1 AS ID"));
+
+  QVERIFY(!MakeUndoValues(*p.dm, p.run, QStringLiteral("Plc törlés")));
+  QCOMPARE(p.run.UndoValuesLevel, 1);
+  QCOMPARE(p.Levels(), QStringList{"1:UndoValues1:Módosítás"});
+  QCOMPARE(p.errors.size(), 1);
+  QVERIFY2(p.errors[0].startsWith(
+               QStringLiteral("A visszavonás mentés nem sikerült. Nem lehet visszavonni a műveletet. Hiba:")),
+           qPrintable(p.errors[0]));
+  QVERIFY(!p.Scalar(p.dm->UndoConnection,
+                    QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'UndoPLC2'"))
+               .toBool());
+
+  p.errors.clear();
+  p.undo->PlcUndoBtnClick();
+  QCOMPARE(p.errors.size(), 1);
+  QCOMPARE(p.run.UndoValuesLevel, 1);
+  QCOMPARE(p.restored, 0);
+  QCOMPARE(p.Variables(), present);
 }
 
 QTEST_GUILESS_MAIN(TestUndo)

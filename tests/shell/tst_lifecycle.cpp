@@ -333,6 +333,8 @@ class TestLifecycle : public QObject {
   void portHostAnswersFromRunStateAndStatusBar();
   void expressionsThroughMainForm();
   void runningStationSavesHistoryAndStacks();
+  void newProjectGetsTheDefaultFonts();
+  void windowPlacementKeptInTheIni();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -1147,6 +1149,13 @@ void TestLifecycle::expressionsThroughMainForm() {
   QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "sv_NewAlarm", unknown), 1.0);
   QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "nincsilyen+1", unknown), 0.0);
   QVERIFY(!unknown.isEmpty());
+  // Texts compare without regard to the case of "a" to "z" in every expression of the station
+  // (written by character codes: a letter, even in quotes, is taken for a variable's name).
+  unknown.clear();
+  QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "#97#98#99 = #65#66#67", unknown), 1.0); // abc, ABC
+  QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "#97#98#99 < #65#66#68", unknown), 1.0); // abc, ABD
+  QCOMPARE(rig.form->CalcValueOf("Obj", "Prop", "#75#225 = #107#193", unknown), 0.0);    // Ká, kÁ
+  QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
   rig.form->Timer1()->stop();
 }
 
@@ -1255,4 +1264,78 @@ int main(int argc, char *argv[]) {
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_lifecycle.moc"
+#include "tst_lifecycle.moc" // A new project's settings row gets the fonts of the map tree and of the map page tabs as their
+// texts; a font stored already is kept at the next start.
+void TestLifecycle::newProjectGetsTheDefaultFonts() {
+  QVERIFY(QDir(dir_->path()).mkpath("LOG"));
+  for (int start = 0; start < 2; ++start) {
+    TMainForm form;
+    QFont tabs(QStringLiteral("Tahoma"), 11);
+    tabs.setBold(true);
+    form.MapPages->setFont(tabs);
+    TDm dm;
+    TStartUpHooks hooks;
+    hooks.Pause = [](int) {};
+    form.ConnectDataModule(dm, hooks);
+    QVERIFY(DataModuleCreate(dm, hooks));
+    TDataSet &settings = dm.DataSet("SettingsT");
+    const QFont tree = QApplication::font("QTreeView");
+    QCOMPARE(settings.FieldByName("TreeFont").AsString(),
+             QStringLiteral("   %1-0016777208").arg(tree.pointSize(), 4, 10, QLatin1Char('0')) +
+                 tree.family());
+    QCOMPARE(settings.FieldByName("MapPagesFont").AsString(),
+             start == 0 ? QStringLiteral("B  0011-0016777208Tahoma")
+                        : QStringLiteral("B  0010+0000000255Arial"));
+    if (start == 0)
+      dm.Connection.Exec("UPDATE Settings SET MapPagesFont = 'B  0010+0000000255Arial'");
+  }
+} // The window's size and place go to the ini when the window goes after its start-up, and come
+// back at the next start; a place off every screen comes back on the first one; an unreadable
+// value is logged and the window fills the screen.
+void TestLifecycle::windowPlacementKeptInTheIni() {
+  QVERIFY(QDir(dir_->path()).mkpath("LOG"));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    TRig rig;
+    QVERIFY(rig.form->isMaximized()); // nothing stored yet
+    rig.form->FormActivate();
+    rig.form->setWindowState(Qt::WindowNoState);
+    rig.form->setGeometry(50, 40, 600, 400);
+  }
+  TIniFile ini(ProgramIniPath());
+  QCOMPARE(ini.ReadSectionValues("TMainForm"),
+           (QStringList{"Left=50", "Top=40", "Width=600", "Height=400", "Maximized=0", "FormVersion=1"}));
+  {
+    TRig rig;
+    QCOMPARE(rig.form->geometry(), QRect(50, 40, 600, 400));
+    QVERIFY(!rig.form->isMaximized());
+    rig.form->FormActivate();
+    rig.form->setWindowState(Qt::WindowMaximized);
+  }
+  ini.Reload();
+  QCOMPARE(ini.ReadString("TMainForm", "Maximized", ""), QStringLiteral("1"));
+  QCOMPARE(ini.ReadString("TMainForm", "Width", ""), QStringLiteral("600"));
+  {
+    TRig rig;
+    QVERIFY(rig.form->isMaximized());
+  }
+  // Moved off the screen meanwhile (another monitor that is gone).
+  QVERIFY(ini.WriteInteger("TMainForm", "Left", screen.right() + 3000));
+  QVERIFY(ini.WriteInteger("TMainForm", "Top", -2000));
+  QVERIFY(ini.WriteBool("TMainForm", "Maximized", false));
+  {
+    TRig rig;
+    QCOMPARE(rig.form->frameGeometry().topLeft(), screen.topLeft());
+    QCOMPARE(rig.form->size(), QSize(600, 400));
+  }
+  QVERIFY(ini.WriteString("TMainForm", "Width", "széles"));
+  {
+    TRig rig;
+    QVERIFY(rig.form->isMaximized());
+  }
+  QFile log(TErrorChannel::LogFileName(QDateTime::currentDateTime()));
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  QVERIFY(
+      QString::fromUtf8(log.readAll())
+          .contains("Az ablak helye az ini fájlban hibás ([TMainForm] Width): a képernyőt kitöltve nyílik."));
+}

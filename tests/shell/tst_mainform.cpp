@@ -1,15 +1,23 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
 
 #include "Application.h"
+#include "Dm.h"
 #include "ErrorLog.h"
+#include "FontText.h"
 #include "IniFile.h"
 #include "LogoBox.h"
 #include "MainForm.h"
@@ -71,6 +79,9 @@ class TestMainForm : public QObject {
   void logoBoxProgress();
   void rebootWindowCountsOnBelowZero();
   void knockBringsMainFormBack();
+  void fontToString_data();
+  void fontToString();
+  void runModeButtonsAndPopupMenu();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -270,11 +281,24 @@ void TestMainForm::logoBoxProgress() {
     LogoBoxSetInf(QStringLiteral("Táblák megnyitása"), 60);
     QCOMPARE(LogoBox->Info->text(), QStringLiteral("Táblák megnyitása"));
     QCOMPARE(LogoBox->PBar->value(), 60);
+    // Each table opened is named, one step each.
+    QTemporaryDir dir;
+    TDm dm;
+    dm.Connection.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") +
+                                      dir.filePath(QStringLiteral("Tarvindo.db")));
+    dm.Connection.Open();
+    QVERIFY(OpenTable(dm.Table(QStringLiteral("PlcT"))));
+    QCOMPARE(LogoBox->Info->text(), QStringLiteral("Tábla megnyitása : Plc"));
+    QVERIFY(OpenTable(dm.Table(QStringLiteral("UserT"))));
+    QCOMPARE(LogoBox->Info->text(), QStringLiteral("Tábla megnyitása : Users"));
+    QCOMPARE(LogoBox->PBar->value(), 62);
     LogoBoxSetInf(QStringLiteral("Változók"), 60);
     QCOMPARE(LogoBox->PBar->value(), 100);
     form.CloseLogoBox();
     QTRY_VERIFY(!LogoBox);
     LogoBoxSetInf(QStringLiteral("nincs kinek"), 1);
+    dm.Table(QStringLiteral("PlcT")).Close();
+    QVERIFY(OpenTable(dm.Table(QStringLiteral("PlcT"))));
   }
   QVERIFY(!LogoBox);
 }
@@ -322,6 +346,56 @@ void TestMainForm::knockBringsMainFormBack() {
     QVERIFY(form.isVisible());
   }
   DoneSingleInstance();
+}
+
+void TestMainForm::fontToString_data() {
+  QTest::addColumn<QFont>("font");
+  QTest::addColumn<int>("color");
+  QTest::addColumn<QString>("text");
+  QFont tahoma(QStringLiteral("Tahoma"), 10);
+  tahoma.setBold(true);
+  QTest::newRow("bold 10 points, red") << tahoma << 255 << "B  0010+0000000255Tahoma";
+  QFont arial(QStringLiteral("Arial"), 8);
+  arial.setItalic(true);
+  QTest::newRow("italic, window text") << arial << int(clWindowText) << " I 0008-0016777208Arial";
+  QFont courier(QStringLiteral("Courier"));
+  courier.setPixelSize(16);
+  courier.setUnderline(true);
+  courier.setStrikeOut(true); // not kept
+  QTest::newRow("underlined, size in pixels") << courier << 0 << "  U0012+0000000000Courier";
+}
+
+void TestMainForm::fontToString() {
+  QFETCH(QFont, font);
+  QFETCH(int, color);
+  QFETCH(QString, text);
+  QCOMPARE(FontToString(font, color), text);
+}
+
+// The run-mode buttons' captions, and the "Szimulátor" item of the main menu and of the window's
+// pop-up menu, which opens on a part of the window without a menu of its own.
+void TestMainForm::runModeButtonsAndPopupMenu() {
+  TMainForm form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.OnLineBtn->text(), QStringLiteral("On Line"));
+  QCOMPARE(form.OffLineBtn->text(), QStringLiteral("Off Line"));
+  QCOMPARE(form.SimulatorBtn->text(), QStringLiteral("Szimulátor"));
+  QVERIFY(form.menuBar()->actions().contains(form.Szimultor2));
+
+  QWidget *bar = form.statusBar();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(bar, &click);
+  QTRY_VERIFY(form.PopupMenu1->isVisible());
+  QStringList items;
+  for (QAction *a : form.PopupMenu1->actions())
+    items << a->text() + QLatin1Char('|') + a->shortcut().toString();
+  QCOMPARE(items, QStringList{QStringLiteral("Szimulátor|Alt+S")});
+  QCOMPARE(form.Pages->currentWidget(), form.NevjegyTab);
+  QTest::keyClick(form.PopupMenu1, Qt::Key_Down);
+  QTest::keyClick(form.PopupMenu1, Qt::Key_Return);
+  QTRY_VERIFY(!form.PopupMenu1->isVisible());
+  QCOMPARE(form.Pages->currentWidget(), form.SimulatorTab);
 }
 
 int main(int argc, char *argv[]) {

@@ -55,6 +55,8 @@ class TTabHost : public QObject, public IPlcTabHost {
   void StatusInfoSizeing() override { calls << QStringLiteral("StatusInfoSizeing"); }
   void OpenPlc(int plcId) override { calls << QStringLiteral("OpenPlc %1").arg(plcId); }
   void RequestClockUploads() override { calls << QStringLiteral("RequestClockUploads"); }
+  void PlcUndoBtnClick() override { calls << QStringLiteral("PlcUndoBtnClick"); }
+  void PlcRedoBtnClick() override { calls << QStringLiteral("PlcRedoBtnClick"); }
   void HH(const QString &keyword) override { calls << QStringLiteral("HH ") + keyword; }
 
  protected:
@@ -102,6 +104,7 @@ class TestPlcEditor : public QObject {
   void tabButtons();
   void gridDuringNewPlc();
   void mainFormAddsAndEditsPlcs();
+  void mainFormUndoesPlcChanges();
 };
 
 void TestPlcEditor::pagePerCommType_data() {
@@ -324,6 +327,14 @@ void TestPlcEditor::tabButtons() {
   QCOMPARE(host.calls, (QStringList{"MakeUndoValues Plc törlés", "TorzsDelRecord PlcT Fo",
                                     QStringLiteral("OpenPlc %1").arg(first)}));
   QTRY_COMPARE(host.enterDesign, 4);
+
+  // "Visszavon" and "Újracsinál" are the station's.
+  host.calls.clear();
+  QCOMPARE(tab.PlcUndoBtn->text(), QStringLiteral("Visszavon"));
+  QCOMPARE(tab.PlcRedoBtn->text(), QStringLiteral("Újracsinál"));
+  tab.PlcUndoBtn->click();
+  tab.PlcRedoBtn->click();
+  QCOMPARE(host.calls, (QStringList{"PlcUndoBtnClick", "PlcRedoBtnClick"}));
 }
 
 // The grid behind the editor of "Új PLC", shown: the stored PLCs as they are and one row more for
@@ -438,6 +449,85 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
   form.PlcTabPage->DelPlcBtn->click();
   QVERIFY2(asked.startsWith(QStringLiteral("Biztos benne?")), qPrintable(asked));
   QVERIFY(!plcs.Locate(QStringLiteral("ID"), sim));
+}
+
+// The PLC tab of the station over a project and its undo database: a change and a deletion of a
+// PLC are undone and redone, each PLC keeping its id, and the PLC list follows at the next scan.
+void TestPlcEditor::mainFormUndoesPlcChanges() {
+  TProject p;
+  p.dm.UndoConnection.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") +
+                                          p.dir.filePath(QStringLiteral("Tarvindo_History.db")));
+  const int kazan = p.AddPlc(TPlcRow(QStringLiteral("Kazan")));
+  const int pump = p.AddPlc(TPlcRow(QStringLiteral("Szivattyu")));
+  const int var = p.AddVar(kazan, 3, 10, 3);
+  TDataSet &plcs = p.dm.DataSet(QStringLiteral("PlcT"));
+  plcs.Refresh();
+  TMainForm form;
+  TStartUpHooks hooks;
+  form.ConnectDataModule(p.dm, hooks);
+  TDmData data(p.dm);
+  form.SetData(&data);
+  form.CreatePLCList();
+  form.Run().RunMode = rmOffLine;
+  TPlcTab &tab = *form.PlcTabPage;
+  const auto names = [&] {
+    QStringList out;
+    QSqlQuery q = p.dm.Connection.Exec(QStringLiteral("SELECT ID || ':' || Name FROM Plc ORDER BY ID"));
+    while (q.next())
+      out << q.value(0).toString();
+    return out;
+  };
+  const auto shown = [&] {
+    form.ScanCycle()->WMStartScan();
+    QStringList out;
+    for (int i = 0; i + 1 < form.StatusInfo.size(); ++i)
+      out << form.StatusInfo[i]->text();
+    return out;
+  };
+  const QStringList before = names();
+
+  QVERIFY(plcs.Locate(QStringLiteral("ID"), kazan));
+  WhenModal<TPlcEditForm>([](TPlcEditForm &e) {
+    e.NameEdit->selectAll();
+    QTest::keyClicks(e.NameEdit, QStringLiteral("Kazan2"));
+    e.OkBtn->click();
+  });
+  tab.ModPlcBtn->click();
+  const QStringList changed = names();
+  QCOMPARE(changed,
+           (QStringList{QStringLiteral("%1:Kazan2").arg(kazan), QStringLiteral("%1:Szivattyu").arg(pump)}));
+
+  tab.PlcUndoBtn->click();
+  QCOMPARE(names(), before);
+  QVERIFY(plcs.Active());
+  QVERIFY(plcs.Locate(QStringLiteral("Name"), QStringLiteral("Kazan")));
+  QCOMPARE(shown(), (QStringList{"Kazan", "Szivattyu"}));
+  tab.PlcRedoBtn->click();
+  QCOMPARE(names(), changed);
+  QCOMPARE(shown(), (QStringList{"Kazan2", "Szivattyu"}));
+
+  QVERIFY(plcs.Locate(QStringLiteral("ID"), pump));
+  WhenModal<QMessageBox>([](QMessageBox &box) { box.button(QMessageBox::Yes)->click(); });
+  tab.DelPlcBtn->click();
+  QCOMPARE(names(), QStringList{QStringLiteral("%1:Kazan2").arg(kazan)});
+  QCOMPARE(shown(), QStringList{"Kazan2"});
+  tab.PlcUndoBtn->click();
+  QCOMPARE(names(), changed);
+  QCOMPARE(shown(), (QStringList{"Kazan2", "Szivattyu"}));
+  // The variables came through the undos as they were.
+  QSqlQuery v = p.dm.Connection.Exec(QStringLiteral("SELECT ID, PlcID FROM ValuesSets"));
+  QVERIFY(v.next());
+  QCOMPARE(v.value(0).toInt(), var);
+  QCOMPARE(v.value(1).toInt(), kazan);
+  QVERIFY(!v.next());
+
+  QSqlQuery levels =
+      p.dm.UndoConnection.Exec(QStringLiteral("SELECT Operation FROM UndoValuesLevel ORDER BY ID"));
+  QStringList operations;
+  while (levels.next())
+    operations << levels.value(0).toString();
+  QCOMPARE(operations, (QStringList{"Plc módosítás", "Visszavonás", "Plc törlés", "Visszavonás"}));
+  QCOMPARE(form.Run().UndoValuesLevel, 3);
 }
 
 QTEST_MAIN(TestPlcEditor)

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,6 +43,20 @@ class TStderrToFile {
 
  private:
   int saved_ = -1;
+};
+
+// Notes when the modem's port is closed, and fails to close it.
+class TGsmAlarms : public TAlarmsStandIn {
+ public:
+  TGsmAlarms(TRuntimeContext &context, std::function<void()> closing)
+      : TAlarmsStandIn(context), closing(std::move(closing)) {}
+  void CloseGsmPort() override {
+    closing();
+    throw std::runtime_error("a port nem zárható");
+  }
+
+ private:
+  std::function<void()> closing;
 };
 
 } // namespace
@@ -185,6 +200,9 @@ void TestRestart::restartStartsNewInstanceThatWaitsForTheLock() {
   {
     TMainForm form;
     SetUpRunMode(form);
+    QList<int> startsAtGsmClose;
+    form.Attach(std::unique_ptr<IAlarms>(std::make_unique<TGsmAlarms>(
+        form.Context(), [&] { startsAtGsmClose << Count(QStringLiteral("Start AM:")); })));
     {
       TStderrToFile console(ConsolePath());
       form.Restart();
@@ -192,6 +210,9 @@ void TestRestart::restartStartsNewInstanceThatWaitsForTheLock() {
       // new instance.
       form.Restart();
     }
+    // The modem's port was closed before the new instance started, and its failure did not stop
+    // the restart.
+    QCOMPARE(startsAtGsmClose, QList<int>{1});
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("DoVed"));
     QVERIFY(!RestartRequested());
     // The new instance has started and waits: this one still holds the lock.

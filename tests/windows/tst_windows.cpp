@@ -2,8 +2,15 @@
 // window it shows is painted (not one flat colour), lies inside the screen, a box waiting for an
 // answer is not hidden behind another window, and the splash box has no frame. The offscreen
 // platform cannot show such faults; the windows are grabbed from the screen, as a user sees them.
+// The main window's place is kept from one run to the next; its widgets are read over the
+// accessibility bus, as a screen reader reads them.
 #include <QtTest>
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -102,14 +109,174 @@ class TXServer {
   Display *dpy_ = nullptr;
 };
 
+// A session bus of its own and the accessibility bus it starts: the program's widgets are read
+// by their role and name, as a screen reader reads them.
+class TAccessibility {
+ public:
+  ~TAccessibility() {
+    if (!a11yName_.isEmpty())
+      QDBusConnection::disconnectFromBus(a11yName_);
+    if (!sessionName_.isEmpty())
+      QDBusConnection::disconnectFromBus(sessionName_);
+    if (daemon_.state() != QProcess::NotRunning) {
+      daemon_.terminate();
+      if (!daemon_.waitForFinished(5000)) {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+      }
+    }
+  }
+
+  // Empty on success, otherwise why the buses did not come up.
+  QString Start(const QString &display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("HOME"), home_.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    daemon_.setProcessEnvironment(env);
+    daemon_.setProcessChannelMode(QProcess::SeparateChannels);
+    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")});
+    QByteArray address;
+    QElapsedTimer waited;
+    waited.start();
+    while (!address.contains('\n') && waited.elapsed() < 20000 && daemon_.state() != QProcess::NotRunning) {
+      daemon_.waitForReadyRead(200);
+      address += daemon_.readAllStandardOutput();
+    }
+    if (!address.contains('\n'))
+      return QStringLiteral("dbus-daemon did not start: ") +
+             QString::fromLocal8Bit(daemon_.readAllStandardError());
+    sessionAddress_ = QString::fromLatin1(address.trimmed());
+    sessionName_ = QStringLiteral("tarvindo-session");
+    QDBusConnection session = QDBusConnection::connectToBus(sessionAddress_, sessionName_);
+    if (!session.isConnected())
+      return QStringLiteral("the session bus does not answer");
+    // The accessibility bus is started by this first request.
+    const QDBusMessage reply = session.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+        QDBus::Block, 20000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+      return QStringLiteral("no accessibility bus: ") + reply.errorMessage();
+    a11yName_ = QStringLiteral("tarvindo-a11y");
+    if (!QDBusConnection::connectToBus(reply.arguments().first().toString(), a11yName_).isConnected())
+      return QStringLiteral("the accessibility bus does not answer");
+    return QString();
+  }
+
+  // What a program needs in its environment to show itself on the accessibility bus.
+  QStringList Environment() const {
+    return {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + sessionAddress_,
+            QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")};
+  }
+
+  // "role:name" of every accessible object of every program, depth first; the tab shown of a tab
+  // row gets "*" after its name.
+  QStringList Objects() {
+    QStringList out;
+    Walk(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root"), 0,
+         out);
+    return out;
+  }
+
+  // Where a program believes its window named 'name' is on the screen; empty when it has none.
+  QRect WindowRect(const QString &name) {
+    for (const auto &[appService, appPath] : Children(QStringLiteral("org.a11y.atspi.Registry"),
+                                                      QStringLiteral("/org/a11y/atspi/accessible/root")))
+      for (const auto &[service, path] : Children(appService, appPath)) {
+        const QDBusMessage n =
+            Call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                 {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+        if (n.arguments().value(0).value<QDBusVariant>().variant().toString() != name)
+          continue;
+        // In screen coordinates.
+        const QDBusMessage r = Call(service, path, QStringLiteral("org.a11y.atspi.Component"),
+                                    QStringLiteral("GetExtents"), {0u});
+        if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty())
+          return QRect();
+        int x = 0, y = 0, w = 0, h = 0;
+        const QDBusArgument arg = r.arguments().first().value<QDBusArgument>();
+        arg.beginStructure();
+        arg >> x >> y >> w >> h;
+        arg.endStructure();
+        return QRect(x, y, w, h);
+      }
+    return QRect();
+  }
+
+ private:
+  QList<QPair<QString, QString>> Children(const QString &service, const QString &path) {
+    QList<QPair<QString, QString>> list;
+    const QDBusMessage children =
+        Call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+    if (children.type() != QDBusMessage::ReplyMessage || children.arguments().isEmpty())
+      return list;
+    const QDBusArgument arg = children.arguments().first().value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+      QString childService;
+      QDBusObjectPath childPath;
+      arg.beginStructure();
+      arg >> childService >> childPath;
+      arg.endStructure();
+      list.append({childService, childPath.path()});
+    }
+    arg.endArray();
+    return list;
+  }
+
+  QDBusMessage Call(const QString &service, const QString &path, const QString &interface,
+                    const QString &method, const QVariantList &args = {}) {
+    QDBusMessage m = QDBusMessage::createMethodCall(service, path, interface, method);
+    m.setArguments(args);
+    return QDBusConnection(a11yName_).call(m, QDBus::Block, 5000);
+  }
+
+  void Walk(const QString &service, const QString &path, int depth, QStringList &out) {
+    const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
+    if (depth > 0) {
+      const QDBusMessage role = Call(service, path, accessible, QStringLiteral("GetRoleName"));
+      const QDBusMessage name = Call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                     QStringLiteral("Get"), {accessible, QStringLiteral("Name")});
+      const QDBusMessage state = Call(service, path, accessible, QStringLiteral("GetState"));
+      if (role.type() != QDBusMessage::ReplyMessage || name.type() != QDBusMessage::ReplyMessage)
+        return;
+      const QString roleName = role.arguments().value(0).toString();
+      // Qt marks the tab shown of a tab row "focused".
+      bool shown = false;
+      if (roleName == QLatin1String("page tab") && state.type() == QDBusMessage::ReplyMessage &&
+          !state.arguments().isEmpty()) {
+        const QList<uint> bits = qdbus_cast<QList<uint>>(state.arguments().first());
+        shown = !bits.isEmpty() && (bits.first() & (1u << 12)) != 0;
+      }
+      out.append(roleName + QLatin1Char(':') +
+                 name.arguments().value(0).value<QDBusVariant>().variant().toString() +
+                 (shown ? QStringLiteral("*") : QString()));
+    }
+    if (depth > 40)
+      return;
+    for (const auto &[childService, childPath] : Children(service, path))
+      Walk(childService, childPath, depth + 1, out);
+  }
+
+  QProcess daemon_;
+  QTemporaryDir home_;
+  QTemporaryDir runtime_;
+  QString sessionAddress_;
+  QString sessionName_;
+  QString a11yName_;
+};
+
 // One window of the program as the screen shows it.
 struct TWin {
   Window client = 0;
   Window frame = 0; // the root's child holding it: the window manager's frame, or itself
   int stack = 0;    // place among the root's children, bottom first
   QString name;
-  QString type;     // "DIALOG", "SPLASH", "NORMAL"
-  QRect clientRect; // on the screen
+  QString type;       // "DIALOG", "SPLASH", "NORMAL"
+  bool popup = false; // placed by the program itself, past the window manager (a pop-up menu)
+  QRect clientRect;   // on the screen
   QRect frameRect;
 };
 
@@ -194,6 +361,7 @@ QList<TWin> VisibleWindows(Display *d) {
     w.stack = int(i);
     w.clientRect = ScreenRect(d, client);
     w.frameRect = ScreenRect(d, children[i]);
+    w.popup = ca.override_redirect;
     w.name = QString::fromUtf8(Property(d, client, AtomOf(d, "_NET_WM_NAME"), AtomOf(d, "UTF8_STRING")));
     const QByteArray types = Property(d, client, AtomOf(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM);
     if (types.size() >= int(sizeof(long))) {
@@ -332,6 +500,44 @@ Window ActiveWindow(Display *d) {
   return a.size() >= int(sizeof(long)) ? Window(reinterpret_cast<const long *>(a.constData())[0]) : 0;
 }
 
+// A press and release of mouse 'button' at x, y inside window 'w', sent to the window's program.
+void SendClick(Display *d, Window w, unsigned int button, int x, int y) {
+  int rootX = 0, rootY = 0;
+  Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
+  XEvent e{};
+  e.xbutton.type = ButtonPress;
+  e.xbutton.window = w;
+  e.xbutton.root = DefaultRootWindow(d);
+  e.xbutton.display = d;
+  e.xbutton.same_screen = True;
+  e.xbutton.x = x;
+  e.xbutton.y = y;
+  e.xbutton.x_root = rootX;
+  e.xbutton.y_root = rootY;
+  e.xbutton.button = button;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  e.xbutton.type = ButtonRelease;
+  e.xbutton.state = Button1Mask << (button - 1);
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+// A press and release of 'key' sent to window 'w'.
+void SendKey(Display *d, Window w, KeySym key) {
+  XEvent e{};
+  e.xkey.type = KeyPress;
+  e.xkey.window = w;
+  e.xkey.root = DefaultRootWindow(d);
+  e.xkey.display = d;
+  e.xkey.same_screen = True;
+  e.xkey.keycode = XKeysymToKeycode(d, key);
+  XSendEvent(d, w, True, KeyPressMask, &e);
+  e.xkey.type = KeyRelease;
+  XSendEvent(d, w, True, KeyReleaseMask, &e);
+  XFlush(d);
+}
+
 // A program folder with a copy of the program and an ini of its own title.
 class TStation {
  public:
@@ -340,6 +546,28 @@ class TStation {
     WriteIni({});
   }
   QString Path(const QString &name) const { return dir_.filePath(name); }
+  // "NAME=value" entries added to the environment of every copy started.
+  QStringList Environment;
+  // Appends lines to the ini, each ended as the ini's lines are.
+  void AppendIni(const QStringList &lines) {
+    QFile f(Path(QStringLiteral("tarvindo.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+  }
+  // The value of 'key' in 'section' of the ini; empty when it has none.
+  QString IniValue(const QString &section, const QString &key) const {
+    QFile f(Path(QStringLiteral("tarvindo.ini")));
+    if (!f.open(QIODevice::ReadOnly))
+      return QString();
+    bool inSection = false;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"))) {
+      if (line.startsWith(QLatin1Char('[')))
+        inSection = line.compare(QLatin1Char('[') + section + QLatin1Char(']'), Qt::CaseInsensitive) == 0;
+      else if (inSection && line.section(QLatin1Char('='), 0, 0).compare(key, Qt::CaseInsensitive) == 0)
+        return line.section(QLatin1Char('='), 1);
+    }
+    return QString();
+  }
   void WriteIni(const QStringList &databaseKeys) {
     QFile f(Path(QStringLiteral("tarvindo.ini")));
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -389,6 +617,8 @@ class TStation {
     for (const char *name : {"WAYLAND_DISPLAY", "TARVINDO_TEST_QUIT_AFTER_MS", "TARVINDO_INITIAL_ADMIN_USER",
                              "TARVINDO_INITIAL_ADMIN_PASSWORD"})
       env.remove(QString::fromLatin1(name));
+    for (const QString &e : Environment)
+      env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
     p->setProcessEnvironment(env);
     p->setStandardOutputFile(QProcess::nullDevice());
     p->start(Path(QStringLiteral("tarvindo")), args);
@@ -418,7 +648,7 @@ void Stop(QProcess *p) {
 }
 
 bool IsMain(const TWin &w) {
-  return w.type == QLatin1String("NORMAL") && w.name == QLatin1String("Tarvindo");
+  return w.type == QLatin1String("NORMAL") && w.name == QLatin1String("Tarvindo") && !w.popup;
 }
 
 bool IsSplash(const TWin &w) {
@@ -447,6 +677,7 @@ class TestWindows : public QObject {
   void windowsAsAUserSeesThem();
   void signalWhileTheSavingChooserIsOpen_data();
   void signalWhileTheSavingChooserIsOpen();
+  void mainWindowPlaceAndRunModeCaptions();
 };
 
 void TestWindows::windowsAsAUserSeesThem_data() {
@@ -627,6 +858,111 @@ void TestWindows::signalWhileTheSavingChooserIsOpen() {
     QCOMPARE(q.value(0).toInt(), 2);
   }
   QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+// Under openbox: the main window opens where the ini keeps it, comes back where it was moved to
+// at the last run, and comes onto the screen from a place off it. Read as a screen reader reads
+// them: the run-mode buttons' captions, and the window's pop-up menu, whose "Szimulátor" shows the
+// simulator page.
+void TestWindows::mainWindowPlaceAndRunModeCaptions() {
+  XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+  for (const char *tool : {"Xvfb", "openbox", "dbus-daemon"}) {
+    if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      continue;
+    if (qEnvironmentVariableIsSet("CI"))
+      QFAIL(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    QSKIP("Xvfb, openbox or dbus-daemon is not installed");
+  }
+  TXServer x;
+  QString failure = x.Start(true);
+  QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  TAccessibility a11y;
+  failure = a11y.Start(x.Name());
+  QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  Display *d = x.Dpy();
+  TStation station;
+  const QString prepared = station.Prepare();
+  QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
+  station.Environment = a11y.Environment();
+  const auto placeAt = [&](int left, int top, int width, int height) {
+    station.WriteIni({});
+    station.AppendIni({QStringLiteral("[TMainForm]"), QStringLiteral("Left=%1").arg(left),
+                       QStringLiteral("Top=%1").arg(top), QStringLiteral("Width=%1").arg(width),
+                       QStringLiteral("Height=%1").arg(height), QStringLiteral("Maximized=0"),
+                       QStringLiteral("FormVersion=1")});
+  };
+  QString why;
+  const auto up = [&] {
+    return WaitFor(
+        d,
+        [](const QList<TWin> &ws) {
+          return Find(ws, IsMain) && Count(ws, IsSplash) == 0 && Count(ws, IsBox) == 0 &&
+                 Find(ws, IsExceptionLog);
+        },
+        60000, why);
+  };
+
+  placeAt(100, 80, 700, 500);
+  QProcess *first = station.Start(x.Name());
+  QList<TWin> shown = up();
+  QVERIFY2(!shown.isEmpty(), qPrintable(why));
+  CheckPlacement(shown, x.Screen());
+  TWin main = *Find(shown, IsMain);
+  QCOMPARE(main.clientRect, QRect(100, 80, 700, 500));
+
+  // The run-mode buttons.
+  QStringList objects;
+  QTRY_VERIFY_WITH_TIMEOUT((objects = a11y.Objects()).contains(QStringLiteral("check box:On Line")), 20000);
+  QVERIFY2(objects.contains(QStringLiteral("check box:Off Line")), qPrintable(objects.join(u'\n')));
+  QVERIFY2(objects.contains(QStringLiteral("check box:Szimulátor")), qPrintable(objects.join(u'\n')));
+  QVERIFY2(objects.contains(QStringLiteral("page tab:Névjegy*")), qPrintable(objects.join(u'\n')));
+  // The pop-up menu on the status bar: its first item shows the simulator page.
+  SendClick(d, main.client, 3, main.clientRect.width() / 2, main.clientRect.height() - 6);
+  const auto isPopup = [](const TWin &w) { return w.popup; };
+  const QList<TWin> menu = WaitFor(
+      d, [&](const QList<TWin> &ws) { return Find(ws, isPopup) != nullptr; }, 10000, why);
+  QVERIFY2(!menu.isEmpty(), qPrintable(why));
+  const Window popup = Find(menu, isPopup)->client;
+  SendKey(d, popup, XK_Down);
+  SendKey(d, popup, XK_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(a11y.Objects().contains(QStringLiteral("page tab:Szimulátor*")), 20000);
+
+  // Moved and sized by the user (the window keeps its least size): the next run opens there.
+  XMoveResizeWindow(d, main.client, 160, 130, 720, 520);
+  XFlush(d);
+  const auto mainRect = [d] {
+    const QList<TWin> ws = VisibleWindows(d);
+    const TWin *w = Find(ws, IsMain);
+    return w ? w->clientRect : QRect();
+  };
+  QTRY_COMPARE_WITH_TIMEOUT(mainRect().topLeft(), QPoint(160, 130), 10000);
+  const QRect moved = mainRect();
+  QVERIFY(moved.size() != QSize(700, 500));
+  // The program knows where its window went before it is stopped.
+  QTRY_COMPARE_WITH_TIMEOUT(a11y.WindowRect(QStringLiteral("Tarvindo")), moved, 10000);
+  Stop(first);
+  QStringList kept;
+  for (const char *key : {"Left", "Top", "Width", "Height", "Maximized"})
+    kept << station.IniValue(QStringLiteral("TMainForm"), QString::fromLatin1(key));
+  QCOMPARE(kept,
+           (QStringList{"160", "130", QString::number(moved.width()), QString::number(moved.height()), "0"}));
+  QProcess *second = station.Start(x.Name());
+  shown = up();
+  QVERIFY2(!shown.isEmpty(), qPrintable(why));
+  CheckPlacement(shown, x.Screen());
+  QCOMPARE(Find(shown, IsMain)->clientRect, moved);
+  Stop(second);
+
+  // Kept on a screen that is gone: the window comes onto the first one, at its corner.
+  placeAt(x.Screen().width() + 500, -900, 700, 500);
+  QProcess *third = station.Start(x.Name());
+  shown = up();
+  QVERIFY2(!shown.isEmpty(), qPrintable(why));
+  CheckPlacement(shown, x.Screen());
+  main = *Find(shown, IsMain);
+  QCOMPARE(main.frameRect.topLeft(), x.Screen().topLeft());
+  QCOMPARE(main.clientRect.size(), QSize(700, 500));
+  Stop(third);
 }
 
 QTEST_GUILESS_MAIN(TestWindows)

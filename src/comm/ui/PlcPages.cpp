@@ -181,13 +181,18 @@ TPlcTab::TPlcTab(TDm &dm, IPlcTabHost &host, const ISerialPortList &ports, QWidg
   const auto button = [&](const QString &caption, const char *name, void (TPlcTab::*click)()) {
     auto *b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
-    connect(b, &QPushButton::clicked, this, click);
+    if (click)
+      connect(b, &QPushButton::clicked, this, click);
     buttons->addWidget(b);
     return b;
   };
   UjPlcBtn = button(QStringLiteral("Új PLC"), "UjPlcBtn", &TPlcTab::UjPlcBtnClick);
   ModPlcBtn = button(QStringLiteral("Módosít"), "ModPlcBtn", &TPlcTab::ModPlcBtnClick);
   DelPlcBtn = button(QStringLiteral("Töröl"), "DelPlcBtn", &TPlcTab::DelPlcBtnClick);
+  PlcUndoBtn = button(QStringLiteral("Visszavon"), "PlcUndoBtn", nullptr);
+  connect(PlcUndoBtn, &QPushButton::clicked, this, [this] { this->host.PlcUndoBtnClick(); });
+  PlcRedoBtn = button(QStringLiteral("Újracsinál"), "PlcRedoBtn", nullptr);
+  connect(PlcRedoBtn, &QPushButton::clicked, this, [this] { this->host.PlcRedoBtnClick(); });
   OpenPlcBtn = button(QStringLiteral("Megnyit"), "OpenPlcBtn", &TPlcTab::OpenPlcBtnClick);
   OraFeltoltesBtn =
       button(QStringLiteral("Óra feltöltés"), "OraFeltoltesBtn", &TPlcTab::OraFeltoltesBtnClick);

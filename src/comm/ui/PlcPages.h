@@ -53,13 +53,16 @@ class IPlcTabHost {
   virtual void OpenPlc(int plcId) = 0;
   // Asks every PLC with a clock block for a clock upload.
   virtual void RequestClockUploads() = 0;
+  // "Visszavon" and "Újracsinál": the variable and PLC tables one undo level back or forth.
+  virtual void PlcUndoBtnClick() = 0;
+  virtual void PlcRedoBtnClick() = 0;
   virtual void HH(const QString &keyword) = 0;
 };
 
 class ISerialPortList;
 
-// The PLC tab: the grid and the buttons "Új PLC", "Módosít", "Töröl" and "Megnyit"; new and
-// changed rows go through the PLC editor.
+// The PLC tab: the grid and the buttons "Új PLC", "Módosít", "Töröl", "Visszavon", "Újracsinál"
+// and "Megnyit"; new and changed rows go through the PLC editor.
 class TPlcTab : public QWidget {
   Q_OBJECT
 
@@ -70,6 +73,8 @@ class TPlcTab : public QWidget {
   QPushButton *UjPlcBtn;
   QPushButton *ModPlcBtn;
   QPushButton *DelPlcBtn;
+  QPushButton *PlcUndoBtn;
+  QPushButton *PlcRedoBtn;
   QPushButton *OpenPlcBtn;
   QPushButton *OraFeltoltesBtn;
 
