@@ -772,6 +772,12 @@ void TMainForm::FirstActivation() {
     logo->hide();
     logo->deleteLater();
   }
+  // What became of the database files, once more where the user sees it: the repairs before the
+  // restart, or a damage found by this start.
+  if (const QString files = backupRepair->TakeRepairReport(); !files.isEmpty())
+    ShowErrorLine(files);
+  else if (!ErrorChannel().LastDamageReport().isEmpty())
+    ShowErrorLine(ErrorChannel().LastDamageReport());
   emit StartUpCompleted();
 }
 
