@@ -1023,8 +1023,8 @@ void TMainForm::DbNameLabelClick(QObject *sender) {
   if (UserNowTRights() != 100)
     return;
   const TDmVars &vars = DmVars();
-  QString chosen =
-      shellServices->ChooseDbFile(vars.DataDir, sender == NewDb ? QString() : vars.ProjectDbName);
+  QString chosen = shellServices->ChooseDbFile(vars.DataDir, sender == NewDb ? QString() : vars.ProjectDbName,
+                                               sender == NewDb);
   if (chosen.isEmpty())
     return;
   QFileInfo info(chosen);

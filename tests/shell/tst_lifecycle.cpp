@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -29,6 +31,7 @@
 #include "ProgramDir.h"
 #include "SaveDataPCForm.h"
 #include "Schema.h"
+#include "ShellServices.h"
 #include "SqlDataSet.h"
 #include "StartUp.h"
 #include "Wait.h"
@@ -180,7 +183,7 @@ class TTestShell : public TShellStandIn {
     t.loginAsked << userName;
     return t.password;
   }
-  QString ChooseDbFile(const QString &, const QString &) override {
+  QString ChooseDbFile(const QString &, const QString &, bool) override {
     ++t.chooserCalls;
     return t.chosenDb;
   }
@@ -316,6 +319,8 @@ class TestLifecycle : public QObject {
   void dbChooser_data();
   void dbChooser();
   void dbChooserOnlyForRights100();
+  void dbChooserDialogs_data();
+  void dbChooserDialogs();
   void firstActivation();
   void firstActivationStepFails_data();
   void firstActivationStepFails();
@@ -715,6 +720,65 @@ void TestLifecycle::dbChooser() {
   const TIniFile ini(ProgramIniPath());
   QCOMPARE(ini.ReadString("Database", "Path", ""), path.isEmpty() ? QString() : dir_->path() + path);
   QCOMPARE(ini.ReadString("Database", "Name", ""), name);
+}
+
+void TestLifecycle::dbChooserDialogs_data() {
+  QTest::addColumn<bool>("newDb");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("chosen"); // in the project folder
+  QTest::newRow("Új adatbázis, a new name") << true << "UjProjekt"
+                                            << "Új adatbázis"
+                                            << "UjProjekt.db";
+  QTest::newRow("Új adatbázis, a project that is there") << true << "Tarvindo.db"
+                                                         << "Új adatbázis"
+                                                         << "Tarvindo.db";
+  QTest::newRow("Beolvas") << false << "Tarvindo.db"
+                           << "Adatbázis megnyitása"
+                           << "Tarvindo.db";
+}
+
+// The chooser's own file dialogs, a name given and Enter pressed as a user does: a new project
+// takes a name that no file has yet.
+void TestLifecycle::dbChooserDialogs() {
+  QFETCH(bool, newDb);
+  QFETCH(QString, typed);
+  QFETCH(QString, title);
+  QFETCH(QString, chosen);
+  const QString folder = dir_->path() + QLatin1Char('/');
+  {
+    QFile project(folder + "Tarvindo.db");
+    QVERIFY(project.open(QIODevice::WriteOnly));
+  }
+  TMainForm form;
+  TShellStandIn shell(form.Context(), form);
+  QString shownTitle;
+  QStringList boxes;
+  // A dialog that refused the name stays, under its message: both are closed.
+  QTimer closer;
+  closer.setInterval(20);
+  connect(&closer, &QTimer::timeout, [&] {
+    QWidget *open = QApplication::activeModalWidget();
+    if (auto *box = qobject_cast<QMessageBox *>(open))
+      boxes << box->text();
+    if (auto *dialog = qobject_cast<QDialog *>(open))
+      dialog->reject();
+    else
+      closer.stop();
+  });
+  AnswerModal<QFileDialog>([&](QFileDialog *dialog) {
+    shownTitle = dialog->windowTitle();
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    // Set rather than typed: the completer's list would take the Enter of a quick typist.
+    name->setText(typed);
+    closer.start();
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  const QString result = shell.ChooseDbFile(folder, newDb ? QString() : QStringLiteral("Tarvindo.db"), newDb);
+  QCOMPARE(shownTitle, title);
+  QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+  QCOMPARE(result, folder + chosen);
 }
 
 void TestLifecycle::dbChooserOnlyForRights100() {
