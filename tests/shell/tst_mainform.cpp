@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -71,6 +72,7 @@ class TestMainForm : public QObject {
   void logoBoxProgress();
   void rebootWindowCountsOnBelowZero();
   void knockBringsMainFormBack();
+  void standardDialogsSpeakHungarian();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -322,6 +324,22 @@ void TestMainForm::knockBringsMainFormBack() {
     QVERIFY(form.isVisible());
   }
   DoneSingleInstance();
+}
+
+// Qt's own buttons and file dialogs in the language of the questions they stand under.
+void TestMainForm::standardDialogsSpeakHungarian() {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Record törlés!"),
+                  QStringLiteral("Biztos benne?\nTényleg törölni akarja?"),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Igen"));
+  QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&Nem"));
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Mégse"));
+  QFileDialog save(nullptr, QString(), dir_->path());
+  save.setOption(QFileDialog::DontUseNativeDialog);
+  save.setAcceptMode(QFileDialog::AcceptSave);
+  QCOMPARE(save.labelText(QFileDialog::Accept), QStringLiteral("Menté&s"));
+  QCOMPARE(save.labelText(QFileDialog::Reject), QStringLiteral("Mégse"));
+  QCOMPARE(save.labelText(QFileDialog::FileName), QStringLiteral("Fájl &neve:"));
 }
 
 int main(int argc, char *argv[]) {
