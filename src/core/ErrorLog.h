@@ -60,8 +60,11 @@ class TErrorChannel {
   void SetErrorLineHook(std::function<void(const QString &)> hook) { errorLine_ = std::move(hook); }
   // Presents the log file's failure message; the default writes it to the console.
   void SetMessageBoxHook(std::function<void(const QString &)> hook) { messageBox_ = std::move(hook); }
-  // Empties the memory table (tests).
-  void Clear() { wErrorT_.clear(); }
+  // Empties the memory table and forgets the last damage report (tests).
+  void Clear() {
+    wErrorT_.clear();
+    lastDamage_.clear();
+  }
 
   // A message the user acknowledges, through the message box hook (the console without one);
   // used where no window of the program exists yet. One box at a time: a message that comes

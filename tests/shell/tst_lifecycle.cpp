@@ -72,6 +72,7 @@ struct TTestServices {
   QList<int> popups;
   QString chosenDb;
   int chooserCalls = 0;
+  QString repairReport;  // what the repairs before the restart did
   bool throwing = false; // every shutdown step fails
   bool backupOk = false;
   std::vector<TScanPort *> testPorts;
@@ -200,6 +201,7 @@ class TTestBackup : public TBackupRepairStandIn {
     backupPath = fileName + ".1";
     return t.backupOk;
   }
+  QString TakeRepairReport() override { return std::exchange(t.repairReport, QString()); }
 
  private:
   TTestServices &t;
@@ -322,6 +324,8 @@ class TestLifecycle : public QObject {
   void dbChooserDialogs_data();
   void dbChooserDialogs();
   void firstActivation();
+  void filesReportShownOnceTheWindowIsUp_data();
+  void filesReportShownOnceTheWindowIsUp();
   void firstActivationStepFails_data();
   void firstActivationStepFails();
   void firstActivationScanPeriod_data();
@@ -793,6 +797,34 @@ void TestLifecycle::dbChooserOnlyForRights100() {
 }
 
 // --- First activation -------------------------------------------------------------------------------
+
+void TestLifecycle::filesReportShownOnceTheWindowIsUp_data() {
+  QTest::addColumn<QString>("repairs"); // what the start before the restart repaired
+  QTest::addColumn<QString>("damage");  // a damaged file found by this start
+  QTest::addColumn<QString>("shown");
+  const QString repaired = QStringLiteral("Az adatbázis javítva: /adat/TarvindoData.db | A sérült fájl "
+                                          "biztonsági másolata: /adat/BACKUP/TarvindoData1.db");
+  const QString damaged = QStringLiteral("A projekt adatbázisa sérült: /adat/Tarvindo.db\r\rIndítsa újra.");
+  QTest::newRow("repairs before the restart") << repaired << "" << repaired;
+  QTest::newRow("damage found by the start") << "" << damaged << damaged;
+  QTest::newRow("both: the repairs") << repaired << damaged << repaired;
+}
+
+// What became of the database files is on the error line once the start-up is done, whatever was
+// reported after it meanwhile; the repairs were logged by the start that made them.
+void TestLifecycle::filesReportShownOnceTheWindowIsUp() {
+  QFETCH(QString, repairs);
+  QFETCH(QString, damage);
+  QFETCH(QString, shown);
+  TRig rig;
+  rig.services->repairReport = repairs;
+  if (!damage.isEmpty())
+    ErrorChannel().ReportDamage(damage);
+  rig.form->WErrorInfo(QStringLiteral("Utána jött üzenet"));
+  rig.form->FormActivate();
+  QCOMPARE(rig.form->ErrorInfo->text(), shown);
+  QVERIFY(repairs.isEmpty() || !ErrorTexts().contains(repairs));
+}
 
 void TestLifecycle::firstActivation() {
   {
