@@ -315,9 +315,9 @@ bool TBackupRepair::RepairDatabase(TConnection &connection) {
     RemoveCompanionFiles(database);
     if (ReplaceFile(work, database)) {
       report = QStringLiteral("Az adatbázis javítva: ") + database +
+               QStringLiteral("\r\rA sérült fájl biztonsági másolata: ") + backup +
                QStringLiteral("\r\rA javított fájl a sérültből olvasható sorokat tartalmazza; ami nem "
-                              "volt olvasható, elveszett. A sérült fájl biztonsági másolata: ") +
-               backup;
+                              "volt olvasható, elveszett.");
     } else {
       report = QStringLiteral("Hiba az adatbázis karbantartásakor!\r\r") + database +
                QStringLiteral("\r\rA javított adatbázis nem tehető a helyére: ") + work;

@@ -121,9 +121,8 @@ TDm::~TDm() {
 namespace {
 
 const QString kDamageAdvice = QStringLiteral(
-    "A fájl sérült részeit a program nem tudja olvasni és írni. A következő indításkor ellenőrzi és "
-    "kijavítja a fájlt, előtte másolatot tesz róla a BACKUP mappába: indítsa újra a programot, amint "
-    "lehet.");
+    "Indítsa újra a programot, amint lehet: induláskor ellenőrzi és kijavítja a fájlt, előtte "
+    "másolatot tesz róla a BACKUP mappába. Addig a fájl sérült részei nem olvashatók és nem írhatók.");
 
 } // namespace
 

@@ -417,9 +417,8 @@ void TestDm::damageToldOnceAndRepairedAtNextStart() {
     WErrorInfo(QStringLiteral("Az aktuális adatmentés nem sikerült.\r\r") + q.lastError().text());
   }
   const QString advice = QStringLiteral(
-      "A fájl sérült részeit a program nem tudja olvasni és írni. A következő indításkor ellenőrzi és "
-      "kijavítja a fájlt, előtte másolatot tesz róla a BACKUP mappába: indítsa újra a programot, amint "
-      "lehet.");
+      "Indítsa újra a programot, amint lehet: induláskor ellenőrzi és kijavítja a fájlt, előtte "
+      "másolatot tesz róla a BACKUP mappába. Addig a fájl sérült részei nem olvashatók és nem írhatók.");
   QCOMPARE(p->errors, QStringList{QStringLiteral("A mentett adatokat tartalmazó adatbázis sérült: ") +
                                   dataFile + QStringLiteral("\r\r") + advice +
                                   QStringLiteral("\r\rAz SQLite hibája: database disk image is malformed")});
@@ -461,13 +460,11 @@ void TestDm::damageToldOnceAndRepairedAtNextStart() {
     hooks.Pause = [](int) {};
     QVERIFY(DataModuleCreate(dm, hooks));
   }
-  const QString kept = QStringLiteral(
-      "\r\rA javított fájl a sérültből olvasható sorokat tartalmazza; ami nem volt olvasható, elveszett. A "
-      "sérült fájl biztonsági másolata: ");
-  const QStringList repaired{QStringLiteral("Az adatbázis javítva: ") + projectFile + kept + dir +
-                                 QStringLiteral("BACKUP/Tarvindo1.db"),
-                             QStringLiteral("Az adatbázis javítva: ") + dataFile + kept + dir +
-                                 QStringLiteral("BACKUP/TarvindoData1.db")};
+  const QString repairedText = QStringLiteral(
+      "Az adatbázis javítva: %1\r\rA sérült fájl biztonsági másolata: %2\r\rA javított fájl a sérültből "
+      "olvasható sorokat tartalmazza; ami nem volt olvasható, elveszett.");
+  const QStringList repaired{repairedText.arg(projectFile, dir + QStringLiteral("BACKUP/Tarvindo1.db")),
+                             repairedText.arg(dataFile, dir + QStringLiteral("BACKUP/TarvindoData1.db"))};
   // Besides them only the usual note of a project without users.
   QVERIFY2(p->errors.mid(0, 2) == repaired && p->errors.size() == 3,
            qPrintable(p->errors.join(QLatin1Char('\n'))));
