@@ -10,6 +10,8 @@ PACKAGES=(
   # Qt 6.4
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev libgl-dev fonts-dejavu-core
+  # Qt's own Hungarian texts: the buttons and file dialogs of the standard dialogs
+  qt6-translations-l10n
   # Liberation Sans is fontconfig's "Arial", with Arial's metrics: the objects' captions measure
   # as they were laid out
   fonts-liberation2

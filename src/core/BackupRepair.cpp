@@ -93,8 +93,7 @@ int SqlitePrimaryCode(const EDatabaseError &e) {
 } // namespace
 
 bool IsDamagedDatabaseError(const EDatabaseError &e) {
-  const int code = SqlitePrimaryCode(e);
-  return code == 11 /* SQLITE_CORRUPT */ || code == 26 /* SQLITE_NOTADB */;
+  return SqliteDamageCode(e.NativeCode());
 }
 
 bool IsBusyDatabaseError(const EDatabaseError &e) {
@@ -133,7 +132,8 @@ TFileState ProbeDatabaseFile(const QString &file, QString &message) {
   probe.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
   try {
     probe.Open();
-    QSqlQuery q = probe.Exec(QStringLiteral("PRAGMA quick_check"));
+    // The whole check: an index that no longer matches its table is damage as well.
+    QSqlQuery q = probe.Exec(QStringLiteral("PRAGMA integrity_check(1)"));
     message = q.next() ? q.value(0).toString() : QString();
     return message == QLatin1String("ok") ? TFileState::Sound : TFileState::Damaged;
   } catch (const EDatabaseError &e) {
@@ -294,38 +294,60 @@ bool TBackupRepair::RepairDatabase(TConnection &connection) {
   // A data store that stays damaged is put aside, never deleted: the next start creates an empty
   // one, and the report says where both copies of the old one are.
   const auto putAside = [&] {
-    QString text;
-    if (IsDataStoreFile(database)) {
-      QString aside;
-      if (MoveAside(database, aside))
-        text += QStringLiteral("\r\rA sérült adatbázis új helye: ") + aside;
-      else
-        text += QStringLiteral("\r\rA sérült adatbázis nem nevezhető át, a helyén marad.");
-    }
-    return text + QStringLiteral("\r\rBiztonsági másolata: ") + backup;
+    if (!IsDataStoreFile(database))
+      return QStringLiteral("\r\rA fájl a helyén marad; biztonsági másolata: ") + backup;
+    QString aside;
+    if (!MoveAside(database, aside))
+      return QStringLiteral("\r\rA sérült adatbázis nem nevezhető át, a helyén marad; biztonsági "
+                            "másolata: ") +
+             backup;
+    return QStringLiteral("\r\rA program új, üres adatbázisba menti az adatokat. A régi adatok biztonsági "
+                          "másolata: ") +
+           backup + QStringLiteral("\r\rA sérült adatbázis új helye: ") + aside;
   };
+  QString report;
   bool result = true;
   if (made == TToolResult::NotStarted) {
-    DmErrorInfo(QStringLiteral("A sqlite3 adatbázis karbantartó nincs telepítve!\r\r") + database +
-                putAside());
+    report = QStringLiteral("A sqlite3 adatbázis karbantartó nincs telepítve!\r\r") + database + putAside();
     result = false;
   } else if (made == TToolResult::Made) {
     // The damaged file stays in the backup folder.
     RemoveCompanionFiles(database);
-    if (!ReplaceFile(work, database)) {
-      DmErrorInfo(QStringLiteral("Hiba az adatbázis karbantartásakor!\r\r") + database +
-                  QStringLiteral("\r\rA javított adatbázis nem tehető a helyére: ") + work);
+    if (ReplaceFile(work, database)) {
+      report = QStringLiteral("Az adatbázis javítva: ") + database +
+               QStringLiteral("\r\rA sérült fájl biztonsági másolata: ") + backup +
+               QStringLiteral("\r\rA javított fájl a sérültből olvasható sorokat tartalmazza; ami nem "
+                              "volt olvasható, elveszett.");
+    } else {
+      report = QStringLiteral("Hiba az adatbázis karbantartásakor!\r\r") + database +
+               QStringLiteral("\r\rA javított adatbázis nem tehető a helyére: ") + work;
       result = false;
     }
   } else {
     QFile::remove(work);
-    DmErrorInfo(QStringLiteral("Hiba az adatbázis karbantartásakor!\r\r") + database +
-                QStringLiteral("\r\r") + failure + putAside());
+    report = QStringLiteral("Hiba az adatbázis karbantartásakor!\r\r") + database + QStringLiteral("\r\r") +
+             failure + putAside();
     result = false;
   }
+  DmErrorInfo(report);
   // The start-up opens the renewed file; in place of a data store put aside it creates an empty one.
+  // The start after the restart shows the report once more, where the user sees it.
+  const QString carried = ini.ReadString(kSection, QLatin1String(RepairReportKey), QString());
+  ini.WriteString(kSection, QLatin1String(RepairReportKey),
+                  (carried.isEmpty() ? QString() : carried + QStringLiteral(" | ")) + OneLine(report));
   pending = true;
   return result;
+}
+
+QString TBackupRepair::TakeRepairReport() {
+  // The start that repaired restarts: its successor takes the report.
+  if (pending)
+    return QString();
+  TIniFile ini(ProgramIniPath());
+  const QString report = ini.ReadString(kSection, QLatin1String(RepairReportKey), QString());
+  if (!report.isEmpty())
+    ini.DeleteKey(kSection, QLatin1String(RepairReportKey));
+  return report;
 }
 
 } // namespace tarvindo

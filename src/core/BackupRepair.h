@@ -16,6 +16,9 @@ class IBackupRepair {
   virtual bool RepairRestartPending() = 0;
   // Numbered copy of 'fileName' in the BACKUP folder beside it; 'backupPath' gets its path.
   virtual bool BackupFile(const QString &fileName, QString &backupPath) = 0;
+  // What the repairs of the start before the restart did (one line), once; empty when nothing is
+  // to be told, or while this start's own repair waits for its restart.
+  virtual QString TakeRepairReport() { return QString(); }
 };
 
 // Until backup and repair are built: no repair ever asks for a restart and no copy is made.
@@ -60,6 +63,14 @@ bool MoveAside(const QString &file, QString &aside);
 
 // The ini key (section "Database") that counts the repairs since the last start that needed none.
 inline const char *const RepairAttemptsKey = "RepairAttempts";
+// The ini keys (section "Database") that mark the project file and the data store file that SQLite
+// found damaged while the program ran: each holds the file's path, and the next start checks and
+// repairs that file before it opens it.
+inline const char *const DamagedProjectKey = "DamagedProjectDb";
+inline const char *const DamagedDataKey = "DamagedDataDb";
+// What the repairs of a start did, kept (section "Database") for the start after the restart they
+// ask for, which shows it once more.
+inline const char *const RepairReportKey = "RepairReport";
 
 class TBackupRepair : public IBackupRepair, public IDatabaseRepair {
  public:
@@ -71,6 +82,7 @@ class TBackupRepair : public IBackupRepair, public IDatabaseRepair {
   // repair was asked for in this process, the count of repairs in a row starts again at 0.
   bool RepairRestartPending() override;
   bool BackupFile(const QString &fileName, QString &backupPath) override;
+  QString TakeRepairReport() override;
 
   // Repairs the SQLite file of 'connection' (left closed) when SQLite finds it damaged: backs it
   // up, dumps what the tool can still read (forwards and backwards through a damaged table) into a

@@ -1,7 +1,7 @@
 #include "Dm.h"
 
-#include "DataStoreLink.h"
 #include "BackupRepair.h"
+#include "DataStoreLink.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "IniFile.h"
@@ -103,11 +103,50 @@ TDm::TDm(QObject *parent) : QObject(parent), dataStoreLink_(std::make_unique<TDa
   AttachPostErrorRecovery(*this);
   ConnectData.SetBusyTimeout(kDataStoreBusyTimeoutMs);
   ConnectData.SetLossHandler([this](const QString &why) { dataStoreLink_->Lost(why); });
+  Connection.SetDamageHandler(
+      [this](const QString &file, const QString &words) { FileDamaged(false, file, words); });
+  ConnectData.SetDamageHandler(
+      [this](const QString &file, const QString &words) { FileDamaged(true, file, words); });
 }
 
 TDm::~TDm() {
   // Datasets go before their connections.
   sets_.clear();
+  for (const QString &words : std::as_const(coveredWords_))
+    ErrorChannel().UncoverDamage(words);
+}
+
+// ---------------------------------------------------------------- damaged files
+
+namespace {
+
+const QString kDamageAdvice = QStringLiteral(
+    "Indítsa újra a programot, amint lehet: induláskor ellenőrzi és kijavítja a fájlt, előtte "
+    "másolatot tesz róla a BACKUP mappába. Addig a fájl sérült részei nem olvashatók és nem írhatók.");
+
+} // namespace
+
+void TDm::MarkDamaged(bool dataStore, const QString &file) {
+  TIniFile ini(ProgramIniPath());
+  if (!ini.WriteString(QStringLiteral("Database"),
+                       QLatin1String(dataStore ? DamagedDataKey : DamagedProjectKey), file))
+    DmErrorInfo(QStringLiteral("A sérült adatbázis jelölése nem írható a tarvindo.ini fájlba: ") +
+                ini.ErrorString());
+}
+
+void TDm::FileDamaged(bool dataStore, const QString &file, const QString &words) {
+  if (!coveredWords_.contains(words)) {
+    coveredWords_.append(words);
+    ErrorChannel().CoverDamage(words);
+  }
+  if (damagedFiles_.contains(file))
+    return;
+  damagedFiles_.append(file);
+  MarkDamaged(dataStore, file);
+  ErrorChannel().ReportDamage((dataStore ? QStringLiteral("A mentett adatokat tartalmazó adatbázis sérült: ")
+                                         : QStringLiteral("A projekt adatbázisa sérült: ")) +
+                              file + QStringLiteral("\r\r") + kDamageAdvice +
+                              QStringLiteral("\r\rAz SQLite hibája: ") + words);
 }
 
 TConnection &TDm::ConnectionOf(TDmDb db) {
@@ -521,6 +560,34 @@ void TDm::OpenSqliteDataStore() {
   }
 }
 
+void TDm::RepairIfMarked(TIniFile &ini, const char *key, TConnection &connection) {
+  const QString marked = ini.ReadString(kSection, QLatin1String(key), QString());
+  if (marked.isEmpty())
+    return;
+  ini.DeleteKey(kSection, QLatin1String(key));
+  // Another project chosen since: its file was not the damaged one.
+  const QString file = DatabasePathOf(connection.ConnectionString());
+  if (file.isEmpty() || QFileInfo(marked).absoluteFilePath() != QFileInfo(file).absoluteFilePath())
+    return;
+  // A file found sound is left as it is; a damaged one is repaired (reported there), and the
+  // program restarts on it.
+  int tables = 0;
+  QString failure;
+  if (CheckDatabaseFile(file, tables, failure)) {
+    WriteLog(QStringLiteral("A sérültnek talált adatbázis ellenőrzése rendben: ") + file);
+    return;
+  }
+  try {
+    DatabaseRepair().RepairDatabase(connection);
+  } catch (const std::exception &e) {
+    DmErrorInfo(QStringLiteral("Hiba az adatbázis javításakor!\r\r") + file + QStringLiteral("\r\r") +
+                MessageOf(e));
+  }
+  // The repair keeps its count and its report in the file through an object of its own: a later
+  // write through this one must not write back what it read before.
+  ini.Reload();
+}
+
 TDm::TPhaseResult TDm::ConnectionsPhase() {
   TDmVars &v = DmVars();
   TIniFile ini(ProgramIniPath());
@@ -649,10 +716,19 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
   }
   // Open the project database
   Host().SetInf(QStringLiteral("Adatbázis megnyitása"), 3);
+  RepairIfMarked(ini, DamagedProjectKey, Connection);
   try {
     Connection.Open();
   } catch (const EDatabaseError &e) {
-    DmErrorInfo(QStringLiteral("Az adatbázis nem nyitható meg!\r") + e.Message());
+    if (IsDamagedDatabaseError(e)) {
+      const QString file = DatabasePathOf(Connection.ConnectionString());
+      MarkDamaged(false, file);
+      damagedFiles_.append(file);
+      ErrorChannel().ReportDamage(QStringLiteral("Az adatbázis nem nyitható meg!\r") + e.Message() +
+                                  QStringLiteral("\r\r") + kDamageAdvice);
+    } else {
+      DmErrorInfo(QStringLiteral("Az adatbázis nem nyitható meg!\r") + e.Message());
+    }
   }
   if (!Connection.Connected()) {
     // Without the project nothing uses the data store; the project's failure is the one to tell.
@@ -675,6 +751,7 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
     OpenPostgresDataStore(ini, connectionStr);
   } else if (!ConnectData.ConnectionString().isEmpty()) {
     // The data store file, repaired once when it does not open
+    RepairIfMarked(ini, DamagedDataKey, ConnectData);
     OpenSqliteDataStore();
   }
   Command = &Connection;

@@ -115,6 +115,12 @@ class TDm : public QObject {
   QString OpenPostgres();
   void OpenSqliteDataStore();
   QString PostgresParams(const QString &connectionStr, QString *dbName) const;
+  // SQLite found 'file', the project's or the data store's, damaged: told once per file, marked in
+  // the ini for the next start, and SQLite's 'words' covered in the error channel from then on.
+  void FileDamaged(bool dataStore, const QString &file, const QString &words);
+  void MarkDamaged(bool dataStore, const QString &file);
+  // The file of 'connection' when the ini's 'key' marks it: checked, and repaired when damaged.
+  void RepairIfMarked(TIniFile &ini, const char *key, TConnection &connection);
 
   std::map<QString, std::unique_ptr<TDataSet>> sets_; // by lower-case component name
   QStringList order_;
@@ -123,6 +129,9 @@ class TDm : public QObject {
   // The server's connection parameters and the data store's database name.
   QString postgresBase_;
   QString postgresDbName_;
+  // The damaged files told in this run, and the words covered for them.
+  QStringList damagedFiles_;
+  QStringList coveredWords_;
 };
 
 } // namespace tarvindo

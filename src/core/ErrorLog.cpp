@@ -55,6 +55,27 @@ QString OneLine(const QString &text) {
 }
 
 void TErrorChannel::WErrorInfo(const QString &text) {
+  for (const QString &words : std::as_const(covered_))
+    if (text.contains(words))
+      return;
+  Report(text);
+}
+
+void TErrorChannel::ReportDamage(const QString &text) {
+  lastDamage_ = text;
+  Report(text);
+}
+
+void TErrorChannel::CoverDamage(const QString &words) {
+  if (!words.isEmpty())
+    covered_.append(words);
+}
+
+void TErrorChannel::UncoverDamage(const QString &words) {
+  covered_.removeOne(words);
+}
+
+void TErrorChannel::Report(const QString &text) {
   if (errorLine_)
     errorLine_(text);
 

@@ -33,6 +33,16 @@ class TErrorChannel {
   // is reported through the message box hook and the line is lost.
   void WriteLog(const QString &text);
 
+  // A damaged database file is told the user once, by its name: the failing statements' own
+  // reports only quote SQLite's words for the damage. Once the words are covered, a report holding
+  // them is neither shown nor logged, until UncoverDamage takes them back (each cover is counted).
+  void CoverDamage(const QString &words);
+  void UncoverDamage(const QString &words);
+  // The report that tells of a damaged file: reported as WErrorInfo reports, covered words or not.
+  void ReportDamage(const QString &text);
+  // The last such report of the run; the main window shows it again once it is up.
+  const QString &LastDamageReport() const { return lastDamage_; }
+
   // The memory table of recent texts, oldest first.
   const QList<TWErrorRow> &WErrorT() const { return wErrorT_; }
 
@@ -50,8 +60,11 @@ class TErrorChannel {
   void SetErrorLineHook(std::function<void(const QString &)> hook) { errorLine_ = std::move(hook); }
   // Presents the log file's failure message; the default writes it to the console.
   void SetMessageBoxHook(std::function<void(const QString &)> hook) { messageBox_ = std::move(hook); }
-  // Empties the memory table (tests).
-  void Clear() { wErrorT_.clear(); }
+  // Empties the memory table and forgets the last damage report (tests).
+  void Clear() {
+    wErrorT_.clear();
+    lastDamage_.clear();
+  }
 
   // A message the user acknowledges, through the message box hook (the console without one);
   // used where no window of the program exists yet. One box at a time: a message that comes
@@ -59,7 +72,12 @@ class TErrorChannel {
   void ShowMessage(const QString &message);
 
  private:
+  void Report(const QString &text);
+
   QList<TWErrorRow> wErrorT_;
+  // SQLite's words of the damages told, once per cover.
+  QStringList covered_;
+  QString lastDamage_;
   std::function<QDateTime()> clock_;
   std::function<void(const QString &)> errorLine_;
   std::function<void(const QString &)> messageBox_;

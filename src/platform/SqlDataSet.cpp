@@ -303,7 +303,19 @@ bool TConnection::InTransaction() const {
   return inTransaction_;
 }
 
+bool SqliteDamageCode(const QString &nativeCode) {
+  bool ok = false;
+  const int code = nativeCode.toInt(&ok) & 0xff;
+  return ok && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
+}
+
 void TConnection::NoticeLoss(const QString &why) const {
+  if (sqlite3 *h = SqliteHandle(Database()); h && damageHandler_) {
+    const int code = sqlite3_extended_errcode(h);
+    if (SqliteDamageCode(QString::number(code)))
+      damageHandler_(Param(connectionString_, QStringLiteral("Data Source")),
+                     QString::fromUtf8(sqlite3_errmsg(h)));
+  }
   if (!open_ || Connected())
     return;
   open_ = false;
@@ -601,8 +613,14 @@ QString TSqlTable::WhereWith(const QString &extra) const {
 
 size_t TSqlTable::SelectRows(const QString &sql, const QVariantList &params, std::vector<TRecord> &out,
                              size_t n, bool again) {
-  if (sqlite3 *db = SqliteHandle(connection_->Database()))
-    return ReadSqliteRows(db, sql, params, dataFields_, TableDef().fields.size(), out, n);
+  if (sqlite3 *db = SqliteHandle(connection_->Database())) {
+    try {
+      return ReadSqliteRows(db, sql, params, dataFields_, TableDef().fields.size(), out, n);
+    } catch (const EDatabaseError &e) {
+      connection_->NoticeLoss(e.Message());
+      throw;
+    }
+  }
   if (!again) {
     QSqlQuery q = connection_->Exec(sql, params);
     return ReadRows(q, out, n);
@@ -912,7 +930,7 @@ QSqlQuery TSqlQuery::Prepare() {
   QSqlQuery q(connection_->Database());
   q.setForwardOnly(true);
   if (!q.prepare(sql_))
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql_, q.lastError().nativeErrorCode());
+    Fail(q);
   for (const auto &p : params_) {
     QVariant v = p.second;
     if (v.metaType().id() == QMetaType::QDateTime)
@@ -924,18 +942,24 @@ QSqlQuery TSqlQuery::Prepare() {
   return q;
 }
 
+void TSqlQuery::Fail(const QSqlQuery &q) const {
+  const QSqlError error = q.lastError();
+  const QString message = error.text() + QStringLiteral("\r") + sql_;
+  connection_->NoticeLoss(message);
+  throw EDatabaseError(message, error.nativeErrorCode());
+}
+
 int TSqlQuery::ExecSql() {
   QSqlQuery q = Prepare();
   if (!q.exec())
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r") + sql_, q.lastError().nativeErrorCode());
+    Fail(q);
   return q.numRowsAffected();
 }
 
 void TSqlQuery::DoOpen() {
   auto q = std::make_unique<QSqlQuery>(Prepare());
   if (!q->exec())
-    throw EDatabaseError(q->lastError().text() + QStringLiteral("\r") + sql_,
-                         q->lastError().nativeErrorCode());
+    Fail(*q);
   if (!q->isSelect())
     throw EDatabaseError(QStringLiteral("A lekérdezés nem ad vissza sorokat: ") + sql_);
   const QSqlRecord rec = q->record();
@@ -997,8 +1021,11 @@ bool TSqlQuery::FetchMore() {
   if (atEnd_ || !query_)
     return false;
   if (!query_->next()) {
+    // A row that cannot be read ends the rows as well: it is a failure, not their end.
+    const std::unique_ptr<QSqlQuery> q = std::move(query_);
     atEnd_ = true;
-    query_.reset();
+    if (q->lastError().isValid())
+      Fail(*q);
     return false;
   }
   const TTableDef &def = TableDef();

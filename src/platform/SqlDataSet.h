@@ -53,7 +53,14 @@ class TConnection {
   // 'handler' hears once per opening that the open connection was found gone after a failed call
   // (a server that ended it or went away), with the failure's message.
   void SetLossHandler(std::function<void(const QString &why)> handler) { lossHandler_ = std::move(handler); }
-  // For statements run on Database() directly: after one failed with 'why'.
+  // 'handler' hears every call on the open SQLite file that failed because SQLite found the file
+  // damaged (SqliteDamageCode), with the file and SQLite's own words for it. A failure of Open is
+  // left to its caller.
+  void SetDamageHandler(std::function<void(const QString &file, const QString &words)> handler) {
+    damageHandler_ = std::move(handler);
+  }
+  // After a failed call, with its message 'why': tells the loss handler of a connection found gone
+  // and the damage handler of a damaged file. Statements run on Database() directly call it too.
   void NoticeLoss(const QString &why) const;
   QSqlDatabase Database() const;
   // Counts the openings: a statement prepared at another count belongs to a database session
@@ -99,7 +106,12 @@ class TConnection {
   bool inTransaction_ = false; // on a server; SQLite says itself
   mutable bool open_ = false;  // opened and not yet found lost or closed
   std::function<void(const QString &)> lossHandler_;
+  std::function<void(const QString &, const QString &)> damageHandler_;
 };
+
+// SQLite found the file damaged: the result code (the low byte of an extended one) of the failure,
+// as QSqlError::nativeErrorCode gives it, is SQLITE_CORRUPT or SQLITE_NOTADB.
+bool SqliteDamageCode(const QString &nativeCode);
 
 // The SQL expression of 'expr' folded as the case-insensitive lookups fold texts (CaseFold.h):
 // the function FoldCase on SQLite, the same folding computed by the server on PostgreSQL.
@@ -220,6 +232,8 @@ class TSqlQuery : public TDataSet {
 
  private:
   QSqlQuery Prepare();
+  // Throws the failure of 'q' with the statement, after the connection heard of it.
+  [[noreturn]] void Fail(const QSqlQuery &q) const;
   bool FetchMore();
   void Resort();
 

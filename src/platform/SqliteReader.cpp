@@ -28,7 +28,8 @@ struct TStatement {
 
 [[noreturn]] void Fail(sqlite3 *db, const char *what, const QString &sql) {
   throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)) + QLatin1Char(' ') + QLatin1String(what) +
-                       QStringLiteral("\r") + sql);
+                           QStringLiteral("\r") + sql,
+                       QString::number(sqlite3_extended_errcode(db)));
 }
 
 // Binds one value the way Qt's driver does, so that a statement matches the same rows by either road.

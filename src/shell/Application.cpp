@@ -3,6 +3,9 @@
 #include "ErrorLog.h"
 #include "MessageBoxes.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -11,6 +14,18 @@ namespace tarvindo {
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
   ErrorChannel().SetMessageBoxHook(ShowMessageBox);
+  if (!LoadQtTranslations())
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QStringLiteral("A Qt magyar fordításai nincsenek meg (%1): a szabványos gombok "
+                                           "és fájl ablakok angolul szólnak.")
+                                .arg(QLibraryInfo::path(QLibraryInfo::TranslationsPath))));
+}
+
+bool TApplication::LoadQtTranslations() {
+  // "qt" names the catalogue that loads the catalogues of every Qt module installed.
+  return qtTranslator_.load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qt"),
+                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+         installTranslator(&qtTranslator_);
 }
 
 TApplication::~TApplication() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <functional>
 
@@ -28,7 +29,12 @@ class TApplication : public QApplication {
  private:
   void Dispatch(QObject *receiver, const QString &message);
 
+  // Qt's own texts (the standard buttons, the file dialogs) in Hungarian, from the system's Qt
+  // translations; false when they are not installed (the texts stay English then).
+  bool LoadQtTranslations();
+
   TExceptionHook exceptionHook_;
+  QTranslator qtTranslator_;
 };
 
 } // namespace tarvindo

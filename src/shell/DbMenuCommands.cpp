@@ -27,7 +27,7 @@ bool Chosen(TDataSet &choices, const char *field) {
 TDbMenuUi DefaultDbMenuUi(QWidget *parent, std::function<bool(TDataSet &)> torzsNewRecord) {
   TDbMenuUi ui;
   ui.SaveDb = [parent](const QString &dir, const QString &name) {
-    QFileDialog d(parent, QString(), dir, kFilter);
+    QFileDialog d(parent, QStringLiteral("Mentés más néven"), dir, kFilter);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(QStringLiteral("db"));
     // The questions about an existing file are the command's own.
@@ -37,7 +37,7 @@ TDbMenuUi DefaultDbMenuUi(QWidget *parent, std::function<bool(TDataSet &)> torzs
                                                                          : QString();
   };
   ui.OpenDb = [parent](const QString &dir) {
-    QFileDialog d(parent, QString(), dir, kFilter);
+    QFileDialog d(parent, QStringLiteral("Táblázat import"), dir, kFilter);
     d.setFileMode(QFileDialog::ExistingFile);
     d.setDefaultSuffix(QStringLiteral("db"));
     return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()

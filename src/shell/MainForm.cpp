@@ -874,6 +874,12 @@ void TMainForm::FirstActivation() {
     logo->hide();
     logo->deleteLater();
   }
+  // What became of the database files, once more where the user sees it: the repairs before the
+  // restart, or a damage found by this start.
+  if (const QString files = backupRepair->TakeRepairReport(); !files.isEmpty())
+    ShowErrorLine(files);
+  else if (!ErrorChannel().LastDamageReport().isEmpty())
+    ShowErrorLine(ErrorChannel().LastDamageReport());
   emit StartUpCompleted();
 }
 
@@ -1119,8 +1125,8 @@ void TMainForm::DbNameLabelClick(QObject *sender) {
   if (UserNowTRights() != 100)
     return;
   const TDmVars &vars = DmVars();
-  QString chosen =
-      shellServices->ChooseDbFile(vars.DataDir, sender == NewDb ? QString() : vars.ProjectDbName);
+  QString chosen = shellServices->ChooseDbFile(vars.DataDir, sender == NewDb ? QString() : vars.ProjectDbName,
+                                               sender == NewDb);
   if (chosen.isEmpty())
     return;
   QFileInfo info(chosen);

@@ -41,10 +41,20 @@ std::optional<QString> TShellStandIn::AskPassword(const QString &userName) {
   return dialog.textValue();
 }
 
-QString TShellStandIn::ChooseDbFile(const QString &initialDir, const QString &fileName) {
-  return QFileDialog::getOpenFileName(&window, QStringLiteral("Adatbázis megnyitása"),
-                                      fileName.isEmpty() ? initialDir : initialDir + fileName,
-                                      QStringLiteral("Projekt adatbázis (*.db);;Minden fájl (*)"));
+QString TShellStandIn::ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) {
+  const QString filter = QStringLiteral("Projekt adatbázis (*.db);;Minden fájl (*)");
+  const QString start = fileName.isEmpty() ? initialDir : initialDir + fileName;
+  if (!newFile)
+    return QFileDialog::getOpenFileName(&window, QStringLiteral("Adatbázis megnyitása"), start, filter);
+  // The new name is written into the ini and the start-up creates the file; a file that is there
+  // already is opened, never overwritten, so nothing needs confirming.
+  QFileDialog dialog(&window, QStringLiteral("Új adatbázis"), start, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("db"));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+             ? dialog.selectedFiles().first()
+             : QString();
 }
 
 } // namespace tarvindo

@@ -29,8 +29,9 @@ class IShellServices {
   virtual void LogUserEvent(const QString &text) = 0;
   // The login dialog asking the password of 'userName'; nullopt when cancelled.
   virtual std::optional<QString> AskPassword(const QString &userName) = 0;
-  // The open dialog of the database chooser; empty when cancelled.
-  virtual QString ChooseDbFile(const QString &initialDir, const QString &fileName) = 0;
+  // The file dialog of the database chooser; empty when cancelled. For a new project ('newFile')
+  // it takes a name that no file has yet, otherwise it opens an existing file.
+  virtual QString ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) = 0;
   // The help handler of the windows.
   virtual void HH(const QString &keyword) = 0;
   // The system's internet connection is up.
@@ -60,8 +61,9 @@ class TShellStandIn : public IShellServices {
   void LogUserEvent(const QString &text) override;
   // A password input box.
   std::optional<QString> AskPassword(const QString &userName) override;
-  // The file open dialog, for project files.
-  QString ChooseDbFile(const QString &initialDir, const QString &fileName) override;
+  // The save dialog "Új adatbázis" for a new project file, the open dialog "Adatbázis megnyitása"
+  // for an existing one.
+  QString ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) override;
   void HH(const QString &) override {}
   // Nothing asks the network until the update check and the mail sender exist.
   bool IsInternetConnected() override { return false; }

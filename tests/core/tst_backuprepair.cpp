@@ -257,9 +257,16 @@ void TestBackupRepair::onlyDamagedFileRepaired() {
 
 void TestBackupRepair::unrepairedDataStoreMovedAside_data() {
   QTest::addColumn<bool>("toolMissing");
-  QTest::addColumn<QString>("report");
-  QTest::newRow("repair tool missing") << true << "A sqlite3 adatbázis karbantartó nincs telepítve!";
-  QTest::newRow("nothing readable") << false << "Hiba az adatbázis karbantartásakor!";
+  QTest::addColumn<QString>("report"); // %1 the file, %2 its copy in BACKUP, %3 where it went
+  const QString kept = QStringLiteral("\r\rA program új, üres adatbázisba menti az adatokat. A régi adatok "
+                                      "biztonsági másolata: %2\r\rA sérült adatbázis új helye: %3");
+  QTest::newRow("repair tool missing")
+      << true << QStringLiteral("A sqlite3 adatbázis karbantartó nincs telepítve!\r\r%1") + kept;
+  QTest::newRow("nothing readable") << false
+                                    << QStringLiteral(
+                                           "Hiba az adatbázis karbantartásakor!\r\r%1\r\rNincs meg a "
+                                           "javított adatbázis: a sérült fájlból egy tábla sem olvasható.") +
+                                           kept;
 }
 
 // A damaged data store that cannot be repaired is moved aside, never deleted; the report names
@@ -293,10 +300,9 @@ void TestBackupRepair::unrepairedDataStoreMovedAside() {
   QVERIFY(!QFileInfo::exists(db));
   QCOMPARE(ReadFile(aside), damaged);
   QCOMPARE(ReadFile(backup), damaged);
-  QCOMPARE(errors.size(), 1);
-  QVERIFY2(errors[0].startsWith(report), qPrintable(errors[0]));
-  for (const QString &path : {db, aside, backup})
-    QVERIFY2(errors[0].contains(path), qPrintable(path + QStringLiteral(" in ") + errors[0]));
+  QCOMPARE(errors, QStringList{report.arg(db, backup, aside)});
+  // The start after the restart has it to show: on one line, its parts apart.
+  QCOMPARE(TBackupRepair().TakeRepairReport(), OneLine(report.arg(db, backup, aside)));
 }
 
 QTEST_GUILESS_MAIN(TestBackupRepair)

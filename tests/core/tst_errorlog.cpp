@@ -23,6 +23,7 @@ class TestErrorLog : public QObject {
   void keyIsFirst254Characters_data();
   void keyIsFirst254Characters();
   void tenDifferentTextsAllLogged();
+  void damageToldOnceItsRepeatsCovered();
   void missingLogFolderShowsCreateMessageEachAttempt();
   void noSecondBoxWhileOneIsOpen();
   void unopenableLogFileShowsOpenMessage();
@@ -180,6 +181,29 @@ void TestErrorLog::tenDifferentTextsAllLogged() {
   WErrorInfo(QStringLiteral("hiba 10"));
   QCOMPARE(ErrorChannel().WErrorT().size(), 1);
   QCOMPARE(ErrorChannel().WErrorT().first().ErrorStr, QStringLiteral("hiba 10"));
+}
+
+// A damaged file told once: the reports that only quote SQLite's words for it are neither shown
+// nor logged while any of its covers stands; other reports go on as ever.
+void TestErrorLog::damageToldOnceItsRepeatsCovered() {
+  const QString words = QStringLiteral("database disk image is malformed");
+  const QString told =
+      QStringLiteral("A projekt adatbázisa sérült: /adat/Tarvindo.db\r\rAz SQLite hibája: ") + words;
+  const QString repeat = QStringLiteral("Error in timer1> ") + words + QStringLiteral(" Unable to fetch row");
+  ErrorChannel().CoverDamage(words);
+  ErrorChannel().ReportDamage(told);
+  ErrorChannel().CoverDamage(words); // the same words of the other file
+  WErrorInfo(repeat);
+  WErrorInfo(QStringLiteral("Más hiba"));
+  ErrorChannel().UncoverDamage(words);
+  WErrorInfo(repeat);
+  QCOMPARE(shown_, (QStringList{told, QStringLiteral("Más hiba")}));
+  QCOMPARE(LogLines(now_), 2);
+  QCOMPARE(ErrorChannel().LastDamageReport(), told);
+  ErrorChannel().UncoverDamage(words);
+  WErrorInfo(repeat);
+  QCOMPARE(shown_.last(), repeat);
+  QCOMPARE(LogLines(now_), 3);
 }
 
 void TestErrorLog::missingLogFolderShowsCreateMessageEachAttempt() {

@@ -1,13 +1,18 @@
 // The data module: the connections phase against real files and a real PostgreSQL server, and
 // every declared table built in an empty project and data store.
+#include <QSqlError>
 #include <QtTest>
 
+#include "BackupRepair.h"
 #include "Dm.h"
+#include "DmStartUp.h"
 #include "DmTables.h"
+#include "ErrorLog.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
 #include "RefusingPort.h"
 #include "Schema.h"
+#include "StartedProject.h"
 #include "TableColumns.h"
 #include "TestDb.h"
 
@@ -104,6 +109,36 @@ bool HasIndexOn(TConnection &c, const QString &table, const QString &column) {
   return false;
 }
 
+QByteArray FileBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Overwrites 'pages' pages of 'file' from page 'first' (numbered from 1), and counts the file as
+// changed by another writer, so that an open connection reads the pages anew.
+void DamagePages(const QString &file, int first, int pages) {
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadWrite));
+  QVERIFY(f.seek(qint64(first - 1) * 4096));
+  f.write(QByteArray(pages * 4096, '\xA5'));
+  QVERIFY(f.seek(24));
+  QByteArray counter = f.read(4);
+  counter[3] = char(counter[3] + 1);
+  QVERIFY(f.seek(24));
+  f.write(counter);
+}
+
+int PageCount(TConnection &c) {
+  QSqlQuery q = c.Exec(QStringLiteral("PRAGMA page_count"));
+  return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool Sound(const QString &file) {
+  int tables = 0;
+  QString failure;
+  return CheckDatabaseFile(file, tables, failure);
+}
+
 } // namespace
 
 class TestDm : public QObject {
@@ -120,6 +155,8 @@ class TestDm : public QObject {
   void pathJoinedWithSeparator();
   void dataStoreRepairedOnce_data();
   void dataStoreRepairedOnce();
+  void damageToldOnceAndRepairedAtNextStart();
+  void markedFileFoundSoundLeftAsItIs();
   void postgresModeCreatesDatabase_data();
   void postgresModeCreatesDatabase();
   void passwordNeverInLogOrIni();
@@ -292,6 +329,159 @@ void TestDm::dataStoreRepairedOnce() {
   QCOMPARE(dm.ConnectData.Connected(), repairWorks);
   QCOMPARE(LogText().contains(QStringLiteral("tömörítés után sem nyitható meg")), !repairWorks);
   QVERIFY(dm.Connection.Connected()); // the start-up goes on
+}
+
+// Pages in the middle of a history table and the project's e-mail schedules overwritten while the
+// station reads them: every road to the rows fails, each file is told once, by its name, and the
+// failing statements' own reports are not repeated. The next start checks and repairs both files
+// and says so, and the start after its restart shows it once more.
+void TestDm::damageToldOnceAndRepairedAtNextStart() {
+  auto repair = std::make_unique<TBackupRepair>();
+  SetDatabaseRepair(repair.get());
+  auto p = std::make_unique<test::TStartedProject>();
+  const QString dir = DmVars().DataDir;
+  const QString dataFile = dir + QStringLiteral("TarvindoData.db");
+  const QString projectFile = dir + QStringLiteral("Tarvindo.db");
+  TConnection &data = p->dm->ConnectData;
+  const int before = PageCount(data);
+  data.Exec(QStringLiteral("CREATE TABLE Saved900 (Id INTEGER PRIMARY KEY, Idopont TEXT, AValue FLOAT)"));
+  QVERIFY(data.BeginTrans());
+  for (int i = 0; i < 6000; ++i)
+    data.Exec(QStringLiteral("INSERT INTO Saved900 (Idopont, AValue) VALUES (?, ?)"),
+              {QStringLiteral("2024-05-01 10:%1:00.000").arg(i % 60, 2, 10, QLatin1Char('0')), i * 0.5});
+  QVERIFY(data.CommitTrans());
+  const int after = PageCount(data);
+  QVERIFY(after - before > 40);
+  DamagePages(dataFile, (before + after) / 2, 2);
+  const QByteArray damagedData = FileBytes(dataFile);
+
+  // Each road reports its failure as its caller does; none of them shows.
+  const auto failing = [](const std::function<void()> &read) {
+    try {
+      read();
+    } catch (const EDatabaseError &e) {
+      WErrorInfo(QStringLiteral("Error in timer1> ") + e.Message());
+      return true;
+    }
+    return false;
+  };
+  TSqlTable table(TDm::SavedTableDef(900), &data);
+  QVERIFY(failing([&] {
+    table.Open();
+    for (table.First(); !table.Eof(); table.Next()) {
+    }
+  }));
+  int rowsBeforeFailure = 0;
+  QVERIFY(failing([&] {
+    TSqlQuery rows(&data);
+    rows.SetSql(QStringLiteral("SELECT * FROM Saved900"));
+    rows.Open();
+    for (rows.First(); !rows.Eof(); rows.Next())
+      ++rowsBeforeFailure;
+  }));
+  // The rows read before the damaged page are no excuse for taking the damage for the end.
+  QVERIFY(rowsBeforeFailure > 0);
+  QVERIFY(failing([&] { data.Exec(QStringLiteral("SELECT sum(AValue) FROM Saved900")).next(); }));
+  {
+    // A statement run on the database directly, as the history passes run theirs.
+    QSqlQuery q(data.Database());
+    QVERIFY(!q.exec(QStringLiteral("UPDATE Saved900 SET AValue = 1")));
+    data.NoticeLoss(q.lastError().text());
+    WErrorInfo(QStringLiteral("Az aktuális adatmentés nem sikerült.\r\r") + q.lastError().text());
+  }
+  const QString advice = QStringLiteral(
+      "Indítsa újra a programot, amint lehet: induláskor ellenőrzi és kijavítja a fájlt, előtte "
+      "másolatot tesz róla a BACKUP mappába. Addig a fájl sérült részei nem olvashatók és nem írhatók.");
+  QCOMPARE(p->errors, QStringList{QStringLiteral("A mentett adatokat tartalmazó adatbázis sérült: ") +
+                                  dataFile + QStringLiteral("\r\r") + advice +
+                                  QStringLiteral("\r\rAz SQLite hibája: database disk image is malformed")});
+
+  // The project's e-mail schedules, read every hour by the duties.
+  const int emailPage =
+      p->Scalar(p->dm->Connection, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Email'"))
+          .toInt();
+  QVERIFY(emailPage > 1);
+  DamagePages(projectFile, emailPage, 1);
+  const QByteArray damagedProject = FileBytes(projectFile);
+  for (int minute = 0; minute < 2; ++minute)
+    QVERIFY(failing([&] {
+      TSqlQuery rows(&p->dm->Connection);
+      rows.SetSql(QStringLiteral("SELECT * FROM \"Email\""));
+      rows.Open();
+    }));
+  QCOMPARE(p->errors.size(), 2);
+  QCOMPARE(p->errors[1], QStringLiteral("A projekt adatbázisa sérült: ") + projectFile +
+                             QStringLiteral("\r\r") + advice +
+                             QStringLiteral("\r\rAz SQLite hibája: database disk image is malformed"));
+  QCOMPARE(LogText().count(QStringLiteral("sérült: ")), 2);
+  QVERIFY2(!LogText().contains(QStringLiteral("Error in timer1>")), qPrintable(LogText()));
+  const auto marked = [](const char *key) {
+    return TIniFile(ProgramIniPath()).ReadString(QStringLiteral("Database"), QLatin1String(key), QString());
+  };
+  QCOMPARE(marked(DamagedDataKey), dataFile);
+  QCOMPARE(marked(DamagedProjectKey), projectFile);
+
+  // The next start: both files checked and repaired, with their copies in BACKUP.
+  table.Close();
+  p->errors.clear();
+  p->dm.reset();
+  repair = std::make_unique<TBackupRepair>();
+  SetDatabaseRepair(repair.get());
+  {
+    TDm dm;
+    TStartUpHooks hooks;
+    hooks.Pause = [](int) {};
+    QVERIFY(DataModuleCreate(dm, hooks));
+  }
+  const QString repairedText = QStringLiteral(
+      "Az adatbázis javítva: %1\r\rA sérült fájl biztonsági másolata: %2\r\rA javított fájl a sérültből "
+      "olvasható sorokat tartalmazza; ami nem volt olvasható, elveszett.");
+  const QStringList repaired{repairedText.arg(projectFile, dir + QStringLiteral("BACKUP/Tarvindo1.db")),
+                             repairedText.arg(dataFile, dir + QStringLiteral("BACKUP/TarvindoData1.db"))};
+  // Besides them only the usual note of a project without users.
+  QVERIFY2(p->errors.mid(0, 2) == repaired && p->errors.size() == 3,
+           qPrintable(p->errors.join(QLatin1Char('\n'))));
+  QCOMPARE(FileBytes(dir + QStringLiteral("BACKUP/Tarvindo1.db")), damagedProject);
+  QCOMPARE(FileBytes(dir + QStringLiteral("BACKUP/TarvindoData1.db")), damagedData);
+  QVERIFY(Sound(dataFile));
+  QVERIFY(Sound(projectFile));
+  QCOMPARE(marked(DamagedDataKey), QString());
+  QCOMPARE(marked(DamagedProjectKey), QString());
+  QVERIFY(repair->RepairRestartPending());
+  QCOMPARE(repair->TakeRepairReport(), QString());
+  SetDatabaseRepair(nullptr);
+  // The start after the restart: the repairs once more, each on one line.
+  TBackupRepair restarted;
+  QCOMPARE(restarted.TakeRepairReport(), OneLine(repaired[0]) + QStringLiteral(" | ") + OneLine(repaired[1]));
+  QCOMPARE(restarted.TakeRepairReport(), QString());
+}
+
+// A file marked as damaged by an earlier run that is sound by now: checked, logged and left as it
+// is, with no copy and no restart.
+void TestDm::markedFileFoundSoundLeftAsItIs() {
+  TBackupRepair repair;
+  SetDatabaseRepair(&repair);
+  auto p = std::make_unique<test::TStartedProject>();
+  const QString dataFile = DmVars().DataDir + QStringLiteral("TarvindoData.db");
+  p->dm.reset();
+  TIniFile(ProgramIniPath()).WriteString(QStringLiteral("Database"), QLatin1String(DamagedDataKey), dataFile);
+  {
+    TDm dm;
+    TStartUpHooks hooks;
+    hooks.Pause = [](int) {};
+    QVERIFY(DataModuleCreate(dm, hooks));
+    QVERIFY(dm.ConnectData.Connected());
+  }
+  SetDatabaseRepair(nullptr);
+  QVERIFY2(!p->Errors().contains(QStringLiteral("adatbázis")), qPrintable(p->Errors()));
+  QVERIFY(
+      LogText().contains(QStringLiteral("A sérültnek talált adatbázis ellenőrzése rendben: ") + dataFile));
+  QVERIFY(!QFileInfo::exists(DmVars().DataDir + QStringLiteral("BACKUP")));
+  QVERIFY(!repair.RepairRestartPending());
+  QCOMPARE(
+      TIniFile(ProgramIniPath())
+          .ReadString(QStringLiteral("Database"), QLatin1String(DamagedDataKey), QStringLiteral("<none>")),
+      QStringLiteral("<none>"));
 }
 
 void TestDm::postgresModeCreatesDatabase_data() {

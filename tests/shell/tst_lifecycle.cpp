@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -29,6 +31,7 @@
 #include "ProgramDir.h"
 #include "SaveDataPCForm.h"
 #include "Schema.h"
+#include "ShellServices.h"
 #include "SqlDataSet.h"
 #include "StartUp.h"
 #include "Wait.h"
@@ -70,6 +73,7 @@ struct TTestServices {
   QList<int> popups;
   QString chosenDb;
   int chooserCalls = 0;
+  QString repairReport;  // what the repairs before the restart did
   bool throwing = false; // every shutdown step fails
   bool backupOk = false;
   std::vector<TScanPort *> testPorts;
@@ -181,7 +185,7 @@ class TTestShell : public TShellStandIn {
     t.loginAsked << userName;
     return t.password;
   }
-  QString ChooseDbFile(const QString &, const QString &) override {
+  QString ChooseDbFile(const QString &, const QString &, bool) override {
     ++t.chooserCalls;
     return t.chosenDb;
   }
@@ -198,6 +202,7 @@ class TTestBackup : public TBackupRepairStandIn {
     backupPath = fileName + ".1";
     return t.backupOk;
   }
+  QString TakeRepairReport() override { return std::exchange(t.repairReport, QString()); }
 
  private:
   TTestServices &t;
@@ -317,7 +322,11 @@ class TestLifecycle : public QObject {
   void dbChooser_data();
   void dbChooser();
   void dbChooserOnlyForRights100();
+  void dbChooserDialogs_data();
+  void dbChooserDialogs();
   void firstActivation();
+  void filesReportShownOnceTheWindowIsUp_data();
+  void filesReportShownOnceTheWindowIsUp();
   void firstActivationStepFails_data();
   void firstActivationStepFails();
   void firstActivationScanPeriod_data();
@@ -720,6 +729,65 @@ void TestLifecycle::dbChooser() {
   QCOMPARE(ini.ReadString("Database", "Name", ""), name);
 }
 
+void TestLifecycle::dbChooserDialogs_data() {
+  QTest::addColumn<bool>("newDb");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("chosen"); // in the project folder
+  QTest::newRow("Új adatbázis, a new name") << true << "UjProjekt"
+                                            << "Új adatbázis"
+                                            << "UjProjekt.db";
+  QTest::newRow("Új adatbázis, a project that is there") << true << "Tarvindo.db"
+                                                         << "Új adatbázis"
+                                                         << "Tarvindo.db";
+  QTest::newRow("Beolvas") << false << "Tarvindo.db"
+                           << "Adatbázis megnyitása"
+                           << "Tarvindo.db";
+}
+
+// The chooser's own file dialogs, a name given and Enter pressed as a user does: a new project
+// takes a name that no file has yet.
+void TestLifecycle::dbChooserDialogs() {
+  QFETCH(bool, newDb);
+  QFETCH(QString, typed);
+  QFETCH(QString, title);
+  QFETCH(QString, chosen);
+  const QString folder = dir_->path() + QLatin1Char('/');
+  {
+    QFile project(folder + "Tarvindo.db");
+    QVERIFY(project.open(QIODevice::WriteOnly));
+  }
+  TMainForm form;
+  TShellStandIn shell(form.Context(), form);
+  QString shownTitle;
+  QStringList boxes;
+  // A dialog that refused the name stays, under its message: both are closed.
+  QTimer closer;
+  closer.setInterval(20);
+  connect(&closer, &QTimer::timeout, [&] {
+    QWidget *open = QApplication::activeModalWidget();
+    if (auto *box = qobject_cast<QMessageBox *>(open))
+      boxes << box->text();
+    if (auto *dialog = qobject_cast<QDialog *>(open))
+      dialog->reject();
+    else
+      closer.stop();
+  });
+  AnswerModal<QFileDialog>([&](QFileDialog *dialog) {
+    shownTitle = dialog->windowTitle();
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    // Set rather than typed: the completer's list would take the Enter of a quick typist.
+    name->setText(typed);
+    closer.start();
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  const QString result = shell.ChooseDbFile(folder, newDb ? QString() : QStringLiteral("Tarvindo.db"), newDb);
+  QCOMPARE(shownTitle, title);
+  QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+  QCOMPARE(result, folder + chosen);
+}
+
 void TestLifecycle::dbChooserOnlyForRights100() {
   for (int rights : {0, 90, 99, 101}) {
     TRig rig;
@@ -732,6 +800,34 @@ void TestLifecycle::dbChooserOnlyForRights100() {
 }
 
 // --- First activation -------------------------------------------------------------------------------
+
+void TestLifecycle::filesReportShownOnceTheWindowIsUp_data() {
+  QTest::addColumn<QString>("repairs"); // what the start before the restart repaired
+  QTest::addColumn<QString>("damage");  // a damaged file found by this start
+  QTest::addColumn<QString>("shown");
+  const QString repaired = QStringLiteral("Az adatbázis javítva: /adat/TarvindoData.db | A sérült fájl "
+                                          "biztonsági másolata: /adat/BACKUP/TarvindoData1.db");
+  const QString damaged = QStringLiteral("A projekt adatbázisa sérült: /adat/Tarvindo.db\r\rIndítsa újra.");
+  QTest::newRow("repairs before the restart") << repaired << "" << repaired;
+  QTest::newRow("damage found by the start") << "" << damaged << damaged;
+  QTest::newRow("both: the repairs") << repaired << damaged << repaired;
+}
+
+// What became of the database files is on the error line once the start-up is done, whatever was
+// reported after it meanwhile; the repairs were logged by the start that made them.
+void TestLifecycle::filesReportShownOnceTheWindowIsUp() {
+  QFETCH(QString, repairs);
+  QFETCH(QString, damage);
+  QFETCH(QString, shown);
+  TRig rig;
+  rig.services->repairReport = repairs;
+  if (!damage.isEmpty())
+    ErrorChannel().ReportDamage(damage);
+  rig.form->WErrorInfo(QStringLiteral("Utána jött üzenet"));
+  rig.form->FormActivate();
+  QCOMPARE(rig.form->ErrorInfo->text(), shown);
+  QVERIFY(repairs.isEmpty() || !ErrorTexts().contains(repairs));
+}
 
 void TestLifecycle::firstActivation() {
   {

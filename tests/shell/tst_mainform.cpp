@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -82,6 +83,7 @@ class TestMainForm : public QObject {
   void fontToString_data();
   void fontToString();
   void runModeButtonsAndPopupMenu();
+  void standardDialogsSpeakHungarian();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -396,6 +398,22 @@ void TestMainForm::runModeButtonsAndPopupMenu() {
   QTest::keyClick(form.PopupMenu1, Qt::Key_Return);
   QTRY_VERIFY(!form.PopupMenu1->isVisible());
   QCOMPARE(form.Pages->currentWidget(), form.SimulatorTab);
+}
+
+// Qt's own buttons and file dialogs in the language of the questions they stand under.
+void TestMainForm::standardDialogsSpeakHungarian() {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Record törlés!"),
+                  QStringLiteral("Biztos benne?\nTényleg törölni akarja?"),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Igen"));
+  QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&Nem"));
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Mégse"));
+  QFileDialog save(nullptr, QString(), dir_->path());
+  save.setOption(QFileDialog::DontUseNativeDialog);
+  save.setAcceptMode(QFileDialog::AcceptSave);
+  QCOMPARE(save.labelText(QFileDialog::Accept), QStringLiteral("Menté&s"));
+  QCOMPARE(save.labelText(QFileDialog::Reject), QStringLiteral("Mégse"));
+  QCOMPARE(save.labelText(QFileDialog::FileName), QStringLiteral("Fájl &neve:"));
 }
 
 int main(int argc, char *argv[]) {
