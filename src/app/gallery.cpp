@@ -7,6 +7,7 @@
 #include "AbrakColors.h"
 #include "BlinkImage.h"
 #include "GalleryPanel.h"
+#include "GalleryScrollBox.h"
 #include "GalleryShapes.h"
 #include "Iv.h"
 
@@ -543,6 +544,7 @@ const std::vector<TGalleryKind> &Kinds() {
       {QStringLiteral("TCso"), PipePage},
       {QStringLiteral("TIv"), IvPage},
       {QStringLiteral("TBlinkImage"), ImagePage},
+      {QStringLiteral("TRaScrollBox"), [](const TGalleryMode &) { return ScrollBoxGalleryPage(); }},
   };
   return kinds;
 }
