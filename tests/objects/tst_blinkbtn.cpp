@@ -182,6 +182,9 @@ void TestBlinkBtn::glyphScaled_data() {
   QTest::newRow("square glyph on a wide button") << QSize(80, 40) << QSize(300, 300) << QSize(40, 40);
   QTest::newRow("wider only: width") << QSize(50, 40) << QSize(100, 20) << QSize(50, 10);
   QTest::newRow("smaller glyph: its own size") << QSize(80, 40) << QSize(20, 10) << QSize(20, 10);
+  // Scaled to the width first it would be MulDiv(43, 50, 51) = 42 high, then MulDiv(50, 40, 42) =
+  // 48 wide.
+  QTest::newRow("the height first: MulDiv(51, 40, 43)") << QSize(50, 40) << QSize(51, 43) << QSize(47, 40);
 }
 
 void TestBlinkBtn::glyphScaled() {
