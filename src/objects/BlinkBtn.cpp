@@ -292,8 +292,8 @@ void TBlinkBtn::DrawFace(QPainter &p, bool sunken) {
     from = wash(from);
     to = wash(to);
   } else if (hot_ && !sunken) {
-    from = Lit(FDegrade.FromColor, 3);
-    to = Lit(FDegrade.ToColor, 2);
+    from = Lit(FDegrade.FromColor, 5);
+    to = Lit(FDegrade.ToColor, 4);
   }
   if (sunken)
     std::swap(from, to);
