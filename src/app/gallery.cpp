@@ -6,6 +6,7 @@
 #include "AbrakBitmaps.h"
 #include "AbrakColors.h"
 #include "BlinkImage.h"
+#include "GalleryButtons.h"
 #include "GalleryPanel.h"
 #include "GalleryShapes.h"
 #include "Iv.h"
@@ -543,6 +544,7 @@ const std::vector<TGalleryKind> &Kinds() {
       {QStringLiteral("TCso"), PipePage},
       {QStringLiteral("TIv"), IvPage},
       {QStringLiteral("TBlinkImage"), ImagePage},
+      {QStringLiteral("TBlinkBtn"), [](const TGalleryMode &m) { return ButtonGalleryPage(m.Still); }},
   };
   return kinds;
 }
