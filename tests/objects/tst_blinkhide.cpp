@@ -1,13 +1,20 @@
 // The map page's check box and radio group offscreen: both blink by hiding and showing themselves,
 // also on a tab page that is not shown, and come back when their blinking stops; the radio group's
-// items, its choice with none among them, and its click.
+// items, its choice with none among them, and its click. And the exception guard of the timer of
+// these two and of the button.
+#include "BlinkBtn.h"
 #include "BlinkCheckBox.h"
 #include "BlinkRadioGroup.h"
 #include "ControlHarness.h"
+#include "ErrorLog.h"
+#include "ProgramDir.h"
 
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <stdexcept>
 
 using namespace tarvindo;
 using namespace objtest;
@@ -49,6 +56,16 @@ TBlinker Make(const QString &kind, QWidget *parent) {
           [g] { return g->TimerPeriod(); }};
 }
 
+// A control whose tick fails.
+template <class Base> class TFailingTick : public Base {
+ public:
+  using Base::Base;
+  using Base::TimerProc;
+
+ protected:
+  void TimerEvent() override { throw std::runtime_error("időzítő hiba"); }
+};
+
 } // namespace
 
 class TestBlinkHide : public QObject {
@@ -63,6 +80,11 @@ class TestBlinkHide : public QObject {
   void zeroWhileHiddenShows();
   void itemIndex();
   void itemClick();
+  void failingTickLogged_data();
+  void failingTickLogged();
+
+ private:
+  QTemporaryDir dir_;
 };
 
 void TestBlinkHide::hidesAndShows_data() {
@@ -221,6 +243,59 @@ void TestBlinkHide::itemClick() {
   click(1);
   QCOMPARE(g->ItemIndex(), 0);
   QCOMPARE(seen.size(), 3);
+}
+
+void TestBlinkHide::failingTickLogged_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("prefix");
+  QTest::newRow("button") << QStringLiteral("button")
+                          << QStringLiteral(" proc: TBlinkBtn.TimerProc   name: ");
+  QTest::newRow("check box") << QStringLiteral("check box")
+                             << QStringLiteral(" proc: TBlinkCheckBox.TimerProc   name: ");
+  QTest::newRow("radio group") << QStringLiteral("radio group")
+                               << QStringLiteral(" proc: TBlinkRadioGroup.TimerProc   name: ");
+}
+
+void TestBlinkHide::failingTickLogged() {
+  // The failure is written to the object log with the operation's prefix, the control's name and
+  // the message; the tick returns normally and the timer goes on.
+  QFETCH(QString, kind);
+  QFETCH(QString, prefix);
+  QVERIFY(dir_.isValid());
+  SetProgramDir(dir_.path());
+  ErrorChannel().SetClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 42)); });
+  const QString log = AbrakLogFileName(ErrorChannel().Now());
+  QFile::remove(log);
+
+  std::unique_ptr<QWidget> control;
+  std::function<void()> tick;
+  std::function<int()> period;
+  if (kind == QLatin1String("button")) {
+    auto *c = new TFailingTick<TBlinkBtn>;
+    control.reset(c);
+    c->SetBlinking(2);
+    tick = [c] { c->TimerProc(); };
+    period = [c] { return c->TimerPeriod(); };
+  } else if (kind == QLatin1String("check box")) {
+    auto *c = new TFailingTick<TBlinkCheckBox>;
+    control.reset(c);
+    c->SetBlinking(2);
+    tick = [c] { c->TimerProc(); };
+    period = [c] { return c->TimerPeriod(); };
+  } else {
+    auto *c = new TFailingTick<TBlinkRadioGroup>;
+    control.reset(c);
+    c->SetBlinking(2);
+    tick = [c] { c->TimerProc(); };
+    period = [c] { return c->TimerPeriod(); };
+  }
+  control->setObjectName(QStringLiteral("Button_4_12"));
+  tick();
+  QCOMPARE(period(), 1000);
+  QFile f(log);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("abrak ERROR 2024.03.05 14:07:09:042") + prefix +
+                                               QStringLiteral("Button_4_12  msg: időzítő hiba\r\n"));
 }
 
 QTEST_MAIN(TestBlinkHide)
