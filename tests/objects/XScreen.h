@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
 #include <sys/types.h>
 
 namespace objtest {
@@ -34,19 +33,37 @@ class TXScreen {
   QTemporaryDir home_;
 };
 
+// Why the test's X screen did not come up; empty when it did.
+inline QString &XScreenFailure() {
+  static QString why;
+  return why;
+}
+
+// For the test's initTestCase: without its X screen the test fails under CI and is skipped
+// elsewhere (a machine without Xvfb or openbox).
+#define TARVINDO_REQUIRE_X_SCREEN()                                                                          \
+  do {                                                                                                       \
+    if (!objtest::XScreenFailure().isEmpty()) {                                                              \
+      if (qEnvironmentVariableIsSet("CI"))                                                                   \
+        QFAIL(qPrintable(objtest::XScreenFailure()));                                                        \
+      QSKIP(qPrintable(objtest::XScreenFailure()));                                                          \
+    }                                                                                                        \
+  } while (false)
+
 } // namespace objtest
 
-// The test's main: a real X screen with a window manager first, then the application on it.
+// The test's main: a real X screen with a window manager first, then the application on it. When
+// the screen does not come up the application runs offscreen and TARVINDO_REQUIRE_X_SCREEN says why.
 #define TARVINDO_X_TEST_MAIN(TestObject)                                                                     \
   int main(int argc, char *argv[]) {                                                                         \
     objtest::TXScreen screen;                                                                                \
-    const QString why = screen.Start();                                                                      \
-    if (!why.isEmpty()) {                                                                                    \
-      std::fprintf(stderr, "%s\n", qPrintable(why));                                                         \
-      return 1;                                                                                              \
+    objtest::XScreenFailure() = screen.Start();                                                              \
+    if (objtest::XScreenFailure().isEmpty()) {                                                               \
+      qputenv("DISPLAY", screen.Name());                                                                     \
+      qputenv("QT_QPA_PLATFORM", "xcb");                                                                     \
+    } else {                                                                                                 \
+      qputenv("QT_QPA_PLATFORM", "offscreen");                                                               \
     }                                                                                                        \
-    qputenv("DISPLAY", screen.Name());                                                                       \
-    qputenv("QT_QPA_PLATFORM", "xcb");                                                                       \
     QApplication app(argc, argv);                                                                            \
     TestObject test;                                                                                         \
     return QTest::qExec(&test, argc, argv);                                                                  \

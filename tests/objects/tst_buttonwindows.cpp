@@ -69,6 +69,7 @@ class TestButtonWindows : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void init();
   void cleanup();
   void clickTakesFocus();
@@ -95,6 +96,10 @@ class TestButtonWindows : public QObject {
 
   std::unique_ptr<TWindow> window_;
 };
+
+void TestButtonWindows::initTestCase() {
+  TARVINDO_REQUIRE_X_SCREEN();
+}
 
 void TestButtonWindows::init() {
   // The real pointer away from where the window will be, so it brings no enter of its own.
