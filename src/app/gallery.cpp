@@ -6,6 +6,7 @@
 #include "AbrakBitmaps.h"
 #include "AbrakColors.h"
 #include "BlinkImage.h"
+#include "GalleryButtons.h"
 #include "GalleryPanel.h"
 #include "GalleryScrollBox.h"
 #include "GalleryShapes.h"
@@ -545,6 +546,7 @@ const std::vector<TGalleryKind> &Kinds() {
       {QStringLiteral("TIv"), IvPage},
       {QStringLiteral("TBlinkImage"), ImagePage},
       {QStringLiteral("TRaScrollBox"), [](const TGalleryMode &) { return ScrollBoxGalleryPage(); }},
+      {QStringLiteral("TBlinkBtn"), [](const TGalleryMode &m) { return ButtonGalleryPage(m.Still); }},
   };
   return kinds;
 }
