@@ -6,6 +6,7 @@
 #include "AbrakBitmaps.h"
 #include "AbrakColors.h"
 #include "BlinkImage.h"
+#include "GalleryGauges.h"
 #include "GalleryPanel.h"
 #include "GalleryShapes.h"
 #include "Iv.h"
@@ -543,6 +544,8 @@ const std::vector<TGalleryKind> &Kinds() {
       {QStringLiteral("TCso"), PipePage},
       {QStringLiteral("TIv"), IvPage},
       {QStringLiteral("TBlinkImage"), ImagePage},
+      {QStringLiteral("TBarGraph"), [](const TGalleryMode &m) { return BarGraphGalleryPage(m.Still); }},
+      {QStringLiteral("TBlinkGauge"), [](const TGalleryMode &m) { return GaugeGalleryPage(m.Still); }},
   };
   return kinds;
 }
