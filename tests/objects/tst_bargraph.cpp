@@ -479,24 +479,31 @@ void TestBarGraph::fontRaisedOffThePageColor() {
 }
 
 void TestBarGraph::decimals_data() {
+  QTest::addColumn<double>("position");
   QTest::addColumn<int>("decimals");
   QTest::addColumn<QString>("text");
-  QTest::newRow("2") << 2 << "33.33";
-  QTest::newRow("0") << 0 << "33";
-  QTest::newRow("3") << 3 << "33.330";
-  QTest::newRow("negative as none") << -1 << "33";
+  QTest::newRow("2") << 33.33 << 2 << "33.33";
+  QTest::newRow("0") << 33.33 << 0 << "33";
+  QTest::newRow("3") << 33.33 << 3 << "33.330";
+  QTest::newRow("negative as none") << 33.33 << -1 << "33";
+  // As the desktop formats numbers: an exact half goes away from zero.
+  QTest::newRow("half, no decimals") << 12.5 << 0 << "13";
+  QTest::newRow("half, 2 decimals") << 40.125 << 2 << "40.13";
 }
 
 void TestBarGraph::decimals() {
+  QFETCH(double, position);
   QFETCH(int, decimals);
   QFETCH(QString, text);
   auto b = Bar(QSize(120, 200));
+  b->SetPosition(position);
   b->SetDecimals(decimals);
   QCOMPARE(b->LabelText(), text);
   // The text drawn is that text: its ink as wide as the font draws it, 4 pixels into the box.
   const TRendered r = Rendered(*b, Magenta);
   const QFontMetrics metrics(QFontOf(b->Font()));
-  const QRect box(27, 132 - metrics.height() / 2, metrics.horizontalAdvance(text) + 8, metrics.height() + 1);
+  const int p = 196 - qRound(std::nearbyint(position * 192 / 100));
+  const QRect box(27, p - metrics.height() / 2, metrics.horizontalAdvance(text) + 8, metrics.height() + 1);
   QCOMPARE(r.PixelAt(box.right(), box.top()), Grey);
   const QRect ink = InkBounds(r, box, [&r](int x, int y) { return r.PixelAt(x, y).red() < 120; });
   const QRect expected = metrics.tightBoundingRect(text);
