@@ -932,6 +932,14 @@ void TestBarGraph::hidingEndsTheDrag() {
   Release(b, QPoint(20, 100));
   QCOMPARE(page.Changes, 0);
   QCOMPARE(page.Clicks, 0);
+  // Destroyed mid-drag, it lets the mouse go too.
+  auto other = Bar(QSize(40, 200), &page.Page);
+  other->SetReadOnly(false);
+  other->show();
+  Press(*other, QPoint(20, 100));
+  QCOMPARE(QWidget::mouseGrabber(), other.get());
+  other.reset();
+  QCOMPARE(QWidget::mouseGrabber(), nullptr);
 }
 
 void TestBarGraph::readOnlyMoveOutsideEndsPress() {
