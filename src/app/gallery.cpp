@@ -7,6 +7,7 @@
 #include "AbrakColors.h"
 #include "BlinkImage.h"
 #include "GalleryButtons.h"
+#include "GalleryGauges.h"
 #include "GalleryPanel.h"
 #include "GalleryScrollBox.h"
 #include "GalleryShapes.h"
@@ -547,6 +548,8 @@ const std::vector<TGalleryKind> &Kinds() {
       {QStringLiteral("TBlinkImage"), ImagePage},
       {QStringLiteral("TRaScrollBox"), [](const TGalleryMode &) { return ScrollBoxGalleryPage(); }},
       {QStringLiteral("TBlinkBtn"), [](const TGalleryMode &m) { return ButtonGalleryPage(m.Still); }},
+      {QStringLiteral("TBarGraph"), [](const TGalleryMode &m) { return BarGraphGalleryPage(m.Still); }},
+      {QStringLiteral("TBlinkGauge"), [](const TGalleryMode &m) { return GaugeGalleryPage(m.Still); }},
   };
   return kinds;
 }
