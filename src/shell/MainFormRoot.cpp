@@ -7,6 +7,7 @@
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
+#include "NyugtazasFeltetel.h"
 #include "PlcFrm.h"
 #include "RebootWindow.h"
 #include "SaveDataPCForm.h"
@@ -15,6 +16,8 @@
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QCursor>
 #include <QDate>
 #include <QLabel>
@@ -30,8 +33,8 @@ void TMainForm::ComposeSubsystems() {
   plcPorts = std::make_unique<TPlcPortsStandIn>();
   context.Plcs = plcPorts.get();
   runtimeEngine = std::make_unique<TRuntimeEngineStandIn>();
-  alarms = std::make_unique<TAlarmsStandIn>(context);
-  context.Modem = &alarms->Modem();
+  Attach(std::unique_ptr<IAlarms>(
+      std::make_unique<TAlarms>(context, TAlarmsHosts{alarmsHost, alarmsHost, alarmsHost, alarmsHost})));
   screens = std::make_unique<TScreensStandIn>();
   trends = std::make_unique<TTrendsStandIn>();
   designer = std::make_unique<TDesignerStandIn>();
@@ -128,6 +131,15 @@ void TMainForm::AttachDataModule(TDm *dm) {
       Attach(std::unique_ptr<IPlcPorts>(std::make_unique<TPlcPortsStandIn>()));
   }
   BuildDataPages(dm);
+  delete NyugtazasFeltetel;
+  NyugtazasFeltetel = nullptr;
+  if (dm) {
+    QWidget *general = SetPages->findChild<QWidget *>(QStringLiteral("GeneralSetPage"));
+    NyugtazasFeltetel = new TNyugtazasFeltetel(dm->DataSet(QStringLiteral("SettingsT")), alarmsHost, general);
+    // Above the stretch that closes the page.
+    auto *layout = qobject_cast<QBoxLayout *>(general->layout());
+    layout->insertWidget(layout->count() - 1, NyugtazasFeltetel);
+  }
   StatusInfoSizeing();
 }
 
@@ -152,8 +164,8 @@ void TMainForm::SaveStack() {
 void TMainForm::PeriodicDuties() {
   runtimeEngine->PeriodicDuties();
 }
-void TMainForm::HandleAlarms() {
-  alarms->HandleAlarms();
+bool TMainForm::HandleAlarms() {
+  return alarms->HandleAlarms();
 }
 void TMainForm::TerkepFrissites() {
   screens->TerkepFrissites();
@@ -166,6 +178,31 @@ void TMainForm::ShowMapRefreshTime(const QString &text) {
 }
 void TMainForm::QuitForRestart() {
   tarvindo::QuitForRestart();
+}
+
+// --- Alarms ----------------------------------------------------------------------------------------
+
+QString TMainForm::ExpandAlarmText(const QString &text) {
+  return alarms->ExpandAlarmText(text);
+}
+QStringList TMainForm::GetEventText(int eventGroupID) {
+  return alarms->GetEventText(eventGroupID);
+}
+void TMainForm::Nyugtazas(bool plc) {
+  alarms->Nyugtazas(plc);
+}
+
+void TMainForm::TFormAlarmsHost::PopupMap(int mapId) {
+  form.screens->PopupMap(false, mapId);
+}
+IMailQueue &TMainForm::TFormAlarmsHost::MailQueue() {
+  return form.MailQueue();
+}
+bool TMainForm::TFormAlarmsHost::CallsEnabled() {
+  return form.Telefonalhat->isChecked() || form.SMStKuldhet->isChecked();
+}
+void TMainForm::TFormAlarmsHost::EditFieldExpression(TDataSet &dataSet, const QString &fieldName) {
+  form.EditFieldExpression(dataSet, fieldName, false);
 }
 
 // --- Variables and expressions -------------------------------------------------------------------
