@@ -468,6 +468,9 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   // The PLC and port lists over 'dm', or none without one; then the pages over its tables.
   void AttachDataModule(TDm *dm);
+  // The acknowledgement condition's edit on the general settings page, over the settings of 'dm'
+  // (none without one).
+  void AttachAlarmSettings(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);
   // The PLC panels of the status bar in their PLC's error colour.

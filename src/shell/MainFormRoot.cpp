@@ -7,7 +7,6 @@
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
-#include "NyugtazasFeltetel.h"
 #include "PlcFrm.h"
 #include "RebootWindow.h"
 #include "SaveDataPCForm.h"
@@ -16,8 +15,6 @@
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 
-#include <QBoxLayout>
-#include <QCheckBox>
 #include <QCursor>
 #include <QDate>
 #include <QLabel>
@@ -131,15 +128,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
       Attach(std::unique_ptr<IPlcPorts>(std::make_unique<TPlcPortsStandIn>()));
   }
   BuildDataPages(dm);
-  delete NyugtazasFeltetel;
-  NyugtazasFeltetel = nullptr;
-  if (dm) {
-    QWidget *general = SetPages->findChild<QWidget *>(QStringLiteral("GeneralSetPage"));
-    NyugtazasFeltetel = new TNyugtazasFeltetel(dm->DataSet(QStringLiteral("SettingsT")), alarmsHost, general);
-    // Above the stretch that closes the page.
-    auto *layout = qobject_cast<QBoxLayout *>(general->layout());
-    layout->insertWidget(layout->count() - 1, NyugtazasFeltetel);
-  }
+  AttachAlarmSettings(dm);
   StatusInfoSizeing();
 }
 
@@ -178,31 +167,6 @@ void TMainForm::ShowMapRefreshTime(const QString &text) {
 }
 void TMainForm::QuitForRestart() {
   tarvindo::QuitForRestart();
-}
-
-// --- Alarms ----------------------------------------------------------------------------------------
-
-QString TMainForm::ExpandAlarmText(const QString &text) {
-  return alarms->ExpandAlarmText(text);
-}
-QStringList TMainForm::GetEventText(int eventGroupID) {
-  return alarms->GetEventText(eventGroupID);
-}
-void TMainForm::Nyugtazas(bool plc) {
-  alarms->Nyugtazas(plc);
-}
-
-void TMainForm::TFormAlarmsHost::PopupMap(int mapId) {
-  form.screens->PopupMap(false, mapId);
-}
-IMailQueue &TMainForm::TFormAlarmsHost::MailQueue() {
-  return form.MailQueue();
-}
-bool TMainForm::TFormAlarmsHost::CallsEnabled() {
-  return form.Telefonalhat->isChecked() || form.SMStKuldhet->isChecked();
-}
-void TMainForm::TFormAlarmsHost::EditFieldExpression(TDataSet &dataSet, const QString &fieldName) {
-  form.EditFieldExpression(dataSet, fieldName, false);
 }
 
 // --- Variables and expressions -------------------------------------------------------------------
