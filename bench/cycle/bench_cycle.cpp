@@ -54,7 +54,7 @@ class BenchHost : public IScanHost, public IPlcPorts, public TRuntimeEngineStand
       v->Value = double(pass + v->ID);
   }
   void StatusInfoSizeing() override {}
-  void HandleAlarms() override {}
+  bool HandleAlarms() override { return true; }
   void TerkepFrissites() override {}
   void HandlePhone() override { chainDone = true; }
   void ShowMapRefreshTime(const QString &) override {}

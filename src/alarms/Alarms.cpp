@@ -1,5 +1,7 @@
 #include "Alarms.h"
 
+#include "AlarmEngine.h"
+
 #include "RunState.h"
 #include "RuntimeContext.h"
 
@@ -15,6 +17,24 @@ std::unique_ptr<QObject> TAlarmsStandIn::CreateSpVoice() {
   auto voice = std::make_unique<QObject>();
   voice->setObjectName(QStringLiteral("SpVoice"));
   return voice;
+}
+
+TAlarms::TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts)
+    : TAlarmsStandIn(context), engine(std::make_unique<TAlarmEngine>(context, hosts)) {}
+
+TAlarms::~TAlarms() = default;
+
+bool TAlarms::HandleAlarms() {
+  return engine->HandleAlarms();
+}
+QString TAlarms::ExpandAlarmText(const QString &text) {
+  return engine->ExpandAlarmText(text);
+}
+QStringList TAlarms::GetEventText(int eventGroupID) {
+  return engine->GetEventText(eventGroupID);
+}
+void TAlarms::Nyugtazas(bool plc) {
+  engine->Nyugtazas(plc);
 }
 
 } // namespace tarvindo

@@ -1,12 +1,14 @@
 // The alarm, event and notification steps that the main form's life cycle and scan cycle call:
-// the alarm handling of a completed cycle, the call and SMS queue, speech, the GSM modem and the
-// beep device.
+// the alarm handling of a completed cycle, the alarm texts and the acknowledgement that the screens
+// use, the call and SMS queue, speech, the GSM modem and the beep device.
 #pragma once
 
+#include "AlarmHosts.h"
 #include "GsmModem.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -18,8 +20,16 @@ class IAlarms {
  public:
   virtual ~IAlarms() = default;
 
-  // The body of the alarm and event handling of one completed cycle.
-  virtual void HandleAlarms() = 0;
+  // The body of the alarm and event handling of one completed cycle; false when the steps after
+  // its condition pass failed.
+  virtual bool HandleAlarms() = 0;
+  // ExpandAlarmText: 'text' with its expressions in braces replaced by their values.
+  virtual QString ExpandAlarmText(const QString &text) = 0;
+  // GetEventText: the lines of the active alarms and events of an event group (0: of all).
+  virtual QStringList GetEventText(int eventGroupID) = 0;
+  // Nyugtazas: acknowledges; 'plc' when the acknowledgement condition caused it, not a map button.
+  // A failure to write its Alarms row reaches the caller.
+  virtual void Nyugtazas(bool plc) = 0;
   // Works the call and SMS queue.
   virtual void HandlePhone() = 0;
   // Creates the speech object.
@@ -39,14 +49,18 @@ class IAlarms {
   virtual void TelefonalhatClick() = 0;
 };
 
-// Until the alarm subsystem is built: no alarm handling, a modem whose ports stay closed, no sound;
-// the phone queue only counts the modem's free cycles.
+// Before the alarm engine: no alarm handling, texts as they are, a modem whose ports stay closed,
+// no sound; the phone queue only counts the modem's free cycles. TAlarms keeps this behaviour for
+// the operations whose units come later.
 class TAlarmsStandIn : public IAlarms {
  public:
   explicit TAlarmsStandIn(TRuntimeContext &context)
       : context(context), modem(context, std::make_unique<TGsmPortsStandIn>()) {}
 
-  void HandleAlarms() override {}
+  bool HandleAlarms() override { return true; }
+  QString ExpandAlarmText(const QString &text) override { return text; }
+  QStringList GetEventText(int) override { return {}; }
+  void Nyugtazas(bool) override {}
   // Counts TelefonSzabad up to 6, as the queue does while the modem is free.
   void HandlePhone() override;
   // A plain object named "SpVoice" without voice.
@@ -62,6 +76,28 @@ class TAlarmsStandIn : public IAlarms {
  protected:
   TRuntimeContext &context;
   TGsmModem modem;
+};
+
+class TAlarmEngine;
+
+// The alarm subsystem the composition root attaches: the event and alarm engine over the context,
+// answering the main window through 'hosts'. Its sounds, views and call queue are stand-ins until
+// their units are set in the engine; the phone queue, speech, the modem's ports and the beep device
+// are the stand-in's above.
+class TAlarms : public TAlarmsStandIn {
+ public:
+  TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts);
+  ~TAlarms() override;
+
+  bool HandleAlarms() override;
+  QString ExpandAlarmText(const QString &text) override;
+  QStringList GetEventText(int eventGroupID) override;
+  void Nyugtazas(bool plc) override;
+
+  TAlarmEngine &Engine() { return *engine; }
+
+ private:
+  std::unique_ptr<TAlarmEngine> engine;
 };
 
 } // namespace tarvindo

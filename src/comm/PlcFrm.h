@@ -140,6 +140,10 @@ class TPlcForm : public QObject, public TPlcImages {
   // Adds a line to Memo1, which keeps the last MaxMemoLines.
   void AddMemoLine(const QString &line);
 
+  // The settings' ALarmOut: seconds without a reply before the PLC is in error, 10 when not set;
+  // 0 raises no communication alarm.
+  int AlarmOut();
+
   // The outcome of the read row of 'fCode' at 'baseAddr': after a failed or refused read the
   // block's variables keep their last values until a good reply.
   void SetReadResult(int fCode, int baseAddr, bool good);
@@ -169,7 +173,6 @@ class TPlcForm : public QObject, public TPlcImages {
   void ReportError(const QString &text);
   // Reports 'text' the first time only.
   void ReportOnce(const QString &text);
-  int AlarmOut();
 
   TCommContext &context;
   int FTimeOuts = -30;

@@ -24,6 +24,14 @@ QVariant SettingOf(IDmData *data, const char *field, const QVariant &fallback) {
   return f.IsNull() ? fallback : f.AsVariant();
 }
 
+bool ThisPcSavesData(IDmData *data) {
+  TDm *dm = data ? data->Dm() : nullptr;
+  if (!dm || !dm->HasDataSet(QStringLiteral("SetByPCT")))
+    return false;
+  TDataSet &pc = dm->DataSet(QStringLiteral("SetByPCT"));
+  return pc.Active() && !pc.IsEmpty() && pc.FieldByName("SaveData").AsBoolean();
+}
+
 // --- A started data module -----------------------------------------------------------------------
 
 TDataSet *TDmData::SettingsT() {

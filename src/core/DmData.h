@@ -80,4 +80,8 @@ class TStandInData : public IDmData {
 // row, or when the field is empty.
 QVariant SettingOf(IDmData *data, const char *field, const QVariant &fallback = QVariant());
 
+// This computer records history, events and alarms: its SetByPC row, the only one the table
+// shows, has SaveData. False without a data module or without the row.
+bool ThisPcSavesData(IDmData *data);
+
 } // namespace tarvindo

@@ -45,6 +45,9 @@ struct TRunState {
 
   // --- Alarms and notifications ------------------------------------------------------------------
   // The station's alarm word: the alarm handling sets its bits, the ports send it to the PLCs.
+  // 1: an alarm started in this cycle or a PLC with an alarm time-out is in error (cleared at the
+  // start of every cycle); 2 and 4: a new alarm, until its ring has counted down; 8: a sound waits
+  // for acknowledgement.
   quint16 JelzoW = 0;
   // Cycles the GSM modem has been free (1 to 6; 0 while a call or an SMS runs).
   int TelefonSzabad = 1;

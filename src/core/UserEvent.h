@@ -1,5 +1,5 @@
-// The user event log: what users did (logins, logouts, start and end of the program) as UserEvent
-// rows of the data store.
+// The user event log: what users did (logins, logouts, start and end of the program, values they
+// set) as UserEvent rows of the data store.
 #pragma once
 
 #include <QDateTime>
@@ -14,5 +14,12 @@ struct TCoreContext;
 // the data store is not connected nothing is written or reported.
 void LogUserEvent(TCoreContext &context, const QString &text,
                   const QDateTime &now = QDateTime::currentDateTime());
+
+// LogUserValueChange: a UserEvent row as LogUserEvent writes it, its text 'text' + ", " + 'name' +
+// "(" + 'oldValue' + ")=" + 'newValue' + " " + 'suffix', the values as the formula language writes
+// numbers. A failure is reported with the action 'text' and never raises.
+void LogUserValueChange(TCoreContext &context, const QString &text, double newValue, double oldValue,
+                        const QString &name, const QString &suffix,
+                        const QDateTime &now = QDateTime::currentDateTime());
 
 } // namespace tarvindo

@@ -1,5 +1,7 @@
 #include "DisplayFormat.h"
 
+#include <cmath>
+
 namespace tarvindo {
 
 namespace {
@@ -130,6 +132,31 @@ QString FormatNumber(double value, const QString &format) {
   if (least == 0 && text.endsWith(QLatin1Char('.')))
     text.chop(1);
   return text;
+}
+
+QString FloatToStrDot(double value) {
+  if (std::isnan(value))
+    return QStringLiteral("NAN");
+  if (std::isinf(value))
+    return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+  if (value == 0)
+    return QStringLiteral("0"); // also for -0.0
+  QString s = QString::number(value, 'g', 15);
+  const qsizetype e = s.indexOf(QLatin1Char('e'));
+  if (e < 0)
+    return s;
+  // "1e+20" -> "1E20", "1e-05" -> "1E-5"
+  QString mantissa = s.left(e);
+  QString exponent = s.mid(e + 1);
+  QString sign;
+  if (exponent.startsWith(QLatin1Char('+')) || exponent.startsWith(QLatin1Char('-'))) {
+    if (exponent.startsWith(QLatin1Char('-')))
+      sign = QStringLiteral("-");
+    exponent.remove(0, 1);
+  }
+  while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+    exponent.remove(0, 1);
+  return mantissa + QLatin1Char('E') + sign + exponent;
 }
 
 } // namespace tarvindo

@@ -18,4 +18,8 @@ QString QtDateTimeFormat(const QString &format);
 // no decimals. A "." is the decimal separator.
 QString FormatNumber(double value, const QString &format);
 
+// A number as the formula language and the logs write it: "." as separator, 15 significant
+// digits, the shortest form ("0.1", "1E20", "1E-5").
+QString FloatToStrDot(double value);
+
 } // namespace tarvindo

@@ -17,10 +17,13 @@ constexpr int WM_ScanDone = WM_USER + 11;
 constexpr int WM_NextBlock = WM_USER + 15;
 // Posted by every editor of the project before it changes it (undo and redo of variables too).
 constexpr int WM_EnterDesign = WM_USER + 16;
+// Posted by the alarm handling at every start of an event that is not an alarm, with the
+// condition's ID as wParam; the main form lets it pass.
+constexpr int WM_EventStarted = WM_USER + 17;
 
 // A posted message: number and its two parameters. Receivers dispatch it in customEvent().
 class TMessageEvent : public QEvent {
-public:
+ public:
   TMessageEvent(int msg, qintptr wParam, qintptr lParam);
   static QEvent::Type EventType();
 

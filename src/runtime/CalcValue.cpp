@@ -648,6 +648,7 @@ bool TCalcValue::RunFast(TEntry &e, QString &plcError, double &result) {
   }
   lastNumber_ = r;
   resultPending_ = true;
+  resultFromNumber_ = true;
   result = e.lastResult;
   return true;
 }
@@ -693,6 +694,7 @@ double TCalcValue::RunText(const TEntry &e, const QString &oName, const QString 
       Report(unknown, e.errorMessage, !designer);
     } else {
       resultPending_ = false;
+      resultFromNumber_ = false;
       strCalcResult_ = calc_.ComputeStr(text);
       if (calc_.Error() != ER_Ok) {
         Report(unknown,

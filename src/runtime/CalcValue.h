@@ -94,6 +94,9 @@ class TCalcValue {
 
   // The engine's text of the last evaluation.
   QString StrCalcResult() const;
+  // That text is written from the number the evaluation returned, so an equal number gives an
+  // equal text; false when the formula engine gave the text itself.
+  bool StrCalcResultFromNumber() const { return resultFromNumber_; }
 
   // The system-variable list: the fixed 19 names, then "sv_PlcError." and each PLC's name.
   const QStringList &SysVars() const { return sysVars_; }
@@ -160,6 +163,7 @@ class TCalcValue {
   mutable QString strCalcResult_;
   double lastNumber_ = 0;
   mutable bool resultPending_ = false;
+  bool resultFromNumber_ = false;
   bool busy_ = false;
   std::vector<TCalcItem> vals_;
 };

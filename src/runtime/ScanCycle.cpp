@@ -17,7 +17,6 @@ namespace tarvindo {
 
 namespace {
 
-constexpr int MainTimerIntervalMs = 20;
 constexpr int WatchdogIntervalMs = 10000;
 constexpr int MinScanPeriodMs = 100;
 // The watchdog is armed only once the program has run this long, so that a slow start-up
@@ -212,7 +211,8 @@ void TScanCycle::HandleAlarms() {
   }
   inHandleAlarms = true;
   TFlagGuard running(inHandleAlarms);
-  host.HandleAlarms();
+  if (!host.HandleAlarms())
+    return;
   run.RestartWaitMinutes = 0;
   handleEventTimer->stop();
   if (!run.DesignerMode && run.StartUpTime.isValid() && run.StartUpTime.msecsTo(Now()) > WatchdogGraceMs)

@@ -28,8 +28,9 @@ class IScanHost {
 
   // Lays the status bar out for the PLC list the driver has just rebuilt.
   virtual void StatusInfoSizeing() = 0;
-  // The body of the alarm and event handling; the driver's HandleAlarms wraps it.
-  virtual void HandleAlarms() = 0;
+  // The body of the alarm and event handling; the driver's HandleAlarms wraps it. False when the
+  // steps after the condition pass did not complete (an error was reported there).
+  virtual bool HandleAlarms() = 0;
   // Refreshes the visible screens.
   virtual void TerkepFrissites() = 0;
   // Works the call and SMS queue.
@@ -53,6 +54,9 @@ class TScanCycle : public QObject {
   Q_OBJECT
 
  public:
+  // The interval of Timer1; the alarm handling counts the ring of a new alarm down by it.
+  static constexpr int MainTimerIntervalMs = 20;
+
   TScanCycle(IScanHost &host, TRuntimeContext &context, IRuntimeEngine &engine, QObject *parent = nullptr);
   ~TScanCycle() override;
 
@@ -71,8 +75,8 @@ class TScanCycle : public QObject {
   void WMStartScan();
   void WMScanDone(qintptr wParam);
   // The alarm handling of one completed cycle: guarded against re-entry ("HandleAlarms
-  // overrun!"), runs the host's body, then resets the restart-wait minutes and re-arms the
-  // watchdog.
+  // overrun!"), runs the host's body, then, only when that completed, resets the restart-wait
+  // minutes and re-arms the watchdog: a body that failed leaves an earlier arming running.
   void HandleAlarms();
   void HandleEventTimerTimer();
 

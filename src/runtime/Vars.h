@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CalcHandle.h"
+#include "DisplayFormat.h" // FloatToStrDot
 
 #include <QDateTime>
 #include <QString>
@@ -59,10 +60,6 @@ class TVarConvertError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// A number as the formula language writes it: "." as separator, 15 significant digits, the
-// shortest form ("0.1", "1E20", "1E-5").
-QString FloatToStrDot(double value);
 
 // Case-insensitive comparison that folds only the ASCII letters; every other character compares
 // by its code. <0, 0, >0.

@@ -58,6 +58,7 @@ class TCommWindows;
 class TDm;
 class TfrmMemMon;
 class TLogoBox;
+class TNyugtazasFeltetel;
 class TPlcView;
 class TSimulatorPage;
 class TStackPage;
@@ -168,11 +169,17 @@ class TMainForm : public QMainWindow, public IScanHost {
   void AdatMentes();
   void SaveStack();
   void PeriodicDuties();
-  void HandleAlarms() override;
+  bool HandleAlarms() override;
   void TerkepFrissites() override;
   void HandlePhone() override;
   void ShowMapRefreshTime(const QString &text) override;
   void QuitForRestart() override;
+
+  // --- Alarms ----------------------------------------------------------------------------------
+  // The alarm texts and the acknowledgement that the screens use.
+  QString ExpandAlarmText(const QString &text);
+  QStringList GetEventText(int eventGroupID);
+  void Nyugtazas(bool plc);
 
   // --- Variables and expressions ---------------------------------------------------------------
   // Evaluates an expression text against the variables' current values; never raises: 0, with
@@ -286,6 +293,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QCheckBox *Telefonalhat;
   QCheckBox *SMStKuldhet;
   QDoubleSpinBox *ScanTimeSpin;
+  // The acknowledgement condition on the general settings page, while a data module is attached.
+  TNyugtazasFeltetel *NyugtazasFeltetel = nullptr;
 
  signals:
   // The first activation has completed the start-up: the scan cycle runs.
@@ -444,8 +453,28 @@ class TMainForm : public QMainWindow, public IScanHost {
     TMainForm &form;
   };
 
+  // What the alarm subsystem asks of the station: popup maps, the mail queue, the phone switches and
+  // the expression builder.
+  class TFormAlarmsHost : public IAlarmPopups,
+                          public IAlarmMail,
+                          public IAlarmPhone,
+                          public IAlarmExpressions {
+   public:
+    explicit TFormAlarmsHost(TMainForm &form) : form(form) {}
+    void PopupMap(int mapId) override;
+    IMailQueue &MailQueue() override;
+    bool CallsEnabled() override;
+    void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override;
+
+   private:
+    TMainForm &form;
+  };
+
   // The PLC and port lists over 'dm', or none without one; then the pages over its tables.
   void AttachDataModule(TDm *dm);
+  // The acknowledgement condition's edit on the general settings page, over the settings of 'dm'
+  // (none without one).
+  void AttachAlarmSettings(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);
   // The PLC panels of the status bar in their PLC's error colour.
@@ -467,6 +496,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormPlcList plcListView{*this};
   TFormExpressionHost expressionHost{*this};
   TFormPlcTabHost plcTabHost{*this};
+  TFormAlarmsHost alarmsHost{*this};
   TSystemSerialPorts serialPorts;
   TExpressionForm *expressionForm = nullptr; // a child of the form once made
   std::unique_ptr<TCommWindows> commWindows;

@@ -32,8 +32,8 @@ void TMainForm::ComposeSubsystems() {
   plcPorts = std::make_unique<TPlcPortsStandIn>();
   context.Plcs = plcPorts.get();
   runtimeEngine = std::make_unique<TRuntimeEngineStandIn>();
-  alarms = std::make_unique<TAlarmsStandIn>(context);
-  context.Modem = &alarms->Modem();
+  Attach(std::unique_ptr<IAlarms>(
+      std::make_unique<TAlarms>(context, TAlarmsHosts{alarmsHost, alarmsHost, alarmsHost, alarmsHost})));
   screens = std::make_unique<TScreensStandIn>();
   trends = std::make_unique<TTrendsStandIn>();
   designer = std::make_unique<TDesignerStandIn>();
@@ -134,6 +134,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
       Attach(std::unique_ptr<IPlcPorts>(std::make_unique<TPlcPortsStandIn>()));
   }
   BuildDataPages(dm);
+  AttachAlarmSettings(dm);
   StatusInfoSizeing();
 }
 
@@ -158,8 +159,8 @@ void TMainForm::SaveStack() {
 void TMainForm::PeriodicDuties() {
   runtimeEngine->PeriodicDuties();
 }
-void TMainForm::HandleAlarms() {
-  alarms->HandleAlarms();
+bool TMainForm::HandleAlarms() {
+  return alarms->HandleAlarms();
 }
 void TMainForm::TerkepFrissites() {
   screens->TerkepFrissites();

@@ -89,7 +89,7 @@ class TEngineHost : public IScanHost, public IPlcPorts, public TRuntimeEngineSta
     ++chains;
   }
   void StatusInfoSizeing() override {}
-  void HandleAlarms() override {}
+  bool HandleAlarms() override { return true; }
   void TerkepFrissites() override {}
   void HandlePhone() override {}
   void ShowMapRefreshTime(const QString &) override {}

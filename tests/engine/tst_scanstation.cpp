@@ -37,7 +37,7 @@ struct TStationCycle : TRuntimeStation, IScanHost, TRuntimeEngineStandIn {
     ++chains;
   }
   void StatusInfoSizeing() override {}
-  void HandleAlarms() override {}
+  bool HandleAlarms() override { return true; }
   void TerkepFrissites() override {}
   void HandlePhone() override {}
   void ShowMapRefreshTime(const QString &) override {}

@@ -99,11 +99,12 @@ class FakeHost : public IScanHost, public IPlcPorts, public IRuntimeEngine {
   void SetPlcErrors() override {}
   // IScanHost
   void StatusInfoSizeing() override {}
-  void HandleAlarms() override {
+  bool HandleAlarms() override {
     log << "HandleAlarms";
     ++alarmRuns;
     if (onAlarms)
       onAlarms();
+    return alarmsComplete;
   }
   void TerkepFrissites() override {
     log << "TerkepFrissites";
@@ -127,6 +128,8 @@ class FakeHost : public IScanHost, public IPlcPorts, public IRuntimeEngine {
   int duties = 0;
   int quits = 0;
   int alarmRuns = 0;
+  // What the alarm handling answers: its steps after the condition pass completed.
+  bool alarmsComplete = true;
   QList<qint64> dutyTimes; // test time at which each working tick started its cycle
   std::function<void()> onCreatePLCList, onAlarms, onMap, onPhone, onDuties;
 };
@@ -410,27 +413,39 @@ void TestScanCycle::mapRefreshTimeShownWhenSlow() {
 void TestScanCycle::watchdogArming_data() {
   QTest::addColumn<int>("startUpAgeSec");
   QTest::addColumn<bool>("designer");
+  QTest::addColumn<bool>("complete");
+  QTest::addColumn<bool>("armedBefore");
   QTest::addColumn<bool>("armed");
-  QTest::newRow("running 61 s") << 61 << false << true;
-  QTest::newRow("running 59 s") << 59 << false << false;
-  QTest::newRow("designer mode") << 600 << true << false;
-  QTest::newRow("never activated") << -1 << false << false;
+  QTest::newRow("running 61 s") << 61 << false << true << false << true;
+  QTest::newRow("running 59 s") << 59 << false << true << false << false;
+  QTest::newRow("designer mode") << 600 << true << true << false << false;
+  QTest::newRow("never activated") << -1 << false << true << false << false;
+  // The steps after the condition pass failed: the arming of an earlier run keeps counting, and
+  // the restart wait is not reset.
+  QTest::newRow("after-pass error, armed before") << 61 << false << false << true << true;
+  QTest::newRow("after-pass error, not armed") << 61 << false << false << false << false;
 }
 
 void TestScanCycle::watchdogArming() {
   QFETCH(int, startUpAgeSec);
   QFETCH(bool, designer);
+  QFETCH(bool, complete);
+  QFETCH(bool, armedBefore);
   QFETCH(bool, armed);
   Rig r;
   if (startUpAgeSec >= 0)
     r.state.StartUpTime = r.clock.now.addSecs(-startUpAgeSec);
   r.state.DesignerMode = designer;
   r.state.RestartWaitMinutes = 4;
+  r.host.alarmsComplete = complete;
+  QTimer *watchdog = r.cycle.HandleEventTimer();
+  if (armedBefore)
+    watchdog->start();
   r.cycle.HandleAlarms();
   QCOMPARE(r.host.log, QStringList{"HandleAlarms"});
-  QCOMPARE(r.state.RestartWaitMinutes, 0);
-  QCOMPARE(r.cycle.HandleEventTimer()->isActive(), armed);
-  QCOMPARE(r.cycle.HandleEventTimer()->interval(), 10000);
+  QCOMPARE(r.state.RestartWaitMinutes, complete ? 0 : 4);
+  QCOMPARE(watchdog->isActive(), armed);
+  QCOMPARE(watchdog->interval(), 10000);
 }
 
 void TestScanCycle::watchdogFiresWhenChainStalls() {

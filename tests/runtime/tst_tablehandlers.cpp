@@ -22,7 +22,7 @@ namespace {
 struct TListsHost : IScanHost {
   explicit TListsHost(TStation &station) : s(station) {}
   void StatusInfoSizeing() override { ++rebuilds; }
-  void HandleAlarms() override {}
+  bool HandleAlarms() override { return true; }
   void TerkepFrissites() override {}
   void HandlePhone() override {}
   void ShowMapRefreshTime(const QString &) override {}

@@ -131,7 +131,10 @@ class TTestRuntime : public TRuntimeEngineStandIn {
 class TTestAlarms : public TAlarmsStandIn {
  public:
   TTestAlarms(TTestServices &t, TRuntimeContext &context) : TAlarmsStandIn(context), t(t) {}
-  void HandleAlarms() override { t.calls << "HandleAlarms"; }
+  bool HandleAlarms() override {
+    t.calls << "HandleAlarms";
+    return true;
+  }
   void HandlePhone() override {
     t.calls << "HandlePhone";
     TAlarmsStandIn::HandlePhone();

@@ -1,0 +1,50 @@
+// The main form's side of the alarm subsystem: the operations the screens call, what the alarm
+// engine asks of the window, and the acknowledgement condition's edit on the settings page.
+#include "MainForm.h"
+
+#include "Dm.h"
+#include "NyugtazasFeltetel.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+
+namespace tarvindo {
+
+QString TMainForm::ExpandAlarmText(const QString &text) {
+  return alarms->ExpandAlarmText(text);
+}
+QStringList TMainForm::GetEventText(int eventGroupID) {
+  return alarms->GetEventText(eventGroupID);
+}
+void TMainForm::Nyugtazas(bool plc) {
+  alarms->Nyugtazas(plc);
+}
+
+void TMainForm::AttachAlarmSettings(TDm *dm) {
+  delete NyugtazasFeltetel;
+  NyugtazasFeltetel = nullptr;
+  if (!dm)
+    return;
+  QWidget *general = SetPages->findChild<QWidget *>(QStringLiteral("GeneralSetPage"));
+  NyugtazasFeltetel = new TNyugtazasFeltetel(dm->DataSet(QStringLiteral("SettingsT")), alarmsHost, general);
+  // Above the stretch that closes the page.
+  auto *layout = qobject_cast<QBoxLayout *>(general->layout());
+  layout->insertWidget(layout->count() - 1, NyugtazasFeltetel);
+}
+
+// --- What the alarm subsystem asks -----------------------------------------------------------------
+
+void TMainForm::TFormAlarmsHost::PopupMap(int mapId) {
+  form.screens->PopupMap(false, mapId);
+}
+IMailQueue &TMainForm::TFormAlarmsHost::MailQueue() {
+  return form.MailQueue();
+}
+bool TMainForm::TFormAlarmsHost::CallsEnabled() {
+  return form.Telefonalhat->isChecked() || form.SMStKuldhet->isChecked();
+}
+void TMainForm::TFormAlarmsHost::EditFieldExpression(TDataSet &dataSet, const QString &fieldName) {
+  form.EditFieldExpression(dataSet, fieldName, false);
+}
+
+} // namespace tarvindo

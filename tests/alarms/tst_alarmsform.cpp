@@ -1,0 +1,126 @@
+// The alarm subsystem in the main window: the composition root attaches the real engine, which runs
+// in the window's scan cycle on a started project and answers the texts and the acknowledgement;
+// the acknowledgement condition's edit on the general settings page, typed into and through the
+// expression builder.
+#include "AlarmFixture.h"
+#include "ExpressionForm.h"
+#include "MainForm.h"
+#include "ModalHelper.h"
+#include "NyugtazasFeltetel.h"
+#include "StartedProject.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tarvindo;
+using namespace tarvindo::test;
+
+namespace {
+
+// Plays the builder: puts its text into the field as the builder's OK does.
+struct TBuilderHost : IAlarmExpressions {
+  void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override {
+    calls << dataSet.Name() + QLatin1Char('.') + fieldName;
+    dataSet.Edit();
+    dataSet.FieldByName(fieldName).SetAsString(answer);
+  }
+  QStringList calls;
+  QString answer = QStringLiteral("sv_NyugtazniKell>0");
+};
+
+} // namespace
+
+class TestAlarmsForm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void nyugtazasFeltetel();
+  void mainFormRunsTheEngine();
+};
+
+void TestAlarmsForm::nyugtazasFeltetel() {
+  TStandInData data;
+  TDataSet &settings = *data.SettingsT();
+  settings.SetName(QStringLiteral("SettingsT"));
+  TBuilderHost host;
+  TNyugtazasFeltetel edit(settings, host);
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  QCOMPARE(edit.Edit()->text(), QString());
+
+  // Typed and left: posted.
+  edit.Edit()->setFocus();
+  QTest::keyClicks(edit.Edit(), QStringLiteral("V1>0"));
+  QCOMPARE(settings.State(), TDataSetState::Edit);
+  emit edit.Edit()->editingFinished();
+  QCOMPARE(settings.State(), TDataSetState::Browse);
+  QCOMPARE(settings.FieldByName("AcknoledgeEvent").AsString(), QStringLiteral("V1>0"));
+
+  // The ellipsis button and a double click open the builder on the column; its text is posted.
+  edit.Button()->click();
+  QCOMPARE(host.calls, QStringList{"SettingsT.AcknoledgeEvent"});
+  QCOMPARE(settings.State(), TDataSetState::Browse);
+  QCOMPARE(edit.Edit()->text(), QStringLiteral("sv_NyugtazniKell>0"));
+  host.answer = QStringLiteral("V2=1");
+  QTest::mouseDClick(edit.Edit(), Qt::LeftButton);
+  QCOMPARE(host.calls.size(), 2);
+  QCOMPARE(settings.FieldByName("AcknoledgeEvent").AsString(), QStringLiteral("V2=1"));
+  QCOMPARE(edit.Edit()->text(), QStringLiteral("V2=1"));
+}
+
+// The window's scan cycle runs the real engine from the fifth cycle: the rows of a new alarm on the
+// saving PC, the texts and the acknowledgement through the window; the settings page's edit opens
+// the window's expression builder.
+void TestAlarmsForm::mainFormRunsTheEngine() {
+  TStartedProject project;
+  TDm &dm = *project.dm;
+  TDmData data(dm);
+  TMainForm form;
+  form.SetData(&data);
+  TDataSet &pc = dm.DataSet(QStringLiteral("SetByPCT"));
+  pc.Edit();
+  pc.FieldByName("SaveData").SetAsBoolean(true);
+  pc.Post();
+  TDataSet &x = dm.DataSet(QStringLiteral("EventXT"));
+  x.Append();
+  x.FieldByName("ID").SetAsInteger(1);
+  x.FieldByName("ExpOn").SetAsString(QStringLiteral("2>1"));
+  x.FieldByName("StrOn").SetAsString(QStringLiteral("Próba {6*7}"));
+  x.FieldByName("AlarmOn").SetAsBoolean(true);
+  x.Post();
+
+  for (int i = 0; i < 4; ++i)
+    form.WMScanDone(1);
+  QCOMPARE(project.Scalar(dm.ConnectData, QStringLiteral("SELECT COUNT(*) FROM Events")).toInt(), 0);
+  form.WMScanDone(1);
+  QCOMPARE(project.Texts(dm.ConnectData, QStringLiteral("SELECT Message2 FROM Alarms")),
+           QStringList{"Próba 42"});
+  QCOMPARE(project.Texts(dm.ConnectData, QStringLiteral("SELECT EventStr FROM Events")),
+           QStringList{"Próba 42"});
+  QCOMPARE(form.Run().JelzoW & 6, 6);
+  QCOMPARE(form.ExpandAlarmText(QStringLiteral("{6*7}")), QStringLiteral("42"));
+  const QStringList lines = form.GetEventText(0);
+  QCOMPARE(lines.size(), 1);
+  QVERIFY(lines.front().endsWith(QStringLiteral("  Próba 42")));
+  form.Nyugtazas(false);
+  QCOMPARE(project.Texts(dm.ConnectData, QStringLiteral("SELECT Message2 FROM Alarms ORDER BY ID")),
+           (QStringList{"Próba 42", "Nyugtázás térképen."}));
+
+  QVERIFY(form.NyugtazasFeltetel);
+  QCOMPARE(form.NyugtazasFeltetel->parentWidget()->objectName(), QStringLiteral("GeneralSetPage"));
+  fixture::WhenModal<TExpressionForm>([](TExpressionForm &builder) {
+    builder.Edit1->setPlainText(QStringLiteral("sv_NyugtazniKell>0"));
+    builder.accept();
+  });
+  form.NyugtazasFeltetel->Button()->click();
+  QCOMPARE(project.Texts(dm.Connection, QStringLiteral("SELECT AcknoledgeEvent FROM Settings")),
+           QStringList{"sv_NyugtazniKell>0"});
+  form.SetData(nullptr);
+  QVERIFY(!form.NyugtazasFeltetel);
+  QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
+}
+
+QTEST_MAIN(TestAlarmsForm)
+#include "tst_alarmsform.moc"
