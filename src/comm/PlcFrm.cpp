@@ -532,12 +532,12 @@ void TPlcForm::ReportOnce(const QString &text) {
 void TPlcForm::SetReadResult(int fCode, int baseAddr, bool good) {
   for (TReadBlock &b : readBlocks)
     if (b.FCode == fCode && b.BaseAddr == baseAddr)
-      b.Failed = !good;
+      b.HasData = good;
 }
 
 void TPlcForm::SetReadsFailed() {
   for (TReadBlock &b : readBlocks)
-    b.Failed = true;
+    b.HasData = false;
 }
 
 bool TPlcForm::HasValue(const TRawLayout &layout) const {
@@ -546,9 +546,9 @@ bool TPlcForm::HasValue(const TRawLayout &layout) const {
     return false;
   for (const TReadBlock &b : readBlocks)
     if (b.FCode == e.ReadAs && b.BaseAddr <= e.First && e.First + e.Words <= qint64(b.BaseAddr) + b.WordCount)
-      return !b.Failed;
-  // Not read by any block yet (the lists wait for their rebuild): the image as it stands.
-  return true;
+      return b.HasData;
+  // Not read by any block yet (the lists wait for their rebuild): the image there was never read.
+  return false;
 }
 
 } // namespace tarvindo

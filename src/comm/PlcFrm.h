@@ -145,13 +145,15 @@ class TPlcForm : public QObject, public TPlcImages {
   int AlarmOut();
 
   // The outcome of the read row of 'fCode' at 'baseAddr': after a failed or refused read the
-  // block's variables keep their last values until a good reply.
+  // block's variables keep their last values until a good reply. A simulator scan counts as one.
   void SetReadResult(int fCode, int baseAddr, bool good);
   // Every read of the PLC failed (its port has no connection).
   void SetReadsFailed();
   // Whether the variable laid out as 'layout' has a value in the images to decode: block building
-  // took it, and the last read of its block did not fail. A variable no block reads yet (the lists
-  // wait for a rebuild) takes the images as they stand.
+  // took it, and its block's last read gave data. Until the first good reply (a port still
+  // connecting, a PLC that has not answered yet) the images hold nothing read in this run, so a
+  // block never read has no value yet, like a failed one; so has a variable that no block reads
+  // yet (the lists wait for their rebuild).
   bool HasValue(const TRawLayout &layout) const;
 
  signals:
@@ -161,12 +163,13 @@ class TPlcForm : public QObject, public TPlcImages {
   void MemoLineAdded(const QString &line);
 
  private:
-  // A read row as block building made it, and whether its last read failed.
+  // A read row as block building made it, and whether it has data: not before its first good read,
+  // nor after a failed one.
   struct TReadBlock {
     int FCode = 0;
     int BaseAddr = 0;
     int WordCount = 0;
-    bool Failed = false;
+    bool HasData = false;
   };
 
   void BuildReadBlocks(int plcId);

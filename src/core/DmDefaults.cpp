@@ -25,16 +25,56 @@ int RowCount(TConnection &c, const char *table) {
   return q.next() ? q.value(0).toInt() : 0;
 }
 
+// How long a start waits for the default rows of the stations that started with it. The data
+// store's own short wait is for the saving passes of a running station.
+constexpr int kDefaultsLockWaitMs = 10000;
+
+// Begins the transaction of a group of default rows with the lock that every other writer of
+// 'tables' needs, taken at once: BEGIN IMMEDIATE takes the SQLite file's write lock, and on the
+// server each table is locked against other writers (not readers) until the end. A station that
+// starts at the same moment waits here, then reads what the first one wrote; with a plain BEGIN
+// both would read the tables empty and both would write. False, with nothing begun, when the
+// connection is in a transaction already (the rows then go into that one).
+bool BeginWithWriteLock(TConnection &connection, std::initializer_list<TSqlTable *> tables) {
+  if (connection.InTransaction())
+    return false;
+  const TSqlDialect d = connection.Dialect();
+  if (d == TSqlDialect::SQLite) {
+    connection.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    return true;
+  }
+  if (!connection.BeginTrans())
+    throw EDatabaseError(connection.Name() + QStringLiteral(": ") + connection.Database().lastError().text());
+  try {
+    connection.Exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(kDefaultsLockWaitMs));
+    for (TSqlTable *t : tables)
+      connection.Exec(
+          QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(QuoteIdent(t->TableName(), d)));
+  } catch (...) {
+    connection.RollbackTrans();
+    throw;
+  }
+  return true;
+}
+
 } // namespace
 
 void WriteAllOrNone(TConnection &connection, std::initializer_list<TSqlTable *> tables,
                     const std::function<void()> &write) {
-  const bool inTransaction = connection.BeginTrans();
+  const int wait = connection.BusyTimeout();
+  connection.SetBusyTimeout(std::max(wait, kDefaultsLockWaitMs));
+  bool inTransaction = false;
   try {
+    inTransaction = BeginWithWriteLock(connection, tables);
+    // What the tables hold now, another station's rows included: 'write' decides by it.
+    for (TSqlTable *t : tables)
+      if (t->Active())
+        t->Refresh();
     write();
   } catch (...) {
     if (inTransaction)
       connection.RollbackTrans();
+    connection.SetBusyTimeout(wait);
     for (TSqlTable *t : tables) {
       try {
         if (t->State() == TDataSetState::Edit || t->State() == TDataSetState::Insert)
@@ -47,7 +87,9 @@ void WriteAllOrNone(TConnection &connection, std::initializer_list<TSqlTable *> 
     }
     throw;
   }
-  if (inTransaction && !connection.CommitTrans())
+  const bool committed = !inTransaction || connection.CommitTrans();
+  connection.SetBusyTimeout(wait);
+  if (!committed)
     throw EDatabaseError(connection.Name() + QStringLiteral(": ") + connection.Database().lastError().text());
 }
 
@@ -87,13 +129,17 @@ void WriteDefaultUsers(TDm &dm, const TAccountSettings &accounts, const TStartUp
   // The supervisor account of an empty user table.
   if (RowCount(dm.Connection, "Users") == 0) {
     if (haveAdmin) {
-      users.Append();
-      users.FieldByName("UserNev").SetAsString(accounts.InitialAdminUser);
-      users.FieldByName("PassNev").SetAsString(HashPassword(accounts.InitialAdminPassword));
-      users.FieldByName("Rights").SetAsInteger(100);
-      users.FieldByName("AccessDenied").SetAsBoolean(false);
-      users.Post();
-      users.Refresh();
+      WriteAllOrNone(dm.Connection, {&users}, [&] {
+        if (RowCount(dm.Connection, "Users") != 0)
+          return;
+        users.Append();
+        users.FieldByName("UserNev").SetAsString(accounts.InitialAdminUser);
+        users.FieldByName("PassNev").SetAsString(HashPassword(accounts.InitialAdminPassword));
+        users.FieldByName("Rights").SetAsInteger(100);
+        users.FieldByName("AccessDenied").SetAsBoolean(false);
+        users.Post();
+        users.Refresh();
+      });
     } else {
       StartUpError(hooks, QStringLiteral("Nincs kezdeti felügyelő fiók beállítva (InitialAdminUser, "
                                          "InitialAdminPassword): a felhasználók táblája üres marad."));
@@ -123,17 +169,23 @@ void WriteDefaultGrafikon(TDm &dm) {
   TSqlTable &g = dm.Table(QStringLiteral("GrafikonT"));
   if (!g.IsEmpty())
     return;
-  const QDateTime today(QDate::currentDate(), QTime(0, 0));
-  g.Append();
-  g.FieldByName("Grafikon").SetAsString(QStringLiteral("Grafikon 1."));
-  g.FieldByName("StartTime").SetAsDateTime(today);
-  g.FieldByName("EndTime").SetAsDateTime(today.addDays(1));
-  g.Post();
+  WriteAllOrNone(dm.ConnectData, {&g}, [&] {
+    if (!g.IsEmpty())
+      return;
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    g.Append();
+    g.FieldByName("Grafikon").SetAsString(QStringLiteral("Grafikon 1."));
+    g.FieldByName("StartTime").SetAsDateTime(today);
+    g.FieldByName("EndTime").SetAsDateTime(today.addDays(1));
+    g.Post();
+  });
 }
 
 void WriteDefaultSettings(TDm &dm, const TAccountSettings &accounts, const TStartUpHooks &hooks) {
   TSqlTable &s = dm.Table(QStringLiteral("SettingsT"));
-  if (s.IsEmpty()) {
+  const auto writeSettingsRow = [&] {
+    if (!s.IsEmpty())
+      return;
     QSqlQuery res = dm.Connection.Exec(QStringLiteral("SELECT ID FROM Felbontas ORDER BY ID DESC LIMIT 1"));
     const QVariant lastResolution = res.next() ? res.value(0) : QVariant();
     s.Append();
@@ -158,7 +210,9 @@ void WriteDefaultSettings(TDm &dm, const TAccountSettings &accounts, const TStar
       s.FieldByName(p + QStringLiteral("TreeHeight")).SetAsInteger(30);
     }
     s.Post();
-  }
+  };
+  if (s.IsEmpty())
+    WriteAllOrNone(dm.Connection, {&s}, writeSettingsRow);
   s.First();
   auto fix = [&](const char *test, const std::function<void()> &set) {
     if (!s.FieldByName(test).IsNull())
@@ -184,12 +238,15 @@ void WriteDefaultSettings(TDm &dm, const TAccountSettings &accounts, const TStar
 
   // This computer's row: every computer that opens the project records history at first.
   TSqlTable &pc = dm.Table(QStringLiteral("SetByPCT"));
-  if (pc.IsEmpty()) {
-    pc.Append();
-    pc.FieldByName("PcName").SetAsString(PcName());
-    pc.FieldByName("SaveData").SetAsBoolean(true);
-    pc.Post();
-  }
+  if (pc.IsEmpty())
+    WriteAllOrNone(dm.Connection, {&pc}, [&] {
+      if (!pc.IsEmpty())
+        return;
+      pc.Append();
+      pc.FieldByName("PcName").SetAsString(PcName());
+      pc.FieldByName("SaveData").SetAsBoolean(true);
+      pc.Post();
+    });
 }
 
 void WriteDefaultColorSchemas(TDm &dm) {
@@ -208,6 +265,8 @@ void WriteDefaultColorSchemas(TDm &dm) {
                                204, 255, 12632256, 12632256},
                               std::vector<int>(12, 16777215)}};
   WriteAllOrNone(dm.Connection, {&t}, [&] {
+    if (!t.IsEmpty())
+      return;
     for (const TSchema &schema : schemas) {
       t.Append();
       t.FieldByName("SchemaName").SetAsString(QString::fromUtf8(schema.name));
@@ -223,6 +282,8 @@ void WriteDefaultColorSchemas(TDm &dm) {
 void WriteDefaultPlcAndVariable(TDm &dm) {
   TSqlTable &plc = dm.Table(QStringLiteral("PlcT"));
   TSqlTable &vs = dm.Table(QStringLiteral("ValuesSetsT"));
+  if (!plc.IsEmpty() && !vs.IsEmpty())
+    return;
   WriteAllOrNone(dm.Connection, {&plc, &vs}, [&] {
     if (plc.IsEmpty()) {
       plc.Append();
@@ -252,19 +313,28 @@ void LinkPhoneAndEventGroups(TDm &dm) {
   try {
     TSqlTable &phones = dm.Table(QStringLiteral("TelefonGroupT"));
     TSqlTable &events = dm.Table(QStringLiteral("EventGroupT"));
-    for (phones.First(); !phones.Eof(); phones.Next()) {
-      const QVariant phone = phones.FieldByName("ID").AsVariant();
-      for (events.First(); !events.Eof(); events.Next()) {
-        const QVariant event = events.FieldByName("ID").AsVariant();
-        if (links.Locate(QStringLiteral("TelefonGroupID;EventGroupID"), QVariantList{phone, event}))
-          continue;
-        links.Append();
-        links.FieldByName("TelefonGroupID").SetValue(phone);
-        links.FieldByName("EventGroupID").SetValue(event);
-        links.FieldByName("Active").SetAsBoolean(true);
-        links.Post();
+    const auto missing = [&] {
+      QList<QPair<QVariant, QVariant>> pairs;
+      for (phones.First(); !phones.Eof(); phones.Next()) {
+        const QVariant phone = phones.FieldByName("ID").AsVariant();
+        for (events.First(); !events.Eof(); events.Next()) {
+          const QVariant event = events.FieldByName("ID").AsVariant();
+          if (!links.Locate(QStringLiteral("TelefonGroupID;EventGroupID"), QVariantList{phone, event}))
+            pairs.append({phone, event});
+        }
       }
-    }
+      return pairs;
+    };
+    if (!missing().isEmpty())
+      WriteAllOrNone(dm.Connection, {&links}, [&] {
+        for (const auto &[phone, event] : missing()) {
+          links.Append();
+          links.FieldByName("TelefonGroupID").SetValue(phone);
+          links.FieldByName("EventGroupID").SetValue(event);
+          links.FieldByName("Active").SetAsBoolean(true);
+          links.Post();
+        }
+      });
   } catch (...) {
     if (master)
       links.SetMasterSource(master, QStringLiteral("ID"), QStringLiteral("TelefonGroupID"));
@@ -277,6 +347,8 @@ void LinkPhoneAndEventGroups(TDm &dm) {
 void WriteDefaultMapAndObject(TDm &dm) {
   TSqlTable &maps = dm.Table(QStringLiteral("MapsT"));
   TSqlTable &controls = dm.Table(QStringLiteral("ControlsT"));
+  if (!maps.IsEmpty() && !controls.IsEmpty())
+    return;
   WriteAllOrNone(dm.Connection, {&maps, &controls}, [&] {
     if (maps.IsEmpty()) {
       maps.Append();

@@ -176,6 +176,8 @@ void FillFelbontas(TDm &dm, const TStartUpHooks &hooks) {
   } rows[] = {{640, 480, "640x480"},   {800, 600, "800x600"},   {1024, 768, "1024x768"},
               {1366, 768, "1366x768"}, {1600, 900, "1600x900"}, {1920, 1080, "1920x1080"}};
   WriteAllOrNone(dm.Connection, {&t}, [&] {
+    if (!t.IsEmpty())
+      return;
     for (const auto &r : rows) {
       t.Append();
       t.FieldByName("Felbontas").SetAsString(QString::fromLatin1(r.name));

@@ -75,7 +75,10 @@ void OpenDataStoreLate(TDm &dm, const TStartUpHooks &hooks);
 
 // Writes one group of default rows through 'write' in one transaction of 'connection': a failure,
 // or a kill of the process half way, leaves none of the group, and a later start writes it whole.
-// After a failure the 'tables' are brought back to what the database holds, and the error goes on.
+// The transaction holds the write lock of the 'tables' from its start, and they are read again
+// inside it before 'write' runs, so that 'write' (which tests them for rows) finds the rows of a
+// station that started at the same moment and wrote first: the defaults are written once. After a
+// failure the 'tables' are brought back to what the database holds, and the error goes on.
 void WriteAllOrNone(TConnection &connection, std::initializer_list<TSqlTable *> tables,
                     const std::function<void()> &write);
 

@@ -268,6 +268,10 @@ void THistory::MinutePass(int hour) {
 void THistory::SaveVarValue(TVar &v) {
   if (stopped)
     return;
+  // No value yet in this run (its PLC has not answered since the start): nothing is known of it,
+  // so nothing is written and the saved state waits; the first value continues the history.
+  if (v.Value.IsUnassigned())
+    return;
   if (SameValue(v.Value, v.LastSavedValue)) {
     v.LastSameValueTime = SaveTime;
     return;

@@ -134,7 +134,9 @@ void TPeriodicDuties::PerMinute(const QDateTime &now) {
   if (!noMailNow)
     schedules.EmailSchedules();
   IMailQueue &mail = schedules.MailQueue();
-  if (run.NewEmail && !mail.EmailStatusVisible() && !noMailNow && host.IsInternetConnected())
+  // The queue is in the data store.
+  if (run.NewEmail && !mail.EmailStatusVisible() && !noMailNow && DataStoreUsable(context) &&
+      host.IsInternetConnected())
     mail.SendEmail();
 }
 
@@ -144,10 +146,10 @@ void TPeriodicDuties::Hourly(const QDateTime &now, bool havePlcs, qint64 rebootH
     run.NewIs = host.NewVersionPublished() ? QStringLiteral("1") : QStringLiteral("0");
 
   // Only the saving computer compacts the shared data store: the others' connections would lose
-  // the file under them while it writes.
+  // the file under them while it writes. A data store being opened again is checked at a later hour.
   const TDmVars &v = DmVars();
   if (!v.SqlServerMode && (!lastCompactionCheck.isValid() || now.date() > lastCompactionCheck) &&
-      SavingPc(context)) {
+      SavingPc(context) && DataStoreUsable(context)) {
     lastCompactionCheck = now.date();
     const QString file = v.DataDir + v.DataDbName;
     if (QFileInfo::exists(file) && FileSizeOf(file) > v.MaxDataSize)

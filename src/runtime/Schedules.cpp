@@ -1,5 +1,6 @@
 #include "Schedules.h"
 
+#include "DataStoreLink.h"
 #include "DateTimeUtil.h"
 #include "Dm.h"
 #include "DmData.h"
@@ -47,7 +48,25 @@ QVariant TypedValue(const TVars &vars, int varId, int fieldType, TSqlDialect d) 
 const char *const kDayFields[] = {"Monday", "TuesDay",  "WednesDay", "ThursDay",
                                   "FriDay", "SaturDay", "SunDay"};
 
+// Whether the e-mail row 'row' is due at some whole minute from 'from' to 'to': the minute of its
+// SendTime, at its hour unless EveryHour. Only the last day before 'to' is looked at.
+bool EmailDueBetween(TDataSet &row, const QDateTime &from, const QDateTime &to) {
+  const QTime t = row.FieldByName("SendTime").AsDateTime().time();
+  const bool everyHour = row.FieldByName("EveryHour").AsBoolean();
+  QDateTime at = std::max(from, to.addDays(-1));
+  at = QDateTime(at.date(), QTime(at.time().hour(), at.time().minute()));
+  for (; at <= to; at = at.addSecs(60))
+    if (t.minute() == at.time().minute() && (everyHour || t.hour() == at.time().hour()))
+      return true;
+  return false;
+}
+
 } // namespace
+
+bool DataStoreUsable(TRuntimeContext &context) {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  return dm && dm->ConnectData.Connected() && !dm->DataStoreLink().Reopening();
+}
 
 bool TSchedules::TimeSlotDue(TDataSet &row, int slot, bool hourly, const QTime &now) {
   const QString column =
@@ -105,7 +124,7 @@ void TSchedules::UrlapSchedules() {
 void TSchedules::SaveUrlapRow(TDataSet &urlapTime, const QDateTime &now) {
   TDm &dm = *context.Data->Dm();
   TConnection &data = dm.ConnectData;
-  if (!data.Connected())
+  if (!DataStoreUsable(context))
     return;
   const TSqlDialect d = data.Dialect();
   const int formId = urlapTime.FieldByName("ID").AsInteger();
@@ -161,6 +180,13 @@ void TSchedules::EmailSchedules() {
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
   if (!dm)
     return;
+  const QDateTime now = Now();
+  // The mails go into the data store's queue: they wait for it, and are made when it is back.
+  if (!DataStoreUsable(context)) {
+    if (!mailsWaitSince.isValid())
+      mailsWaitSince = now;
+    return;
+  }
   const IScheduleHost::TPageIndexes pages = host.PageIndexes();
   try {
     TDataSet *settings = context.Data->SettingsT();
@@ -169,18 +195,18 @@ void TSchedules::EmailSchedules() {
       host.SetPageIndexes(pages);
       return;
     }
-    const QTime now = Now().time();
+    const QDateTime from = mailsWaitSince.isValid() ? mailsWaitSince : now;
+    bool lost = false;
     TDataSet &emailTime = dm->DataSet(QStringLiteral("EmailTimeT"));
     if (emailTime.Active()) {
-      for (emailTime.First(); !emailTime.Eof(); emailTime.Next()) {
+      for (emailTime.First(); !emailTime.Eof() && !lost; emailTime.Next()) {
         const TField &sendAlarms = emailTime.FieldByName("SendAlarms");
         const TField &sendTime = emailTime.FieldByName("SendTime");
         // Null: inactive; 2: only on alarms.
         if (sendAlarms.IsNull() || sendTime.IsNull() || sendAlarms.AsInteger() == 2)
           continue;
-        const QTime t = sendTime.AsDateTime().time();
-        if (t.minute() != now.minute() ||
-            (!emailTime.FieldByName("EveryHour").AsBoolean() && t.hour() != now.hour()))
+        const int id = emailTime.FieldByName("ID").AsInteger();
+        if (!EmailDueBetween(emailTime, from, now) || mailsMadeMeanwhile.contains(id))
           continue;
         host.SetPagesEnabled(false);
         try {
@@ -191,9 +217,19 @@ void TSchedules::EmailSchedules() {
                                     CurrentExceptionText());
         }
         host.SetPagesEnabled(true);
+        // This mail found the data store lost: it and the rest wait for the link to open it again.
+        lost = !DataStoreUsable(context);
+        if (!lost)
+          mailsMadeMeanwhile.insert(id);
       }
     }
-    host.MailQueue().QueryUnsentMails();
+    if (lost) {
+      mailsWaitSince = from;
+    } else {
+      mailsWaitSince = QDateTime();
+      mailsMadeMeanwhile.clear();
+      host.MailQueue().QueryUnsentMails();
+    }
   } catch (...) {
     context.Errors.WErrorInfo(QStringLiteral("Hiba emailek előkészítésekor. ") + CurrentExceptionText());
   }

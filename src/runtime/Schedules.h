@@ -6,6 +6,7 @@
 #include "RuntimeContext.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <functional>
 
@@ -13,6 +14,10 @@ namespace tarvindo {
 
 class IMailQueue;
 class TDataSet;
+
+// The data store can take the duties' rows: it is open and its link is not opening it again. While
+// the link reopens it, the loss has been reported once by the link, and the duties wait quietly.
+bool DataStoreUsable(TRuntimeContext &context);
 
 // What the e-mail schedules ask of the main window: building a mail may switch pages for its
 // screenshots, so the page control is disabled meanwhile and its pages are restored after.
@@ -37,10 +42,13 @@ class TSchedules {
 
   // The form schedules: for every due row of UrlapTimeT, one row into "Urlap" + its ID with the
   // time, the logged-in user, the values of the form's variables typed by their field rows and the
-  // creation time, as bound parameters. Nothing while the data store is disconnected.
+  // creation time, as bound parameters. Nothing, and nothing said, while the data store is
+  // disconnected or being opened again.
   void UrlapSchedules();
   // The e-mail schedules: MakeEmail for every due row of EmailTimeT, then QueryUnsentMails; not
-  // while SettingsT's NoMailInAdmin is set and the user has rights 100.
+  // while SettingsT's NoMailInAdmin is set and the user has rights 100. While the data store is
+  // being opened again nothing is made and nothing said; once it is back, each row that was due in
+  // the minutes between (at most the last day of them) has its mail made once.
   void EmailSchedules();
 
   // The time-slot test of a form row: slot 'slot' (1 to 6; any other number counts as 1) of
@@ -63,6 +71,10 @@ class TSchedules {
   TRuntimeContext &context;
   IScheduleHost &host;
   std::function<QDateTime()> clock;
+  // The e-mail schedules wait for the data store since this run; invalid while they do not.
+  QDateTime mailsWaitSince;
+  // The rows whose mails were made since then, before the data store was found lost again.
+  QSet<int> mailsMadeMeanwhile;
 };
 
 } // namespace tarvindo

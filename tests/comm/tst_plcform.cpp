@@ -206,10 +206,16 @@ void TestPlcForm::variablesThatCannotBeRead() {
   for (int i = 0; i < errors.size(); ++i)
     QVERIFY2(p.host.Errors[i].startsWith(QStringLiteral("Hiba PlcForm.BuildReadBlocks: P1: ") + errors[i]),
              qPrintable(p.host.Errors[i]));
-  // What is left out has no value to decode; the rest has.
-  for (plc.PlcT.First(); !plc.PlcT.Eof(); plc.PlcT.Next())
-    if (plc.PlcT.FieldByName("FCode").AsInteger() == 3)
-      QVERIFY(plc.HasValue({2, 3, plc.PlcT.FieldByName("BaseAddr").AsInteger(), 0, 0}));
+  // What is left out has no value to decode; the rest has once its block has answered.
+  for (plc.PlcT.First(); !plc.PlcT.Eof(); plc.PlcT.Next()) {
+    const int fCode = plc.PlcT.FieldByName("FCode").AsInteger();
+    const int base = plc.PlcT.FieldByName("BaseAddr").AsInteger();
+    if (fCode != 3)
+      continue;
+    QVERIFY(!plc.HasValue({2, 3, base, 0, 0}));
+    plc.SetReadResult(fCode, base, true);
+    QVERIFY(plc.HasValue({2, 3, base, 0, 0}));
+  }
   QVERIFY(!plc.HasValue({2, 3, 70000, 0, 0}));
   QVERIFY(!plc.HasValue({2, 3, -5, 0, 0}));
   QVERIFY(!plc.HasValue({2, 8, 5, 0, 0}));
@@ -646,9 +652,11 @@ void TestPlcForm::writeOnlySpaces() {
   TProject p;
   p.host.onLine = true;
   const int id = p.AddPlc({QStringLiteral("P"), 3, QStringLiteral("10.0.0.1"), QStringLiteral("502")});
+  p.AddVar(id, 4, 10, 2);
   TPlcLists lists(p.context);
   lists.CreatePLCList();
   TPlcForm &plc = *lists.GetPLCForm(id);
+  plc.SetReadResult(4, 10, true);
   for (int fCode : {8, 12}) {
     QVERIFY(plc.WritePlc(fCode, 10 + fCode, -1, 0x1234));
     QCOMPARE(plc.PlcInputRegisters[std::size_t(10 + fCode)], quint16(0x1234));

@@ -171,7 +171,8 @@ void Answer(TPortRig &rig, kit::TRawServer &server, const QString &action, QByte
     reply[7] = char(4);
     server.Send(reply);
   } else if (action == QLatin1String("tid")) {
-    server.Send(kit::Mbap(quint16(kit::TidOf(request) + 0x0150), SoundReply(request).mid(7), 0, UnitOf(request)));
+    server.Send(
+        kit::Mbap(quint16(kit::TidOf(request) + 0x0150), SoundReply(request).mid(7), 0, UnitOf(request)));
   } else if (action == QLatin1String("short")) {
     server.Send(SoundReply(request, 1));
   } else if (action == QLatin1String("noise")) {
@@ -1038,7 +1039,8 @@ void TestPortScan::baseRegisterPastTheSpace() {
 
 // An address the device does not have (exception 2): the block's row fails, its variables keep
 // their last values (the PLC object says it has no new value for them), and the refusal is
-// reported once with the PLC and the registers until a good reply ends it.
+// reported once with the PLC and the registers until a good reply ends it. Before the first reply
+// no block has a value.
 void TestPortScan::refusedReadReportedOnce() {
   kit::TRawServer server;
   TPortRig rig(server.Port(), {0, 200});
@@ -1046,7 +1048,8 @@ void TestPortScan::refusedReadReportedOnce() {
   QVERIFY(rig.Connect());
   const TRawLayout at200{2, 3, 200, 0, 0};
   const TRawLayout at0{2, 3, 0, 0, 0};
-  QVERIFY(rig.Plc().HasValue(at200));
+  QVERIFY(!rig.Plc().HasValue(at200));
+  QVERIFY(!rig.Plc().HasValue(at0));
   QByteArray late;
   for (int scan = 0; scan < 3; ++scan) {
     const int before = rig.done.Count;

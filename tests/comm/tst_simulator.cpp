@@ -265,7 +265,11 @@ void TestSimulator::writesReachTheVariablesAndARestart() {
 
   rig.Restart();
   QCOMPARE(rig.AValue(id), kept ? value : 0.0);
+  // What the files bring back is the simulated PLC's data once its scan has served it, as a
+  // reply would; the station decodes only after that scan.
+  QVERIFY(!rig.Plc().HasValue(layout));
   rig.Scan();
+  QVERIFY(rig.Plc().HasValue(layout));
   QCOMPARE(rig.Decoded(id), kept ? value : 0.0);
 }
 

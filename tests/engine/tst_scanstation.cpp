@@ -7,6 +7,7 @@
 #include "PeerPatterns.h"
 #include "PortFrm.h"
 #include "PortTables.h"
+#include "RefusingPort.h"
 #include "ScanCycle.h"
 #include "StationFixture.h"
 
@@ -19,8 +20,9 @@ using namespace fixture;
 
 namespace {
 
-// The after-scan chain of the station as far as it is built: the decoding. The driver starts the
-// ports of the station's lists and runs the engine's decoding; the other steps do nothing.
+// The after-scan chain of the station as far as it is built: the decoding and the history. The
+// driver starts the ports of the station's lists and runs the engine's steps; the other steps do
+// nothing.
 struct TStationCycle : TRuntimeStation, IScanHost, TRuntimeEngineStandIn {
   TScanCycle cycle{*this, runtime, *this};
   QDateTime now = QDateTime::currentDateTime();
@@ -30,12 +32,14 @@ struct TStationCycle : TRuntimeStation, IScanHost, TRuntimeEngineStandIn {
     host.scanDoneTarget = &cycle;
     cycle.SetClock([this] { return now; });
     cycle.SetErrorReporter([this](const QString &text) { host.Errors.append(text); });
+    engine.SetClock([this] { return now; });
   }
 
   void SetValuesNowT() override {
     engine.SetValuesNowT();
     ++chains;
   }
+  void AdatMentes() override { engine.AdatMentes(); }
   void StatusInfoSizeing() override {}
   bool HandleAlarms() override { return true; }
   void TerkepFrissites() override {}
@@ -98,6 +102,26 @@ struct TStationCycle : TRuntimeStation, IScanHost, TRuntimeEngineStandIn {
         kit::WaitMs);
   }
 
+  // Cycles until the chain runs once, whatever the ports are doing: a port still connecting or
+  // waiting for a reply makes it run on the forced scan-done (not in the cycle that started it).
+  bool RunChain() {
+    const int before = chains;
+    for (int tick = 0; tick < 3 && chains == before; ++tick) {
+      Tick();
+      WaitUntil([&] { return chains > before; }, kit::WaitMs / 5);
+    }
+    return chains > before;
+  }
+
+  // The rows of the history table of 'v' as "value", NULL for a missing one.
+  QStringList Saved(const TVar &v) {
+    QStringList out;
+    QSqlQuery q = dm.ConnectData.Exec(QStringLiteral("SELECT AValue FROM Saved%1 ORDER BY Id").arg(v.ID));
+    while (q.next())
+      out << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
+    return out;
+  }
+
   // Ticks until every port is connected (a connect takes a cycle of its own).
   bool ConnectAll() {
     for (int i = 0; i < 5; ++i) {
@@ -147,6 +171,7 @@ class TestScanStation : public QObject {
  private slots:
   void twoPeersEveryTypeWritesSilenceAndRestart();
   void addressesOutsideTheSpaceOrTheDevice();
+  void noValueBeforeTheFirstReply();
 };
 
 void TestScanStation::twoPeersEveryTypeWritesSilenceAndRestart() {
@@ -331,6 +356,57 @@ void TestScanStation::addressesOutsideTheSpaceOrTheDevice() {
   QCOMPARE(s.host.Errors[2],
            QStringLiteral(
                "Hiba PortForm: A: a PLC elutasította a(z) %MW 2046..2049 olvasását: Illegal register."));
+}
+
+// Before its first good reply a PLC has no values: while its port is still connecting, or while
+// its requests wait for an answer, its images hold nothing read in this run. Its variables stay
+// without a value, not 0, and the saving passes that run meanwhile write nothing of them; the
+// first reply brings the values, and their history starts there.
+void TestScanStation::noValueBeforeTheFirstReply() {
+  kit::TPeerProcess peer;
+  QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {QStringLiteral("127.0.0.2")}));
+  test::THangingListener hanging; // a connect there gets no answer
+  QVERIFY(hanging.Port != 0);
+
+  TStationCycle s;
+  s.SetSavingPc(true);
+  const int late =
+      s.AddTcpPlc(QStringLiteral("Kesik"),
+                  {{"IP", "127.0.0.2"}, {"Port", QString::number(peer.Port)}, {"TimeOut", 60000}});
+  const int away = s.AddTcpPlc(QStringLiteral("Nincs"), {{"Port", QString::number(hanging.Port)}});
+  TVar &word = s.AddVariable(late, {{"WordNo", 10}, {"SaveFlag", 0}});
+  TVar &bit = s.AddVariable(late, {{"TypeI", 1}, {"FCode", 1}, {"WordNo", 2}, {"BitNo", 3}, {"SaveFlag", 0}});
+  TVar &silent = s.AddVariable(away, {{"WordNo", 10}, {"SaveFlag", 0}});
+  s.Build();
+  s.PortOf(away).ConnectTimeOutMs = 3600000;
+  // Accepted by the system, answered by nobody until it goes on.
+  ::kill(pid_t(peer.Process.processId()), SIGSTOP);
+
+  // More cycles than the first three, which save nothing: the later ones run saving passes.
+  for (int cycle = 0; cycle < 6; ++cycle)
+    QVERIFY(s.RunChain());
+  QCOMPARE(s.PortOf(away).State(), plc_Connecting);
+  QCOMPARE(s.PortOf(late).State(), plc_Scan);
+  QCOMPARE(s.run.SkipSave, 0);
+  for (TVar *v : {&word, &bit, &silent}) {
+    QVERIFY2(v->Value.IsUnassigned(), qPrintable(v->VarName()));
+    QCOMPARE(s.Saved(*v), QStringList());
+  }
+
+  ::kill(pid_t(peer.Process.processId()), SIGCONT);
+  QVERIFY(WaitUntil(
+      [&] {
+        s.RunChain();
+        return word.Value.IsNumber();
+      },
+      kit::WaitMs));
+  QCOMPARE(Number(word), double(peer::HoldingAt(10)));
+  QCOMPARE(Number(bit), peer::CoilAt(35) ? 1.0 : 0.0);
+  QVERIFY(s.RunChain());
+  QCOMPARE(s.Saved(word), QStringList{QString::number(peer::HoldingAt(10))});
+  QCOMPARE(s.Saved(bit), QStringList{peer::CoilAt(35) ? QStringLiteral("1") : QStringLiteral("0")});
+  QVERIFY(silent.Value.IsUnassigned());
+  QCOMPARE(s.Saved(silent), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestScanStation)

@@ -3,6 +3,7 @@
 // minute the labels, statistics and gates, the schedule copies' reloads on the first run and
 // hourly, the update check, the daily compaction check and the restart rules, the schedules and
 // the sending of mails, and the logout.
+#include "DataStoreLink.h"
 #include "MailQueue.h"
 #include "Modem.h"
 #include "PeriodicDuties.h"
@@ -127,6 +128,7 @@ class TestDuties : public QObject {
   void compactionOnlyOnTheSavingComputer_data();
   void compactionOnlyOnTheSavingComputer();
   void schedulesRunBeforeTheFirstFullHour();
+  void dataStoreReopeningIsWaitedFor();
   void errorSkipsTheRestOfTheTick();
   void logoutWaitsForTheLoginDialog();
 };
@@ -312,6 +314,65 @@ void TestDuties::schedulesRunBeforeTheFirstFullHour() {
   QCOMPARE(count("Urlap1"), 1);
   QCOMPARE(count("SentEmail"), 1);
   QCOMPARE(s.reports, QStringList());
+}
+
+// The data store is lost at 10:29:30 and opened again by its link at 10:31:30. The link reports
+// the loss once; the duties that need the data store (the mails, their queue and sending, the
+// forms) say nothing meanwhile. The mail due at 10:30 is made once the data store is back; the
+// form due then is not written, as for any disconnected data store.
+void TestDuties::dataStoreReopeningIsWaitedFor() {
+  TDutiesStation s;
+  QVERIFY(SyncTableStructure(s.dm.Table(QStringLiteral("SentEmailT"))));
+  const QDateTime halfPast(QDate(1899, 12, 30), QTime(10, 30));
+  TDataSet &email = s.T("EmailT");
+  email.Append();
+  email.FieldByName("ToAddr").SetAsString(QStringLiteral("kezelo@example.org"));
+  email.FieldByName("Subject").SetAsString(QStringLiteral("Fél"));
+  email.FieldByName("SendTime").SetAsDateTime(halfPast);
+  email.FieldByName("EveryHour").SetAsBoolean(true);
+  email.FieldByName("SendAlarms").SetAsInteger(0);
+  email.Post();
+  TDataSet &form = s.T("UrLapT");
+  form.Append();
+  form.FieldByName("ID").SetAsInteger(1);
+  form.FieldByName("UrlapName").SetAsString(QStringLiteral("Műszak"));
+  form.FieldByName("FrequencyOf").SetAsInteger(0);
+  form.FieldByName("Idopont").SetAsDateTime(halfPast);
+  form.Post();
+  s.dm.ConnectData.Exec(CreateTableSql(TDm::UrlapTableDef(1, {}, false), s.dm.ConnectData.Dialect()));
+  const auto count = [&](const char *table) {
+    QSqlQuery q = s.dm.ConnectData.Exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+    return q.next() ? q.value(0).toInt() : -1;
+  };
+  TDataStoreLink &link = s.dm.DataStoreLink();
+  link.SetErrorChannel(&s.errors);
+  s.recorder.internet = true;
+  s.run.NewEmail = true;
+
+  s.TickAt("10:29:00");
+  QCOMPARE(s.Log("SendEmail").size(), 1);
+  s.now = s.now.addSecs(30);
+  s.dm.ConnectData.Close();
+  link.Lost(QStringLiteral("ConnectData: a kapcsolat zárva"));
+  QCOMPARE(s.reports.size(), 1);
+  s.TickAt("10:30:00");
+  s.TickAt("10:31:00");
+  QCOMPARE(s.reports.size(), 1);
+  QCOMPARE(s.Log("SendEmail").size(), 1);
+
+  s.now = s.now.addSecs(30);
+  link.OnReopenTimer();
+  QVERIFY(!link.Reopening());
+  QCOMPARE(count("SentEmail"), 0);
+  s.TickAt("10:32:00");
+  QCOMPARE(count("SentEmail"), 1);
+  QCOMPARE(s.run.UnSentMails, 1);
+  QCOMPARE(s.Log("SendEmail").size(), 2);
+  QCOMPARE(count("Urlap1"), 0);
+  // Made once: the next minutes find nothing due.
+  s.TickAt("10:33:00");
+  QCOMPARE(count("SentEmail"), 1);
+  QVERIFY2(s.reports.size() == 1, qPrintable(s.reports.join('\n')));
 }
 
 void TestDuties::errorSkipsTheRestOfTheTick() {

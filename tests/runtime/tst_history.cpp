@@ -28,8 +28,10 @@ struct THistoryFixture : TDataStoreFixture {
   }
 
   // "yyyy-MM-dd HH:mm:ss[.zzz]=value": a saving pass at that time with the variable at that value
-  // (empty: Null; not a number: the text); "FROM..HH:mm:ss=n": a pass every second from FROM to
-  // that time, the value counting up from n; "pause" and "resume" the pausing of the saving.
+  // (empty: Null; "?": no value yet in this run; not a number: the text); "FROM..HH:mm:ss=n": a
+  // pass every second from FROM to that time, the value counting up from n; "pause" and "resume"
+  // the pausing of the saving; "was yyyy-MM-dd HH:mm:ss=n": a row an earlier run saved, read back
+  // as the station builds the variable.
   void Run(TVar &v, const QStringList &steps) {
     for (const QString &step : steps) {
       if (step == QLatin1String("pause") || step == QLatin1String("resume")) {
@@ -38,6 +40,21 @@ struct THistoryFixture : TDataStoreFixture {
       }
       const QString when = step.section(QLatin1Char('='), 0, 0);
       const QString value = step.section(QLatin1Char('='), 1);
+      if (when.startsWith(QLatin1String("was "))) {
+        const TSqlDialect d = Data().Dialect();
+        Data().Exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                        .arg(QuoteIdent(QStringLiteral("Saved%1").arg(v.ID), d),
+                             QuoteIdent(QStringLiteral("Idopont"), d),
+                             QuoteIdent(QStringLiteral("AValue"), d)),
+                    {StorageValue(TFieldType::DateTime, At(when.mid(4)), d), value.toDouble()});
+        QSqlDatabase db = Data().Database();
+        v.ResetSavedData(db);
+        continue;
+      }
+      if (value == QLatin1String("?")) {
+        Pass(v, At(when), TVarValue());
+        continue;
+      }
       if (when.contains(QLatin1String(".."))) {
         QDateTime t = At(when.section(QLatin1String(".."), 0, 0));
         const QDateTime end(
@@ -136,6 +153,15 @@ void TestHistory::savesByRules_data() {
         << QStringList{d + "10:00:01.000 5", d + "10:00:02.000 NULL", d + "10:00:03.000 NULL",
                        d + "10:00:04.000 7"}
         << QString();
+    // A variable without a value yet (its PLC has not answered since the start) has nothing to save.
+    *row("no value yet after an earlier run: nothing until the first value")
+        << kind << 0 << none << true
+        << QStringList{"was " + d + "09:00:00=5", d + "10:00:01=?", d + "10:00:02=?", d + "10:00:03=5",
+                       d + "10:00:04=7"}
+        << QStringList{d + "09:00:00.000 5", d + "10:00:03.000 5", d + "10:00:04.000 7"} << QString();
+    *row("no value yet and no history: the first value starts it")
+        << kind << 0 << none << true << QStringList{d + "10:00:01=?", d + "10:00:02=?", d + "10:00:03=5"}
+        << QStringList{d + "10:00:03.000 5"} << QString();
     *row("string variable is reported, the next number saved")
         << kind << 0 << none << true << QStringList{d + "10:00:01=abc", d + "10:00:02=12"}
         << QStringList{d + "10:00:02.000 12"} << kCurrentFailed;

@@ -25,10 +25,16 @@ struct TOrderedStation : TRuntimeStation {
         AddTcpPlc(QStringLiteral("HL"), {{"DWordOrderLH", false}, {"SingleOrderLH", 0}, {"IP", "127.0.0.2"}});
   }
   int PlcOf(const QString &order) const { return order == QLatin1String("HL") ? hl : lh; }
-  void Build() {
+  // The lists built; with 'answered' every read block has had a good reply, so that the images
+  // the test sets are what the PLCs sent.
+  void Build(bool answered = true) {
     lists.CreatePLCList();
-    for (TPlcForm *plc : lists.PlcList())
+    for (TPlcForm *plc : lists.PlcList()) {
       plc->AlarmTimer.stop();
+      for (plc->PlcT.First(); answered && !plc->PlcT.Eof(); plc->PlcT.Next())
+        plc->SetReadResult(plc->PlcT.FieldByName("FCode").AsInteger(),
+                           plc->PlcT.FieldByName("BaseAddr").AsInteger(), true);
+    }
   }
 
   // "R10=1234" holding register 10, "I11=0002" input register 11, "B35=1" coil 35, "D35=1"
@@ -458,18 +464,27 @@ void TestValuesNow::writesOutsideTheSpace() {
   QCOMPARE(s.lists.GetPLCForm(s.lh)->PlcRegisters[4464], quint16(0));
 }
 
-// A block whose read failed or was refused gives no value: its variables keep the last one (and
-// one never read stays without a value, rather than 0) until a good reply; a variable that block
-// building left out never takes one.
+// A block never read, or whose read failed or was refused, gives no value: its variables keep the
+// last one (and one never read stays without a value, rather than 0) until a good reply; a
+// variable that block building left out never takes one.
 void TestValuesNow::failedReadKeepsTheLastValue() {
   TOrderedStation s;
   TVar &word = s.AddVariable(s.lh, Columns(2, 3, 10));
   TVar &input = s.AddVariable(s.lh, Columns(2, 4, 11));
   TVar &past = s.AddVariable(s.lh, Columns(2, 3, 70000));
   TVar &life = s.AddVariable(s.lh, {{"TypeI", 2}, {"FCode", 3}, {"WordNo", 10}, {"LifeSign", 2}});
-  s.Build();
+  s.Build(false);
   TPlcForm &plc = *s.lists.GetPLCForm(s.lh);
+  // Not answered yet (a port still connecting): the images, zero or as the simulator files left
+  // them, are no value.
   s.SetImage(s.lh, QStringLiteral("R10=0005 I11=0007"));
+  s.engine.SetValuesNowT();
+  QVERIFY(word.Value.IsUnassigned());
+  QVERIFY(input.Value.IsUnassigned());
+  QCOMPARE(s.RowValue(word.ID), 0.0);
+
+  plc.SetReadResult(3, 10, true);
+  plc.SetReadResult(4, 11, true);
   s.engine.SetValuesNowT();
   QCOMPARE(word.Value, TVarValue(5.0));
   QCOMPARE(input.Value, TVarValue(7.0));

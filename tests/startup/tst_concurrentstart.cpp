@@ -1,6 +1,7 @@
 // Several stations starting at the same moment on a new data store of the PostgreSQL test server:
 // each is a process of its own (this program, started with "--station <program folder>"), and they
-// all create the same tables, columns and indexes at once. Another station's table is no error.
+// all create the same tables, columns and indexes at once. Another station's table is no error, and
+// the default rows of a new project and data store are written once.
 #include <QtTest>
 
 #include "Dm.h"
@@ -53,6 +54,25 @@ int RunStation(int argc, char **argv) {
   return 0;
 }
 
+// The supervisor account of an empty user table.
+void WriteAdminAccount(TIniFile &ini) {
+  ini.WriteString(QStringLiteral("Installation"), QStringLiteral("InitialAdminUser"),
+                  QStringLiteral("felugyelo"));
+  ini.WriteString(QStringLiteral("Installation"), QStringLiteral("InitialAdminPassword"),
+                  QStringLiteral("Titok-123"));
+}
+
+int RowCount(TConnection &c, const QString &table) {
+  QSqlQuery q = c.Exec(QStringLiteral("SELECT count(*) FROM ") + QuoteIdent(table, c.Dialect()));
+  return q.next() ? q.value(0).toInt() : -1;
+}
+
+// The tables of the project that get default rows when they are empty, with the rows a start
+// writes there.
+const QList<QPair<QString, int>> kProjectDefaults{{"Felbontas", 6},   {"Settings", 1}, {"SetByPC", 1},
+                                                  {"ColorSchema", 4}, {"Users", 1},    {"Plc", 1},
+                                                  {"ValuesSets", 1},  {"Maps", 1},     {"Controls", 1}};
+
 // A program folder for one station. On the server: its own copy of 'projectFile' (the data store is
 // what the stations share there), with the data store 'project' on the test server. Otherwise the
 // ini file's Path is 'sharedFolder', where the project and its data store file lie for all.
@@ -61,6 +81,7 @@ void MakeStationFolder(const QString &dir, const QString &project, const QString
   QDir(dir).mkpath(QStringLiteral("LOG"));
   SetProgramDir(dir);
   TIniFile ini(ProgramIniPath());
+  WriteAdminAccount(ini);
   const QString section = QStringLiteral("Database");
   ini.WriteString(section, QStringLiteral("Name"), project + QStringLiteral(".db"));
   if (sharedFolder.isEmpty()) {
@@ -140,15 +161,19 @@ class TestConcurrentStart : public QObject {
 
 void TestConcurrentStart::stationsStartingTogether_data() {
   QTest::addColumn<QString>("kind");
-  QTest::newRow("new server database") << "pg";
-  QTest::newRow("new data store file in a shared folder") << "sqlite";
+  QTest::addColumn<bool>("newProject"); // the project's tables empty too
+  QTest::newRow("new server database") << "pg" << false;
+  QTest::newRow("new data store file in a shared folder") << "sqlite" << false;
+  QTest::newRow("new project and data store in a shared folder") << "sqlite" << true;
 }
 
 // Four stations on a new data store: none reports the tables, columns or indexes another one made
-// first, and the data store comes out whole. Then the variables get a second linked value and the
-// four start together again, each adding the same columns.
+// first, the data store comes out whole, and its default trend page is there once. Then the
+// variables get a second linked value and the four start together again, each adding the same
+// columns. On a new project in a shared folder every default row is written once.
 void TestConcurrentStart::stationsStartingTogether() {
   QFETCH(QString, kind);
+  QFETCH(bool, newProject);
   TARVINDO_NEED_BACKEND(kind);
   const bool pg = kind == QLatin1String("pg");
   QTemporaryDir dir;
@@ -163,17 +188,20 @@ void TestConcurrentStart::stationsStartingTogether() {
     SetProgramDir(folder);
     TIniFile ini(ProgramIniPath());
     ini.WriteString(QStringLiteral("Database"), QStringLiteral("Name"), project + QStringLiteral(".db"));
-    ini.WriteString(QStringLiteral("Installation"), QStringLiteral("InitialAdminUser"),
-                    QStringLiteral("felugyelo"));
-    ini.WriteString(QStringLiteral("Installation"), QStringLiteral("InitialAdminPassword"),
-                    QStringLiteral("Titok-123"));
+    WriteAdminAccount(ini);
     DmVars() = TDmVars();
     TDm dm;
     TStartUpHooks hooks;
     hooks.Pause = [](int) {};
     QVERIFY(DataModuleCreate(dm, hooks));
+    if (newProject) {
+      // The tables as a new project has them: there, and empty.
+      for (const auto &t : kProjectDefaults)
+        dm.Connection.Exec(QStringLiteral("DELETE FROM ") + t.first);
+      QVERIFY(RowCount(dm.Connection, QStringLiteral("Plc")) == 0);
+    }
     dm.Connection.BeginTrans();
-    for (int i = 0; i < SavedVariables; ++i)
+    for (int i = 0; i < (newProject ? 0 : SavedVariables); ++i)
       dm.Connection.Exec(
           QStringLiteral("INSERT INTO ValuesSets (PlcID, Block, ValueName, TypeI, FCode, WordNo, "
                          "BitNo, Scale, SaveFlag, SaveLinkId1) VALUES (1, 'B', ?, 3, 3, ?, 0, 1, "
@@ -210,6 +238,16 @@ void TestConcurrentStart::stationsStartingTogether() {
                                     QStringLiteral(";Initial Catalog=") + test::PgDataStoreName(project)
                               : QStringLiteral("Driver=QSQLITE;Data Source=") + dataFile);
   data.Open();
+  QCOMPARE(RowCount(data, QStringLiteral("Grafikon")), 1);
+  if (newProject) {
+    TConnection c(QStringLiteral("defaults"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + projectFile);
+    c.Open();
+    for (const auto &t : kProjectDefaults)
+      QVERIFY2(RowCount(c, t.first) == t.second,
+               qPrintable(QStringLiteral("%1: %2 rows").arg(t.first).arg(RowCount(c, t.first))));
+    return;
+  }
   QVERIFY(SavedTables(data) >= SavedVariables);
   QCOMPARE(SavedTablesWith(data, QStringLiteral("linkvalue1")), (SavedVariables + 2) / 3);
 

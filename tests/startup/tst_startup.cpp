@@ -165,6 +165,8 @@ class TestStartUp : public QObject {
   void heldDataStoreKeptAndOpenedLater();
   void defaultGroupsAllOrNone_data();
   void defaultGroupsAllOrNone();
+  void defaultRowsOfAnotherStation_data();
+  void defaultRowsOfAnotherStation();
 };
 
 void TestStartUp::emptyProject() {
@@ -922,6 +924,89 @@ void TestStartUp::defaultGroupsAllOrNone() {
   }
   for (int i = 0; i < tables.size(); ++i)
     QCOMPARE(CountOn(folder.ProjectFile(), tables[i]), whole[i]);
+}
+
+void TestStartUp::defaultRowsOfAnotherStation_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("step");
+  QTest::addColumn<QStringList>("components");
+  QTest::addColumn<QList<int>>("rows");
+  QTest::newRow("trend page") << "sqlite"
+                              << "Grafikon" << QStringList{"GrafikonT"} << QList<int>{1};
+  QTest::newRow("trend page on the server") << "pg"
+                                            << "Grafikon" << QStringList{"GrafikonT"} << QList<int>{1};
+  QTest::newRow("settings row") << "sqlite"
+                                << "Settings" << QStringList{"SettingsT"} << QList<int>{1};
+  QTest::newRow("this computer's row") << "sqlite"
+                                       << "Settings" << QStringList{"SetByPCT"} << QList<int>{1};
+  QTest::newRow("colour schemas") << "sqlite"
+                                  << "ColorSchema" << QStringList{"ColorSchemaT"} << QList<int>{4};
+  QTest::newRow("screen resolutions") << "sqlite"
+                                      << "Felbontas" << QStringList{"FelbontasT"} << QList<int>{6};
+  QTest::newRow("PLC and variable") << "sqlite"
+                                    << "PlcAndVariable" << QStringList{"PlcT", "ValuesSetsT"}
+                                    << QList<int>{1, 1};
+  QTest::newRow("map page and object")
+      << "sqlite"
+      << "MapAndObject" << QStringList{"MapsT", "ControlsT"} << QList<int>{1, 1};
+}
+
+// Stations starting at the same moment: this one has read the tables of a group of default rows
+// empty, another one writes the group meanwhile, and then this one comes to write it. It finds
+// the other's rows and writes none.
+void TestStartUp::defaultRowsOfAnotherStation() {
+  QFETCH(QString, kind);
+  QFETCH(QString, step);
+  QFETCH(QStringList, components);
+  QFETCH(QList<int>, rows);
+  TARVINDO_NEED_BACKEND(kind);
+  TProgramFolder folder;
+  const QString project = QStringLiteral("Masik%1").arg(QCoreApplication::applicationPid());
+  if (kind == QLatin1String("pg"))
+    test::UsePgDataStore(project);
+  {
+    TStart s;
+    QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+    const auto names = [&](const QString &component) {
+      TSqlTable &t = s.dm.Table(component);
+      const TSqlDialect d = t.Connection()->Dialect();
+      return std::pair{QuoteIdent(t.TableName(), d), QuoteIdent(QStringLiteral("kept_") + t.TableName(), d)};
+    };
+    for (const QString &component : components) {
+      TSqlTable &t = s.dm.Table(component);
+      const auto [table, kept] = names(component);
+      t.Connection()->Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM %2").arg(kept, table));
+      t.Connection()->Exec(QStringLiteral("DELETE FROM ") + table);
+      t.Refresh();
+      QVERIFY(t.IsEmpty());
+    }
+    for (const QString &component : components) {
+      const auto [table, kept] = names(component);
+      s.dm.Table(component).Connection()->Exec(
+          QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, kept));
+    }
+
+    const std::map<QString, std::function<void()>> steps{
+        {"Grafikon", [&] { WriteDefaultGrafikon(s.dm); }},
+        {"Settings", [&] { WriteDefaultSettings(s.dm, ReadAccountSettings(), s.hooks); }},
+        {"ColorSchema", [&] { WriteDefaultColorSchemas(s.dm); }},
+        {"Felbontas", [&] { FillFelbontas(s.dm, s.hooks); }},
+        {"PlcAndVariable", [&] { WriteDefaultPlcAndVariable(s.dm); }},
+        {"MapAndObject", [&] { WriteDefaultMapAndObject(s.dm); }}};
+    steps.at(step)();
+    for (int i = 0; i < components.size(); ++i) {
+      TSqlTable &t = s.dm.Table(components[i]);
+      QCOMPARE(s.Scalar(*t.Connection(), QStringLiteral("SELECT count(*) FROM ") + names(components[i]).first)
+                   .toInt(),
+               rows[i]);
+      // The station shows what the table holds.
+      if (components[i] != QLatin1String("SetByPCT"))
+        QCOMPARE(t.RecordCount(), rows[i]);
+    }
+    QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  }
+  if (kind == QLatin1String("pg"))
+    test::DropPgDataStore(project);
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)
