@@ -180,6 +180,8 @@ class TestData : public QObject {
   // schema machinery
   void createStatement_data();
   void createStatement();
+  void keyFromLargest_data() { SqlBackends(); }
+  void keyFromLargest();
   void syncEdgeCases_data();
   void syncEdgeCases();
   void sqliteRebuildKeepsIdsAndCounter();
@@ -304,6 +306,41 @@ void TestData::createStatement() {
   QVERIFY(SyncTableStructure(b)); // nothing to change, nothing rebuilt
   b.Refresh();
   QCOMPARE(b.FieldByName("Id").AsInteger(), 42);
+}
+
+// A key that counts on from the largest: no counter of its own on SQLite, where the id of a
+// deleted newest row comes back; the server's identity stays and never hands an id out twice.
+void TestData::keyFromLargest() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  TTestDb db(kind);
+  TTableDef def = AlarmsDef();
+  def.name = QStringLiteral("Counted");
+  def.keyFromLargest = true;
+  TTableDef counted = AlarmsDef();
+  counted.name = def.name;
+  const QString sql = CreateTableSql(def, db.Dialect());
+  if (db.IsPg())
+    QCOMPARE(sql, CreateTableSql(counted, db.Dialect()));
+  else
+    QVERIFY2(sql.startsWith(QStringLiteral("CREATE TABLE \"Counted\" (\"ID\" INTEGER PRIMARY KEY , ")),
+             qPrintable(sql));
+  TSqlTable t(def, &db.Conn());
+  QVERIFY(OpenTable(t));
+  auto append = [&t] {
+    t.Append();
+    t.FieldByName("UserId").SetAsInteger(7);
+    t.Post();
+    return t.FieldByName("ID").AsInteger();
+  };
+  QCOMPARE(append(), 1);
+  QCOMPARE(append(), 2);
+  QCOMPARE(append(), 3);
+  QVERIFY(t.Locate(QStringLiteral("ID"), 2));
+  t.Delete();
+  QCOMPARE(append(), 4);
+  t.Delete(); // the newest
+  QCOMPARE(append(), db.IsPg() ? 5 : 4);
 }
 
 void TestData::syncEdgeCases_data() {
