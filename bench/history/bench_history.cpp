@@ -2,9 +2,9 @@
 //
 // SQLite, at 2,000 and 8,000 saved variables: our pass against the limit of the library, the same
 // rows written through the sqlite3 API into a file with tables of the same schema, one statement
-// per table prepared once and one transaction per pass. The passes of the two alternate and the
-// medians are compared; the time per row at 8,000 over the time per row at 2,000 shows whether a
-// row costs more in a larger project.
+// per table prepared once and one transaction per pass. The passes of both sizes and both sides
+// alternate; the time per row at 8,000 over the time per row at 2,000 shows whether a row costs
+// more in a larger project.
 //
 // PostgreSQL, when the test server is set in the environment (TARVINDO_TEST_PG_HOST, _PORT,
 // _USER): a pass of 2,000 variables against prepared inserts of the same rows in one transaction.
@@ -28,7 +28,7 @@ using namespace tarvindo;
 namespace {
 
 constexpr int ServerVariableCount = 2000;
-constexpr int Passes = 7;
+constexpr int Passes = 9;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -106,43 +106,68 @@ class TReports {
   int count = 0;
 };
 
-struct TFigures {
-  double ours = 0; // median seconds of a pass
-  double limit = 0;
+// One size on SQLite: the project and the library's file of the same tables.
+struct TSqliteCase {
+  TSqliteCase(int count, const QString &dir)
+      : count(count),
+        project(dir, QStringLiteral("Driver=QSQLITE;Data Source=") + dir + QStringLiteral("/TarvindoData.db"),
+                count),
+        limit(dir + QStringLiteral("/Limit.db"), count) {}
+  // Our pass and the library's with the same rows; the seconds each took.
+  void Pass(double value, double &oursSeconds, double &limitSeconds) {
+    QElapsedTimer t;
+    t.start();
+    project.Pass(value);
+    oursSeconds = t.nsecsElapsed() / 1e9;
+    t.start();
+    limit.Pass(project.now, value);
+    limitSeconds = t.nsecsElapsed() / 1e9;
+  }
+  int count;
+  test::THistoryProject project;
+  TLibraryLimit limit;
 };
 
-// The passes of 'count' variables on SQLite, ours and the library's alternating, after one pass
-// of each that is not counted.
-bool RunSqlite(int count, const QString &root, TFigures &figures) {
-  const QString dir = root + QStringLiteral("/sqlite%1").arg(count);
-  QDir().mkpath(dir);
+// Both sizes side by side, their passes alternating (ours, the library's; the small project, the
+// large one), after one pass of each that is not counted: each figure is the median of the
+// figures of single rounds, so that the load of a shared machine weighs on both sides alike.
+bool RunSqlite(const QString &root) {
+  const QString smallDir = root + QStringLiteral("/sqlite2000");
+  const QString largeDir = root + QStringLiteral("/sqlite8000");
+  QDir().mkpath(smallDir);
+  QDir().mkpath(largeDir);
   TReports reports;
-  test::THistoryProject project(
-      dir, QStringLiteral("Driver=QSQLITE;Data Source=") + dir + QStringLiteral("/TarvindoData.db"), count);
-  TLibraryLimit limit(dir + QStringLiteral("/Limit.db"), count);
-  std::vector<double> ours, lib;
-  QElapsedTimer t;
+  TSqliteCase small(2000, smallDir);
+  TSqliteCase large(8000, largeDir);
+  std::vector<double> smallOurs, smallLimit, largeOurs, largeLimit, smallRatio, largeRatio, growth;
   for (int pass = 0; pass <= Passes; ++pass) {
-    t.start();
-    project.Pass(double(pass + 1));
-    const double a = t.nsecsElapsed() / 1e9;
-    t.start();
-    limit.Pass(project.now, double(pass + 1));
-    const double b = t.nsecsElapsed() / 1e9;
+    double so = 0, sl = 0, lo = 0, ll = 0;
+    small.Pass(double(pass + 1), so, sl);
+    large.Pass(double(pass + 1), lo, ll);
     if (pass == 0)
       continue;
-    ours.push_back(a);
-    lib.push_back(b);
+    smallOurs.push_back(so);
+    smallLimit.push_back(sl);
+    largeOurs.push_back(lo);
+    largeLimit.push_back(ll);
+    smallRatio.push_back(so / sl);
+    largeRatio.push_back(lo / ll);
+    growth.push_back((lo / large.count) / (so / small.count));
   }
   if (reports.count > 0) {
-    std::fprintf(stderr, "sqlite %d: %d failures reported\n", count, reports.count);
+    std::fprintf(stderr, "sqlite: %d failures reported\n", reports.count);
     return false;
   }
-  figures.ours = Median(ours);
-  figures.limit = Median(lib);
-  std::printf("rows per second sqlite history %d: %.0f rows/s\n", count, count / figures.ours);
-  std::printf("rows per second sqlite library %d: %.0f rows/s\n", count, count / figures.limit);
-  std::printf("ratio sqlite %d: %.2f\n", count, figures.ours / figures.limit);
+  for (const TSqliteCase *c : {&small, &large}) {
+    const bool isSmall = c == &small;
+    std::printf("rows per second sqlite history %d: %.0f rows/s\n", c->count,
+                c->count / Median(isSmall ? smallOurs : largeOurs));
+    std::printf("rows per second sqlite library %d: %.0f rows/s\n", c->count,
+                c->count / Median(isSmall ? smallLimit : largeLimit));
+  }
+  std::printf("ratio sqlite 2000: %.2f\n", Median(smallRatio));
+  std::printf("ratio sqlite 8000: %.2f\n", Median(largeRatio));
+  std::printf("growth per row 8000/2000: %.2f\n", Median(growth));
   std::fflush(stdout);
   return true;
 }
@@ -196,12 +221,7 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   SetProgramDir(dir.path());
-  TFigures small, large;
-  bool ok = RunSqlite(2000, dir.path(), small);
-  ok = RunSqlite(8000, dir.path(), large) && ok;
-  if (ok)
-    std::printf("growth per row 8000/2000: %.2f\n", (large.ours / 8000) / (small.ours / 2000));
-  std::fflush(stdout);
+  bool ok = RunSqlite(dir.path());
   const QString host = qEnvironmentVariable("TARVINDO_TEST_PG_HOST");
   if (host.isEmpty()) {
     std::fprintf(stderr, "no PostgreSQL server (TARVINDO_TEST_PG_HOST): the server figures are left out\n");

@@ -1,6 +1,7 @@
 #include "SqlDataSet.h"
 
 #include "DataFilter.h"
+#include "PreparedStatements.h"
 #include "SqliteReader.h"
 
 #include <QAtomicInt>
@@ -109,7 +110,8 @@ QAtomicInt connectionSerial;
 
 TConnection::TConnection(QString componentName)
     : name_(std::move(componentName)),
-      qtName_(QStringLiteral("tarvindo-%1-%2").arg(name_).arg(connectionSerial.fetchAndAddRelaxed(1))) {}
+      qtName_(QStringLiteral("tarvindo-%1-%2").arg(name_).arg(connectionSerial.fetchAndAddRelaxed(1))),
+      prepared_(std::make_unique<TPreparedStatements>()) {}
 
 TConnection::~TConnection() {
   Close();
@@ -173,6 +175,8 @@ bool TConnection::Connected() const {
 void TConnection::Open() {
   if (Connected())
     return;
+  // Statements of a session that is gone.
+  prepared_->Clear();
   ++session_;
   if (QSqlDatabase::contains(qtName_))
     QSqlDatabase::removeDatabase(qtName_);
@@ -300,6 +304,8 @@ void TConnection::NoticeLoss(const QString &why) const {
 void TConnection::Close() {
   open_ = false;
   inTransaction_ = false;
+  // SQLite closes no file that still has statements.
+  prepared_->Clear();
   if (!QSqlDatabase::contains(qtName_))
     return;
   {
@@ -322,6 +328,18 @@ QSqlQuery TConnection::Exec(const QString &sql, const QVariantList &params) cons
     NoticeLoss(e.Message());
     throw;
   }
+}
+
+QString TConnection::ExecPrepared(const QString &sql, const QVariantList &params) {
+  if (!Connected()) {
+    const QString message = QStringLiteral("%1: a kapcsolat zárva").arg(name_);
+    NoticeLoss(message);
+    return message;
+  }
+  const QString error = prepared_->Exec(Database(), sql, params);
+  if (!error.isEmpty())
+    NoticeLoss(error);
+  return error;
 }
 
 bool TConnection::BeginTrans() {

@@ -10,10 +10,13 @@
 #include <QSqlQuery>
 
 #include <functional>
+#include <memory>
 
 namespace tarvindo {
 
 enum class TSqlDialect { SQLite, PostgreSQL };
+
+class TPreparedStatements;
 
 // A database connection. The connection string is a list of "Name=Value" pairs separated by ';':
 //   Driver=QSQLITE;Data Source=<file>
@@ -64,6 +67,11 @@ class TConnection {
 
   // Runs one statement with bound values; throws EDatabaseError with the database's message.
   QSqlQuery Exec(const QString &sql, const QVariantList &params = {}) const;
+  // Runs 'sql' with bound values through a statement kept prepared until the connection closes,
+  // for a statement run again and again (each history table's insert at every pass); it returns
+  // no rows. The database's message when it failed (a lost connection noticed as by Exec), else
+  // empty.
+  QString ExecPrepared(const QString &sql, const QVariantList &params);
   // Transactions: false when the database refused.
   bool BeginTrans();
   bool CommitTrans();
@@ -87,6 +95,7 @@ class TConnection {
   bool inTransaction_ = false; // on a server; SQLite says itself
   mutable bool open_ = false;  // opened and not yet found lost or closed
   std::function<void(const QString &)> lossHandler_;
+  std::unique_ptr<TPreparedStatements> prepared_;
 };
 
 // The SQL expression of 'expr' folded as the case-insensitive lookups fold texts (CaseFold.h):
