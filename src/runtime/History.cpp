@@ -341,13 +341,11 @@ const QString &THistory::InsertSql(int id, int linkColumns) {
 
 const QVariant &THistory::StampValue(const QDateTime &time) {
   // Most rows of a pass carry its SaveTime: its text is made once.
+  // To the millisecond on both engines: the rows of a scan faster than a second keep their order
+  // in time.
   if (time != stampTime || stampValue.isNull()) {
     stampTime = time;
-    // The SQLite data store keeps whole seconds, the server milliseconds.
-    QDateTime stamp = time;
-    if (!pg)
-      stamp.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
-    stampValue = StorageValue(TFieldType::DateTime, stamp, data->Dialect());
+    stampValue = StorageValue(TFieldType::DateTime, time, data->Dialect());
   }
   return stampValue;
 }
