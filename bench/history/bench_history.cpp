@@ -113,24 +113,31 @@ struct TSqliteCase {
         project(dir, QStringLiteral("Driver=QSQLITE;Data Source=") + dir + QStringLiteral("/TarvindoData.db"),
                 count),
         limit(dir + QStringLiteral("/Limit.db"), count) {}
-  // Our pass and the library's with the same rows; the seconds each took.
-  void Pass(double value, double &oursSeconds, double &limitSeconds) {
+  // Our pass and the library's with the same rows, in the order given (the one that runs second
+  // may find the disk still busy with the first one's writes); the seconds each took.
+  void Pass(double value, bool oursFirst, double &oursSeconds, double &limitSeconds) {
     QElapsedTimer t;
-    t.start();
-    project.Pass(value);
-    oursSeconds = t.nsecsElapsed() / 1e9;
-    t.start();
-    limit.Pass(project.now, value);
-    limitSeconds = t.nsecsElapsed() / 1e9;
+    const QDateTime stamp = project.now.addSecs(1); // the time of the project's next pass
+    for (const bool ours : {oursFirst, !oursFirst}) {
+      t.start();
+      if (ours) {
+        project.Pass(value);
+        oursSeconds = t.nsecsElapsed() / 1e9;
+      } else {
+        limit.Pass(stamp, value);
+        limitSeconds = t.nsecsElapsed() / 1e9;
+      }
+    }
   }
   int count;
   test::THistoryProject project;
   TLibraryLimit limit;
 };
 
-// Both sizes side by side, their passes alternating (ours, the library's; the small project, the
-// large one), after one pass of each that is not counted: each figure is the median of the
-// figures of single rounds, so that the load of a shared machine weighs on both sides alike.
+// Both sizes side by side, their passes alternating (ours and the library's, which goes first
+// by turns; the small project, the large one), after one pass of each that is not counted: each
+// figure is the median of the figures of single rounds, so that the load of a shared machine
+// weighs on both sides alike.
 bool RunSqlite(const QString &root) {
   const QString smallDir = root + QStringLiteral("/sqlite2000");
   const QString largeDir = root + QStringLiteral("/sqlite8000");
@@ -142,8 +149,8 @@ bool RunSqlite(const QString &root) {
   std::vector<double> smallOurs, smallLimit, largeOurs, largeLimit, smallRatio, largeRatio, growth;
   for (int pass = 0; pass <= Passes; ++pass) {
     double so = 0, sl = 0, lo = 0, ll = 0;
-    small.Pass(double(pass + 1), so, sl);
-    large.Pass(double(pass + 1), lo, ll);
+    small.Pass(double(pass + 1), pass % 2 == 0, so, sl);
+    large.Pass(double(pass + 1), pass % 2 == 0, lo, ll);
     if (pass == 0)
       continue;
     smallOurs.push_back(so);

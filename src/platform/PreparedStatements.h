@@ -20,8 +20,9 @@ class TPreparedStatements {
   TPreparedStatements &operator=(const TPreparedStatements &) = delete;
 
   // Runs 'sql' with 'params' bound in order, preparing it on 'db' the first time; the statement
-  // must not return rows. The database's message when it failed, else empty. On SQLite the
-  // library's error code stays that of the failure (a lock can be told from other failures).
+  // must not return rows. 'db' stays the same open connection until Clear. The database's message when it
+  // failed, else empty. On SQLite the library's error code stays that of the failure (a lock can be told from
+  // other failures).
   QString Exec(const QSqlDatabase &db, const QString &sql, const QVariantList &params);
   // Lets every statement go; before the connection closes.
   void Clear();

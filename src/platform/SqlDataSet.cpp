@@ -152,19 +152,23 @@ QString TConnection::ReportText() const {
 void TConnection::SetConnectionString(const QString &cs) {
   Close();
   connectionString_ = cs;
+  // Read once: statements ask for the dialect at every row.
+  const QString d = Param(connectionString_, QStringLiteral("Driver")).trimmed();
+  driverName_ = d.isEmpty() ? QStringLiteral("QSQLITE") : d.toUpper();
+  dialect_ = driverName_ == QLatin1String("QPSQL") ? TSqlDialect::PostgreSQL : TSqlDialect::SQLite;
 }
 
 QString TConnection::DriverName() const {
-  const QString d = Param(connectionString_, QStringLiteral("Driver")).trimmed();
-  return d.isEmpty() ? QStringLiteral("QSQLITE") : d.toUpper();
+  return driverName_;
 }
 
 TSqlDialect TConnection::Dialect() const {
-  return DriverName() == QLatin1String("QPSQL") ? TSqlDialect::PostgreSQL : TSqlDialect::SQLite;
+  return dialect_;
 }
 
 QSqlDatabase TConnection::Database() const {
-  return QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false) : QSqlDatabase();
+  // An invalid one when the name is not registered.
+  return QSqlDatabase::database(qtName_, false);
 }
 
 bool TConnection::Connected() const {
@@ -331,12 +335,13 @@ QSqlQuery TConnection::Exec(const QString &sql, const QVariantList &params) cons
 }
 
 QString TConnection::ExecPrepared(const QString &sql, const QVariantList &params) {
-  if (!Connected()) {
+  const QSqlDatabase db = Database();
+  if (!db.isValid() || !db.isOpen()) {
     const QString message = QStringLiteral("%1: a kapcsolat zárva").arg(name_);
     NoticeLoss(message);
     return message;
   }
-  const QString error = prepared_->Exec(Database(), sql, params);
+  const QString error = prepared_->Exec(db, sql, params);
   if (!error.isEmpty())
     NoticeLoss(error);
   return error;

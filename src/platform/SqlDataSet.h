@@ -89,6 +89,8 @@ class TConnection {
   QString name_;
   QString qtName_;
   QString connectionString_;
+  QString driverName_ = QStringLiteral("QSQLITE");
+  TSqlDialect dialect_ = TSqlDialect::SQLite;
   quint64 session_ = 0;
   int busyTimeout_ = 5000;
   bool everOpened_ = false;

@@ -317,7 +317,7 @@ int THistory::BuildLinkValues(TVar &v, bool current, QVariantList &params) const
   return columns;
 }
 
-const QString &THistory::InsertSql(int id, int linkColumns) {
+QString THistory::InsertSql(int id, int linkColumns) {
   const TSqlDialect d = data->Dialect();
   const qint64 key = (qint64(id) << 4) | (qint64(d == TSqlDialect::PostgreSQL) << 3) | linkColumns;
   auto it = insertSql.find(key);
@@ -340,9 +340,8 @@ const QString &THistory::InsertSql(int id, int linkColumns) {
 }
 
 const QVariant &THistory::StampValue(const QDateTime &time) {
-  // Most rows of a pass carry its SaveTime: its text is made once.
-  // To the millisecond on both engines: the rows of a scan faster than a second keep their order
-  // in time.
+  // To the millisecond on both engines, so that the rows of a scan faster than a second keep their
+  // order in time. Most rows of a pass carry its SaveTime: its text is made once.
   if (time != stampTime || stampValue.isNull()) {
     stampTime = time;
     stampValue = StorageValue(TFieldType::DateTime, time, data->Dialect());
@@ -353,7 +352,7 @@ const QVariant &THistory::StampValue(const QDateTime &time) {
 void THistory::Insert(TVar &v, bool current, const QDateTime &time, const TVarValue &value) {
   QVariantList params{StampValue(time), FloatColumnValue(value)};
   const int linkColumns = BuildLinkValues(v, current, params);
-  const QString &sql = InsertSql(v.ID, linkColumns);
+  const QString sql = InsertSql(v.ID, linkColumns);
   lastCommand = sql;
   if (pg && failed) {
     // The server's transaction is lost already: the row waits for the redo.

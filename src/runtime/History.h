@@ -167,7 +167,7 @@ class THistory {
   int BuildLinkValues(TVar &v, bool current, QVariantList &params) const;
   // The insert into "Saved" + 'id' with the link columns 'linkColumns', made once per table and
   // shape; throws EDatabaseError for a name that is no safe table name.
-  const QString &InsertSql(int id, int linkColumns);
+  QString InsertSql(int id, int linkColumns);
   // The stored form of a time stamp.
   const QVariant &StampValue(const QDateTime &time);
   // The inner AddGrafikonPoint: the saved value on the charts of 'v'.

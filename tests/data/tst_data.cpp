@@ -1530,8 +1530,11 @@ void TestData::preparedStatementsKept() {
   const QString refused = c.ExecPrepared(insert, {QVariant(QMetaType(QMetaType::QString)), 9.0});
   QVERIFY2(refused.contains(QLatin1String("null"), Qt::CaseInsensitive), qPrintable(refused));
   QVERIFY(c.RollbackTrans());
-  QCOMPARE(c.ExecPrepared(insert, {QStringLiteral("n4"), 2.0}), QString());
-  QCOMPARE(names(), QStringList({"n1=0.5", "n2=1", "n3=1.5", "n4=2"}));
+  QCOMPARE(c.ExecPrepared(insert, {QStringLiteral("név4"), 2.0}), QString());
+  const QString empty = QStringLiteral(""); // a text, not NULL
+  QVERIFY(!empty.isNull());
+  QCOMPARE(c.ExecPrepared(insert, {empty, 0.0}), QString());
+  QCOMPARE(names(), QStringList({"n1=0.5", "n2=1", "n3=1.5", "név4=2", "=0"}));
 
   if (!db.IsPg()) {
     TConnection other(QStringLiteral("Other"));
