@@ -173,6 +173,7 @@ class TestStartUp : public QObject {
   void postgresDataStore();
   void oldNumberedTablesKeepRowsAndIds_data();
   void oldNumberedTablesKeepRowsAndIds();
+  void numberedTablesWaitForTheLock();
   void ownComputerRowAndStacks();
   void stackTableWithRepeatedKeys();
   void projectThatDoesNotOpen_data();
@@ -753,6 +754,45 @@ void TestStartUp::oldNumberedTablesKeepRowsAndIds() {
   }
   if (pg)
     test::DropPgDataStore(project);
+}
+
+// Another station holds the data store's write lock at the start: the keys stay as they were,
+// with every row, the start says once that it will go on next time, and the next start does it.
+void TestStartUp::numberedTablesWaitForTheLock() {
+  TProgramFolder folder;
+  { TStart first; }
+  const QString store = folder.dir.filePath(QStringLiteral("ADAT/TarvindoData.db"));
+  ExecOn(store, {QStringLiteral("CREATE TABLE \"Saved12\" (\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT , "
+                                "\"Idopont\" DATETIME not null , \"AValue\" FLOAT )"),
+                 QStringLiteral(
+                     "INSERT INTO Saved12 (Id, Idopont, AValue) VALUES (7, '2024-05-06 10:00:00.500', 1)")});
+  auto declared = [&] {
+    TConnection c(QStringLiteral("look"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + store);
+    c.Open();
+    QSqlQuery q = c.Exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Saved12'"));
+    return q.next() ? q.value(0).toString() : QString();
+  };
+  {
+    TConnection other(QStringLiteral("other"));
+    other.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + store);
+    other.Open();
+    other.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    TStart s;
+    const QString head = QStringLiteral("A számozott táblák kulcsának átalakítása a következő indításkor");
+    QCOMPARE(
+        std::count_if(s.errors.begin(), s.errors.end(), [&](const QString &e) { return e.startsWith(head); }),
+        1);
+    other.Exec(QStringLiteral("ROLLBACK"));
+  }
+  QVERIFY(declared().contains(QLatin1String("AUTOINCREMENT")));
+  QCOMPARE(CountOn(store, QStringLiteral("Saved12")), 1);
+  {
+    TStart s;
+    QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  }
+  QVERIFY(!declared().contains(QLatin1String("AUTOINCREMENT")));
+  QCOMPARE(CountOn(store, QStringLiteral("Saved12")), 1);
 }
 
 void TestStartUp::ownComputerRowAndStacks() {
