@@ -2,7 +2,6 @@
 
 #include "SqliteReader.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -106,8 +105,8 @@ QString ExecServer(const QSqlDatabase &db, TKept &k, const QString &sql, const Q
 
 } // namespace
 
-// The statements' texts hashed as the standard library hashes a string: the driver's own hash of
-// a text cost a tenth of a history insert.
+// The statements' texts hashed as the standard library hashes a string: Qt's hash of a text cost
+// nearly a tenth of a history insert.
 struct TTextHash {
   size_t operator()(const QString &s) const noexcept {
     return std::hash<std::u16string_view>()(
@@ -148,10 +147,6 @@ void TPreparedStatements::Clear() {
   d->kept.clear();
   d->handleKnown = false;
   d->handle = nullptr;
-}
-
-int TPreparedStatements::Count() const {
-  return int(d->kept.size());
 }
 
 } // namespace tarvindo

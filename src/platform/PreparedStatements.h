@@ -26,7 +26,6 @@ class TPreparedStatements {
   QString Exec(const QSqlDatabase &db, const QString &sql, const QVariantList &params);
   // Lets every statement go; before the connection closes.
   void Clear();
-  int Count() const;
 
  private:
   struct TImpl;

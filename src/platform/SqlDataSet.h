@@ -67,15 +67,16 @@ class TConnection {
 
   // Runs one statement with bound values; throws EDatabaseError with the database's message.
   QSqlQuery Exec(const QString &sql, const QVariantList &params = {}) const;
+  // Transactions: false when the database refused.
+  bool BeginTrans();
+  bool CommitTrans();
+  bool RollbackTrans();
+
   // Runs 'sql' with bound values through a statement kept prepared until the connection closes,
   // for a statement run again and again (each history table's insert at every pass); it returns
   // no rows. The database's message when it failed (a lost connection noticed as by Exec), else
   // empty.
   QString ExecPrepared(const QString &sql, const QVariantList &params);
-  // Transactions: false when the database refused.
-  bool BeginTrans();
-  bool CommitTrans();
-  bool RollbackTrans();
 
   static QString Param(const QString &cs, const QString &name); // value of one parameter, "" when absent
   static QString StripPassword(const QString &cs);
@@ -91,13 +92,13 @@ class TConnection {
   QString connectionString_;
   QString driverName_ = QStringLiteral("QSQLITE");
   TSqlDialect dialect_ = TSqlDialect::SQLite;
+  std::unique_ptr<TPreparedStatements> prepared_;
   quint64 session_ = 0;
   int busyTimeout_ = 5000;
   bool everOpened_ = false;
   bool inTransaction_ = false; // on a server; SQLite says itself
   mutable bool open_ = false;  // opened and not yet found lost or closed
   std::function<void(const QString &)> lossHandler_;
-  std::unique_ptr<TPreparedStatements> prepared_;
 };
 
 // The SQL expression of 'expr' folded as the case-insensitive lookups fold texts (CaseFold.h):
