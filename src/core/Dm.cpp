@@ -260,6 +260,7 @@ TFieldDef Field(const QString &name, TFieldType type, int size = 0, bool require
 TTableDef TDm::SavedTableDef(int valueId, bool link1, bool link2, bool link3) {
   TTableDef def;
   def.name = QStringLiteral("Saved%1").arg(valueId);
+  def.keyFromLargest = true;
   def.fields = {Field(QStringLiteral("Id"), TFieldType::AutoInc),
                 Field(QStringLiteral("Idopont"), TFieldType::DateTime, 0, true),
                 Field(QStringLiteral("AValue"), TFieldType::Float)};
@@ -275,6 +276,7 @@ TTableDef TDm::SavedTableDef(int valueId, bool link1, bool link2, bool link3) {
 TTableDef TDm::StackTableDef(int stackId) {
   TTableDef def;
   def.name = QStringLiteral("stackt%1").arg(stackId);
+  def.keyFromLargest = true;
   def.fields = {Field(QStringLiteral("id"), TFieldType::AutoInc),
                 Field(QStringLiteral("idopont"), TFieldType::DateTime),
                 Field(QStringLiteral("keyvalue"), TFieldType::Float)};
@@ -286,6 +288,7 @@ TTableDef TDm::StackTableDef(int stackId) {
 TTableDef TDm::UrlapTableDef(int formId, const QVector<TFieldDef> &listFields, bool acknowledge) {
   TTableDef def;
   def.name = QStringLiteral("Urlap%1").arg(formId);
+  def.keyFromLargest = true;
   def.fields = {Field(QStringLiteral("ID"), TFieldType::AutoInc),
                 Field(QStringLiteral("Idopont"), TFieldType::DateTime)};
   def.fields += listFields;
@@ -302,6 +305,7 @@ TTableDef TDm::UrlapTableDef(int formId, const QVector<TFieldDef> &listFields, b
 TTableDef TDm::UrlapFilterDef(int formId, const QVector<TFieldDef> &filterFields) {
   TTableDef def;
   def.name = QStringLiteral("UrlapFilter%1").arg(formId);
+  def.keyFromLargest = true;
   def.fields = {Field(QStringLiteral("ID"), TFieldType::AutoInc),
                 Field(QStringLiteral("Idopont_StarT_"), TFieldType::DateTime),
                 Field(QStringLiteral("Idopont_EnD_"), TFieldType::DateTime)};

@@ -78,7 +78,9 @@ class TDm : public QObject {
   QStringList ComponentNames() const;
   TConnection &ConnectionOf(TDmDb db);
 
-  // Templates of the tables whose names the program builds from ids.
+  // Templates of the tables whose names the program builds from ids. Their keys count on from the
+  // largest (TTableDef::keyFromLargest): no row refers to their ids, and only compaction deletes
+  // their rows, the oldest.
   // History of a variable: "Saved" + id, with its time-stamp index.
   static TTableDef SavedTableDef(int valueId, bool link1 = false, bool link2 = false, bool link3 = false);
   // A record stack: "stackt" + id.

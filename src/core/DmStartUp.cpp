@@ -92,7 +92,10 @@ void SyncStackTables(TDm &dm, const TStartUpHooks &hooks) {
   for (stacks.First(); !stacks.Eof(); stacks.Next()) {
     const int id = stacks.FieldByName("ID").AsInteger();
     stackValues.Close();
-    stackValues.SetTableName(QStringLiteral("stackt") + QString::number(id));
+    TTableDef def = stackValues.TableDef();
+    def.name = TDm::StackTableDef(id).name;
+    def.keyFromLargest = true;
+    stackValues.SetTableDef(std::move(def));
     SyncTableStructure(stackValues);
     const QString failure = CreateStackKeyIndex(dm.ConnectData, id);
     if (!failure.isEmpty())
@@ -109,6 +112,8 @@ void SyncStackTables(TDm &dm, const TStartUpHooks &hooks) {
 void OpenDataStoreLate(TDm &dm, const TStartUpHooks &hooks) {
   if (!dm.Connection.Connected() || !dm.ConnectData.Connected())
     return;
+  Guard(hooks, QStringLiteral("Hiba a számozott táblák átalakításakor. "),
+        [&] { UpgradeNumberedTableKeys(dm, hooks); });
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. "), [&] {
     Sync(dm, "SentEmailT");
     if (dm.Table(QStringLiteral("StackT")).Active())
@@ -144,6 +149,9 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
   TUpgradeState upgrade;
   if (!UpgradeColumnsFirst(dm, hooks, upgrade))
     return false;
+  if (dataStore)
+    Guard(hooks, QStringLiteral("Hiba a számozott táblák átalakításakor. "),
+          [&] { UpgradeNumberedTableKeys(dm, hooks); });
 
   // The main tables
   if (!Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. "), [&] {

@@ -109,6 +109,10 @@ void UpgradeControlsAndValuesSets(TDm &dm, const TUpgradeState &state);
 void CreateValuesSetsIndex(TDm &dm, const TStartUpHooks &hooks);
 // The history tables "Saved" + id of the variables that save or receive linked values.
 void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks);
+// The tables named from ids ("Saved", "stackt", "Urlap", "UrlapFilter" + id) of a SQLite data store
+// made by an older version lose the AUTOINCREMENT of their keys, each made again with every row
+// and id; once, in one transaction. Nothing to do on PostgreSQL.
+void UpgradeNumberedTableKeys(TDm &dm, const TStartUpHooks &hooks);
 void FixColorSchemaCount(TDm &dm);
 void UpgradeGrafikonLines(TDm &dm);
 void FixMaps(TDm &dm);

@@ -91,8 +91,12 @@ QString CreateTableSql(const TTableDef &def, TSqlDialect dialect, const QString 
       continue;
     if (!first)
       sql += QStringLiteral(", ");
+    // PostgreSQL's identity costs the same whatever the number of tables: it stays.
+    const bool plainKey = &f == &def.Key() && def.keyFromLargest && f.type == TFieldType::AutoInc &&
+                          dialect == TSqlDialect::SQLite;
     first = false;
-    sql += QuoteIdent(f.name, dialect) + SqlColumnType(f, dialect);
+    sql += QuoteIdent(f.name, dialect) +
+           (plainKey ? QStringLiteral(" INTEGER PRIMARY KEY ") : SqlColumnType(f, dialect));
     if (f.required && f.type != TFieldType::AutoInc)
       sql += QStringLiteral(" not null ");
   }

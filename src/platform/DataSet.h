@@ -71,6 +71,11 @@ struct TTableDef {
   QString name;
   QVector<TFieldDef> fields;
   QVector<QStringList> indexes;
+  // An auto-increment key that counts on from the largest key in the table, without a counter of
+  // its own (SQLite: INTEGER PRIMARY KEY without AUTOINCREMENT, whose counter every insert looks up
+  // among the counters of all tables). The ids of deleted newest rows come back, so only for
+  // tables whose ids no row refers to and whose newest rows are not deleted.
+  bool keyFromLargest = false;
 
   int IndexOf(const QString &fieldName) const; // case-insensitive; -1 when absent
   const TFieldDef *Find(const QString &fieldName) const;

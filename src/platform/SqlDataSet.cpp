@@ -1,6 +1,7 @@
 #include "SqlDataSet.h"
 
 #include "DataFilter.h"
+#include "PreparedStatements.h"
 #include "SqliteReader.h"
 
 #include <QAtomicInt>
@@ -121,7 +122,8 @@ bool InSqliteTransaction(const QSqlDatabase &db) {
 
 TConnection::TConnection(QString componentName)
     : name_(std::move(componentName)),
-      qtName_(QStringLiteral("tarvindo-%1-%2").arg(name_).arg(connectionSerial.fetchAndAddRelaxed(1))) {}
+      qtName_(QStringLiteral("tarvindo-%1-%2").arg(name_).arg(connectionSerial.fetchAndAddRelaxed(1))),
+      prepared_(std::make_unique<TPreparedStatements>()) {}
 
 TConnection::~TConnection() {
   Close();
@@ -162,19 +164,23 @@ QString TConnection::ReportText() const {
 void TConnection::SetConnectionString(const QString &cs) {
   Close();
   connectionString_ = cs;
+  // Read once: statements ask for the dialect at every row.
+  const QString d = Param(connectionString_, QStringLiteral("Driver")).trimmed();
+  driverName_ = d.isEmpty() ? QStringLiteral("QSQLITE") : d.toUpper();
+  dialect_ = driverName_ == QLatin1String("QPSQL") ? TSqlDialect::PostgreSQL : TSqlDialect::SQLite;
 }
 
 QString TConnection::DriverName() const {
-  const QString d = Param(connectionString_, QStringLiteral("Driver")).trimmed();
-  return d.isEmpty() ? QStringLiteral("QSQLITE") : d.toUpper();
+  return driverName_;
 }
 
 TSqlDialect TConnection::Dialect() const {
-  return DriverName() == QLatin1String("QPSQL") ? TSqlDialect::PostgreSQL : TSqlDialect::SQLite;
+  return dialect_;
 }
 
 QSqlDatabase TConnection::Database() const {
-  return QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false) : QSqlDatabase();
+  // An invalid one when the name is not registered.
+  return QSqlDatabase::database(qtName_, false);
 }
 
 bool TConnection::Connected() const {
@@ -185,6 +191,8 @@ bool TConnection::Connected() const {
 void TConnection::Open() {
   if (Connected())
     return;
+  // Statements of a session that is gone.
+  prepared_->Clear();
   ++session_;
   if (QSqlDatabase::contains(qtName_))
     QSqlDatabase::removeDatabase(qtName_);
@@ -326,6 +334,8 @@ void TConnection::NoticeLoss(const QString &why) const {
 void TConnection::Close() {
   open_ = false;
   inTransaction_ = false;
+  // SQLite closes no file that still has statements.
+  prepared_->Clear();
   if (!QSqlDatabase::contains(qtName_))
     return;
   {
@@ -353,6 +363,19 @@ QSqlQuery TConnection::Exec(const QString &sql, const QVariantList &params) {
     }
   }
   return ExecOn(Database(), sql, params, true);
+}
+
+QString TConnection::ExecPrepared(const QString &sql, const QVariantList &params) {
+  const QSqlDatabase db = Database();
+  if (!db.isValid() || !db.isOpen()) {
+    const QString message = QStringLiteral("%1: a kapcsolat zárva").arg(name_);
+    NoticeLoss(message);
+    return message;
+  }
+  const QString error = prepared_->Exec(db, sql, params);
+  if (!error.isEmpty())
+    NoticeLoss(error);
+  return error;
 }
 
 bool TConnection::BeginTrans() {

@@ -10,10 +10,13 @@
 #include <QSqlQuery>
 
 #include <functional>
+#include <memory>
 
 namespace tarvindo {
 
 enum class TSqlDialect { SQLite, PostgreSQL };
+
+class TPreparedStatements;
 
 // A database connection. The connection string is a list of "Name=Value" pairs separated by ';':
 //   Driver=QSQLITE;Data Source=<file>
@@ -76,6 +79,12 @@ class TConnection {
   bool CommitTrans();
   bool RollbackTrans();
 
+  // Runs 'sql' with bound values through a statement kept prepared until the connection closes,
+  // for a statement run again and again (each history table's insert at every pass); it returns
+  // no rows. The database's message when it failed (a lost connection noticed as by Exec), else
+  // empty.
+  QString ExecPrepared(const QString &sql, const QVariantList &params);
+
   static QString Param(const QString &cs, const QString &name); // value of one parameter, "" when absent
   static QString StripPassword(const QString &cs);
 
@@ -100,6 +109,9 @@ class TConnection {
   QString name_;
   QString qtName_;
   QString connectionString_;
+  QString driverName_ = QStringLiteral("QSQLITE");
+  TSqlDialect dialect_ = TSqlDialect::SQLite;
+  std::unique_ptr<TPreparedStatements> prepared_;
   quint64 session_ = 0;
   int busyTimeout_ = 5000;
   bool everOpened_ = false;

@@ -32,8 +32,9 @@ struct TStatement {
                        QString::number(sqlite3_extended_errcode(db)));
 }
 
-// Binds one value the way Qt's driver does, so that a statement matches the same rows by either road.
-int Bind(sqlite3_stmt *stmt, int at, const QVariant &v) {
+} // namespace
+
+int BindSqliteValue(sqlite3_stmt *stmt, int at, const QVariant &v) {
   bool null = v.isNull();
   switch (v.metaType().id()) { // the driver binds these empty values as NULL too
   case QMetaType::QString:
@@ -83,6 +84,8 @@ int Bind(sqlite3_stmt *stmt, int at, const QVariant &v) {
   }
   }
 }
+
+namespace {
 
 bool IsAscii(const char *p, int len) {
   unsigned char any = 0;
@@ -135,7 +138,7 @@ size_t ReadSqliteRows(sqlite3 *db, const QString &sql, const QVariantList &param
   if (!st.stmt || sqlite3_bind_parameter_count(st.stmt) != params.size())
     throw EDatabaseError(QStringLiteral("Parameter count mismatch\r") + sql);
   for (int i = 0; i < params.size(); ++i)
-    if (Bind(st.stmt, i + 1, params[i]) != SQLITE_OK)
+    if (BindSqliteValue(st.stmt, i + 1, params[i]) != SQLITE_OK)
       Fail(db, "Unable to bind parameters", sql);
   const int nCols = int(fieldOfColumn.size());
   if (sqlite3_column_count(st.stmt) < nCols)

@@ -12,11 +12,17 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tarvindo {
 
 // The SQLite handle of an open Qt connection; nullptr for any other driver or a closed connection.
 sqlite3 *SqliteHandle(const QSqlDatabase &db);
+
+// Binds one value to parameter 'at' (from 1) the way Qt's driver binds it, so that a statement
+// matches the same rows by either road. Texts and blobs are bound without a copy: 'v' must outlive
+// the statement's run. SQLite's result code.
+int BindSqliteValue(sqlite3_stmt *stmt, int at, const QVariant &v);
 
 // Registers the SQL function FoldCase(x) on 'db': a text folded as the case-insensitive lookups of
 // the data layer fold it (CaseFold.h), any other value unchanged. False when SQLite refused.

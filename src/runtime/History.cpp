@@ -28,17 +28,6 @@ QString ErrorText(const QSqlError &e) {
   return text.isEmpty() ? QStringLiteral("ismeretlen adatbázis hiba") : text;
 }
 
-// Runs one insert on 'q'; the message of its failure, or empty. The query belongs to the caller,
-// so on the server a failed one is freed only after its transaction or savepoint is rolled back.
-QString RunInsert(QSqlQuery &q, const QString &sql, const QVariantList &params) {
-  q.setForwardOnly(true);
-  if (!q.prepare(sql))
-    return ErrorText(q.lastError());
-  for (int i = 0; i < params.size(); ++i)
-    q.bindValue(i, params[i]);
-  return q.exec() ? QString() : ErrorText(q.lastError());
-}
-
 const QString kEarlierFailed = QStringLiteral("A korábbi adatmentés nem sikerült.");
 const QString kCurrentFailed = QStringLiteral("Az aktuális adatmentés nem sikerült.");
 const QString kNowSaves = QStringLiteral("Ez a számítógép menti az adatokat (SetByPC).");
@@ -193,6 +182,7 @@ void THistory::BeginPass() {
   stopReported = false;
   rows.clear();
   undo.clear();
+  stampValue = QVariant();
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
   if (!dm)
     return;
@@ -316,39 +306,57 @@ QVariant FloatColumnValue(const TVarValue &value) {
   return QVariant(QMetaType(QMetaType::Double));
 }
 
-void THistory::BuildLinkValues(TVar &v, bool current, QStringList &columns, QVariantList &params) const {
+int THistory::BuildLinkValues(TVar &v, bool current, QVariantList &params) const {
   const int links[3] = {v.SaveLinkId1, v.SaveLinkId2, v.SaveLinkId3};
+  int columns = 0;
   for (int k = 0; k < 3; ++k) {
     if (links[k] <= 0)
       continue;
     const TVar *linked = context.Vars.GetVarByID(links[k]);
     if (!linked)
       continue;
-    columns.append(QStringLiteral("LinkValue") + QString::number(k + 1));
+    columns |= 1 << k;
     params.append(FloatColumnValue(current ? linked->Value : linked->LastSavedValue));
   }
+  return columns;
+}
+
+QString THistory::InsertSql(int id, int linkColumns) {
+  const TSqlDialect d = data->Dialect();
+  const qint64 key = (qint64(id) << 4) | (qint64(d == TSqlDialect::PostgreSQL) << 3) | linkColumns;
+  auto it = insertSql.find(key);
+  if (it != insertSql.end())
+    return it.value();
+  const QString table = QStringLiteral("Saved") + QString::number(id);
+  if (!IsSafeTableName(table))
+    throw EDatabaseError(QStringLiteral("Érvénytelen táblanév: ") + table);
+  QStringList quoted{QuoteIdent(QStringLiteral("Idopont"), d), QuoteIdent(QStringLiteral("AValue"), d)};
+  for (int k = 0; k < 3; ++k)
+    if (linkColumns & (1 << k))
+      quoted.append(QuoteIdent(QStringLiteral("LinkValue") + QString::number(k + 1), d));
+  QString marks = QStringLiteral("?");
+  for (int i = 1; i < quoted.size(); ++i)
+    marks += QStringLiteral(", ?");
+  return insertSql
+      .insert(key, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(QuoteIdent(table, d), quoted.join(QStringLiteral(", ")), marks))
+      .value();
+}
+
+const QVariant &THistory::StampValue(const QDateTime &time) {
+  // To the millisecond on both engines, so that the rows of a scan faster than a second keep their
+  // order in time. Most rows of a pass carry its SaveTime: its text is made once.
+  if (time != stampTime || stampValue.isNull()) {
+    stampTime = time;
+    stampValue = StorageValue(TFieldType::DateTime, time, data->Dialect());
+  }
+  return stampValue;
 }
 
 void THistory::Insert(TVar &v, bool current, const QDateTime &time, const TVarValue &value) {
-  const QString table = QStringLiteral("Saved") + QString::number(v.ID);
-  if (!IsSafeTableName(table))
-    throw EDatabaseError(QStringLiteral("Érvénytelen táblanév: ") + table);
-  const TSqlDialect d = data->Dialect();
-  // The SQLite data store keeps whole seconds, the server milliseconds.
-  QDateTime stamp = time;
-  if (!pg)
-    stamp.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
-  QStringList columns{QStringLiteral("Idopont"), QStringLiteral("AValue")};
-  QVariantList params{StorageValue(TFieldType::DateTime, stamp, d), FloatColumnValue(value)};
-  BuildLinkValues(v, current, columns, params);
-  QStringList quoted;
-  for (const QString &c : std::as_const(columns))
-    quoted.append(QuoteIdent(c, d));
-  QString marks = QStringLiteral("?");
-  for (int i = 1; i < columns.size(); ++i)
-    marks += QStringLiteral(", ?");
-  const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(QuoteIdent(table, d), quoted.join(QStringLiteral(", ")), marks);
+  QVariantList params{StampValue(time), FloatColumnValue(value)};
+  const int linkColumns = BuildLinkValues(v, current, params);
+  const QString sql = InsertSql(v.ID, linkColumns);
   lastCommand = sql;
   if (pg && failed) {
     // The server's transaction is lost already: the row waits for the redo.
@@ -363,18 +371,15 @@ void THistory::Insert(TVar &v, bool current, const QDateTime &time, const TVarVa
   ++insertCount;
   if (pg)
     rows.push_back({&v, current, sql, params});
-  QSqlQuery q(data->Database());
-  const QString error = RunInsert(q, sql, params);
+  const QString error = data->ExecPrepared(sql, params);
   if (error.isEmpty())
     return;
-  data->NoticeLoss(error);
   if (!pg || !data->Connected()) {
     StopIfUnsaved(error);
     throw EDatabaseError(error);
   }
   // One refused row aborts the whole server transaction: the pass is done again row by row.
   failed = true;
-  parked.push_back(std::move(q));
 }
 
 void THistory::StopIfUnsaved(const QString &message) {
@@ -407,12 +412,10 @@ void THistory::FinishPass(const QString &commitText, bool withCommand) {
     // Nothing of the pass was committed.
     if (data->InTransaction())
       data->RollbackTrans();
-    parked.clear();
     RestoreStates(undo);
   } else if (insertCount > 0) {
     if (failed) {
       data->RollbackTrans();
-      parked.clear();
       RedoRowByRow();
     } else if (!data->CommitTrans()) {
       const QString message = ErrorText(data->Database().lastError());
@@ -438,7 +441,6 @@ void THistory::FinishPass(const QString &commitText, bool withCommand) {
   failed = false;
   rows.clear();
   undo.clear();
-  parked.clear();
 }
 
 void THistory::RedoRowByRow() {
@@ -452,13 +454,11 @@ void THistory::RedoRowByRow() {
     data->Exec(QStringLiteral("SET CONSTRAINTS ALL IMMEDIATE"));
     for (const TRow &r : rows) {
       data->Exec(QStringLiteral("SAVEPOINT ") + savepoint);
-      QSqlQuery q(data->Database());
-      const QString error = RunInsert(q, r.Sql, r.Params);
+      const QString error = data->ExecPrepared(r.Sql, r.Params);
       if (error.isEmpty()) {
         data->Exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
       } else {
         data->Exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-        q = QSqlQuery();
         lastCommand = r.Sql;
         Report(FailureText(r.Current ? kCurrentFailed : kEarlierFailed, error));
         if (!r.Current)

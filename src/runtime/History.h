@@ -8,6 +8,7 @@
 #include "Vars.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 
@@ -161,8 +162,14 @@ class THistory {
   void RedoRowByRow();
   // Builds and runs one insert of 'v'; throws EDatabaseError when it fails.
   void Insert(TVar &v, bool current, const QDateTime &time, const TVarValue &value);
-  // The link columns' values, Current: the linked variables' values, else their last saved ones.
-  void BuildLinkValues(TVar &v, bool current, QStringList &columns, QVariantList &params) const;
+  // The link columns' values appended to 'params', Current: the linked variables' values, else
+  // their last saved ones. Returns the columns present: bit k for LinkValue(k + 1).
+  int BuildLinkValues(TVar &v, bool current, QVariantList &params) const;
+  // The insert into "Saved" + 'id' with the link columns 'linkColumns', made once per table and
+  // shape; throws EDatabaseError for a name that is no safe table name.
+  QString InsertSql(int id, int linkColumns);
+  // The stored form of a time stamp.
+  const QVariant &StampValue(const QDateTime &time);
   // The inner AddGrafikonPoint: the saved value on the charts of 'v'.
   void AddGrafikonPoint(TVar &v);
   void MinutePass(int hour);
@@ -198,7 +205,9 @@ class THistory {
   QString lastCommand;
   std::vector<TRow> rows;
   std::vector<TUndo> undo;
-  std::vector<QSqlQuery> parked; // failed server inserts, freed after the rollback
+  QHash<qint64, QString> insertSql; // by table, dialect and link columns
+  QDateTime stampTime;
+  QVariant stampValue;
 
   QDateTime lastRoleCheck; // when this computer's SetByPC row was last read
 };

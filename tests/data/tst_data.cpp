@@ -136,6 +136,8 @@ class TestData : public QObject {
   // schema machinery
   void createStatement_data();
   void createStatement();
+  void keyFromLargest_data() { SqlBackends(); }
+  void keyFromLargest();
   void syncEdgeCases_data();
   void syncEdgeCases();
   void sqliteRebuildKeepsIdsAndCounter();
@@ -188,6 +190,8 @@ class TestData : public QObject {
   void walkAcrossWindowsWithEditAndReconnection_data() { SqlBackends(); }
   void walkAcrossWindowsWithEditAndReconnection();
   void sqliteRowsReadAsTheDriverReadsThem();
+  void preparedStatementsKept_data() { SqlBackends(); }
+  void preparedStatementsKept();
   void memTableIndexStaysExact();
 
  private:
@@ -260,6 +264,41 @@ void TestData::createStatement() {
   QVERIFY(SyncTableStructure(b)); // nothing to change, nothing rebuilt
   b.Refresh();
   QCOMPARE(b.FieldByName("Id").AsInteger(), 42);
+}
+
+// A key that counts on from the largest: no counter of its own on SQLite, where the id of a
+// deleted newest row comes back; the server's identity stays and never hands an id out twice.
+void TestData::keyFromLargest() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  TTestDb db(kind);
+  TTableDef def = AlarmsDef();
+  def.name = QStringLiteral("Counted");
+  def.keyFromLargest = true;
+  TTableDef counted = AlarmsDef();
+  counted.name = def.name;
+  const QString sql = CreateTableSql(def, db.Dialect());
+  if (db.IsPg())
+    QCOMPARE(sql, CreateTableSql(counted, db.Dialect()));
+  else
+    QVERIFY2(sql.startsWith(QStringLiteral("CREATE TABLE \"Counted\" (\"ID\" INTEGER PRIMARY KEY , ")),
+             qPrintable(sql));
+  TSqlTable t(def, &db.Conn());
+  QVERIFY(OpenTable(t));
+  auto append = [&t] {
+    t.Append();
+    t.FieldByName("UserId").SetAsInteger(7);
+    t.Post();
+    return t.FieldByName("ID").AsInteger();
+  };
+  QCOMPARE(append(), 1);
+  QCOMPARE(append(), 2);
+  QCOMPARE(append(), 3);
+  QVERIFY(t.Locate(QStringLiteral("ID"), 2));
+  t.Delete();
+  QCOMPARE(append(), 4);
+  t.Delete(); // the newest
+  QCOMPARE(append(), db.IsPg() ? 5 : 4);
 }
 
 void TestData::syncEdgeCases_data() {
@@ -1398,6 +1437,92 @@ void TestData::walkAcrossWindowsWithEditAndReconnection() {
   QCOMPARE(back, ids);
   db.Conn().Close();
   QVERIFY_THROWS_EXCEPTION(EDatabaseError, t.Last()); // a window to read: not a crash, not stale rows
+}
+
+// The open files of this process that are 'file'.
+int OpenHandlesOf(const QString &file) {
+  const QString target = QFileInfo(file).canonicalFilePath();
+  int n = 0;
+  for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd"))
+                                 .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    n += fd.symLinkTarget() == target;
+  return n;
+}
+
+// Statements kept prepared: run again with new values; a refused row reported with the
+// database's message and the statement still of use after the rollback; a lock told from other
+// failures; the table made anew under the statement; the connection closed with statements kept
+// (the file let go) and opened again.
+void TestData::preparedStatementsKept() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  TTestDb db(kind);
+  TConnection &c = db.Conn();
+  const TSqlDialect d = c.Dialect();
+  const TTableDef def{
+      QStringLiteral("Kept"),
+      {F("ID", TFieldType::AutoInc), F("Name", TFieldType::String, 10, true), F("Score", TFieldType::Float)},
+      {}};
+  TSqlTable t(def, &c);
+  QVERIFY(CreateTableFromFields(t));
+  const QString insert = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                             .arg(QuoteIdent(def.name, d), QuoteIdent(QStringLiteral("Name"), d),
+                                  QuoteIdent(QStringLiteral("Score"), d));
+  auto names = [&] {
+    QStringList out;
+    QSqlQuery q =
+        c.Exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4")
+                   .arg(QuoteIdent(QStringLiteral("Name"), d), QuoteIdent(QStringLiteral("Score"), d),
+                        QuoteIdent(def.name, d), QuoteIdent(QStringLiteral("ID"), d)));
+    while (q.next())
+      out << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+    return out;
+  };
+  QVERIFY(c.BeginTrans());
+  for (int i = 1; i <= 3; ++i)
+    QCOMPARE(c.ExecPrepared(insert, {QStringLiteral("n%1").arg(i), i * 0.5}), QString());
+  QVERIFY(c.CommitTrans());
+  QVERIFY(c.BeginTrans());
+  const QString refused = c.ExecPrepared(insert, {QVariant(QMetaType(QMetaType::QString)), 9.0});
+  QVERIFY2(refused.contains(QLatin1String("null"), Qt::CaseInsensitive), qPrintable(refused));
+  QVERIFY(c.RollbackTrans());
+  QCOMPARE(c.ExecPrepared(insert, {QStringLiteral("név4"), 2.0}), QString());
+  const QString empty = QStringLiteral(""); // a text, not NULL
+  QVERIFY(!empty.isNull());
+  QCOMPARE(c.ExecPrepared(insert, {empty, 0.0}), QString());
+  QCOMPARE(names(), QStringList({"n1=0.5", "n2=1", "n3=1.5", "név4=2", "=0"}));
+
+  if (!db.IsPg()) {
+    TConnection other(QStringLiteral("Other"));
+    other.SetConnectionString(db.ConnectionString());
+    other.Open();
+    other.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    c.SetBusyTimeout(0);
+    QVERIFY(!c.ExecPrepared(insert, {QStringLiteral("n5"), 1.0}).isEmpty());
+    QVERIFY(c.FailedOnLock());
+    other.Exec(QStringLiteral("ROLLBACK"));
+    QCOMPARE(c.ExecPrepared(insert, {QStringLiteral("n5"), 2.5}), QString());
+    QVERIFY(!c.FailedOnLock());
+  } else {
+    QCOMPARE(c.ExecPrepared(insert, {QStringLiteral("n5"), 2.5}), QString());
+  }
+
+  c.Exec(QStringLiteral("DROP TABLE ") + QuoteIdent(def.name, d));
+  QVERIFY(CreateTableFromFields(t));
+  QCOMPARE(c.ExecPrepared(insert, {QStringLiteral("n6"), 3.0}), QString());
+  QCOMPARE(names(), QStringList({"n6=3"}));
+
+  const QString file = db.Dir() + QStringLiteral("/t.db");
+  if (!db.IsPg())
+    QVERIFY(OpenHandlesOf(file) > 0);
+  c.Close();
+  if (!db.IsPg())
+    QCOMPARE(OpenHandlesOf(file), 0);
+  QVERIFY(!c.ExecPrepared(insert, {QStringLiteral("n7"), 1.0}).isEmpty());
+  c.SetConnectionString(db.ConnectionString());
+  c.Open();
+  QCOMPARE(c.ExecPrepared(insert, {QStringLiteral("n7"), 3.5}), QString());
+  QCOMPARE(names(), QStringList({"n6=3", "n7=3.5"}));
 }
 
 // Rows read straight from SQLite hold the values Qt's driver gives for the same rows, for every

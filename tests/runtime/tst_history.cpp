@@ -176,9 +176,16 @@ void TestHistory::savesByRules_data() {
         << kind << 0 << none << true
         << QStringList{d + "10:00:01=5", "pause", d + "10:00:02=7", "resume", d + "10:00:03=7"}
         << QStringList{d + "10:00:01.000 5", d + "10:00:03.000 7"} << QString();
-    *row("time stamp to the second on SQLite, to the millisecond on the server")
-        << kind << 0 << none << true << QStringList{d + "10:00:01.250=5"}
-        << QStringList{d + (kind == QLatin1String("pg") ? "10:00:01.250 5" : "10:00:01.000 5")} << QString();
+    *row("time stamp to the millisecond") << kind << 0 << none << true << QStringList{d + "10:00:01.250=5"}
+                                          << QStringList{d + "10:00:01.250 5"} << QString();
+    *row("half-second scan: each row its own stamp, the flat stretch closed to the millisecond")
+        << kind << 0 << none << true
+        << QStringList{d + "10:00:01.000=5", d + "10:00:01.500=6", d + "10:00:02.000=6", d + "10:00:02.500=6",
+                       d + "10:00:03.000=7"}
+        << QStringList{d + "10:00:01.000 5", d + "10:00:01.500 6", d + "10:00:02.500 6", d + "10:00:03.000 7"}
+        << QString();
+    *row("minute pass at whole seconds") << kind << 1 << none << true << QStringList{d + "10:00:01.750=5"}
+                                         << QStringList{d + "10:00:01.000 5"} << QString();
   }
 }
 

@@ -8,6 +8,7 @@
 #include "DataSet.h"
 #include "DataStoreLink.h"
 #include "Dm.h"
+#include "DmStacks.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
 #include "IniFile.h"
@@ -135,6 +136,24 @@ int CountOn(const QString &file, const QString &table) {
   return q.next() ? q.value(0).toInt() : -1;
 }
 
+// Every row of a table as text, in key order.
+QStringList Dump(TConnection &c, const QString &table) {
+  QSqlQuery q = c.Exec(QStringLiteral("SELECT * FROM ") + QuoteIdent(table, c.Dialect()) +
+                       QStringLiteral(" ORDER BY 1"));
+  QStringList rows;
+  while (q.next()) {
+    QStringList values;
+    for (int i = 0; i < q.record().count(); ++i) {
+      const QVariant v = q.value(i);
+      values << (v.isNull()                                  ? QStringLiteral("NULL")
+                 : v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs)
+                                                             : v.toString());
+    }
+    rows << values.join(QLatin1Char('|'));
+  }
+  return rows;
+}
+
 } // namespace
 
 class TestStartUp : public QObject {
@@ -156,6 +175,9 @@ class TestStartUp : public QObject {
   void oldControlsUpgraded();
   void oldValueFormatsUpgraded();
   void postgresDataStore();
+  void oldNumberedTablesKeepRowsAndIds_data();
+  void oldNumberedTablesKeepRowsAndIds();
+  void numberedTablesWaitForTheLock();
   void ownComputerRowAndStacks();
   void stackTableWithRepeatedKeys();
   void projectThatDoesNotOpen_data();
@@ -670,6 +692,157 @@ void TestStartUp::postgresDataStore() {
     QCOMPARE(s.vars.Count(), 2);
   }
   test::DropPgDataStore(project);
+}
+
+void TestStartUp::oldNumberedTablesKeepRowsAndIds_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("sqlite") << QStringLiteral("sqlite");
+  QTest::newRow("pg") << QStringLiteral("pg");
+}
+
+// The history, stack and form tables an older version made, with gaps in their ids where rows were
+// deleted (the newest too): the start keeps every row and id, and new rows get ids above the old
+// ones. On SQLite their keys lose the counter of their own (AUTOINCREMENT), once; the fixed tables
+// keep theirs; a history table made now has none. The server's identity keys stay as they were.
+void TestStartUp::oldNumberedTablesKeepRowsAndIds() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  const bool pg = kind == QLatin1String("pg");
+  TProgramFolder folder;
+  const QString project = QStringLiteral("Kulcs%1").arg(QCoreApplication::applicationPid());
+  if (pg)
+    test::UsePgDataStore(project);
+  const QStringList tables{QStringLiteral("Saved12"), QStringLiteral("stackt3"), QStringLiteral("Urlap7")};
+  QMap<QString, QStringList> before;
+  {
+    TStart first;
+    QVERIFY(first.ok);
+    first.dm.Connection.Exec(
+        QStringLiteral("INSERT INTO ValuesSets (ID, PlcID, Block, ValueName, TypeI, FCode, SaveFlag) "
+                       "VALUES (12, 1, 'B', 'Regi', 3, 3, 0), (13, 1, 'B', 'Uj', 3, 3, 0)"));
+    first.dm.Connection.Exec(QStringLiteral("INSERT INTO StackT (ID) VALUES (3)"));
+    TConnection &data = first.dm.ConnectData;
+    const TSqlDialect d = data.Dialect();
+    if (pg) {
+      // The server's tables were made as they are made now.
+      data.Exec(CreateTableSql(TDm::SavedTableDef(12), d));
+      data.Exec(CreateTableSql(TDm::StackTableDef(3), d));
+      data.Exec(CreateTableSql(TDm::UrlapTableDef(7, {}, false), d));
+    } else {
+      data.Exec(QStringLiteral("CREATE TABLE \"Saved12\" (\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT , "
+                               "\"Idopont\" DATETIME not null , \"AValue\" FLOAT )"));
+      data.Exec(QStringLiteral("CREATE TABLE \"stackt3\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT , "
+                               "\"idopont\" DATETIME , \"keyvalue\" FLOAT , \"value0\" FLOAT , \"value1\" "
+                               "FLOAT , \"value2\" FLOAT , \"value3\" FLOAT , \"value4\" FLOAT , \"value5\" "
+                               "FLOAT , \"value6\" FLOAT , \"value7\" FLOAT , \"value8\" FLOAT , \"value9\" "
+                               "FLOAT )"));
+      data.Exec(QStringLiteral("CREATE TABLE \"Urlap7\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT , "
+                               "\"Idopont\" DATETIME , \"UserID\" INTEGER , \"Rontott\" BOOLEAN , "
+                               "\"Created\" DATETIME , \"Modified\" DATETIME )"));
+    }
+    QVERIFY(CreateStackKeyIndex(data, 3).isEmpty());
+    for (int i = 1; i <= 5; ++i) {
+      const QString at = QStringLiteral("2024-05-06 10:00:0%1.250").arg(i);
+      data.Exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                    .arg(QuoteIdent(QStringLiteral("Saved12"), d), QuoteIdent(QStringLiteral("Idopont"), d),
+                         QuoteIdent(QStringLiteral("AValue"), d)),
+                {at, i * 1.5});
+      data.Exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                    .arg(QuoteIdent(QStringLiteral("stackt3"), d), QuoteIdent(QStringLiteral("idopont"), d),
+                         QuoteIdent(QStringLiteral("keyvalue"), d), QuoteIdent(QStringLiteral("value9"), d)),
+                {at, 16 + i, i});
+      data.Exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                    .arg(QuoteIdent(QStringLiteral("Urlap7"), d), QuoteIdent(QStringLiteral("Idopont"), d),
+                         QuoteIdent(QStringLiteral("UserID"), d)),
+                {at, i});
+    }
+    for (const QString &t : tables)
+      data.Exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (2, 5)")
+                    .arg(QuoteIdent(t, d), QuoteIdent(QStringLiteral("id"), d)));
+    for (const QString &t : tables)
+      before[t] = Dump(data, t);
+    QCOMPARE(before[QStringLiteral("Saved12")].size(), 3);
+  }
+  for (int start = 1; start <= 2; ++start) {
+    TStart s;
+    QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+    TConnection &data = s.dm.ConnectData;
+    for (const QString &t : tables)
+      QCOMPARE(Dump(data, t), before[t]);
+    if (!pg) {
+      auto declared = [&](const QString &table) {
+        return s.Scalar(data, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(table))
+            .toString();
+      };
+      for (const QString &t : tables + QStringList{QStringLiteral("Saved13")}) {
+        QVERIFY2(declared(t).contains(QLatin1String("PRIMARY KEY")), qPrintable(declared(t)));
+        QVERIFY2(!declared(t).contains(QLatin1String("AUTOINCREMENT")), qPrintable(declared(t)));
+      }
+      QVERIFY(declared(QStringLiteral("Events")).contains(QLatin1String("AUTOINCREMENT")));
+      QCOMPARE(s.Scalar(data, QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE lower(name) IN "
+                                             "('saved12', 'stackt3', 'urlap7')"))
+                   .toInt(),
+               0);
+    }
+  }
+  TStart s;
+  TConnection &data = s.dm.ConnectData;
+  const TSqlDialect d = data.Dialect();
+  // The stack's key stays unique.
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError, data.Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (17)")
+                                                         .arg(QuoteIdent(QStringLiteral("stackt3"), d),
+                                                              QuoteIdent(QStringLiteral("keyvalue"), d))));
+  for (const QString &t : tables) {
+    data.Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                  .arg(QuoteIdent(t, d), QuoteIdent(QStringLiteral("idopont"), d)),
+              {QStringLiteral("2024-05-06 11:00:00.000")});
+    QVERIFY2(s.Scalar(data, QStringLiteral("SELECT max(%1) FROM %2")
+                                .arg(QuoteIdent(QStringLiteral("id"), d), QuoteIdent(t, d)))
+                     .toInt() > 4,
+             qPrintable(t));
+    QCOMPARE(Dump(data, t).mid(0, 3), before[t]);
+  }
+  if (pg)
+    test::DropPgDataStore(project);
+}
+
+// Another station holds the data store's write lock at the start: the keys stay as they were,
+// with every row, the start says once that it will go on next time, and the next start does it.
+void TestStartUp::numberedTablesWaitForTheLock() {
+  TProgramFolder folder;
+  { TStart first; }
+  const QString store = folder.dir.filePath(QStringLiteral("ADAT/TarvindoData.db"));
+  ExecOn(store, {QStringLiteral("CREATE TABLE \"Saved12\" (\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT , "
+                                "\"Idopont\" DATETIME not null , \"AValue\" FLOAT )"),
+                 QStringLiteral(
+                     "INSERT INTO Saved12 (Id, Idopont, AValue) VALUES (7, '2024-05-06 10:00:00.500', 1)")});
+  auto declared = [&] {
+    TConnection c(QStringLiteral("look"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + store);
+    c.Open();
+    QSqlQuery q = c.Exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Saved12'"));
+    return q.next() ? q.value(0).toString() : QString();
+  };
+  {
+    TConnection other(QStringLiteral("other"));
+    other.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + store);
+    other.Open();
+    other.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    TStart s;
+    const QString head = QStringLiteral("A számozott táblák kulcsának átalakítása a következő indításkor");
+    QCOMPARE(
+        std::count_if(s.errors.begin(), s.errors.end(), [&](const QString &e) { return e.startsWith(head); }),
+        1);
+    other.Exec(QStringLiteral("ROLLBACK"));
+  }
+  QVERIFY(declared().contains(QLatin1String("AUTOINCREMENT")));
+  QCOMPARE(CountOn(store, QStringLiteral("Saved12")), 1);
+  {
+    TStart s;
+    QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  }
+  QVERIFY(!declared().contains(QLatin1String("AUTOINCREMENT")));
+  QCOMPARE(CountOn(store, QStringLiteral("Saved12")), 1);
 }
 
 void TestStartUp::ownComputerRowAndStacks() {
