@@ -201,15 +201,8 @@ void TBlinkBtn::TimerEvent() {
 
 void TBlinkBtn::SetBlinking(int n) {
   ControlGuard(this, " proc: TBlinkBtn.SetBlinking   name: ", [&] {
-    if (n == FBlinking)
+    if (!ChangeBlinking(*this, FBlinking, n, [this] { BlinkState = false; }))
       return;
-    if (GetTimerRunning()) {
-      TimerStop();
-      BlinkState = false;
-    }
-    FBlinking = n;
-    if (n != 0)
-      TimerStart(BlinkPeriod(n), BlinkPeriod(n));
     if (FBlinking == 0)
       BlinkState = false;
     update();
