@@ -5,10 +5,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimerEvent>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace tarvindo {
@@ -109,17 +107,8 @@ void TAbra::SetSzam(const QString &value) {
 
 void TAbra::SetBlinking(int n) {
   Guard(" proc: TAbra.SetBlinking   name: ", [&] {
-    if (n == FBlinking)
+    if (!ChangeBlinking(*this, FBlinking, n, [this] { BlinkState = false; }))
       return;
-    if (GetTimerRunning()) {
-      TimerStop();
-      BlinkState = false;
-    }
-    FBlinking = n;
-    if (n != 0) {
-      const int period = n == 1 ? 500 : n == 2 ? 1000 : 1500;
-      TimerStart(period, period);
-    }
     if (FBlinking == 0)
       BlinkState = false;
     // The picture stays valid: only the phase changed.
@@ -188,54 +177,21 @@ void TAbra::SetFrameWidth(int value) {
 
 bool TAbra::GetTimerRunning() {
   bool running = false;
-  Guard(" proc: TAbra.GetTimerRunning   name: ", [&] { running = FTimerID != 0; });
+  Guard(" proc: TAbra.GetTimerRunning   name: ", [&] { running = timer_.Running(); });
   return running;
 }
 
-int TAbra::TimerPeriodOf(int ms) {
-  // A window timer takes its period unsigned: a negative one is beyond the longest period and
-  // runs at it; below its shortest period of 10 ms it runs at 10 ms.
-  if (ms < 0)
-    return INT_MAX;
-  return ms < 10 ? 10 : ms;
-}
-
-void TAbra::StartTimer(int ms) {
-  timerPeriod_ = TimerPeriodOf(ms);
-  timer_.start(timerPeriod_, this);
-  FTimerID = 1;
-}
-
 void TAbra::TimerStart(int firstDelay, int interval) {
-  Guard(" proc: TAbra.TimerStart   name: ", [&] {
-    if (FTimerID != 0)
-      return;
-    FTimerInterval = interval;
-    if (firstDelay != 0) {
-      StartTimer(firstDelay);
-      FTimerFirstMessage = true;
-    } else if (interval != 0) {
-      StartTimer(interval);
-      FTimerFirstMessage = false;
-    }
-  });
+  Guard(" proc: TAbra.TimerStart   name: ", [&] { timer_.Start(firstDelay, interval); });
 }
 
 void TAbra::TimerStop() {
-  Guard(" proc: TAbra.TimerStop   name: ", [&] {
-    if (FTimerID == 0)
-      return;
-    timer_.stop();
-    FTimerID = 0;
-  });
+  Guard(" proc: TAbra.TimerStop   name: ", [&] { timer_.Stop(); });
 }
 
 void TAbra::TimerProc() {
   Guard(" proc: TAbra.TimerProc name: ", [&] {
-    if (FTimerFirstMessage) {
-      FTimerFirstMessage = false;
-      StartTimer(FTimerInterval);
-    }
+    timer_.Rearm();
     TimerEvent();
   });
 }
@@ -250,7 +206,7 @@ void TAbra::TimerEvent() {
 }
 
 void TAbra::timerEvent(QTimerEvent *event) {
-  if (FTimerID != 0 && event->timerId() == timer_.timerId())
+  if (timer_.IsTick(event))
     TimerProc();
   else
     QWidget::timerEvent(event);

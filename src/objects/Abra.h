@@ -9,9 +9,8 @@
 #pragma once
 
 #include "AbrakColors.h"
-#include "AbrakLog.h"
+#include "ControlTimer.h"
 
-#include <QBasicTimer>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -76,9 +75,9 @@ class TAbra : public QWidget {
   virtual void TimerStart(int firstDelay, int interval);
   virtual void TimerStop();
   // The steady interval given at the last start (0 before any).
-  int TimerInterval() const { return FTimerInterval; }
+  int TimerInterval() const { return timer_.Interval(); }
   // The period the timer now runs at; 0 while it is stopped.
-  int TimerPeriod() const { return FTimerID != 0 ? timerPeriod_ : 0; }
+  int TimerPeriod() const { return timer_.Period(); }
 
   // Every change of position or size comes here: BeforeResize may change the bounds, a width or
   // height below 2 becomes 2, and SizeEvent follows.
@@ -166,9 +165,7 @@ class TAbra : public QWidget {
   // Runs an operation's body in the object exception guard: a failure is logged as 'prefix'
   // (" proc: <class.operation> ... name: "), the object's name, "  msg: " and the message.
   template <class Body> bool Guard(const char *prefix, Body &&body) {
-    return AbraGuard(
-        [this, prefix] { return QString::fromLatin1(prefix) + objectName() + QStringLiteral("  msg: "); },
-        std::forward<Body>(body));
+    return ControlGuard(this, prefix, std::forward<Body>(body));
   }
 
   void paintEvent(QPaintEvent *event) override;
@@ -176,15 +173,7 @@ class TAbra : public QWidget {
   void timerEvent(QTimerEvent *event) override;
 
  private:
-  // The timer's period as the desktop's window timers take it.
-  static int TimerPeriodOf(int ms);
-  void StartTimer(int ms);
-
-  QBasicTimer timer_;
-  int timerPeriod_ = 0;
-  int FTimerID = 0; // 1 while the timer runs
-  bool FTimerFirstMessage = false;
-  int FTimerInterval = 0;
+  TControlTimer timer_{this};
   int FBlinking = 0;
   TColor FAbraColor = 0;
   bool FErrorFlag = false;

@@ -66,6 +66,20 @@ TArcAngles ClockwiseArc(QPointF centre, QPointF start, QPointF end) {
   return TArcAngles{RoundToInt(from * 16.0), -RoundToInt(sweep * 16.0)};
 }
 
+QPainterPath RoundRectanglePath(const QRectF &r, int corner) {
+  const double d = corner;
+  // The desktop's angles run clockwise on the screen, Qt's counter-clockwise.
+  const QRectF topLeft(r.x(), r.y(), d, d);
+  QPainterPath path;
+  path.arcMoveTo(topLeft, -180);
+  path.arcTo(topLeft, -180, -90);
+  path.arcTo(QRectF(r.x() + r.width() - d, r.y(), d, d), -270, -90);
+  path.arcTo(QRectF(r.x() + r.width() - d, r.y() + r.height() - d, d, d), 0, -90);
+  path.arcTo(QRectF(r.x(), r.y() + r.height() - d, d, d), -90, -90);
+  path.closeSubpath();
+  return path;
+}
+
 void KeyToAlpha(QImage &image, QRgb low, QRgb high) {
   if (image.format() != QImage::Format_ARGB32)
     image = image.convertToFormat(QImage::Format_ARGB32);

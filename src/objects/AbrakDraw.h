@@ -1,10 +1,13 @@
-// Drawing helpers of the pipes and the picture object: integer point arithmetic with checked
-// rounding, the desktop's clockwise arcs in QPainter's terms, and the colour key.
+// Drawing helpers of the pipes, the picture object, the shape, the lamp and the button: integer
+// point arithmetic with checked rounding, the desktop's clockwise arcs in QPainter's terms, the
+// rounded rectangle, and the colour key.
 #pragma once
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 
 namespace tarvindo {
 
@@ -27,6 +30,12 @@ struct TArcAngles {
 // The desktop's arc about 'centre' runs clockwise on the screen from the ray through 'start' to
 // the ray through 'end'; equal rays give the whole circle. The same arc as QPainter draws it.
 TArcAngles ClockwiseArc(QPointF centre, QPointF start, QPointF end);
+
+// The desktop's rounded rectangle over 'r', one closed figure: four arcs in boxes of 'corner' x
+// 'corner' pixels, each a quarter turn clockwise on the screen, at the top left (from 180°), top
+// right (from 270°), bottom right (from 0°) and bottom left (from 90°) corners, joined by straight
+// lines.
+QPainterPath RoundRectanglePath(const QRectF &r, int corner);
 
 // Every pixel of 'image' whose red, green and blue each lie within those of 'low' and 'high'
 // (inclusive) becomes transparent; 'image' is converted to ARGB32 first.

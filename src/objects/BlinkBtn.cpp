@@ -201,15 +201,8 @@ void TBlinkBtn::TimerEvent() {
 
 void TBlinkBtn::SetBlinking(int n) {
   ControlGuard(this, " proc: TBlinkBtn.SetBlinking   name: ", [&] {
-    if (n == FBlinking)
+    if (!ChangeBlinking(*this, FBlinking, n, [this] { BlinkState = false; }))
       return;
-    if (GetTimerRunning()) {
-      TimerStop();
-      BlinkState = false;
-    }
-    FBlinking = n;
-    if (n != 0)
-      TimerStart(BlinkPeriod(n), BlinkPeriod(n));
     if (FBlinking == 0)
       BlinkState = false;
     update();
@@ -360,17 +353,7 @@ void TBlinkBtn::DrawButton(QPainter &p) {
 
 QPainterPath TBlinkBtn::CreateRoundRectangle(const QRectF &r, int radius) {
   QPainterPath path;
-  ControlGuard(this, " proc: CreateRoundRectangle name: ", [&] {
-    const double d = radius / 2;
-    // The desktop's angles run clockwise on the screen, Qt's counter-clockwise.
-    const QRectF topLeft(r.x(), r.y(), d, d);
-    path.arcMoveTo(topLeft, -180);
-    path.arcTo(topLeft, -180, -90);
-    path.arcTo(QRectF(r.x() + r.width() - d, r.y(), d, d), -270, -90);
-    path.arcTo(QRectF(r.x() + r.width() - d, r.y() + r.height() - d, d, d), 0, -90);
-    path.arcTo(QRectF(r.x(), r.y() + r.height() - d, d, d), -90, -90);
-    path.closeSubpath();
-  });
+  ControlGuard(this, " proc: CreateRoundRectangle name: ", [&] { path = RoundRectanglePath(r, radius / 2); });
   return path;
 }
 

@@ -117,7 +117,7 @@ class TBlinkBtn : public QAbstractButton {
   void DrawButton(QPainter &p);
   // The blink highlight: the font colour over the whole button, fading toward the edge.
   void DrawLight(QPainter &p);
-  // The outline of a rectangle (x, y, w, h) with corner arcs of radius 'r'.
+  // The rounded rectangle over 'r' with corner boxes of 'radius' div 2 (RoundRectanglePath).
   QPainterPath CreateRoundRectangle(const QRectF &r, int radius);
 
   // One tick: the blink phase inverted.

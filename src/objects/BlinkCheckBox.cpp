@@ -39,27 +39,15 @@ void TBlinkCheckBox::timerEvent(QTimerEvent *event) {
 
 void TBlinkCheckBox::TimerEvent() {
   ControlGuard(this, " proc: TBlinkCheckBox.TimerEvent   name: ", [&] {
-    if (FBlinking <= 0)
-      return;
-    // The control's own hidden flag, not isVisible(): on a page that is not shown the control is
-    // never visible, and inverting that would keep it hidden.
-    setHidden(!isHidden());
+    if (FBlinking > 0)
+      ToggleHidden(*this);
   });
 }
 
 void TBlinkCheckBox::SetBlinking(int n) {
   ControlGuard(this, " proc: TBlinkCheckBox.SetBlinking   name: ", [&] {
-    if (n == FBlinking)
-      return;
-    if (GetTimerRunning()) {
-      TimerStop();
-      if (isHidden())
-        show();
-    }
-    FBlinking = n;
-    if (n != 0)
-      TimerStart(BlinkPeriod(n), BlinkPeriod(n));
-    update();
+    if (ChangeBlinkingByHiding(*this, FBlinking, n))
+      update();
   });
 }
 

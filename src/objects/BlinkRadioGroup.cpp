@@ -126,27 +126,15 @@ void TBlinkRadioGroup::timerEvent(QTimerEvent *event) {
 
 void TBlinkRadioGroup::TimerEvent() {
   ControlGuard(this, " proc: TBlinkRadioGroup.TimerEvent   name: ", [&] {
-    if (FBlinking <= 0)
-      return;
-    // The group's own hidden flag, not isVisible(): on a page that is not shown the group is never
-    // visible, and inverting that would keep it hidden.
-    setHidden(!isHidden());
+    if (FBlinking > 0)
+      ToggleHidden(*this);
   });
 }
 
 void TBlinkRadioGroup::SetBlinking(int n) {
   ControlGuard(this, " proc: TBlinkRadioGroup.SetBlinking   name: ", [&] {
-    if (n == FBlinking)
-      return;
-    if (GetTimerRunning()) {
-      TimerStop();
-      if (isHidden())
-        show();
-    }
-    FBlinking = n;
-    if (n != 0)
-      TimerStart(BlinkPeriod(n), BlinkPeriod(n));
-    update();
+    if (ChangeBlinkingByHiding(*this, FBlinking, n))
+      update();
   });
 }
 

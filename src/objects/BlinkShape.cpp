@@ -1,5 +1,6 @@
 #include "BlinkShape.h"
 
+#include "AbrakDraw.h"
 #include "PathGradient.h"
 #include "Rounding.h"
 
@@ -328,17 +329,7 @@ void TBlinkShape::BuildShape(int rotation) {
 
 QPainterPath TBlinkShape::CreateRoundRectangle(const QRectF &r, int radius) {
   QPainterPath path;
-  Guard(" proc: CreateRoundRectangle name: ", [&] {
-    const double d = std::max(radius / 2, 1);
-    // The desktop's angles run clockwise on the screen, Qt's counter-clockwise.
-    const QRectF topLeft(r.x(), r.y(), d, d);
-    path.arcMoveTo(topLeft, -180);
-    path.arcTo(topLeft, -180, -90);
-    path.arcTo(QRectF(r.x() + r.width() - d, r.y(), d, d), -270, -90);
-    path.arcTo(QRectF(r.x() + r.width() - d, r.y() + r.height() - d, d, d), 0, -90);
-    path.arcTo(QRectF(r.x(), r.y() + r.height() - d, d, d), -90, -90);
-    path.closeSubpath();
-  });
+  Guard(" proc: CreateRoundRectangle name: ", [&] { path = RoundRectanglePath(r, std::max(radius / 2, 1)); });
   return path;
 }
 

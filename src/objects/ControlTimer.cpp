@@ -1,6 +1,7 @@
 #include "ControlTimer.h"
 
 #include <QTimerEvent>
+#include <QWidget>
 
 #include <climits>
 
@@ -57,6 +58,10 @@ void TControlTimer::Rearm() {
 
 int BlinkPeriod(int blinking) {
   return blinking == 1 ? 500 : blinking == 2 ? 1000 : 1500;
+}
+
+void ToggleHidden(QWidget &control) {
+  control.setHidden(!control.isHidden());
 }
 
 } // namespace tarvindo

@@ -1,7 +1,7 @@
-// The timer and the exception guard of the map objects that are ready-made controls rather than
-// TAbra objects: the button, the check box and the radio group. The timer runs as TAbra's does: a
-// first delay, then a steady interval, ignored while it runs, with the desktop window timer's
-// limits on its period.
+// The timer, the blink rules and the exception guard of every blinking object of a map page: the
+// self-painting TAbra objects and the ready-made controls (the button, the check box and the radio
+// group) alike. Each object has one timer: a first delay, then a steady interval, ignored while it
+// runs, with the desktop window timer's limits on its period.
 #pragma once
 
 #include "AbrakLog.h"
@@ -13,6 +13,7 @@
 #include <utility>
 
 class QTimerEvent;
+class QWidget;
 
 namespace tarvindo {
 
@@ -51,8 +52,39 @@ class TControlTimer {
 // other value, negative ones included.
 int BlinkPeriod(int blinking);
 
-// Runs an operation's body of control 'o' in the object exception guard: a failure is logged as
-// 'prefix' (" proc: <class.operation> ... name: "), the control's name, "  msg: " and the message.
+// The change of Blinking to 'n' that every blinking object makes, 'blinking' being the value it
+// stores. Equal values change nothing (false). Otherwise a running timer is stopped and 'stopped'
+// called, 'n' is stored and, unless it is 0, the timer starts with the blink period as first delay
+// and interval (true). The timer is driven through the object's own GetTimerRunning, TimerStop and
+// TimerStart.
+template <class Object, class Stopped>
+bool ChangeBlinking(Object &o, int &blinking, int n, Stopped &&stopped) {
+  if (n == blinking)
+    return false;
+  if (o.GetTimerRunning()) {
+    o.TimerStop();
+    stopped();
+  }
+  blinking = n;
+  if (n != 0)
+    o.TimerStart(BlinkPeriod(n), BlinkPeriod(n));
+  return true;
+}
+
+// The controls that blink by hiding (the check box, the radio group). Their ChangeBlinking shows
+// a hidden control again when it stops a running timer. Their blink step inverts the control's own
+// hidden flag; not isVisible(): on a page that is not shown the control is never visible, and
+// inverting that would keep it hidden.
+template <class Control> bool ChangeBlinkingByHiding(Control &control, int &blinking, int n) {
+  return ChangeBlinking(control, blinking, n, [&control] {
+    if (control.isHidden())
+      control.show();
+  });
+}
+void ToggleHidden(QWidget &control);
+
+// Runs an operation's body of object 'o' in the object exception guard: a failure is logged as
+// 'prefix' (" proc: <class.operation> ... name: "), the object's name, "  msg: " and the message.
 template <class Body> bool ControlGuard(const QObject *o, const char *prefix, Body &&body) {
   return AbraGuard(
       [o, prefix] { return QString::fromLatin1(prefix) + o->objectName() + QStringLiteral("  msg: "); },

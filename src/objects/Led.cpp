@@ -1,5 +1,6 @@
 #include "Led.h"
 
+#include "AbrakDraw.h"
 #include "PathGradient.h"
 
 #include <QFontDatabase>
@@ -214,17 +215,7 @@ void TLed::BuildBackGround() {
 }
 
 void TLed::CreateRoundRectangle(QPainterPath &path, const QRectF &r, int a) {
-  Guard(" proc: CreateRoundRectangle name: ", [&] {
-    const double d = a / 2;
-    // The desktop's angles run clockwise on the screen, Qt's counter-clockwise.
-    const QRectF topLeft(r.x(), r.y(), d, d);
-    path.arcMoveTo(topLeft, -180);
-    path.arcTo(topLeft, -180, -90);
-    path.arcTo(QRectF(r.x() + r.width() - d, r.y(), d, d), -270, -90);
-    path.arcTo(QRectF(r.x() + r.width() - d, r.y() + r.height() - d, d, d), 0, -90);
-    path.arcTo(QRectF(r.x(), r.y() + r.height() - d, d, d), -90, -90);
-    path.closeSubpath();
-  });
+  Guard(" proc: CreateRoundRectangle name: ", [&] { path.addPath(RoundRectanglePath(r, a / 2)); });
 }
 
 namespace {

@@ -1,14 +1,11 @@
 // What the tests of the map objects built on ready-made controls (the check box, the button, the
-// radio group) share: a control rendered through QWidget::render over a backdrop, and a count of
-// the paint events that reach it.
+// radio group) share: a control rendered through QWidget::render over a backdrop.
 #pragma once
 
 #include "InkBounds.h"
 #include "ObjectHarness.h"
 
-#include <QEvent>
 #include <QImage>
-#include <QObject>
 #include <QWidget>
 
 namespace objtest {
@@ -21,18 +18,5 @@ inline TRendered RenderedControl(QWidget &w, const QColor &backdrop) {
   w.render(&image);
   return TRendered{image, backdrop};
 }
-
-// Counts the paint events that reach a widget.
-class TPaintCounter : public QObject {
- public:
-  int Paints = 0;
-
- protected:
-  bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::Paint)
-      ++Paints;
-    return false;
-  }
-};
 
 } // namespace objtest

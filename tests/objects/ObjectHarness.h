@@ -1,15 +1,19 @@
 // What the tests of the graphic objects share: an object rendered through its renderer over a
-// backdrop of known colour, probes of its pixels, golden pictures, and a small object kind whose
-// picture the test draws.
+// backdrop of known colour, probes of its pixels, golden pictures, a small object kind whose
+// picture the test draws, the object log as written, and a count of paint events.
 //
 // Golden pictures are for objects without text only; text is tested by ink in regions. They hold
 // while Debian's Qt 6.4.2 draws as it does; scripts/golden.sh writes them anew for review.
 #pragma once
 
 #include "Abra.h"
+#include "ErrorLog.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QImage>
+#include <QObject>
 #include <QPainter>
 #include <QRect>
 #include <QtTest>
@@ -104,6 +108,25 @@ inline QString CompareGolden(const QImage &image, const QString &name) {
   }
   return why;
 }
+
+// The current month's object log as written so far; empty when there is none.
+inline QString ReadLog() {
+  QFile f(AbrakLogFileName(ErrorChannel().Now()));
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Counts the paint events that reach a widget.
+class TPaintCounter : public QObject {
+ public:
+  int Paints = 0;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      ++Paints;
+    return false;
+  }
+};
 
 // An object kind for the tests: its picture is BackGround prepared on the page colour
 // (MapPageColor), over which Draw paints. Its protected operations are open to the tests.

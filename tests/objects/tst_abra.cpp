@@ -42,11 +42,6 @@ void Release(QWidget &w, const QPointF &at, Qt::MouseButton button) {
   QApplication::sendEvent(&w, &e);
 }
 
-QString ReadLog() {
-  QFile f(AbrakLogFileName(ErrorChannel().Now()));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 } // namespace
 
 class TestAbra : public QObject {

@@ -36,11 +36,6 @@ std::unique_ptr<TBarGraph> Bar(QSize size, QWidget *parent = nullptr) {
   return bar;
 }
 
-QString ReadLog() {
-  QFile f(AbrakLogFileName(ErrorChannel().Now()));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // The rows of column 'x' in exactly 'color'.
 QList<int> RowsOf(const TRendered &r, int x, const QColor &color) {
   QList<int> rows;
@@ -49,19 +44,6 @@ QList<int> RowsOf(const TRendered &r, int x, const QColor &color) {
       rows << y;
   return rows;
 }
-
-// Counts the paint events that reach an object.
-class TPaintCounter : public QObject {
- public:
-  int Paints = 0;
-
- protected:
-  bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::Paint)
-      ++Paints;
-    return false;
-  }
-};
 
 void Send(QWidget &w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;

@@ -51,11 +51,6 @@ QPoint AtAngle(double radius, double angle) {
                 qRound(100 + radius * std::sin(angle * Radian)));
 }
 
-QString ReadLog() {
-  QFile f(AbrakLogFileName(ErrorChannel().Now()));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 void Send(QWidget &w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
   QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
   QApplication::sendEvent(&w, &e);

@@ -39,11 +39,6 @@ std::unique_ptr<TBlinkShape> RedShape(QSize size, TShapeType kind = tst_Rectangl
   return s;
 }
 
-QString ReadLog() {
-  QFile f(AbrakLogFileName(ErrorChannel().Now()));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 } // namespace
 
 class TestBlinkShape : public QObject {

@@ -43,19 +43,6 @@ double MiddleX(const QRect &r) {
   return (r.left() + r.right() + 1) / 2.0;
 }
 
-// Counts the paint events that reach an object.
-class TPaintCounter : public QObject {
- public:
-  int Paints = 0;
-
- protected:
-  bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::Paint)
-      ++Paints;
-    return false;
-  }
-};
-
 } // namespace
 
 class TestBlinkText : public QObject {

@@ -7,8 +7,8 @@
 #include "BlinkBtn.h"
 #include "BlinkRadioGroup.h"
 #include "CheckBoxEx.h"
-#include "XScreen.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -17,8 +17,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+// After Qt's headers: Xlib's macros (None, KeyPress, Status...) would break them.
+#include "XServer.h"
+
 using namespace tarvindo;
-using namespace objtest;
 
 namespace {
 

@@ -46,11 +46,6 @@ bool HasPixel(const QImage &image, const QColor &color) {
   return false;
 }
 
-QString ReadLog() {
-  QFile f(AbrakLogFileName(ErrorChannel().Now()));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 } // namespace
 
 class TestLed : public QObject {

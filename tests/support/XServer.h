@@ -1,7 +1,9 @@
 // A private X server for the tests of what a user sees: Xvfb on a display number it chooses
 // itself, optionally with the openbox window manager on it. The offscreen platform cannot show
-// faults of real windows and real repaints; such tests look at what the X server holds. Include
-// it after Qt's headers: Xlib defines None and Bool as macros.
+// faults of real windows and real repaints, nor what it only imitates (window activation by a
+// window manager, keyboard focus, the pointer's enter and leave); such tests look at what the X
+// server holds, or run on it as a whole (TARVINDO_X_TEST_MAIN). Include it after Qt's headers:
+// Xlib defines None and Bool as macros.
 #pragma once
 
 #include <QElapsedTimer>
@@ -34,7 +36,8 @@ class TXServer {
     }
   }
 
-  // Empty on success, otherwise why the server or the window manager did not come up.
+  // Empty on success, otherwise why the server or the window manager did not come up. It may be
+  // called before the application object exists.
   QString Start(bool windowManager) {
     x_.setProcessChannelMode(QProcess::SeparateChannels);
     // -displayfd: the server takes a free display number and writes it on its output.
@@ -49,8 +52,11 @@ class TXServer {
       x_.waitForReadyRead(200);
       number += x_.readAllStandardOutput();
     }
-    if (!number.contains('\n'))
-      return QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(x_.readAllStandardError());
+    if (!number.contains('\n')) {
+      // Without a word from the server, why it could not run (not installed, for one).
+      const QString said = QString::fromLocal8Bit(x_.readAllStandardError());
+      return QStringLiteral("Xvfb did not start: ") + (said.isEmpty() ? x_.errorString() : said);
+    }
     display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
     dpy_ = XOpenDisplay(display_.toLatin1().constData());
     if (!dpy_)
@@ -63,6 +69,8 @@ class TXServer {
     wm_.setProcessEnvironment(env);
     wm_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!wm_.waitForStarted())
+      return QStringLiteral("openbox did not start: ") + wm_.errorString();
     // The window manager is up once it has announced itself on the root window.
     const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
     waited.restart();
@@ -97,4 +105,39 @@ class TXServer {
   Display *dpy_ = nullptr;
 };
 
+// Why the test's X screen did not come up; empty when it did.
+inline QString &XScreenFailure() {
+  static QString why;
+  return why;
+}
+
 } // namespace tarvindo::test
+
+// For the initTestCase of a test run by TARVINDO_X_TEST_MAIN: without its X screen the test fails
+// under CI and is skipped elsewhere (a machine without Xvfb or openbox).
+#define TARVINDO_REQUIRE_X_SCREEN()                                                                          \
+  do {                                                                                                       \
+    if (!tarvindo::test::XScreenFailure().isEmpty()) {                                                       \
+      if (qEnvironmentVariableIsSet("CI"))                                                                   \
+        QFAIL(qPrintable(tarvindo::test::XScreenFailure()));                                                 \
+      QSKIP(qPrintable(tarvindo::test::XScreenFailure()));                                                   \
+    }                                                                                                        \
+  } while (false)
+
+// The main of a widget test that runs on a real X screen as a whole (it includes QApplication):
+// the server with a window manager first, then the application on it. When the screen does not
+// come up the application runs offscreen and TARVINDO_REQUIRE_X_SCREEN says why.
+#define TARVINDO_X_TEST_MAIN(TestObject)                                                                     \
+  int main(int argc, char *argv[]) {                                                                         \
+    tarvindo::test::TXServer screen;                                                                         \
+    tarvindo::test::XScreenFailure() = screen.Start(true);                                                   \
+    if (tarvindo::test::XScreenFailure().isEmpty()) {                                                        \
+      qputenv("DISPLAY", screen.Name().toLatin1());                                                          \
+      qputenv("QT_QPA_PLATFORM", "xcb");                                                                     \
+    } else {                                                                                                 \
+      qputenv("QT_QPA_PLATFORM", "offscreen");                                                               \
+    }                                                                                                        \
+    QApplication app(argc, argv);                                                                            \
+    TestObject test;                                                                                         \
+    return QTest::qExec(&test, argc, argv);                                                                  \
+  }
