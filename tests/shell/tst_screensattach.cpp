@@ -13,14 +13,14 @@
 using namespace tarvindo;
 using namespace tarvindo::test;
 
-class TestFormAttach : public QObject {
+class TestScreensAttach : public QObject {
   Q_OBJECT
 
  private slots:
   void firstActivationBuildsTheMapPages();
 };
 
-void TestFormAttach::firstActivationBuildsTheMapPages() {
+void TestScreensAttach::firstActivationBuildsTheMapPages() {
   TStartedProject project;
   TMainForm form;
   form.Arguments.clear();
@@ -42,5 +42,5 @@ void TestFormAttach::firstActivationBuildsTheMapPages() {
   QVERIFY(form.MapTables.empty());
 }
 
-QTEST_MAIN(TestFormAttach)
-#include "tst_formattach.moc"
+QTEST_MAIN(TestScreensAttach)
+#include "tst_screensattach.moc"
