@@ -30,6 +30,7 @@ struct TProcessState {
   std::unique_ptr<TSingleInstanceLock> lock;
   std::function<void()> raiseHandler;
   std::function<void(const QString &, int)> logoBoxHook;
+  std::function<int()> logoBoxPositionHook;
   bool restartRequested = false;
 };
 
@@ -257,6 +258,16 @@ void LogoBoxSetInf(const QString &text, int steps) {
 
 void SetLogoBoxHook(std::function<void(const QString &, int)> hook) {
   State().logoBoxHook = std::move(hook);
+}
+
+std::optional<int> LogoBoxPosition() {
+  if (State().logoBoxPositionHook)
+    return State().logoBoxPositionHook();
+  return std::nullopt;
+}
+
+void SetLogoBoxPositionHook(std::function<int()> hook) {
+  State().logoBoxPositionHook = std::move(hook);
 }
 
 } // namespace tarvindo

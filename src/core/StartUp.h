@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace tarvindo {
 
@@ -101,5 +102,8 @@ bool ShellExecAndWait(const QString &file, const QStringList &parameters, const 
 // the hook while it exists; without one the call does nothing.
 void LogoBoxSetInf(const QString &text, int steps);
 void SetLogoBoxHook(std::function<void(const QString &, int)> hook);
+// The position of the splash box's progress bar (0 to 100); none while no box reports it.
+std::optional<int> LogoBoxPosition();
+void SetLogoBoxPositionHook(std::function<int()> hook);
 
 } // namespace tarvindo

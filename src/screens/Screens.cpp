@@ -1,18 +1,106 @@
 #include "Screens.h"
 
+#include "ChildIndex.h"
+#include "DateTimeUtil.h"
+#include "DmData.h"
+#include "ErrorLog.h"
+#include "ExceptionText.h"
+#include "FormatPicture.h"
+#include "RaScrollBox.h"
+#include "RunState.h"
+
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTabWidget>
 
 namespace tarvindo {
 
-std::unique_ptr<QObject> TScreensStandIn::CreateMapTable(int mapId) {
-  auto table = std::make_unique<QObject>();
-  table->setObjectName(QStringLiteral("MapTable%1").arg(mapId));
-  return table;
+// --- Until the screens are built ------------------------------------------------------------------
+
+std::unique_ptr<TMapTable> TScreensStandIn::CreateMapTable(int mapId) {
+  return std::make_unique<TMapTable>(nullptr, mapId);
 }
 
 int TScreensStandIn::MonitorCount() const {
   return int(QGuiApplication::screens().size());
+}
+
+// --- TScreens -----------------------------------------------------------------------------------------
+
+TScreens::TScreens(const TScreensContext &context, IScreensHost &host) : context(context), host(host) {
+  clockText_ = [](const QString &format, const QDateTime &now) {
+    return FormatDateTimePicture(format, DateTimeToNumber(now));
+  };
+}
+
+TScreens::~TScreens() = default;
+
+void TScreens::WErrorInfo(const QString &text) {
+  context.Runtime.Errors.WErrorInfo(text);
+}
+
+int TScreens::MonitorCount() const {
+  return int(QGuiApplication::screens().size());
+}
+
+void TScreens::RefresClocks() {
+  context.ClockControls.RefresClocks(clock_ ? clock_() : QDateTime::currentDateTime(), clockText_,
+                                     [this](const QString &text) { WErrorInfo(text); });
+}
+
+std::unique_ptr<TMapTable> TScreens::CreateMapTable(int mapId) {
+  auto table =
+      std::make_unique<TMapTable>(context.Runtime.Data ? context.Runtime.Data->Connection() : nullptr, mapId);
+  try {
+    table->Open();
+  } catch (...) {
+    WErrorInfo(QStringLiteral("A térkép tábla objektumot nem sikerült megnyitni.\r\n") +
+               CurrentExceptionText() + QStringLiteral("\r\n") + table->QueryText());
+  }
+  return table;
+}
+
+TMapTable *TScreens::FindMapTable(int mapId) const {
+  return tarvindo::FindMapTable(context.MapTables, mapId);
+}
+
+void TScreens::ControlRowChanged(TDataSet &row) {
+  for (const std::unique_ptr<TMapTable> &t : context.MapTables)
+    if (t && t->Active())
+      t->RowChanged(row);
+}
+
+QList<IHistoryCharts::TMapChart> TScreens::TrendMapControls() {
+  QList<IHistoryCharts::TMapChart> charts;
+  for (const std::unique_ptr<TMapControl> &c : context.MapControls.Items())
+    if (c->TrendGrafikon())
+      charts.append({c->ControlID, c->Name});
+  return charts;
+}
+
+void TScreens::SetZoom(double percent) {
+  if (percent == FZoom * 100.0)
+    return;
+  FZoom = percent / 100.0;
+  if (QTabWidget *pages = MonitorPages(1)) {
+    FreePageObjects(pages);
+    InsertMapControls(1, true);
+  }
+}
+
+void TScreens::FreePageObjects(QTabWidget *pages) {
+  for (int i = pages->count() - 1; i >= 0; --i) {
+    TRaScrollBox *box = PageBox(pages->widget(i));
+    if (!box)
+      continue;
+    const QList<QWidget *> objects = box->Page()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
+      const int id = Tag(*it);
+      context.MapControls.DeleteID(id);
+      context.ClockControls.DeleteID(id);
+      delete *it;
+    }
+  }
 }
 
 } // namespace tarvindo

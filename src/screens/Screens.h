@@ -1,16 +1,30 @@
 // The run-time screens as the main form's life cycle and scan cycle call them: the refresh of the
 // visible map pages, the trees, zoom, the map pages' queries, popup maps, the start page and the
-// windows of the further monitors.
+// windows of the further monitors; and TScreens, which builds the map pages from the project.
 #pragma once
 
-#include <QObject>
+#include "Construction.h"
+#include "ControlKey.h"
+#include "History.h"
+#include "ScreensContext.h"
+#include "ScreensHost.h"
 
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QTabWidget;
 class QWidget;
 
 namespace tarvindo {
+
+class TRaScrollBox;
 
 class IScreens {
  public:
@@ -27,8 +41,8 @@ class IScreens {
   // The zoom factor of the map pages (1.0 = 100 %).
   virtual double Zoom() const = 0;
   virtual void SetZoom(double percent) = 0;
-  // The query of one map page's objects.
-  virtual std::unique_ptr<QObject> CreateMapTable(int mapId) = 0;
+  // The rows of one map page's objects, loaded (a failure is reported and leaves it closed).
+  virtual std::unique_ptr<TMapTable> CreateMapTable(int mapId) = 0;
   // Opens a popup map window (grafikon false) or the trend popup of a variable.
   virtual void PopupMap(bool grafikon, int mapOrVarId) = 0;
   // The first map page the logged-in user may open; none when there is none.
@@ -39,6 +53,13 @@ class IScreens {
   virtual int MonitorCount() const = 0;
   // Shows the page window of the second or third monitor.
   virtual void ShowMonitorForm(int monitor) = 0;
+  // The object of the Controls row 'id' on its map's page of the main window or on an open popup
+  // map; nullptr when it is not built. May throw (the row is read from the project).
+  virtual QWidget *FindControlByID(int id) = 0;
+  // The registered objects that are trend charts, in registry order.
+  virtual QList<IHistoryCharts::TMapChart> TrendMapControls() = 0;
+  // The OnPopup handler of the map pages' context menu (TerkepMenu).
+  virtual void TerkepMenuPopup() = 0;
 };
 
 // Until the screens are built: no pages, no trees, no popups, no clocks; the zoom is only
@@ -51,16 +72,136 @@ class TScreensStandIn : public IScreens {
   void cxMapPagesChange() override {}
   double Zoom() const override { return zoom; }
   void SetZoom(double percent) override { zoom = percent / 100.0; }
-  // An empty object named "MapTable<id>".
-  std::unique_ptr<QObject> CreateMapTable(int mapId) override;
+  // A table without a project, never loaded.
+  std::unique_ptr<TMapTable> CreateMapTable(int mapId) override;
   void PopupMap(bool, int) override {}
   std::optional<int> FindRightMap() override { return std::nullopt; }
   QWidget *FindMapPage(int, int) override { return nullptr; }
   int MonitorCount() const override;
   void ShowMonitorForm(int) override {}
+  QWidget *FindControlByID(int) override { return nullptr; }
+  QList<IHistoryCharts::TMapChart> TrendMapControls() override { return {}; }
+  void TerkepMenuPopup() override {}
 
  private:
   double zoom = 1.0;
+};
+
+// The screens over a started data module: the map pages as tabs of the map page controls, each
+// with its page container, the objects built from the rows of Controls through the builders of
+// their kinds, registered, and found again by name and by row id. A QObject so that the handlers
+// it gives the pages and objects, which may outlive it, can tell whether it is still there.
+class TScreens : public QObject, public IScreens {
+ public:
+  TScreens(const TScreensContext &context, IScreensHost &host);
+  ~TScreens() override;
+
+  // --- IScreens --------------------------------------------------------------------------------
+  // Empty: the refresh comes with the evaluation of the objects.
+  void TerkepFrissites() override {}
+  void RefresClocks() override;
+  void CreateTree() override {}
+  void cxMapPagesChange() override {}
+  // FZoom: 0 until the first zoom, so that the first activation builds every page.
+  double Zoom() const override { return FZoom; }
+  // The zoom setter: a new zoom frees every object of the main window's pages (their registry
+  // entries go with them) and builds every page again.
+  void SetZoom(double percent) override;
+  // TMapTable.Create: loaded at once; a failure is reported ("A térkép tábla objektumot nem
+  // sikerült megnyitni.", the message and the statement) and the table stays closed.
+  std::unique_ptr<TMapTable> CreateMapTable(int mapId) override;
+  void PopupMap(bool, int) override {}
+  std::optional<int> FindRightMap() override { return std::nullopt; }
+  QWidget *FindMapPage(int Monitor, int ID) override;
+  int MonitorCount() const override;
+  void ShowMonitorForm(int) override {}
+  QWidget *FindControlByID(int ID) override;
+  QList<IHistoryCharts::TMapChart> TrendMapControls() override;
+  // The menu opens without further condition.
+  void TerkepMenuPopup() override {}
+
+  // --- Map pages -------------------------------------------------------------------------------
+  // Builds the page and objects of the current MapsT row (All false) or of every map (All true) on
+  // the page control of 'Monitor' (1 to 3). An existing page of the map is reused; its objects are
+  // added to it.
+  void InsertMapControls(int Monitor, bool All);
+  // Builds the objects of the active page of the main window into its container.
+  void InsertActiveMapControls();
+  // Builds, on the active page of the main window, the objects whose ParentID is the ID of the
+  // current ControlsT row.
+  void InsertChildControls();
+  // The map page control of 'monitor' (1: the main window's); nullptr when the monitor has none.
+  QTabWidget *MonitorPages(int monitor);
+  // The page container of a tab sheet (its child named after it with "Box" appended); nullptr
+  // when it has none.
+  static TRaScrollBox *PageBox(QWidget *sheet);
+  // FindMapTable: the table of 'mapId' among MapTables; nullptr when none.
+  TMapTable *FindMapTable(int mapId) const;
+
+  // --- Construction ----------------------------------------------------------------------------
+  // InsertMapControl: builds the object of the current row of 'ControlsT' on the page whose
+  // container is 'Box', registers it and returns it; nullptr when Box is nullptr, when the row's
+  // kind builds nothing or when building failed (reported). 'MapID' is the map of the page being
+  // built; 'More' is true while a series of rows is built.
+  QWidget *InsertMapControl(TDataSet &ControlsT, int MapID, TRaScrollBox *Box, bool More);
+  // The builder of the kind whose ControlType begins with 'kind' ('1' to '8'); a kind without a
+  // builder builds nothing.
+  void SetBuilder(char kind, TControlBuilder builder);
+  // Gives an object its values from its row: empty until the evaluation of the objects comes.
+  void SetMapControlValue(TDataSet &, TRaScrollBox *) {}
+  // The click handler of texts, pipes, arc pipes, lamps, shapes, pictures and read-only bar graphs
+  // and gauges: empty until the navigation of the operator's clicks comes.
+  void JumpClick(QWidget *) {}
+  // The scroll handlers of the page containers: empty until the map tabs come.
+  void RaScrollBox1VScrollEnd(TRaScrollBox *) {}
+  void RaScrollBox1HScrollEnd(TRaScrollBox *) {}
+
+  // --- Lookup ----------------------------------------------------------------------------------
+  QString ControlName(TDataSet &ControlsT) const;
+  // The object of the current row of 'ControlsT' inside 'Box'; nullptr when there is none (also
+  // without a Box).
+  QWidget *FindControl(TRaScrollBox *Box, TDataSet &ControlsT);
+  // The same for a row's key.
+  QWidget *FindControl(TRaScrollBox *Box, const TControlKey &key);
+  // Ends the blinking of a map object and makes it visible.
+  void SetControlTovisible(QWidget *control);
+
+  // --- Rows changed elsewhere ------------------------------------------------------------------
+  // The copies of the per-map tables take the values of the row 'row' is positioned on.
+  void ControlRowChanged(TDataSet &row);
+
+  TScreensContext &Context() { return context; }
+  IScreensHost &Host() { return host; }
+  // The clock of the clocks: the system clock unless replaced (tests).
+  void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+  // The text of a clock; by default the date picture of the format applied to the time.
+  void SetClockText(TClockControls::TClockText text) { clockText_ = std::move(text); }
+
+ private:
+  void WErrorInfo(const QString &text);
+  // The name of the current MapsT row, and its ID (the map being built); 'fallback' without one.
+  QString CurrentMapName();
+  int CurrentMapID(int fallback);
+  // Step 3 of InsertMapControl: the container that is to hold the row's object.
+  void ResolveParent(TConstruction &c, int MapID);
+  // The rows of a page in the order the page building needs; loaded.
+  std::unique_ptr<TControlRows> PageQuery(const QString &sql, const QVariantList &params);
+  // Builds every row of 'rows' into 'box'; 'guarded': a failing row is logged and the next built.
+  void InsertRows(TControlRows &rows, int mapId, TRaScrollBox *box, bool guarded);
+  // A new tab sheet with its page container on 'pages' for the current MapsT row.
+  QWidget *NewMapPage(QTabWidget *pages);
+  // Frees every object on the pages of 'pages', deleting their registry entries.
+  void FreePageObjects(QTabWidget *pages);
+
+  TScreensContext context;
+  IScreensHost &host;
+  double FZoom = 0.0;
+  std::array<TControlBuilder, 8> builders_;
+  // The rows placed on their page for want of their parent, by page map and row id: each told
+  // once.
+  QSet<QPair<int, int>> reportedOrphans_;
+  std::function<QDateTime()> clock_;
+  TClockControls::TClockText clockText_;
 };
 
 } // namespace tarvindo

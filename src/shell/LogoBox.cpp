@@ -62,6 +62,7 @@ TLogoBox::TLogoBox(QWidget *parent)
 
   LogoBox = this;
   SetLogoBoxHook([this](const QString &text, int steps) { SetInf(text, steps); });
+  SetLogoBoxPositionHook([this] { return PBar->value(); });
   // Each table the start-up opens is one step of the bar.
   SetOpenTableProgress([](const QString &text) { LogoBoxSetInf(text, 1); });
 }
@@ -70,6 +71,7 @@ TLogoBox::~TLogoBox() {
   if (LogoBox == this) {
     LogoBox = nullptr;
     SetLogoBoxHook({});
+    SetLogoBoxPositionHook({});
   }
   if (!LogoBox)
     SetOpenTableProgress({});

@@ -402,6 +402,15 @@ void TMainForm::BuildWidgets() {
   MapPages = new QTabWidget(TerkepTab);
   MapPages->setObjectName(QStringLiteral("MapPages"));
   terkepLayout->addWidget(MapPages);
+  TerkepMenu = new QMenu(MapPages);
+  TerkepMenu->setObjectName(QStringLiteral("TerkepMenu"));
+  MapPages->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(MapPages, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    screens->TerkepMenuPopup();
+    // Its items come with the zoom and the designer.
+    if (!TerkepMenu->isEmpty())
+      TerkepMenu->popup(MapPages->mapToGlobal(at));
+  });
 
   auto *grafikonLayout = new QVBoxLayout(GrafikonTab);
   GrafikonPages = new QTabBar(GrafikonTab);
@@ -871,6 +880,7 @@ void TMainForm::FirstActivation() {
   if (TLogoBox *logo = LogoBox) {
     LogoBox = nullptr;
     SetLogoBoxHook({});
+    SetLogoBoxPositionHook({});
     logo->hide();
     logo->deleteLater();
   }

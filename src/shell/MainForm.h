@@ -233,13 +233,14 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The formula engine of every expression of the project.
   TArtFormula Calc;
   std::unique_ptr<QObject> SpVoice;
-  QList<QObject *> MapControls;
-  QList<QObject *> ClockControls;
-  QStringList PictureList;
-  std::vector<std::unique_ptr<QObject>> ColorSchemaList;
-  std::vector<std::unique_ptr<QObject>> MapTables;
+  // The screens' run-time lists (TScreensContext).
+  TMapControls MapControls;
+  TClockControls ClockControls;
+  TPictureList PictureList;
+  TColorSchemaList ColorSchemaList;
+  TMapTables MapTables;
   std::unique_ptr<TSqlQuery> TrendControlsT;
-  QList<QWidget *> PopupMaps;
+  TPopupMapList PopupMaps;
 
   // --- Widgets ---------------------------------------------------------------------------------
   QFrame *ErrorPanel;
@@ -272,6 +273,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   QMenu *PopupMenu1;
   QTabWidget *NevjegyPages;
   QTabWidget *MapPages;
+  QMenu *TerkepMenu; // the context menu of the map pages
   QTabBar *GrafikonPages;
   QWidget *GrafikonSetPanel;
   QTabWidget *SetPages;
@@ -407,6 +409,39 @@ class TMainForm : public QMainWindow, public IScanHost {
     TMainForm &form;
   };
 
+  // What the screens ask of the window: its map pages, the map tab, the designer's resizer and
+  // grid (nothing until the designer is built) and help.
+  class TFormScreensHost : public IScreensHost {
+   public:
+    explicit TFormScreensHost(TMainForm &form) : form(form) {}
+    QTabWidget *MapPages() override;
+    bool TerkepTabShown() const override;
+    void ResizerActivate(TRaScrollBox *) override {}
+    void ResizerDeactivate() override {}
+    void ResizerBringToFront() override {}
+    void ResizerClear() override {}
+    void ResizerInsertControl(QWidget *) override {}
+    void SetSnapToGrid(bool) override {}
+    bool SnapToGridBtnDown() const override { return false; }
+    void SetMaxDim() override {}
+    void HH(const QString &keyword) override;
+
+   private:
+    TMainForm &form;
+  };
+
+  // The charts the history saving moves: the map controls that are trend charts and their objects,
+  // from the screens; no chart object and no popup trend is built yet.
+  class TFormHistoryCharts : public THistoryChartsStandIn {
+   public:
+    explicit TFormHistoryCharts(TMainForm &form) : form(form) {}
+    QList<TMapChart> TrendMapControls() override;
+    TFound FindControlByID(int id) override;
+
+   private:
+    TMainForm &form;
+  };
+
   // The PLC objects as the expressions see them.
   class TFormPlcList : public IPlcList {
    public:
@@ -483,6 +518,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   // module.
   bool ownPlcPorts = false;
   bool ownRuntimeEngine = false;
+  bool ownScreens = false;
 
   TRunState run;
   TCalcValue calcValue{Vars, Calc};
@@ -491,8 +527,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormPortHost portHost{*this};
   TFormVarsHost varsHost{*this};
   TFormRuntimeHost runtimeHost{*this};
-  // The trend charts that the history moves, until the screens and trends are built.
-  THistoryChartsStandIn historyCharts;
+  TFormScreensHost screensHost{*this};
+  // The trend charts that the history moves.
+  TFormHistoryCharts historyCharts{*this};
   TFormPlcList plcListView{*this};
   TFormExpressionHost expressionHost{*this};
   TFormPlcTabHost plcTabHost{*this};

@@ -75,6 +75,7 @@ void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IScreens> s) {
   screens = std::move(s);
+  ownScreens = false;
 }
 void TMainForm::Attach(std::unique_ptr<ITrends> s) {
   trends = std::move(s);
@@ -126,7 +127,16 @@ void TMainForm::AttachDataModule(TDm *dm) {
     Attach(std::make_unique<TRuntimeEngine>(
         context, TRuntimeEngineHosts{runtimeHost, runtimeHost, historyCharts, runtimeHost, runtimeHost}));
     ownRuntimeEngine = true;
+    Attach(std::make_unique<TScreens>(TScreensContext{context, MapControls, ClockControls, PictureList,
+                                                      ColorSchemaList, MapTables, TrendControlsT, PopupMaps},
+                                      screensHost));
+    ownScreens = true;
   } else {
+    // The per-map tables read the project of the module that goes.
+    if (ownScreens) {
+      MapTables.clear();
+      Attach(std::unique_ptr<IScreens>(std::make_unique<TScreensStandIn>()));
+    }
     // The lists and the engine go before the data module they read.
     if (ownRuntimeEngine)
       Attach(std::unique_ptr<IRuntimeEngine>(std::make_unique<TRuntimeEngineStandIn>()));
@@ -419,6 +429,24 @@ void TMainForm::TFormRuntimeHost::BeallitasokEngedelyezese() {
   form.run.Admin90 = form.UserNowTRights() >= 90;
   form.shellServices->BeallitasokEngedelyezese();
 }
+// --- What the screens ask ------------------------------------------------------------------------
+
+QTabWidget *TMainForm::TFormScreensHost::MapPages() {
+  return form.MapPages;
+}
+bool TMainForm::TFormScreensHost::TerkepTabShown() const {
+  return form.Pages && form.Pages->currentWidget() == form.TerkepTab;
+}
+void TMainForm::TFormScreensHost::HH(const QString &keyword) {
+  form.shellServices->HH(keyword);
+}
+QList<IHistoryCharts::TMapChart> TMainForm::TFormHistoryCharts::TrendMapControls() {
+  return form.screens->TrendMapControls();
+}
+IHistoryCharts::TFound TMainForm::TFormHistoryCharts::FindControlByID(int id) {
+  return {form.screens->FindControlByID(id) != nullptr, nullptr};
+}
+
 int TMainForm::TFormPlcList::PlcCount() const {
   return int(form.plcPorts->PlcList().size());
 }

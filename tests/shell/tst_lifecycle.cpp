@@ -163,7 +163,7 @@ class TTestScreens : public TScreensStandIn {
       t.popups << id;
   }
   void CreateTree() override { t.FailAt("CreateTree"); }
-  std::unique_ptr<QObject> CreateMapTable(int mapId) override {
+  std::unique_ptr<TMapTable> CreateMapTable(int mapId) override {
     t.FailAt("CreateMapTable");
     return TScreensStandIn::CreateMapTable(mapId);
   }

@@ -1,0 +1,194 @@
+// The screens over a started SQLite project without a main window: the runtime context and the
+// run-time lists a form would own, a page control standing for the main window's map pages, the
+// host's answers and calls recorded, and builders standing for the kinds' own: a shape for
+// ControlType "2" and a page control for "1" with ControlType2 2.
+#pragma once
+
+#include "ArtFormula.h"
+#include "CalcValue.h"
+#include "ChildIndex.h"
+#include "Dm.h"
+#include "DmData.h"
+#include "ErrorLog.h"
+#include "RaScrollBox.h"
+#include "RunState.h"
+#include "Screens.h"
+#include "StartedProject.h"
+#include "Vars.h"
+#include "VarsFromDm.h"
+
+#include "BlinkShape.h"
+
+#include <QTabWidget>
+
+#include <stdexcept>
+
+namespace tarvindo::test {
+
+struct TScreensRig : IScreensHost, IVarsHost {
+  TStartedProject project;
+  TDm &dm = *project.dm;
+  TRunState run;
+  TErrorChannel errors;
+  TDmData data{dm};
+  TVars vars;
+  TArtFormula formula;
+  TCalcValue calc{vars, formula};
+  TRuntimeContext runtime{{run, errors, nullptr, &data}, vars, calc};
+
+  TMapControls mapControls;
+  TClockControls clockControls;
+  TPictureList pictures;
+  TColorSchemaList schemas;
+  TMapTables mapTables;
+  std::unique_ptr<TSqlQuery> trendControls;
+  TPopupMapList popups;
+
+  QTabWidget mapPages;
+  bool terkepTabShown = true;
+  bool snapButtonDown = true;
+  // The host's calls in order ("SetSnapToGrid 0", "ResizerInsertControl Alakzat_1_5", ...).
+  QStringList hostCalls;
+  // The ID of the row whose object the designer's resizer refuses (0: none).
+  int throwAtInsert = 0;
+  // What the error line showed, every report.
+  QStringList reports;
+
+  TScreens screens{TScreensContext{runtime, mapControls, clockControls, pictures, schemas, mapTables,
+                                   trendControls, popups},
+                   *this};
+
+  TScreensRig() {
+    formula.SetVarNameLiterals(formula.VarNameLiterals() + QLatin1Char('.'));
+    vars.SetHost(this);
+    errors.SetErrorLineHook([this](const QString &t) { reports << t; });
+    // A started project has one map with one value display: the tests make their own.
+    dm.Connection.Exec(QStringLiteral("DELETE FROM Controls"));
+    dm.Connection.Exec(QStringLiteral("DELETE FROM Maps"));
+    Maps().Refresh();
+    screens.SetBuilder('2', [this](TConstruction &c) { return BuildShape(c); });
+    screens.SetBuilder('1', [](TConstruction &c) { return BuildPageControl(c); });
+    mapPages.resize(400, 300);
+    // Zoom 100 %, with no map to build yet.
+    screens.SetZoom(100);
+    hostCalls.clear();
+  }
+
+  TDataSet &Maps() { return *data.MapsT(); }
+  TDataSet &Controls() { return dm.DataSet(QStringLiteral("ControlsT")); }
+
+  // A map with the given columns; its ID.
+  int AddMap(const QString &name, const QVariantMap &columns = {}) {
+    TDataSet &maps = Maps();
+    maps.Append();
+    maps.FieldByName("MapName").SetAsString(name);
+    for (auto c = columns.begin(); c != columns.end(); ++c)
+      maps.FieldByName(c.key()).SetValue(c.value());
+    maps.Post();
+    return maps.FieldByName("ID").AsInteger();
+  }
+  // A row of Controls: a shape (ControlType "2") 20 × 10 at 10, 20 unless 'columns' says else;
+  // its ID.
+  int AddControl(int mapId, const QVariantMap &columns = {}) {
+    QVariantMap all{{"MapID", mapId}, {"ControlType", "2"}, {"Xpoz", 10}, {"YPoz", 20},
+                    {"Width", 20},    {"Height", 10},       {"Zorder", 0}};
+    for (auto c = columns.begin(); c != columns.end(); ++c)
+      all.insert(c.key(), c.value());
+    QStringList names, marks;
+    QVariantList values;
+    for (auto c = all.begin(); c != all.end(); ++c) {
+      names << c.key();
+      marks << QStringLiteral("?");
+      values << c.value();
+    }
+    dm.Connection.Exec(QStringLiteral("INSERT INTO Controls (%1) VALUES (%2)")
+                           .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                       values);
+    return project.Scalar(dm.Connection, QStringLiteral("SELECT max(ID) FROM Controls")).toInt();
+  }
+  QVariant Column(int id, const QString &column) {
+    return project.Scalar(dm.Connection, QStringLiteral("SELECT %1 FROM Controls WHERE ID=?").arg(column),
+                          {id});
+  }
+  // The key of a row as the lookups take it.
+  TControlKey Key(int id) {
+    TControlRows rows(&dm.Connection);
+    rows.Load(QStringLiteral("select * from controls where id=?"), {id});
+    return ControlKeyOf(rows);
+  }
+  // MapsT on the map with that id.
+  void OnMap(int mapId) { QVERIFY(Maps().Locate(QStringLiteral("ID"), mapId)); }
+  // The tab sheet and the container of a map's page on the main window.
+  QWidget *Sheet(int mapId) { return screens.FindMapPage(1, mapId); }
+  TRaScrollBox *Box(int mapId) { return TScreens::PageBox(Sheet(mapId)); }
+  // The objects on a map's page, in the order they were built.
+  QStringList Objects(int mapId) {
+    QStringList names;
+    if (TRaScrollBox *box = Box(mapId))
+      for (QWidget *w : box->Page()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        names << w->objectName();
+    return names;
+  }
+
+  // The stand-in of the shape builder. A row whose Caption is "throw" fails.
+  QWidget *BuildShape(TConstruction &c) {
+    if (c.ControlsT.FieldByName("Caption").AsString() == QLatin1String("throw"))
+      throw std::runtime_error("a hibás sor");
+    auto *shape = CreateControl<TBlinkShape>(c);
+    // A size of its own, as a kind's default size.
+    shape->SetBounds(0, 0, 64, 46);
+    PlaceControl(c, shape);
+    SetJumpClick(c, shape);
+    SetInfoAndVar(c);
+    return shape;
+  }
+  // The stand-in of the page control: one tab per Caption line, named as the lookups look for it.
+  static QWidget *BuildPageControl(TConstruction &c) {
+    if (c.ControlsT.FieldByName("ControlType2").AsInteger() != 2)
+      return nullptr;
+    auto *pc = CreateControl<QTabWidget>(c);
+    pc->setObjectName(QStringLiteral("PageControl_%1_%2")
+                          .arg(c.ControlsT.FieldByName("MapID").AsInteger())
+                          .arg(c.ControlsT.FieldByName("ID").AsInteger()));
+    for (const QString &line : c.ControlsT.FieldByName("Caption").AsString().split(QLatin1Char('\n'))) {
+      auto *tab = new QWidget;
+      SetTag(tab, c.ControlsT.FieldByName("ID").AsInteger());
+      pc->addTab(tab, line);
+    }
+    PlaceControl(c, pc);
+    return pc;
+  }
+
+  // IScreensHost
+  QTabWidget *MapPages() override { return &mapPages; }
+  bool TerkepTabShown() const override { return terkepTabShown; }
+  void ResizerActivate(TRaScrollBox *) override { hostCalls << QStringLiteral("ResizerActivate"); }
+  void ResizerDeactivate() override { hostCalls << QStringLiteral("ResizerDeactivate"); }
+  void ResizerBringToFront() override { hostCalls << QStringLiteral("ResizerBringToFront"); }
+  void ResizerClear() override { hostCalls << QStringLiteral("ResizerClear"); }
+  void ResizerInsertControl(QWidget *control) override {
+    hostCalls << QStringLiteral("ResizerInsertControl ") + control->objectName();
+    if (throwAtInsert && Tag(control) == throwAtInsert)
+      throw std::runtime_error("a kijelölő nem vette fel");
+  }
+  void SetSnapToGrid(bool on) override { hostCalls << QStringLiteral("SetSnapToGrid %1").arg(on); }
+  bool SnapToGridBtnDown() const override { return snapButtonDown; }
+  void SetMaxDim() override { hostCalls << QStringLiteral("SetMaxDim"); }
+  void HH(const QString &) override {}
+
+  // IVarsHost
+  TPlcRow PlcRow(int) override { return {}; }
+  std::vector<TPlcObject> PlcObjects() override { return {}; }
+  double CalcValueOf(const QString &oName, const QString &vName, const QString &s,
+                     QString &unknown) override {
+    return calc.CalcValueOf(oName, vName, s, unknown);
+  }
+  QStringList GetVarListFromExp(const QString &exp) override {
+    QStringList exist, unknown, system;
+    calc.GetVarListFromExp(exp, exist, unknown, system);
+    return exist;
+  }
+  void WriteVarToPlc(TVar &, double) override {}
+};
+
+} // namespace tarvindo::test
