@@ -9,6 +9,8 @@
 #include <QMediaDevices>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tarvindo {
 
 namespace {
@@ -36,13 +38,19 @@ QString SinkErrorText(QAudio::Error error) {
 class TDeviceSink : public IAudioSink {
  public:
   explicit TDeviceSink(const QAudioDevice &device) : sink(device, TAudioOutput::PcmFormat()) {
+    tail.setSingleShot(true);
+    QObject::connect(&tail, &QTimer::timeout, &tail, [this] {
+      if (Drained)
+        Drained();
+    });
     QObject::connect(&sink, &QAudioSink::stateChanged, &sink, [this](QAudio::State state) {
-      // Idle with the source used up: the last samples have gone to the device.
-      if (state == QAudio::IdleState && source && source->atEnd() && !ended) {
-        ended = true;
-        if (Drained)
-          Drained();
-      }
+      if (state != QAudio::IdleState || !source || !source->atEnd() || ended)
+        return;
+      // The source is used up, but the device still holds what it took last: the play ends
+      // once that has sounded, else the next play would cut it off.
+      ended = true;
+      const qint64 held = std::max<qint64>(0, sink.bufferSize() - sink.bytesFree());
+      tail.start(int(TAudioOutput::MsOfBytes(held)));
     });
   }
   ~TDeviceSink() override { Stop(); }
@@ -59,11 +67,13 @@ class TDeviceSink : public IAudioSink {
   }
   void Stop() override {
     ended = true;
+    tail.stop();
     sink.stop();
   }
 
  private:
   QAudioSink sink;
+  QTimer tail;
   QIODevice *source = nullptr;
   bool ended = false;
 };
