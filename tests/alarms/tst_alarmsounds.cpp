@@ -446,11 +446,14 @@ void TestAlarmSounds::oneToneAtATime() {
   QCOMPARE(beep.StartBeepTone(20), E_FAIL);
   QCOMPARE(beep.StartBeepTone(40000), E_FAIL);
   QVERIFY(!beep.StopBeepTone());
-  const double first = recorder.Seconds();
+  // A tone starts once its samples are made, within the call.
+  TRunTime first{recorder.Seconds()};
   QCOMPARE(beep.StartBeepTone(1500), 0);
+  first.To = recorder.Seconds();
   QTest::qWait(300);
-  const double second = recorder.Seconds();
+  TRunTime second{recorder.Seconds()};
   QCOMPARE(beep.StartBeepTone(500), 0);
+  second.To = recorder.Seconds();
   QTest::qWait(1300); // past the tone's 1000 ms
   QVERIFY(beep.HasTone());
   QVERIFY(beep.StopBeepTone());
@@ -463,12 +466,12 @@ void TestAlarmSounds::oneToneAtATime() {
   recorder.Finish();
   const auto spans = Sounding(recorder.Path(TWindowsBeep::Channel));
   QVERIFY2(spans.size() == 2, qPrintable(SpansText(spans)));
-  QVERIFY2(Near(spans[0].first, first, 0.03) && Near(spans[0].second, second + 1.0, 0.03),
-           qPrintable(SpansText(spans)));
+  const TRunTime secondEnds{second.From + 1.0, second.To + 1.0};
+  QVERIFY2(first.Holds(spans[0].first) && secondEnds.Holds(spans[0].second), qPrintable(SpansText(spans)));
   QVERIFY2(Near(spans[1].second, stop, 0.03), qPrintable(SpansText(spans)));
   const QString file = recorder.Path(TWindowsBeep::Channel);
-  QVERIFY(Near(SoxStat(file, first + 0.05, 0.2).Frequency, 1500, 45));
-  const TSoxStat replaced = SoxStat(file, second + 0.05, 0.8);
+  QVERIFY(Near(SoxStat(file, first.To + 0.05, 0.2).Frequency, 1500, 45));
+  const TSoxStat replaced = SoxStat(file, second.To + 0.05, 0.8);
   QVERIFY2(Near(replaced.Frequency, 500, 15), qPrintable(QString::number(replaced.Frequency)));
   QVERIFY(replaced.Rms < 0.37);
 }
