@@ -32,6 +32,9 @@ PACKAGES=(
   iputils-ping
   # dissector of the FINS and PCOM test frames (text2pcap comes with it)
   tshark
+  # alarm sounds: Qt Multimedia's audio output and decoder; GStreamer's plugins decode WAV, MP3 and
+  # OGG files; sox makes the tests' sound files and measures what the tests recorded
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "Alarms.h"
 
 #include "AlarmEngine.h"
+#include "AlarmSounds.h"
+#include "AudioOutput.h"
 
 #include "RunState.h"
 #include "RuntimeContext.h"
@@ -19,8 +21,30 @@ std::unique_ptr<QObject> TAlarmsStandIn::CreateSpVoice() {
   return voice;
 }
 
+namespace {
+
+// The engine's way to the sounds that TAlarms owns: the main form's close and the settings page
+// reach them too.
+class TSoundsLink : public IAlarmSounds {
+ public:
+  explicit TSoundsLink(IAlarmSounds &sounds) : sounds(sounds) {}
+  void StartEventSound() override { sounds.StartEventSound(); }
+  void StartAlarmSound() override { sounds.StartAlarmSound(); }
+  void StopAlarmSound() override { sounds.StopAlarmSound(); }
+  void SilenceAlarm() override { sounds.SilenceAlarm(); }
+
+ private:
+  IAlarmSounds &sounds;
+};
+
+} // namespace
+
 TAlarms::TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts)
-    : TAlarmsStandIn(context), engine(std::make_unique<TAlarmEngine>(context, hosts)) {}
+    : TAlarmsStandIn(context), audio(std::make_unique<TAudioOutput>(context.Errors)),
+      sounds(std::make_unique<TAlarmSounds>(context, *audio)),
+      engine(std::make_unique<TAlarmEngine>(context, hosts)) {
+  engine->SetSounds(std::make_unique<TSoundsLink>(*sounds));
+}
 
 TAlarms::~TAlarms() = default;
 
@@ -35,6 +59,21 @@ QStringList TAlarms::GetEventText(int eventGroupID) {
 }
 void TAlarms::Nyugtazas(bool plc) {
   engine->Nyugtazas(plc);
+}
+void TAlarms::StopBeepTone() {
+  sounds->StopBeepTone();
+}
+QTimer &TAlarms::BeepTimer() {
+  return sounds->BeepTimer;
+}
+QTimer &TAlarms::EventBeepTimer() {
+  return sounds->EventBeepTimer;
+}
+void TAlarms::SpeedButton1Click() {
+  sounds->SpeedButton1Click();
+}
+void TAlarms::SpeedButton2Click() {
+  sounds->SpeedButton2Click();
 }
 
 } // namespace tarvindo

@@ -1,6 +1,6 @@
 // The alarm, event and notification steps that the main form's life cycle and scan cycle call:
 // the alarm handling of a completed cycle, the alarm texts and the acknowledgement that the screens
-// use, the call and SMS queue, speech, the GSM modem and the beep device.
+// use, the call and SMS queue, speech, the GSM modem, the alarm sounds and the beep device.
 #pragma once
 
 #include "AlarmHosts.h"
@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -44,6 +45,12 @@ class IAlarms {
   virtual void CloseGsmPort() = 0;
   // Stops the continuous beep tone when one sounds.
   virtual void StopBeepTone() = 0;
+  // The siren's timer (800 ms) and the one that ends an event beep (200 ms).
+  virtual QTimer &BeepTimer() = 0;
+  virtual QTimer &EventBeepTimer() = 0;
+  // The sound tests beside "Riasztás hang" and "Esemény hang" on the settings page.
+  virtual void SpeedButton1Click() = 0;
+  virtual void SpeedButton2Click() = 0;
   // Click handlers of the check boxes "SMS-t küldhet" and "Telefonálhat".
   virtual void SMStKuldhetClick() = 0;
   virtual void TelefonalhatClick() = 0;
@@ -70,20 +77,29 @@ class TAlarmsStandIn : public IAlarms {
   void StartModem() override { modem.StartModem(); }
   void CloseGsmPort() override { modem.CloseGsmPort(); }
   void StopBeepTone() override {}
+  // Timers that never run.
+  QTimer &BeepTimer() override { return beepTimer; }
+  QTimer &EventBeepTimer() override { return eventBeepTimer; }
+  void SpeedButton1Click() override {}
+  void SpeedButton2Click() override {}
   void SMStKuldhetClick() override {}
   void TelefonalhatClick() override {}
 
  protected:
   TRuntimeContext &context;
   TGsmModem modem;
+  QTimer beepTimer;
+  QTimer eventBeepTimer;
 };
 
 class TAlarmEngine;
+class TAlarmSounds;
+class TAudioOutput;
 
 // The alarm subsystem the composition root attaches: the event and alarm engine over the context,
-// answering the main window through 'hosts'. Its sounds, views and call queue are stand-ins until
-// their units are set in the engine; the phone queue, speech, the modem's ports and the beep device
-// are the stand-in's above.
+// answering the main window through 'hosts', and the alarm sounds on the sound output. Its views
+// and call queue are stand-ins until their units are set in the engine; the phone queue, speech
+// and the modem's ports are the stand-in's above.
 class TAlarms : public TAlarmsStandIn {
  public:
   TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts);
@@ -93,10 +109,20 @@ class TAlarms : public TAlarmsStandIn {
   QString ExpandAlarmText(const QString &text) override;
   QStringList GetEventText(int eventGroupID) override;
   void Nyugtazas(bool plc) override;
+  void StopBeepTone() override;
+  QTimer &BeepTimer() override;
+  QTimer &EventBeepTimer() override;
+  void SpeedButton1Click() override;
+  void SpeedButton2Click() override;
 
   TAlarmEngine &Engine() { return *engine; }
+  TAlarmSounds &Sounds() { return *sounds; }
+  // The sound output of the sounds (and of speech).
+  TAudioOutput &Audio() { return *audio; }
 
  private:
+  std::unique_ptr<TAudioOutput> audio;
+  std::unique_ptr<TAlarmSounds> sounds;
   std::unique_ptr<TAlarmEngine> engine;
 };
 

@@ -426,6 +426,10 @@ void TMainForm::BuildWidgets() {
   SetPages->setObjectName(QStringLiteral("SetPages"));
   QWidget *general = NewPage(SetPages, "GeneralSetPage", QStringLiteral("Általános"));
   NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon"));
+  // The events page: its parts add themselves to its layout, from the top.
+  QWidget *eventPage = NewPage(SetPages, "EventSetPage", QStringLiteral("Események"));
+  new QVBoxLayout(eventPage);
+  eventPage->layout()->setAlignment(Qt::AlignTop);
   PLCTab = NewPage(SetPages, "PLCTab", QStringLiteral("PLC"));
   new QVBoxLayout(PLCTab);
   VeremTab = NewPage(SetPages, "VeremTab", QStringLiteral("Verem"));
@@ -519,8 +523,6 @@ void TMainForm::BuildWidgets() {
   InfoTimer = new QTimer(this);
   InfoTimer->setInterval(7000);
   connect(InfoTimer, &QTimer::timeout, this, &TMainForm::InfoTimerTimer);
-  EventBeepTimer = new QTimer(this);
-  BeepTimer = new QTimer(this);
   GrafikonStartTimer = new QTimer(this);
   EventRefreshTimer = new QTimer(this);
 }
@@ -1060,8 +1062,8 @@ void TMainForm::FormClose() {
   run.FInFormClose = true;
   GuardedStep(QStringLiteral("Hiba a timerek leállításakor. "), [this] {
     Timer1()->stop();
-    EventBeepTimer->stop();
-    BeepTimer->stop();
+    EventBeepTimer()->stop();
+    BeepTimer()->stop();
     GrafikonStartTimer->stop();
     InfoTimer->stop();
     EventRefreshTimer->stop();

@@ -54,6 +54,7 @@ class QToolButton;
 
 namespace tarvindo {
 
+class TAlarmSoundSettings;
 class TCommWindows;
 class TDm;
 class TfrmMemMon;
@@ -180,6 +181,12 @@ class TMainForm : public QMainWindow, public IScanHost {
   QString ExpandAlarmText(const QString &text);
   QStringList GetEventText(int eventGroupID);
   void Nyugtazas(bool plc);
+  // The siren's timer and the timer that ends an event beep, the alarm sounds' own.
+  QTimer *BeepTimer() const;
+  QTimer *EventBeepTimer() const;
+  // The sound tests of the events settings page.
+  void SpeedButton1Click();
+  void SpeedButton2Click();
 
   // --- Variables and expressions ---------------------------------------------------------------
   // Evaluates an expression text against the variables' current values; never raises: 0, with
@@ -246,8 +253,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   QFrame *ErrorPanel;
   TErrorLine *ErrorInfo;
   QTimer *InfoTimer;
-  QTimer *EventBeepTimer;
-  QTimer *BeepTimer;
   QTimer *GrafikonStartTimer;
   QTimer *EventRefreshTimer;
   QLabel *MemLabel;
@@ -297,6 +302,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QDoubleSpinBox *ScanTimeSpin;
   // The acknowledgement condition on the general settings page, while a data module is attached.
   TNyugtazasFeltetel *NyugtazasFeltetel = nullptr;
+  // The alarm sounds on the events settings page, while a data module is attached.
+  TAlarmSoundSettings *AlarmSoundSettings = nullptr;
 
  signals:
   // The first activation has completed the start-up: the scan cycle runs.
@@ -507,8 +514,8 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   // The PLC and port lists over 'dm', or none without one; then the pages over its tables.
   void AttachDataModule(TDm *dm);
-  // The acknowledgement condition's edit on the general settings page, over the settings of 'dm'
-  // (none without one).
+  // The acknowledgement condition's edit on the general settings page and the alarm sounds on the
+  // events page, over the settings of 'dm' (none without one).
   void AttachAlarmSettings(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);

@@ -1,12 +1,15 @@
 // The main form's side of the alarm subsystem: the operations the screens call, what the alarm
-// engine asks of the window, and the acknowledgement condition's edit on the settings page.
+// engine asks of the window, the acknowledgement condition's edit and the alarm sounds on the
+// settings pages.
 #include "MainForm.h"
 
+#include "AlarmSoundSettings.h"
 #include "Dm.h"
 #include "NyugtazasFeltetel.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QToolButton>
 
 namespace tarvindo {
 
@@ -19,17 +22,39 @@ QStringList TMainForm::GetEventText(int eventGroupID) {
 void TMainForm::Nyugtazas(bool plc) {
   alarms->Nyugtazas(plc);
 }
+QTimer *TMainForm::BeepTimer() const {
+  return &alarms->BeepTimer();
+}
+QTimer *TMainForm::EventBeepTimer() const {
+  return &alarms->EventBeepTimer();
+}
+void TMainForm::SpeedButton1Click() {
+  alarms->SpeedButton1Click();
+}
+void TMainForm::SpeedButton2Click() {
+  alarms->SpeedButton2Click();
+}
 
 void TMainForm::AttachAlarmSettings(TDm *dm) {
   delete NyugtazasFeltetel;
   NyugtazasFeltetel = nullptr;
+  delete AlarmSoundSettings;
+  AlarmSoundSettings = nullptr;
   if (!dm)
     return;
+  TDataSet &settings = dm->DataSet(QStringLiteral("SettingsT"));
   QWidget *general = SetPages->findChild<QWidget *>(QStringLiteral("GeneralSetPage"));
-  NyugtazasFeltetel = new TNyugtazasFeltetel(dm->DataSet(QStringLiteral("SettingsT")), alarmsHost, general);
+  NyugtazasFeltetel = new TNyugtazasFeltetel(settings, alarmsHost, general);
   // Above the stretch that closes the page.
   auto *layout = qobject_cast<QBoxLayout *>(general->layout());
   layout->insertWidget(layout->count() - 1, NyugtazasFeltetel);
+
+  QWidget *events = SetPages->findChild<QWidget *>(QStringLiteral("EventSetPage"));
+  AlarmSoundSettings = new TAlarmSoundSettings(settings, events);
+  // First on the page.
+  qobject_cast<QBoxLayout *>(events->layout())->insertWidget(0, AlarmSoundSettings);
+  connect(AlarmSoundSettings->SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
+  connect(AlarmSoundSettings->SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
 }
 
 // --- What the alarm subsystem asks -----------------------------------------------------------------

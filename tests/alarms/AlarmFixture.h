@@ -66,7 +66,11 @@ class TEventStartedTarget : public QObject {
 };
 
 struct TAlarmFixture : TDataStoreFixture {
-  explicit TAlarmFixture(const QString &kind) : TDataStoreFixture(kind) {
+  // 'ownSounds': the engine sounds through TAlarms's own sounds; else through a stand-in that
+  // records the calls (Sounds()).
+  explicit TAlarmFixture(const QString &kind, bool ownSounds = false) : TDataStoreFixture(kind) {
+    if (!ownSounds)
+      Engine().SetSounds(std::make_unique<TAlarmSoundsStandIn>());
     context.MessageTarget = &eventTarget;
     OpenTable(dm.Table(QStringLiteral("SettingsT")));
     TDataSet &settings = dm.DataSet(QStringLiteral("SettingsT"));

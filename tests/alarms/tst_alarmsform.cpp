@@ -1,16 +1,24 @@
 // The alarm subsystem in the main window: the composition root attaches the real engine, which runs
 // in the window's scan cycle on a started project and answers the texts and the acknowledgement;
 // the acknowledgement condition's edit on the general settings page, typed into and through the
-// expression builder.
+// expression builder; the alarm sounds' settings on the events page, their test buttons, and the
+// window's close silencing the siren.
 #include "AlarmFixture.h"
+#include "AlarmSoundSettings.h"
+#include "AlarmSounds.h"
 #include "ExpressionForm.h"
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "NyugtazasFeltetel.h"
 #include "StartedProject.h"
+#include "WavRecorder.h"
 
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -38,6 +46,8 @@ class TestAlarmsForm : public QObject {
  private slots:
   void nyugtazasFeltetel();
   void mainFormRunsTheEngine();
+  void alarmSoundSettings();
+  void soundsInTheMainForm();
 };
 
 void TestAlarmsForm::nyugtazasFeltetel() {
@@ -119,6 +129,130 @@ void TestAlarmsForm::mainFormRunsTheEngine() {
            QStringList{"sv_NyugtazniKell>0"});
   form.SetData(nullptr);
   QVERIFY(!form.NyugtazasFeltetel);
+  QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
+}
+
+// The settings of the sounds: each control writes its column and posts it; the choosers offer the
+// sound files and post the chosen one.
+void TestAlarmsForm::alarmSoundSettings() {
+  TStandInData data;
+  TDataSet &settings = *data.SettingsT();
+  TAlarmSoundSettings page(settings);
+  page.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page));
+  const auto column = [&](const char *field) { return settings.FieldByName(field).AsVariant(); };
+
+  // The real chooser shows the sound filter.
+  QStringList filters;
+  fixture::WhenModal<QFileDialog>([&](QFileDialog &d) {
+    filters = d.nameFilters();
+    d.reject();
+  });
+  page.AlarmSoundBtn->click();
+  QCOMPARE(filters, (QStringList{"Hangok (*.wav *.mp3 *.ogg)", "Minden fájl (*)"}));
+  QVERIFY(column("AlarmSound").toString().isEmpty());
+
+  QStringList asked;
+  page.GetSoundFile = [&](const QString &title, const QString &current) {
+    asked << title + QLatin1Char('|') + current;
+    return QStringLiteral("/hangok/sziréna.wav");
+  };
+  page.AlarmSoundBtn->click();
+  QCOMPARE(settings.State(), TDataSetState::Browse);
+  QCOMPARE(column("AlarmSound").toString(), QStringLiteral("/hangok/sziréna.wav"));
+  QCOMPARE(page.AlarmSound->text(), QStringLiteral("/hangok/sziréna.wav"));
+  page.EventSoundBtn->click();
+  QCOMPARE(asked, (QStringList{"Riasztás hang|", "Esemény hang|"}));
+  page.AlarmSoundBtn->click();
+  QCOMPARE(asked.last(), QStringLiteral("Riasztás hang|/hangok/sziréna.wav"));
+
+  // Typed and left: posted.
+  page.EventSound->setFocus();
+  page.EventSound->selectAll();
+  QTest::keyClicks(page.EventSound, QStringLiteral("csengo.ogg"));
+  QCOMPARE(settings.State(), TDataSetState::Edit);
+  emit page.EventSound->editingFinished();
+  QCOMPARE(settings.State(), TDataSetState::Browse);
+  QCOMPARE(column("EventSound").toString(), QStringLiteral("csengo.ogg"));
+
+  page.AlarmSoundRepeat->setValue(3);
+  emit page.AlarmSoundRepeat->editingFinished();
+  page.EventSoundRepeat->setValue(5);
+  emit page.EventSoundRepeat->editingFinished();
+  page.AlarmNino->click();
+  page.EventBeep->click();
+  QCOMPARE(settings.State(), TDataSetState::Browse);
+  QCOMPARE(column("AlarmSoundRepeat").toInt(), 3);
+  QCOMPARE(column("EventSoundRepeat").toInt(), 5);
+  QVERIFY(column("AlarmNino").toBool());
+  QVERIFY(column("EventBeep").toBool());
+  page.AlarmNino->click();
+  QVERIFY(!column("AlarmNino").toBool());
+
+  // A change of the row from elsewhere shows.
+  settings.Edit();
+  settings.FieldByName("AlarmSoundRepeat").SetAsInteger(7);
+  settings.Post();
+  QCOMPARE(page.AlarmSoundRepeat->value(), 7);
+}
+
+// The window's TAlarms sounds: the events page holds the settings, its test buttons play the files,
+// and the window's close stops the siren at once.
+void TestAlarmsForm::soundsInTheMainForm() {
+  QTemporaryDir files;
+  TWavRecorder recorder(files.path() + QStringLiteral("/out"));
+  const QString tone = files.filePath(QStringLiteral("tone.wav"));
+  QVERIFY(MakeTone(tone, 0.3, 600));
+  TStartedProject project;
+  TDm &dm = *project.dm;
+  TDmData data(dm);
+  TMainForm form;
+  TAlarmsTestHost host(form.MailQueue());
+  auto owned = std::make_unique<TAlarms>(form.Context(), TAlarmsHosts{host, host, host, host});
+  TAlarms &alarms = *owned;
+  alarms.Audio().SetSinkFactory(recorder.Factory());
+  form.Attach(std::unique_ptr<IAlarms>(std::move(owned)));
+  form.SetData(&data);
+  QCOMPARE(form.BeepTimer(), &alarms.Sounds().BeepTimer);
+  QCOMPARE(form.EventBeepTimer(), &alarms.Sounds().EventBeepTimer);
+  QCOMPARE(form.BeepTimer()->interval(), 800);
+  QCOMPARE(form.EventBeepTimer()->interval(), 200);
+
+  QVERIFY(form.AlarmSoundSettings);
+  QWidget *page = form.AlarmSoundSettings->parentWidget();
+  QCOMPARE(page->objectName(), QStringLiteral("EventSetPage"));
+  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(page)), QStringLiteral("Események"));
+
+  TDataSet &settings = dm.DataSet(QStringLiteral("SettingsT"));
+  settings.Edit();
+  settings.FieldByName("AlarmSound").SetAsString(tone);
+  settings.FieldByName("EventSound").SetAsString(tone);
+  settings.FieldByName("AlarmNino").SetAsBoolean(true);
+  settings.Post();
+  QCOMPARE(form.AlarmSoundSettings->AlarmSound->text(), tone);
+  // The tests play once each, the alarm sound's on the event sound's player.
+  form.AlarmSoundSettings->SpeedButton1->click();
+  form.AlarmSoundSettings->SpeedButton2->click();
+  QTest::qWait(600);
+  QCOMPARE(alarms.Sounds().PlayedCount, 0);
+
+  alarms.Sounds().StartAlarmSound();
+  QVERIFY(form.BeepTimer()->isActive());
+  QTest::qWait(1000);
+  const double close = recorder.Seconds();
+  form.FormClose();
+  QVERIFY(!form.BeepTimer()->isActive());
+  QVERIFY(!alarms.Sounds().Beep.HasTone());
+  recorder.Finish();
+
+  for (const char *player : {"MediaPlayer1", "MediaPlayer2"}) {
+    const auto spans = Sounding(recorder.Path(QString::fromLatin1(player)));
+    QVERIFY2(spans.size() == 1 && std::abs(spans[0].second - spans[0].first - 0.3) < 0.03, player);
+  }
+  const auto siren = Sounding(recorder.Path(QStringLiteral("Beep")));
+  QVERIFY(siren.size() == 1 && std::abs(siren[0].second - close) < 0.03);
+  // The test's TAlarms goes while its host is there.
+  form.Attach(std::unique_ptr<IAlarms>(std::make_unique<TAlarmsStandIn>(form.Context())));
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
 }
 
