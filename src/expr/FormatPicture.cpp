@@ -473,7 +473,8 @@ QString FormatFloatDirective(const QString &format, double value) {
 
 namespace {
 
-QString FormatDateTimeRec(const QString &pic, const TDecodedDateTime &dt, int depth);
+QString FormatDateTimeRec(const QString &pic, const TDecodedDateTime &dt, const TFormatSettings &fs,
+                          int depth);
 
 QString Two(int v) {
   return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
@@ -486,12 +487,14 @@ bool AmPmFollows(const QString &pic, qsizetype from) {
          rest.contains(QLatin1String("ampm"));
 }
 
-QString FormatDateTimeRec(const QString &pic, const TDecodedDateTime &dt, int depth) {
-  const TFormatSettings &fs = FormatSettings();
+QString FormatDateTimeRec(const QString &pic, const TDecodedDateTime &dt, const TFormatSettings &fs,
+                          int depth) {
   QString out;
   const qsizetype n = pic.size();
   bool lastWasHour = false;
-  auto nested = [&](const QString &p) { return depth < 3 ? FormatDateTimeRec(p, dt, depth + 1) : QString(); };
+  auto nested = [&](const QString &p) {
+    return depth < 3 ? FormatDateTimeRec(p, dt, fs, depth + 1) : QString();
+  };
   for (qsizetype i = 0; i < n;) {
     const QChar ch = pic.at(i);
     const char16_t lc = ch.toLower().unicode();
@@ -657,8 +660,12 @@ QString FormatDateTimeRec(const QString &pic, const TDecodedDateTime &dt, int de
 } // namespace
 
 QString FormatDateTimePicture(const QString &picture, double value) {
+  return FormatDateTimePicture(picture, value, FormatSettings());
+}
+
+QString FormatDateTimePicture(const QString &picture, double value, const TFormatSettings &settings) {
   const TDecodedDateTime dt = DecodeDateTime(value);
-  return FormatDateTimeRec(picture.isEmpty() ? QStringLiteral("c") : picture, dt, 0);
+  return FormatDateTimeRec(picture.isEmpty() ? QStringLiteral("c") : picture, dt, settings, 0);
 }
 
 TMessageBoxSpec MessageBoxSpec(int flags) {

@@ -7,6 +7,8 @@
 
 namespace tarvindo {
 
+struct TFormatSettings;
+
 // 'value' by the number picture 'picture' ("0", "#", ".", ",", "E+", quoted literals and up
 // to three ";" sections: positive, negative, zero).
 QString FormatFloatPicture(const QString &picture, double value);
@@ -17,6 +19,8 @@ QString FormatFloatDirective(const QString &format, double value);
 
 // The date-time number 'value' by the date picture 'picture' with the global settings.
 QString FormatDateTimePicture(const QString &picture, double value);
+// The same with the separators, formats and month and day names of 'settings'.
+QString FormatDateTimePicture(const QString &picture, double value, const TFormatSettings &settings);
 
 // The buttons of a message box with the Windows style bits 'flags': the button ids
 // (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No) in order, the index of the

@@ -51,15 +51,6 @@ class TClickFilter : public QObject {
   bool pressed_ = false;
 };
 
-// A failed step leaves no row in edit state behind.
-void CancelEdit(TDataSet &d) {
-  try {
-    if (d.State() == TDataSetState::Edit || d.State() == TDataSetState::Insert)
-      d.Cancel();
-  } catch (...) {
-  }
-}
-
 void SetBounds(QWidget *control, int left, int top, int width, int height) {
   // The objects route every change of bounds through their own rules.
   if (auto *abra = qobject_cast<TAbra *>(control))
@@ -98,6 +89,21 @@ void PlaceControl(TConstruction &c, QWidget *control, bool nonPositiveIsEmpty) {
     abra->SetOrigin();
 }
 
+void PlaceControlIgnoringSize(TConstruction &c, QWidget *control, bool nonPositiveIsEmpty) {
+  TDataSet &row = c.ControlsT;
+  const double zoom = c.Screens.Zoom();
+  SetBounds(control, RoundToInt(row.FieldByName("Xpoz").AsInteger() * zoom) + c.OffsetX,
+            RoundToInt(row.FieldByName("YPoz").AsInteger() * zoom) + c.OffsetY, control->width(),
+            control->height());
+  try {
+    PlaceControl(c, control, nonPositiveIsEmpty);
+  } catch (...) {
+    CancelEdit(row);
+    if (auto *abra = qobject_cast<TAbra *>(control))
+      abra->SetOrigin();
+  }
+}
+
 void SetJumpClick(TConstruction &c, QWidget *control) {
   // The handler outlives neither the screens nor the control.
   QPointer<TScreens> screens(&c.Screens);
@@ -122,6 +128,32 @@ void SetInfoAndVar(TConstruction &c) {
   c.Var = c.Screens.Context().Runtime.Vars.GetVarByExp(captionValue);
   if (c.Var)
     c.Info += c.Var->Info();
+}
+
+QStringList MemoLines(const QString &text) {
+  QStringList lines;
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar ch = text.at(i);
+    if (ch != u'\r' && ch != u'\n')
+      continue;
+    lines << text.mid(start, i - start);
+    if (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+      ++i;
+    start = i + 1;
+  }
+  if (start < n)
+    lines << text.mid(start);
+  return lines;
+}
+
+void CancelEdit(TDataSet &d) {
+  try {
+    if (d.State() == TDataSetState::Edit || d.State() == TDataSetState::Insert)
+      d.Cancel();
+  } catch (...) {
+  }
 }
 
 // --- InsertMapControl ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -57,6 +58,10 @@ template <class T> T *CreateControl(TConstruction &c) {
 // origin.
 void PlaceControl(TConstruction &c, QWidget *control, bool nonPositiveIsEmpty = false);
 
+// As PlaceControl with the size step's own failures ignored (a size no int holds, a row that
+// cannot be posted): the object then keeps its position and the size it had, and its origin.
+void PlaceControlIgnoringSize(TConstruction &c, QWidget *control, bool nonPositiveIsEmpty);
+
 // A click on 'control' runs TScreens::JumpClick; with ClickOperation above 0 it shows the hand
 // cursor.
 void SetJumpClick(TConstruction &c, QWidget *control);
@@ -66,5 +71,12 @@ void SetHandCursor(TConstruction &c, QWidget *control);
 // The info text "X:" + Xpoz + " Y:" + YPoz + CR LF + CaptionValue (the texts as stored), and the
 // object's variable: the first existing one that CaptionValue names, whose info text is appended.
 void SetInfoAndVar(TConstruction &c);
+
+// The lines of a memo column: CR LF, CR and LF each end a line; a break at the end adds no empty
+// line, and an empty text has none.
+QStringList MemoLines(const QString &text);
+
+// Leaves no row in edit state behind a failed step.
+void CancelEdit(TDataSet &d);
 
 } // namespace tarvindo

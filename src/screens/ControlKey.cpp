@@ -4,10 +4,10 @@ namespace tarvindo {
 
 namespace {
 
-QString PrefixOf(const QString &controlType, int displayContent) {
+QString PrefixOf(const QString &controlType, int displayContent, int controlType2) {
   switch (controlType.isEmpty() ? u'\0' : controlType.at(0).unicode()) {
   case u'1':
-    return QStringLiteral("Cimke");
+    return controlType2 == 2 ? QStringLiteral("PageControl") : QStringLiteral("Cimke");
   case u'2':
     switch (displayContent) {
     case 101:
@@ -54,8 +54,8 @@ QVariant ValueOf(TDataSet &d, const char *field) {
 
 } // namespace
 
-QString ControlName(const QString &controlType, int displayContent, int mapId, int id) {
-  const QString prefix = PrefixOf(controlType, displayContent);
+QString ControlName(const QString &controlType, int displayContent, int mapId, int id, int controlType2) {
+  const QString prefix = PrefixOf(controlType, displayContent, controlType2);
   if (prefix.isEmpty())
     return QStringLiteral("Control error! Type:") + controlType;
   return prefix + QLatin1Char('_') + QString::number(mapId) + QLatin1Char('_') + QString::number(id);
@@ -64,7 +64,7 @@ QString ControlName(const QString &controlType, int displayContent, int mapId, i
 QString ControlName(TDataSet &ControlsT) {
   return ControlName(ValueOf(ControlsT, "ControlType").toString(),
                      IntOf(ValueOf(ControlsT, "DisplayContent")), IntOf(ValueOf(ControlsT, "MapID")),
-                     IntOf(ValueOf(ControlsT, "ID")));
+                     IntOf(ValueOf(ControlsT, "ID")), IntOf(ValueOf(ControlsT, "ControlType2")));
 }
 
 TControlKey ControlKeyOf(TDataSet &ControlsT) {
@@ -76,7 +76,7 @@ TControlKey ControlKeyOf(TDataSet &ControlsT) {
   k.ControlType2 = IntOf(ValueOf(ControlsT, "ControlType2"));
   k.ParentID = OptionalInt(ValueOf(ControlsT, "ParentID"));
   k.ParentPageIndex = OptionalInt(ValueOf(ControlsT, "ParentPageIndex"));
-  k.Name = ControlName(k.ControlType, k.DisplayContent, k.MapID, k.ID);
+  k.Name = ControlName(k.ControlType, k.DisplayContent, k.MapID, k.ID, k.ControlType2);
   return k;
 }
 
@@ -93,7 +93,7 @@ TControlKey ControlKeyOf(const TTableDef &def, const TRecord &record) {
   k.ControlType2 = IntOf(value("ControlType2"));
   k.ParentID = OptionalInt(value("ParentID"));
   k.ParentPageIndex = OptionalInt(value("ParentPageIndex"));
-  k.Name = ControlName(k.ControlType, k.DisplayContent, k.MapID, k.ID);
+  k.Name = ControlName(k.ControlType, k.DisplayContent, k.MapID, k.ID, k.ControlType2);
   return k;
 }
 

@@ -31,7 +31,9 @@ struct TControlKey {
 // does not count, as for the builders) the prefix "Cimke", "Cso", "Iv", "LED", "Alakzat",
 // "Button", "Value", "BarGraph", "Image", "Gauge" or "Grafikon" (a shape by 'displayContent'),
 // then "_", 'mapId', "_", 'id'. Any other type gives "Control error! Type:" + 'controlType'.
-QString ControlName(const QString &controlType, int displayContent, int mapId, int id);
+// A page control (type 1 with 'controlType2' 2) is "PageControl": the objects on its tabs name
+// their container so (FindControl), and its own row has to find it by the same name.
+QString ControlName(const QString &controlType, int displayContent, int mapId, int id, int controlType2 = 0);
 
 // ControlName of the current row of a dataset over Controls.
 QString ControlName(TDataSet &ControlsT);

@@ -1,11 +1,11 @@
 #include "Screens.h"
 
+#include "Builders.h"
 #include "ChildIndex.h"
-#include "DateTimeUtil.h"
+#include "ClockFormat.h"
 #include "DmData.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
-#include "FormatPicture.h"
 #include "RaScrollBox.h"
 #include "RunState.h"
 
@@ -28,9 +28,8 @@ int TScreensStandIn::MonitorCount() const {
 // --- TScreens -----------------------------------------------------------------------------------------
 
 TScreens::TScreens(const TScreensContext &context, IScreensHost &host) : context(context), host(host) {
-  clockText_ = [](const QString &format, const QDateTime &now) {
-    return FormatDateTimePicture(format, DateTimeToNumber(now));
-  };
+  clockText_ = ClockText;
+  RegisterBuilders(*this);
 }
 
 TScreens::~TScreens() = default;
@@ -41,6 +40,14 @@ void TScreens::WErrorInfo(const QString &text) {
 
 int TScreens::MonitorCount() const {
   return int(QGuiApplication::screens().size());
+}
+
+QString TScreens::ClockCaption(const QString &format) const {
+  return clockText_(format, clock_ ? clock_() : QDateTime::currentDateTime());
+}
+
+TPictureSources TScreens::PictureSources() {
+  return {context.PictureList, context.Runtime.Data ? context.Runtime.Data->Connection() : nullptr};
 }
 
 void TScreens::RefresClocks() {

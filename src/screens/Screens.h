@@ -6,6 +6,7 @@
 #include "Construction.h"
 #include "ControlKey.h"
 #include "History.h"
+#include "PictureLoad.h"
 #include "ScreensContext.h"
 #include "ScreensHost.h"
 
@@ -152,6 +153,8 @@ class TScreens : public QObject, public IScreens {
   // The click handler of texts, pipes, arc pipes, lamps, shapes, pictures and read-only bar graphs
   // and gauges: empty until the navigation of the operator's clicks comes.
   void JumpClick(QWidget *) {}
+  // The tab change of a page control on a map page: empty until the operator's writes come.
+  void PCChange(QTabWidget *) {}
   // The scroll handlers of the page containers: empty until the map tabs come.
   void RaScrollBox1VScrollEnd(TRaScrollBox *) {}
   void RaScrollBox1HScrollEnd(TRaScrollBox *) {}
@@ -170,18 +173,25 @@ class TScreens : public QObject, public IScreens {
   // The copies of the per-map tables take the values of the row 'row' is positioned on.
   void ControlRowChanged(TDataSet &row);
 
+  // The ID of the current MapsT row (the map being built); 'fallback' without one.
+  int CurrentMapID(int fallback);
+  // The text a clock of 'format' shows now.
+  QString ClockCaption(const QString &format) const;
+  // The picture cache and the project's picture library.
+  TPictureSources PictureSources();
+
   TScreensContext &Context() { return context; }
   IScreensHost &Host() { return host; }
   // The clock of the clocks: the system clock unless replaced (tests).
   void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
-  // The text of a clock; by default the date picture of the format applied to the time.
+  // The text of a clock; by default ClockText (the date picture of the format applied to the time,
+  // with the Hungarian month and day names).
   void SetClockText(TClockControls::TClockText text) { clockText_ = std::move(text); }
 
  private:
   void WErrorInfo(const QString &text);
-  // The name of the current MapsT row, and its ID (the map being built); 'fallback' without one.
+  // The name of the current MapsT row (the map being built).
   QString CurrentMapName();
-  int CurrentMapID(int fallback);
   // Step 3 of InsertMapControl: the container that is to hold the row's object.
   void ResolveParent(TConstruction &c, int MapID);
   // The rows of a page in the order the page building needs; loaded.

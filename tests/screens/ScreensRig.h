@@ -1,10 +1,12 @@
 // The screens over a started SQLite project without a main window: the runtime context and the
 // run-time lists a form would own, a page control standing for the main window's map pages, the
-// host's answers and calls recorded, and builders standing for the kinds' own: a shape for
-// ControlType "2" and a page control for "1" with ControlType2 2.
+// host's answers and calls recorded, and builders standing for the kinds' own (a shape for
+// ControlType "2" and a page control for "1" with ControlType2 2) unless a test takes the kinds'
+// own (OwnBuilders).
 #pragma once
 
 #include "ArtFormula.h"
+#include "Builders.h"
 #include "CalcValue.h"
 #include "ChildIndex.h"
 #include "Dm.h"
@@ -130,6 +132,14 @@ struct TScreensRig : IScreensHost, IVarsHost {
     return names;
   }
 
+  // The kinds' own builders in place of the stand-ins.
+  void OwnBuilders() { RegisterBuilders(screens); }
+  // The object of a row on its map's page, as the lookup finds it, taken as T; nullptr when there
+  // is none or it is no T.
+  template <class T> T *Object(int mapId, int id) {
+    return qobject_cast<T *>(screens.FindControl(Box(mapId), Key(id)));
+  }
+
   // The stand-in of the shape builder. A row whose Caption is "throw" fails.
   QWidget *BuildShape(TConstruction &c) {
     if (c.ControlsT.FieldByName("Caption").AsString() == QLatin1String("throw"))
@@ -142,14 +152,11 @@ struct TScreensRig : IScreensHost, IVarsHost {
     SetInfoAndVar(c);
     return shape;
   }
-  // The stand-in of the page control: one tab per Caption line, named as the lookups look for it.
+  // The stand-in of the page control: one tab per Caption line.
   static QWidget *BuildPageControl(TConstruction &c) {
     if (c.ControlsT.FieldByName("ControlType2").AsInteger() != 2)
       return nullptr;
     auto *pc = CreateControl<QTabWidget>(c);
-    pc->setObjectName(QStringLiteral("PageControl_%1_%2")
-                          .arg(c.ControlsT.FieldByName("MapID").AsInteger())
-                          .arg(c.ControlsT.FieldByName("ID").AsInteger()));
     for (const QString &line : c.ControlsT.FieldByName("Caption").AsString().split(QLatin1Char('\n'))) {
       auto *tab = new QWidget;
       SetTag(tab, c.ControlsT.FieldByName("ID").AsInteger());

@@ -35,28 +35,34 @@ void TestLookup::controlName_data() {
   QTest::addColumn<QString>("type");
   QTest::addColumn<QVariant>("displayContent");
   QTest::addColumn<QString>("name");
-  QTest::newRow("text") << "1" << QVariant() << "Cimke_3_17";
-  QTest::newRow("pipe") << "2" << QVariant(101) << "Cso_3_17";
-  QTest::newRow("arc") << "2" << QVariant(102) << "Iv_3_17";
-  QTest::newRow("arc with flow") << "2" << QVariant(105) << "Iv_3_17";
-  QTest::newRow("lamp") << "2" << QVariant(103) << "LED_3_17";
-  QTest::newRow("shape") << "2" << QVariant(4) << "Alakzat_3_17";
-  QTest::newRow("shape without content") << "2" << QVariant() << "Alakzat_3_17";
-  QTest::newRow("button") << "3" << QVariant() << "Button_3_17";
-  QTest::newRow("value") << "4" << QVariant() << "Value_3_17";
-  QTest::newRow("bar graph") << "5" << QVariant() << "BarGraph_3_17";
-  QTest::newRow("picture") << "6" << QVariant() << "Image_3_17";
-  QTest::newRow("gauge") << "7" << QVariant() << "Gauge_3_17";
-  QTest::newRow("chart") << "8" << QVariant(2) << "Grafikon_3_17";
-  QTest::newRow("first character counts") << "21" << QVariant(101) << "Cso_3_17";
-  QTest::newRow("unknown") << "9" << QVariant() << "Control error! Type:9";
-  QTest::newRow("empty") << "" << QVariant() << "Control error! Type:";
+  QTest::addColumn<QVariant>("controlType2");
+  QTest::newRow("text") << "1" << QVariant() << "Cimke_3_17" << QVariant();
+  QTest::newRow("clock") << "1" << QVariant() << "Cimke_3_17" << QVariant(8);
+  // Found as the container of the objects on its tabs.
+  QTest::newRow("page control") << "1" << QVariant() << "PageControl_3_17" << QVariant(2);
+  QTest::newRow("shape of sub-kind 2") << "2" << QVariant(4) << "Alakzat_3_17" << QVariant(2);
+  QTest::newRow("pipe") << "2" << QVariant(101) << "Cso_3_17" << QVariant();
+  QTest::newRow("arc") << "2" << QVariant(102) << "Iv_3_17" << QVariant();
+  QTest::newRow("arc with flow") << "2" << QVariant(105) << "Iv_3_17" << QVariant();
+  QTest::newRow("lamp") << "2" << QVariant(103) << "LED_3_17" << QVariant();
+  QTest::newRow("shape") << "2" << QVariant(4) << "Alakzat_3_17" << QVariant();
+  QTest::newRow("shape without content") << "2" << QVariant() << "Alakzat_3_17" << QVariant();
+  QTest::newRow("button") << "3" << QVariant() << "Button_3_17" << QVariant();
+  QTest::newRow("value") << "4" << QVariant() << "Value_3_17" << QVariant();
+  QTest::newRow("bar graph") << "5" << QVariant() << "BarGraph_3_17" << QVariant();
+  QTest::newRow("picture") << "6" << QVariant() << "Image_3_17" << QVariant();
+  QTest::newRow("gauge") << "7" << QVariant() << "Gauge_3_17" << QVariant();
+  QTest::newRow("chart") << "8" << QVariant(2) << "Grafikon_3_17" << QVariant();
+  QTest::newRow("first character counts") << "21" << QVariant(101) << "Cso_3_17" << QVariant();
+  QTest::newRow("unknown") << "9" << QVariant() << "Control error! Type:9" << QVariant();
+  QTest::newRow("empty") << "" << QVariant() << "Control error! Type:" << QVariant();
 }
 
 void TestLookup::controlName() {
   QFETCH(QString, type);
   QFETCH(QVariant, displayContent);
   QFETCH(QString, name);
+  QFETCH(QVariant, controlType2);
   TMemTable row(ControlsTableDef());
   row.Open();
   row.Append();
@@ -64,6 +70,7 @@ void TestLookup::controlName() {
   row.FieldByName("MapID").SetAsInteger(3);
   row.FieldByName("ControlType").SetAsString(type);
   row.FieldByName("DisplayContent").SetValue(displayContent);
+  row.FieldByName("ControlType2").SetValue(controlType2);
   row.Post();
   QCOMPARE(ControlName(row), name);
   QCOMPARE(ControlKeyOf(row).Name, name);
