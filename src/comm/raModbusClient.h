@@ -30,6 +30,7 @@ class TraModBusClient : public TraPlcClient {
   bool ReadResponse(std::span<quint16> data);
 
   const TModbusRequest &LastRequest() const { return request_; }
+  bool HasUnjudgedBytes() const override { return !received_.isEmpty(); }
 
  signals:
   // An exception reply (its code), or a reply the client could not take (mbeMalformedReply or
