@@ -150,7 +150,8 @@ int TPortForm::CommTypeI() {
   // A current row answers at once; only without one is the table looked at.
   if (DmPlcT.RecNo() < 0 && DmPlcT.IsEmpty())
     return -1;
-  return fields.CommType.IsNull() ? 0 : fields.CommType.AsInteger();
+  // A row without a type reads as 0, the simulator.
+  return fields.CommType.AsInteger();
 }
 
 bool TPortForm::Connected() {

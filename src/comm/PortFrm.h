@@ -17,7 +17,6 @@
 #include <QAbstractSocket>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -409,7 +408,10 @@ class TPortForm : public QObject, public TScanPort {
     std::optional<std::array<QString, 3>> PortColumns;
     std::optional<std::array<QString, 3>> PlcColumns;
   };
-  QHash<int, TShownResult> shownResults; // by the RowOrder of read rows
+  // By the RowOrder of read rows, counted from ReadOrderBase.
+  std::vector<TShownResult> shownResults;
+  // What the read row of 'rowOrder' showed; null for a row that is not one of the port's reads.
+  TShownResult *ShownResultOf(int rowOrder);
   // A row is being started or the scan moved on: a row that ends meanwhile moves the scan on by
   // WM_NextBlock.
   bool stepping = false;

@@ -436,7 +436,7 @@ bool TPortForm::LocatePlcRow(TDataSet &rows, const TPlcRowFields &fields, const 
 void TPortForm::StoreResult(const TRequest &r, TPlcForm *plc, const QString &text, bool good) {
   // Only read rows are remembered: they stay for the port's life, and a write row's text is
   // written once or twice.
-  TShownResult *shown = r.Operation == kRead ? &shownResults[r.Row] : nullptr;
+  TShownResult *shown = r.Operation == kRead ? ShownResultOf(r.Row) : nullptr;
   if (shown && !SameString(shown->Text, text)) {
     shown->Text = text;
     shown->PortColumns.reset();
@@ -475,9 +475,21 @@ void TPortForm::PutResultText(TDataSet &rows, const std::array<TField *, 3> &col
     *seen = std::move(held);
 }
 
+TPortForm::TShownResult *TPortForm::ShownResultOf(int rowOrder) {
+  const qint64 at = qint64(rowOrder) - ReadOrderBase;
+  if (at < 0 || at >= qint64(nextReadOrder) - ReadOrderBase)
+    return nullptr;
+  if (std::size_t(at) >= shownResults.size())
+    shownResults.resize(std::size_t(at) + 1);
+  return &shownResults[std::size_t(at)];
+}
+
 template <class Make>
 QString TPortForm::ReadResultText(int row, std::span<const quint16> words, int count, Make make) {
-  TShownResult &shown = shownResults[row];
+  TShownResult *const kept = ShownResultOf(row);
+  if (!kept)
+    return make();
+  TShownResult &shown = *kept;
   if (shown.Count != count || shown.Words.size() != qsizetype(words.size()) ||
       std::memcmp(shown.Words.constData(), words.data(), words.size_bytes()) != 0) {
     shown.Words = QList<quint16>(words.begin(), words.end());
