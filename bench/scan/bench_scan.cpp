@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -31,8 +32,10 @@ constexpr int Blocks = 100;
 constexpr int BlockWords = 125;
 constexpr int Registers = Blocks * BlockWords;
 constexpr int WarmUpCycles = 20;
-constexpr int CyclesPerRound = 40;
-constexpr int Rounds = 7;
+// Short rounds, many of them: a busy moment of the shared machine then falls on a pair of rounds
+// taken close together, and the median of their ratios leaves it out.
+constexpr int CyclesPerRound = 10;
+constexpr int Rounds = 29;
 
 // A station on line without a window; every cycle's end starts the next until enough have run.
 class TBenchHost : public QObject, public IPortHost {
@@ -77,13 +80,21 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   SetProgramDir(dir.path());
 
+  // The server's port comes through a file and its complaints go straight to our stderr: pipes
+  // watched by the event loop would be waited on with every request of the port, and the bare
+  // loop waits on its socket alone.
+  const QString peerOut = dir.filePath(QStringLiteral("peer.out"));
   QProcess peer;
+  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  peer.setStandardOutputFile(peerOut);
   peer.start(QStringLiteral(TARVINDO_LIBMODBUS_PEER),
              {QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(Registers)});
   QByteArray line;
   WaitUntil(
       [&] {
-        line += peer.readAllStandardOutput();
+        QFile out(peerOut);
+        if (out.open(QIODevice::ReadOnly))
+          line = out.readAll();
         return line.contains('\n') || peer.state() == QProcess::NotRunning;
       },
       20000);
