@@ -908,7 +908,8 @@ TraPlcClient *TPortForm::ScanClient() {
 }
 
 bool TPortForm::LocatePlc(int plcId) {
-  if (!DmPlcT.IsEmpty() && fields.Id.AsInteger() == plcId)
+  // A current row is the one asked for mostly: every request of a PLC locates it.
+  if (DmPlcT.RecNo() >= 0 && fields.Id.AsInteger() == plcId)
     return true;
   return DmPlcT.Locate(QStringLiteral("ID"), plcId);
 }
