@@ -17,12 +17,19 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 using namespace tarvindo;
 
@@ -68,6 +75,62 @@ class TBenchHost : public QObject, public IPortHost {
   }
 };
 
+// The server as a plain child process: its stdin a pipe whose closing ends it, its stdout a file
+// that gives its port, its stderr ours. A QProcess would have the event loop under test watch the
+// child's pipes and its exit with every request of the port, which the bare loop does not.
+class TPeer {
+ public:
+  ~TPeer() { Stop(); }
+
+  bool Start(const QString &outFile) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      return false;
+    const QByteArray out = QFile::encodeName(outFile);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const QByteArray registers = QByteArray::number(Registers);
+    char program[] = TARVINDO_LIBMODBUS_PEER;
+    char address[] = "127.0.0.1";
+    char anyPort[] = "0";
+    char *argv[] = {program, address, anyPort, const_cast<char *>(registers.constData()), nullptr};
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (spawned != 0) {
+      close(fds[1]);
+      pid = -1;
+      return false;
+    }
+    stdinFd = fds[1];
+    return true;
+  }
+
+  bool Running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+  void Stop() {
+    if (stdinFd >= 0)
+      close(stdinFd);
+    stdinFd = -1;
+    if (pid <= 0)
+      return;
+    for (int i = 0; i < 300 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+      usleep(10000);
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+
+ private:
+  pid_t pid = -1;
+  int stdinFd = -1;
+};
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -80,22 +143,19 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   SetProgramDir(dir.path());
 
-  // The server's port comes through a file and its complaints go straight to our stderr: pipes
-  // watched by the event loop would be waited on with every request of the port, and the bare
-  // loop waits on its socket alone.
   const QString peerOut = dir.filePath(QStringLiteral("peer.out"));
-  QProcess peer;
-  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  peer.setStandardOutputFile(peerOut);
-  peer.start(QStringLiteral(TARVINDO_LIBMODBUS_PEER),
-             {QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(Registers)});
+  TPeer peer;
+  if (!peer.Start(peerOut)) {
+    std::fprintf(stderr, "the libmodbus server could not be started\n");
+    return 1;
+  }
   QByteArray line;
   WaitUntil(
       [&] {
         QFile out(peerOut);
         if (out.open(QIODevice::ReadOnly))
           line = out.readAll();
-        return line.contains('\n') || peer.state() == QProcess::NotRunning;
+        return line.contains('\n') || !peer.Running();
       },
       20000);
   const int port = line.trimmed().toInt();
@@ -196,8 +256,7 @@ int main(int argc, char **argv) {
   std::printf("ratio scan: %.3f\n", Median(ratios));
 
   lists.ClearPortPlcList();
-  peer.closeWriteChannel();
-  peer.waitForFinished(3000);
+  peer.Stop();
   SetProgramDir(QString());
   return 0;
 }
