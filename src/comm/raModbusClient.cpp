@@ -250,7 +250,10 @@ void TraModBusClient::JudgeFrame(const QByteArray &frame) {
     emit OnResponseError(requestCode, fault, Record(frame));
     return;
   }
-  QList<quint16> block(ResponseBlockWords, 0);
+  // Kept from reply to reply: one is decoded at every request of a scan. A handler that keeps the
+  // block keeps a copy of its own once the next reply is decoded.
+  QList<quint16> &block = block_;
+  block.fill(0, ResponseBlockWords);
   int count = 0;
   if (IsBitRead(functionCode)) {
     count = std::min(ByteAt(pdu, 1) * 8, MaxReadBits);

@@ -75,6 +75,7 @@ class TraModBusClient : public TraPlcClient {
   bool outstanding_ = false;
   QByteArray received_;
   QByteArray lastFrame_; // the last reply that answered the request outstanding
+  QList<quint16> block_; // the decoded data of the reply being handed on
   bool receiving_ = false;
 };
 
