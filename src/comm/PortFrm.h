@@ -251,6 +251,9 @@ class TPortForm : public QObject, public TScanPort {
   void SetClientAddress();
   // The PLC object of 'plcId'; null when the lists have none.
   TPlcForm *PlcFormOf(int plcId);
+  // ReadRegisters; 'checkAddresses' false where the caller has made sure the words lie within the
+  // space.
+  bool SendRead(int plcId, int fCode, int regNo, int blocks, bool checkAddresses);
   // The response time-out of 'plcId' in ms.
   int TimeOutOf(int plcId);
   // Ends the request under way and hands it over; false when none was under way.

@@ -178,7 +178,7 @@ void TPortForm::StartOperation(TPlcForm *) {
       if (const QString why = AddressRefusal(r.FCode, r.BaseAddr, r.WordCount, true); !why.isEmpty())
         RefuseRequest(why);
       else
-        ReadRegisters(r.PlcId, r.FCode, r.BaseAddr, r.WordCount);
+        SendRead(r.PlcId, r.FCode, r.BaseAddr, r.WordCount, false);
     } else if (r.Operation == kWrite) {
       SendWriteRow();
     } else if (r.Operation == kWriteClock) {
@@ -224,6 +224,10 @@ void TPortForm::TimerFired() {
 }
 
 bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
+  return SendRead(plcId, fCode, regNo, blocks, true);
+}
+
+bool TPortForm::SendRead(int plcId, int fCode, int regNo, int blocks, bool checkAddresses) {
   if (state == plc_Quit)
     return false;
   try {
@@ -240,7 +244,8 @@ bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
     const TAddressSpace *space = AddressSpaceOf(fCode);
     if (!space || space->ReadAs == 0)
       return false; // a space that is never read
-    if (const QString why = AddressRefusal(fCode, regNo, blocks, true); !why.isEmpty()) {
+    if (const QString why = checkAddresses ? AddressRefusal(fCode, regNo, blocks, true) : QString();
+        !why.isEmpty()) {
       const QString text =
           QStringLiteral("Hiba PortForm ReadRegisters: ") + PlcName(plcId) + QStringLiteral(": ") + why;
       ReportOnce(text, text);
