@@ -54,6 +54,8 @@ class TPlcForm : public QObject, public TPlcImages {
   TMemTable DmPlcT;
   // The fields of PlcT that the port reads and writes at every reply, found once.
   const TPlcRowFields PlcTFields;
+  // Changes to PlcT as its views are told of them.
+  const TRowChanges PlcTChanges{PlcT};
 
   // "Óra feltöltés": down while a clock upload is requested; shown only with a ClockRegister.
   bool NeedClockUpload = false;

@@ -386,6 +386,8 @@ class TPortForm : public QObject, public TScanPort {
     std::array<TField *, 3> Values;
   };
   TScanFields fields;
+  // Changes to PlcT as its views are told of them.
+  TRowChanges plcTChanges{PlcT};
   TCommContext &context;
   TPlcLists &lists;
   TPortState state = plc_Done;
@@ -410,6 +412,11 @@ class TPortForm : public QObject, public TScanPort {
     QString Text;
     std::optional<std::array<QString, 3>> PortColumns;
     std::optional<std::array<QString, 3>> PlcColumns;
+    // The changes counted of the port's rows and of the PLC object's rows when the columns were
+    // seen: while nothing has changed since, the rows still show the text.
+    quint64 PortChanges = 0;
+    const TDataSet *PlcRows = nullptr;
+    quint64 PlcChanges = 0;
   };
   // By the RowOrder of read rows, counted from ReadOrderBase.
   std::vector<TShownResult> shownResults;

@@ -447,11 +447,24 @@ void TPortForm::StoreResult(const TRequest &r, TPlcForm *plc, const QString &tex
     shown->PortColumns.reset();
     shown->PlcColumns.reset();
   }
-  if (LocateRow(r.Row))
+  // A row seen showing the text, in a table where nothing has changed since, shows it still.
+  const bool portShows =
+      shown && shown->PortColumns && plcTChanges.Trusted() && shown->PortChanges == plcTChanges.Count();
+  if (!portShows && LocateRow(r.Row)) {
     PutResultText(PlcT, fields.Values, text, shown ? &shown->PortColumns : nullptr);
+    if (shown)
+      shown->PortChanges = plcTChanges.Count();
+  }
   if (plc) {
-    if (LocatePlcRow(plc->PlcT, plc->PlcTFields, r))
+    const bool plcShows = shown && shown->PlcColumns && shown->PlcRows == &plc->PlcT &&
+                          plc->PlcTChanges.Trusted() && shown->PlcChanges == plc->PlcTChanges.Count();
+    if (!plcShows && LocatePlcRow(plc->PlcT, plc->PlcTFields, r)) {
       PutResultText(plc->PlcT, plc->PlcTFields.Values, text, shown ? &shown->PlcColumns : nullptr);
+      if (shown) {
+        shown->PlcRows = &plc->PlcT;
+        shown->PlcChanges = plc->PlcTChanges.Count();
+      }
+    }
   }
   if (!shown)
     return;

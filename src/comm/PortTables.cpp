@@ -177,6 +177,15 @@ TPlcRowFields PlcRowFields(TDataSet &rows) {
   return {rows.FindField("PLCID"), rows.FindField("FCode"), rows.FindField("BaseAddr"), ResultFields(rows)};
 }
 
+TRowChanges::TRowChanges(TDataSet &rows)
+    : rows(rows), rowChanged(QObject::connect(&rows, &TDataSet::RowChanged, [this] { ++count; })),
+      dataChanged(QObject::connect(&rows, &TDataSet::DataChanged, [this] { ++count; })) {}
+
+TRowChanges::~TRowChanges() {
+  QObject::disconnect(rowChanged);
+  QObject::disconnect(dataChanged);
+}
+
 std::array<QString, 3> ResultColumns(const std::array<TField *, 3> &fields) {
   std::array<QString, 3> columns;
   for (std::size_t i = 0; i < fields.size(); ++i)

@@ -56,6 +56,26 @@ struct TPlcRowFields {
   std::array<TField *, 3> Values{};
 };
 TPlcRowFields PlcRowFields(TDataSet &rows);
+
+// Counts the changes to a table's rows as its views are told of them. While the views are held
+// (DisableControls) or a row is being edited, a change may not have been told yet, and the count
+// is not to be trusted.
+class TRowChanges {
+ public:
+  explicit TRowChanges(TDataSet &rows);
+  ~TRowChanges();
+  TRowChanges(const TRowChanges &) = delete;
+  TRowChanges &operator=(const TRowChanges &) = delete;
+
+  quint64 Count() const { return count; }
+  bool Trusted() const { return !rows.ControlsDisabled() && rows.State() == TDataSetState::Browse; }
+
+ private:
+  TDataSet &rows;
+  quint64 count = 0;
+  QMetaObject::Connection rowChanged;
+  QMetaObject::Connection dataChanged;
+};
 std::array<QString, 3> ResultColumns(const std::array<TField *, 3> &fields);
 // The same over WriteValues1, WriteValues2 and WriteValues3 (the PLC object's rows have only the
 // first two, which take 500 characters).

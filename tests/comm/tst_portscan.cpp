@@ -842,13 +842,28 @@ void TestPortScan::rowTextsFollowEveryReply() {
   QCOMPARE(rig.RowText(0), text(0x100));
   QCOMPARE(plcText(), text(0x100));
   QCOMPARE(rig.Plc().PlcRegisters[1], quint16(peer::HoldingAt(1) + 0x100));
-  // Someone else's text in the PLC object's row is replaced by the next reply, even an unchanged one.
+  // Someone else's text in a row is replaced by the next reply, even an unchanged one: in the PLC
+  // object's row, in the port's own, and one written while the table's views were held.
   rig.Plc().PlcT.Edit();
   SetResultText(rig.Plc().PlcT, QStringLiteral("x"));
   rig.Plc().PlcT.Post();
   QVERIFY(scan(QStringLiteral("ok"), 0x100));
   QCOMPARE(rig.RowText(0), text(0x100));
   QCOMPARE(plcText(), text(0x100));
+  QVERIFY(rig.Port().PlcT.Locate(QStringLiteral("BaseAddr"), 0));
+  rig.Port().PlcT.Edit();
+  SetResultText(rig.Port().PlcT, QStringLiteral("y"));
+  rig.Port().PlcT.Post();
+  QVERIFY(scan(QStringLiteral("ok"), 0x100));
+  QCOMPARE(rig.RowText(0), text(0x100));
+  rig.Plc().PlcT.DisableControls();
+  QVERIFY(rig.Plc().PlcT.Locate(QStringLiteral("BaseAddr"), 0));
+  rig.Plc().PlcT.Edit();
+  SetResultText(rig.Plc().PlcT, QStringLiteral("z"));
+  rig.Plc().PlcT.Post();
+  QVERIFY(scan(QStringLiteral("ok"), 0x100));
+  QCOMPARE(plcText(), text(0x100));
+  rig.Plc().PlcT.EnableControls();
 }
 
 void TestPortScan::handleCheckAndUnknownOperation() {
