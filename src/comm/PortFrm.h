@@ -431,6 +431,15 @@ class TPortForm : public QObject, public TScanPort {
   qint64 requestSentMs = 0;
   int requestTimeOutMs = 0;
   qint64 timerDueMs = 0;
+  // What the rows of each PLC object showed at the PLC's last end: its first failure text (empty
+  // when none), and the changes counted of its rows then.
+  struct TPlcEnd {
+    const TDataSet *Rows = nullptr;
+    bool Seen = false;
+    quint64 Changes = 0;
+    QString Failure;
+  };
+  std::vector<TPlcEnd> plcEnds;
   // The PLC object PlcFormOf found last.
   int lastPlcId = -1;
   TPlcForm *lastPlc = nullptr;

@@ -371,15 +371,25 @@ void TPortForm::FinishPlc(int plcId) {
   if (!plc)
     return;
   plc->DoneTime = Now();
+  // While nothing in the PLC's rows has changed since its last end, they fail as they did then.
+  auto last =
+      std::find_if(plcEnds.begin(), plcEnds.end(), [&](const TPlcEnd &e) { return e.Rows == &plc->PlcT; });
+  if (last == plcEnds.end())
+    last = plcEnds.insert(plcEnds.end(), TPlcEnd{&plc->PlcT, false, 0, QString()});
   QString failure;
-  TField &values =
-      plc->PlcTFields.Values[0] ? *plc->PlcTFields.Values[0] : plc->PlcT.FieldByName("Values0_49");
-  for (plc->PlcT.First(); !plc->PlcT.Eof(); plc->PlcT.Next()) {
-    const QString text = values.AsString();
-    if (IsFailureText(text)) {
-      failure = text;
-      break;
+  if (last->Seen && plc->PlcTChanges.Trusted() && last->Changes == plc->PlcTChanges.Count()) {
+    failure = last->Failure;
+  } else {
+    TField &values =
+        plc->PlcTFields.Values[0] ? *plc->PlcTFields.Values[0] : plc->PlcT.FieldByName("Values0_49");
+    for (plc->PlcT.First(); !plc->PlcT.Eof(); plc->PlcT.Next()) {
+      const QString text = values.AsString();
+      if (IsFailureText(text)) {
+        failure = text;
+        break;
+      }
     }
+    *last = TPlcEnd{&plc->PlcT, true, plc->PlcTChanges.Count(), failure};
   }
   const QString name =
       plc->DmPlcT.Active() && !plc->DmPlcT.IsEmpty() ? plc->DmPlcT.FieldByName("Name").AsString() : QString();
