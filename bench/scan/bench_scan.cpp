@@ -16,12 +16,20 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 using namespace tarvindo;
 
@@ -31,8 +39,10 @@ constexpr int Blocks = 100;
 constexpr int BlockWords = 125;
 constexpr int Registers = Blocks * BlockWords;
 constexpr int WarmUpCycles = 20;
-constexpr int CyclesPerRound = 40;
-constexpr int Rounds = 7;
+// Short rounds, many of them: a busy moment of the shared machine then falls on a pair of rounds
+// taken close together, and the median of their ratios leaves it out.
+constexpr int CyclesPerRound = 10;
+constexpr int Rounds = 29;
 
 // A station on line without a window; every cycle's end starts the next until enough have run.
 class TBenchHost : public QObject, public IPortHost {
@@ -65,6 +75,62 @@ class TBenchHost : public QObject, public IPortHost {
   }
 };
 
+// The server as a plain child process: its stdin a pipe whose closing ends it, its stdout a file
+// that gives its port, its stderr ours. A QProcess would have the event loop under test watch the
+// child's pipes and its exit with every request of the port, which the bare loop does not.
+class TPeer {
+ public:
+  ~TPeer() { Stop(); }
+
+  bool Start(const QString &outFile) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      return false;
+    const QByteArray out = QFile::encodeName(outFile);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const QByteArray registers = QByteArray::number(Registers);
+    char program[] = TARVINDO_LIBMODBUS_PEER;
+    char address[] = "127.0.0.1";
+    char anyPort[] = "0";
+    char *argv[] = {program, address, anyPort, const_cast<char *>(registers.constData()), nullptr};
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (spawned != 0) {
+      close(fds[1]);
+      pid = -1;
+      return false;
+    }
+    stdinFd = fds[1];
+    return true;
+  }
+
+  bool Running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+  void Stop() {
+    if (stdinFd >= 0)
+      close(stdinFd);
+    stdinFd = -1;
+    if (pid <= 0)
+      return;
+    for (int i = 0; i < 300 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+      usleep(10000);
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+
+ private:
+  pid_t pid = -1;
+  int stdinFd = -1;
+};
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -77,14 +143,19 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   SetProgramDir(dir.path());
 
-  QProcess peer;
-  peer.start(QStringLiteral(TARVINDO_LIBMODBUS_PEER),
-             {QStringLiteral("127.0.0.1"), QStringLiteral("0"), QString::number(Registers)});
+  const QString peerOut = dir.filePath(QStringLiteral("peer.out"));
+  TPeer peer;
+  if (!peer.Start(peerOut)) {
+    std::fprintf(stderr, "the libmodbus server could not be started\n");
+    return 1;
+  }
   QByteArray line;
   WaitUntil(
       [&] {
-        line += peer.readAllStandardOutput();
-        return line.contains('\n') || peer.state() == QProcess::NotRunning;
+        QFile out(peerOut);
+        if (out.open(QIODevice::ReadOnly))
+          line = out.readAll();
+        return line.contains('\n') || !peer.Running();
       },
       20000);
   const int port = line.trimmed().toInt();
@@ -185,8 +256,7 @@ int main(int argc, char **argv) {
   std::printf("ratio scan: %.3f\n", Median(ratios));
 
   lists.ClearPortPlcList();
-  peer.closeWriteChannel();
-  peer.waitForFinished(3000);
+  peer.Stop();
   SetProgramDir(QString());
   return 0;
 }

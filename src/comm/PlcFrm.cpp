@@ -132,7 +132,8 @@ QString CommStringOf(TDataSet &row, bool displayText) {
 }
 
 TPlcForm::TPlcForm(TCommContext &context, QObject *parent)
-    : QObject(parent), PlcT(PlcPlcTDef()), DmPlcT(DmPlcTDef()), context(context) {
+    : QObject(parent), PlcT(PlcPlcTDef()), DmPlcT(DmPlcTDef()), PlcTFields(PlcRowFields(PlcT)),
+      context(context) {
   PlcT.SetName(QStringLiteral("PlcT"));
   DmPlcT.SetName(QStringLiteral("DmPlcT"));
   if (context.Dm.HasDataSet(QStringLiteral("CommTypeT")))
@@ -529,10 +530,19 @@ void TPlcForm::ReportOnce(const QString &text) {
 
 // --- Read results ------------------------------------------------------------------------------
 
+// Each block has its own space and start, and a scan reads them in their order: the search starts
+// after the block set last, so that a scan costs one step per reply, not one per block.
 void TPlcForm::SetReadResult(int fCode, int baseAddr, bool good) {
-  for (TReadBlock &b : readBlocks)
-    if (b.FCode == fCode && b.BaseAddr == baseAddr)
+  const std::size_t count = readBlocks.size();
+  for (std::size_t k = 1; k <= count; ++k) {
+    const std::size_t i = (lastResultBlock + k) % count;
+    TReadBlock &b = readBlocks[i];
+    if (b.FCode == fCode && b.BaseAddr == baseAddr) {
       b.HasData = good;
+      lastResultBlock = i;
+      return;
+    }
+  }
 }
 
 void TPlcForm::SetReadsFailed() {

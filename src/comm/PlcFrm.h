@@ -7,6 +7,7 @@
 #include "CommContext.h"
 #include "MemTable.h"
 #include "PlcDecode.h"
+#include "PortTables.h"
 
 #include <QDateTime>
 #include <QList>
@@ -51,6 +52,10 @@ class TPlcForm : public QObject, public TPlcImages {
   // The operation rows of this PLC and the copy of its settings row.
   TMemTable PlcT;
   TMemTable DmPlcT;
+  // The fields of PlcT that the port reads and writes at every reply, found once.
+  const TPlcRowFields PlcTFields;
+  // Changes to PlcT as its views are told of them.
+  const TRowChanges PlcTChanges{PlcT};
 
   // "Óra feltöltés": down while a clock upload is requested; shown only with a ClockRegister.
   bool NeedClockUpload = false;
@@ -181,6 +186,8 @@ class TPlcForm : public QObject, public TPlcImages {
   int FTimeOuts = -30;
   std::unique_ptr<QProcess> pingProcess;
   std::vector<TReadBlock> readBlocks;
+  // The block SetReadResult set last.
+  std::size_t lastResultBlock = 0;
   QSet<QString> reported;
 };
 

@@ -15,7 +15,18 @@ namespace tarvindo {
 
 TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
     : QObject(parent), TCP_PLC(this), RTU_PLC(this), RTUxPLC(this), Fins_TCP(this), PCOM_PLC(this),
-      PCom_Tcp(this), PlcT(PortPlcTDef()), DmPlcT(DmPlcTDef()), context(context), lists(lists) {
+      PCom_Tcp(this), PlcT(PortPlcTDef()), DmPlcT(DmPlcTDef()), fields{PlcT.FieldByName("RowOrder"),
+                                                                       PlcT.FieldByName("PLCID"),
+                                                                       PlcT.FieldByName("Operation"),
+                                                                       PlcT.FieldByName("FCode"),
+                                                                       PlcT.FieldByName("BaseAddr"),
+                                                                       PlcT.FieldByName("WordCount"),
+                                                                       DmPlcT.FieldByName("ID"),
+                                                                       DmPlcT.FieldByName("CommTypeI"),
+                                                                       DmPlcT.FieldByName("Address"),
+                                                                       DmPlcT.FieldByName("TimeOut"),
+                                                                       ResultFields(PlcT)},
+      context(context), lists(lists) {
   setObjectName(QStringLiteral("PortForm"));
   PlcT.SetName(QStringLiteral("PlcT"));
   DmPlcT.SetName(QStringLiteral("DmPlcT"));
@@ -35,7 +46,7 @@ TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
   PCom_Tcp.Port = QStringLiteral("502");
   PCom_Tcp.TimeOut = 500;
   Timer.setInterval(50);
-  connect(&Timer, &QTimer::timeout, this, &TPortForm::TimerTimer);
+  connect(&Timer, &QTimer::timeout, this, &TPortForm::TimerFired);
   connectTimer.setSingleShot(true);
   connect(&connectTimer, &QTimer::timeout, this, &TPortForm::ConnectTimerTimer);
   BindClients();
@@ -136,10 +147,11 @@ bool TPortForm::HasPlc(int plcId) {
 }
 
 int TPortForm::CommTypeI() {
-  if (DmPlcT.IsEmpty())
+  // A current row answers at once; only without one is the table looked at.
+  if (DmPlcT.RecNo() < 0 && DmPlcT.IsEmpty())
     return -1;
-  TField &f = DmPlcT.FieldByName("CommTypeI");
-  return f.IsNull() ? 0 : f.AsInteger();
+  // A row without a type reads as 0, the simulator.
+  return fields.CommType.AsInteger();
 }
 
 bool TPortForm::Connected() {

@@ -6,6 +6,7 @@
 #include "CommContext.h"
 #include "MemTable.h"
 #include "PortState.h"
+#include "PortTables.h"
 #include "raFinsTCPClient.h"
 #include "raModbusRTUClient.h"
 #include "raModbusRTUxTCPClient.h"
@@ -15,12 +16,16 @@
 
 #include <QAbstractSocket>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace tarvindo {
@@ -119,16 +124,22 @@ class TPortForm : public QObject, public TScanPort {
   bool ReadRegisters(int plcId, int fCode, int regNo, int blocks);
   // The response time-out of the request under way.
   void TimerTimer();
+  // The timer fired: the time-out of the request under way, or, when that request has not been
+  // out for its time-out yet, the timer is set for the rest of it.
+  void TimerFired();
   // The upload steps of an online scan, for every PLC of the port: the clock step, then the
   // alarm-word step; each may put a row at the head of the operation rows.
   void UploadSteps();
   // WM_NextBlock: 'lParam' must be this port's handle; 'wParam' is 1 after a failure.
   void wmNextBlock(qintptr wParam, qintptr lParam);
+  // The step to the next row: the end of the PLC whose rows are over, then the next row's request,
+  // or the end of the scan (plc_Done, WM_ScanDone).
+  void NextBlock();
 
   // Reply handlers of the clients. Each answers the request under way, whatever row is current:
   // it stores the image and the result text of that request's row, counts the reply and moves the
-  // scan on. What arrives when no request is under way (after its time-out) belongs to no row
-  // and is dropped.
+  // scan on, the next request leaving from the reply's own event. What arrives when no request is
+  // under way (after its time-out) belongs to no row, is dropped and moves nothing.
   void TCP_PLCReadCoils(QObject *sender, const QList<quint16> &buffer, int count);
   void TCP_PLCReadInputBits(QObject *sender, const QList<quint16> &buffer, int count);
   void TCP_PLCReadHoldingRegisters(QObject *sender, const QList<quint16> &buffer, int count);
@@ -238,23 +249,44 @@ class TPortForm : public QObject, public TScanPort {
   bool LocatePlc(int plcId);
   // Sets the client's slave address or unit id from the current settings row.
   void SetClientAddress();
+  // The PLC object of 'plcId'; null when the lists have none.
+  TPlcForm *PlcFormOf(int plcId);
+  // ReadRegisters; 'checkAddresses' false where the caller has made sure the words lie within the
+  // space.
+  bool SendRead(int plcId, int fCode, int regNo, int blocks, bool checkAddresses);
   // The response time-out of 'plcId' in ms.
   int TimeOutOf(int plcId);
   // Ends the request under way and hands it over; false when none was under way.
   bool TakeRequest(TRequest &request);
   // Makes the operation row with that RowOrder current.
   bool LocateRow(int rowOrder);
+  // Whether 'rows' stands on a row that nothing is editing.
+  static bool IsCurrentRow(const TDataSet &rows);
+  // Makes the row of the request's address current among the PLC object's rows.
+  static bool LocatePlcRow(TDataSet &rows, const TPlcRowFields &fields, const TRequest &r);
   // Writes 'text' into the request's row and into the PLC object's row of the same address; a
   // read row tells the PLC object whether its block holds values of a 'good' reply.
   void StoreResult(const TRequest &r, TPlcForm *plc, const QString &text, bool good);
+  // The result text into the current row of 'rows', unless the row shows it. 'seen' (may be null)
+  // holds the row's result columns as they were when it last showed the same text: columns that
+  // are still those very strings show it without a comparison; it is brought up to date.
+  static void PutResultText(TDataSet &rows, const std::array<TField *, 3> &columns, const QString &text,
+                            std::optional<std::array<QString, 3>> *seen);
+  // The text of a good read reply of 'words' (and 'count' words or bits): the one made for the
+  // row's last good reply when it read the same, else 'make'().
+  template <class Make> QString ReadResultText(int row, std::span<const quint16> words, int count, Make make);
   // Counts a good reply, or a failure once a good reply has been counted.
   static void CountReply(TPlcForm *plc, bool good);
+  // Arms the time-out of the request just sent, 'ms' from now.
+  void ArmTimeOut(int ms);
   // Posts WM_NextBlock while scanning.
   void PostNextBlock(int failed);
+  // A reply ended the request under way: the next row starts now, or by WM_NextBlock where it
+  // cannot start from inside the reply's event.
+  void NextBlockAfterReply(int failed);
   // The frame of every reply handler around 'body', which returns the result text and whether
   // the reply was good; an exception is reported with 'prefix' and the scan goes on.
-  void HandleReply(const QString &prefix,
-                   const std::function<bool(const TRequest &, TPlcForm *, QString &)> &body);
+  template <class Body> void HandleReply(const QString &prefix, Body body);
   // A failure text for the request under way (error replies, mismatches).
   void FailRequest(const QString &prefix, const QString &text, bool countReplies);
   void RegisterReply(const QList<quint16> &buffer, int count, bool input, const QString &prefix);
@@ -338,6 +370,24 @@ class TPortForm : public QObject, public TScanPort {
   // Sends the clock block of the request's PLC, built now.
   void SendClockRow(const TRequest &r);
 
+  // The columns of the operation and settings rows that every request reads, found once: the
+  // tables keep their columns for the port's life.
+  struct TScanFields {
+    TField &RowOrder;
+    TField &PlcId;
+    TField &Operation;
+    TField &FCode;
+    TField &BaseAddr;
+    TField &WordCount;
+    TField &Id;
+    TField &CommType;
+    TField &Address;
+    TField &TimeOut;
+    std::array<TField *, 3> Values;
+  };
+  TScanFields fields;
+  // Changes to PlcT as its views are told of them.
+  TRowChanges plcTChanges{PlcT};
   TCommContext &context;
   TPlcLists &lists;
   TPortState state = plc_Done;
@@ -350,6 +400,49 @@ class TPortForm : public QObject, public TScanPort {
   bool scanReconnect = false;
   bool scanReconnectFailed = false;
   TRequest request;
+  // What a read row showed last: the words and count of its last good reply and the text made of
+  // them, and the text the row was last given with the result columns of the port's row and of
+  // the PLC object's row as they held it. A reply that reads as the last one did needs no new
+  // text, and a row whose columns still are the very strings seen needs no comparison: most
+  // blocks read the same scan after scan.
+  struct TShownResult {
+    QList<quint16> Words;
+    int Count = -1;
+    QString WordsText;
+    QString Text;
+    std::optional<std::array<QString, 3>> PortColumns;
+    std::optional<std::array<QString, 3>> PlcColumns;
+    // The changes counted of the port's rows and of the PLC object's rows when the columns were
+    // seen: while nothing has changed since, the rows still show the text.
+    quint64 PortChanges = 0;
+    const TDataSet *PlcRows = nullptr;
+    quint64 PlcChanges = 0;
+  };
+  // By the RowOrder of read rows, counted from ReadOrderBase.
+  std::vector<TShownResult> shownResults;
+  // What the read row of 'rowOrder' showed; null for a row that is not one of the port's reads.
+  TShownResult *ShownResultOf(int rowOrder);
+  // A row is being started or the scan moved on: a row that ends meanwhile moves the scan on by
+  // WM_NextBlock.
+  bool stepping = false;
+  // When the request under way was sent and its time-out, and when the timer is due, in ms of
+  // the port's own clock.
+  QElapsedTimer portClock;
+  qint64 requestSentMs = 0;
+  int requestTimeOutMs = 0;
+  qint64 timerDueMs = 0;
+  // What the rows of each PLC object showed at the PLC's last end: its first failure text (empty
+  // when none), and the changes counted of its rows then.
+  struct TPlcEnd {
+    const TDataSet *Rows = nullptr;
+    bool Seen = false;
+    quint64 Changes = 0;
+    QString Failure;
+  };
+  std::vector<TPlcEnd> plcEnds;
+  // The PLC object PlcFormOf found last.
+  int lastPlcId = -1;
+  TPlcForm *lastPlc = nullptr;
   int droppedReplies = 0;
   QSet<QString> reported;
   // Read rows are numbered from ReadOrderBase on, writes below it in the order they come.

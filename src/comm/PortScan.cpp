@@ -1,6 +1,6 @@
 // The scan of a port: its operation rows one request at a time, the replies, errors and time-outs
-// that end each row, and the step to the next row by WM_NextBlock. Simulated PLCs are scanned by
-// PortSimulator.cpp.
+// that end each row, and the step to the next row, taken at once after a reply or by WM_NextBlock.
+// Simulated PLCs are scanned by PortSimulator.cpp.
 #include "PortFrm.h"
 
 #include "AddressSpace.h"
@@ -13,9 +13,11 @@
 #include "raModbusConsts.h"
 #include "raModbusTypes.h"
 
+#include <QScopedValueRollback>
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarvindo {
 
@@ -33,6 +35,16 @@ constexpr int DefaultTimeOutMs = 500;
 // hexadecimal digits and a comma.
 QString HexItem(unsigned value) {
   return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')) + QLatin1Char(',');
+}
+
+// The very same string, not only the same characters: what a row stored stays as it is until
+// something writes the row again.
+bool SameString(const QString &a, const QString &b) {
+  return a.size() == b.size() && a.constData() == b.constData();
+}
+
+bool SameStrings(const std::array<QString, 3> &a, const std::array<QString, 3> &b) {
+  return SameString(a[0], b[0]) && SameString(a[1], b[1]) && SameString(a[2], b[2]);
 }
 
 // The key under which a refusal of a read row is reported once.
@@ -85,8 +97,9 @@ void TPortForm::StartScan() {
       }
     }
     request = TRequest();
-    for (PlcT.First(); !PlcT.Eof();) {
-      if (PlcT.FieldByName("Operation").AsString() == kWriteOk)
+    // Confirmed writes lie among the rows before the reads, which never become "write-ok".
+    for (PlcT.First(); !PlcT.Eof() && fields.RowOrder.AsInteger() < ReadOrderBase;) {
+      if (fields.Operation.AsString() == kWriteOk)
         PlcT.Delete();
       else
         PlcT.Next();
@@ -146,15 +159,17 @@ void TPortForm::ShowNoConnection() {
 // --- One request -------------------------------------------------------------------------------
 
 void TPortForm::StartOperation(TPlcForm *) {
+  // A row that ends while it starts (a refused address) moves the scan on through the event loop.
+  const QScopedValueRollback starting(stepping, true);
   int interval = DefaultTimeOutMs;
   try {
     TRequest r;
-    r.Row = PlcT.FieldByName("RowOrder").AsInteger();
-    r.PlcId = PlcT.FieldByName("PLCID").AsInteger();
-    r.FCode = PlcT.FieldByName("FCode").AsInteger();
-    r.BaseAddr = PlcT.FieldByName("BaseAddr").AsInteger();
-    r.WordCount = PlcT.FieldByName("WordCount").AsInteger();
-    r.Operation = PlcT.FieldByName("Operation").AsString();
+    r.Row = fields.RowOrder.AsInteger();
+    r.PlcId = fields.PlcId.AsInteger();
+    r.FCode = fields.FCode.AsInteger();
+    r.BaseAddr = fields.BaseAddr.AsInteger();
+    r.WordCount = fields.WordCount.AsInteger();
+    r.Operation = fields.Operation.AsString();
     r.Active = true;
     request = r;
     interval = TimeOutOf(r.PlcId);
@@ -163,7 +178,7 @@ void TPortForm::StartOperation(TPlcForm *) {
       if (const QString why = AddressRefusal(r.FCode, r.BaseAddr, r.WordCount, true); !why.isEmpty())
         RefuseRequest(why);
       else
-        ReadRegisters(r.PlcId, r.FCode, r.BaseAddr, r.WordCount);
+        SendRead(r.PlcId, r.FCode, r.BaseAddr, r.WordCount, false);
     } else if (r.Operation == kWrite) {
       SendWriteRow();
     } else if (r.Operation == kWriteClock) {
@@ -177,13 +192,42 @@ void TPortForm::StartOperation(TPlcForm *) {
   }
   // Armed whatever happened above, unless the row has ended already: a row that sent nothing
   // ends by its time-out, so the scan always goes on.
-  if (state != plc_Quit && request.Active) {
-    Timer.setInterval(interval);
-    Timer.start();
+  if (state != plc_Quit && request.Active)
+    ArmTimeOut(interval);
+}
+
+// The timer is left running from one request of a scan to the next when it is due no later than
+// the new request's time-out; it is set again only when it fires before that (TimerFired). A
+// timer started at every request cost as much as the rest of the step to the next one.
+void TPortForm::ArmTimeOut(int ms) {
+  if (!portClock.isValid())
+    portClock.start();
+  requestTimeOutMs = ms;
+  requestSentMs = portClock.elapsed();
+  if (!Timer.isActive() || timerDueMs > requestSentMs + ms) {
+    Timer.start(ms);
+    timerDueMs = requestSentMs + ms;
   }
 }
 
+void TPortForm::TimerFired() {
+  if (state != plc_Quit && request.Active && portClock.isValid()) {
+    // A coarse timer may fire a little early; within that it counts as the time-out.
+    const qint64 left = requestSentMs + requestTimeOutMs - portClock.elapsed();
+    if (left > 0 && left * 20 > requestTimeOutMs) {
+      Timer.start(int(left));
+      timerDueMs = requestSentMs + requestTimeOutMs;
+      return;
+    }
+  }
+  TimerTimer();
+}
+
 bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
+  return SendRead(plcId, fCode, regNo, blocks, true);
+}
+
+bool TPortForm::SendRead(int plcId, int fCode, int regNo, int blocks, bool checkAddresses) {
   if (state == plc_Quit)
     return false;
   try {
@@ -200,7 +244,8 @@ bool TPortForm::ReadRegisters(int plcId, int fCode, int regNo, int blocks) {
     const TAddressSpace *space = AddressSpaceOf(fCode);
     if (!space || space->ReadAs == 0)
       return false; // a space that is never read
-    if (const QString why = AddressRefusal(fCode, regNo, blocks, true); !why.isEmpty()) {
+    if (const QString why = checkAddresses ? AddressRefusal(fCode, regNo, blocks, true) : QString();
+        !why.isEmpty()) {
       const QString text =
           QStringLiteral("Hiba PortForm ReadRegisters: ") + PlcName(plcId) + QStringLiteral(": ") + why;
       ReportOnce(text, text);
@@ -282,19 +327,23 @@ void TPortForm::wmNextBlock(qintptr, qintptr lParam) {
   }
   if (state == plc_Quit)
     return;
+  NextBlock();
+}
+
+void TPortForm::NextBlock() {
+  const QScopedValueRollback guard(stepping, true);
   try {
-    Timer.stop();
     const int plcId = request.PlcId;
     // From the row that was under way, wherever rows were queued meanwhile.
     if (LocateRow(request.Row)) {
       PlcT.Next();
     } else {
       PlcT.First();
-      while (!PlcT.Eof() && PlcT.FieldByName("RowOrder").AsInteger() < request.Row)
+      while (!PlcT.Eof() && fields.RowOrder.AsInteger() < request.Row)
         PlcT.Next();
     }
     const bool past = PlcT.Eof();
-    const int nextPlcId = past ? -1 : PlcT.FieldByName("PLCID").AsInteger();
+    const int nextPlcId = past ? -1 : fields.PlcId.AsInteger();
     if (past || nextPlcId != plcId) {
       try {
         FinishPlc(plcId);
@@ -305,18 +354,23 @@ void TPortForm::wmNextBlock(qintptr, qintptr lParam) {
     }
     if (past) {
       request = TRequest();
+      Timer.stop();
       SetState(plc_Done);
       DoneTime = Now();
       postMessage(context.Host.ScanDoneTarget(), WM_ScanDone, 0, 0);
       return;
     }
-    TPlcForm *plc = lists.GetPLCForm(nextPlcId);
-    if (plc && nextPlcId != plcId)
+    // The PLC object is wanted where its rows begin: its scan time starts there.
+    TPlcForm *plc = nextPlcId != plcId ? lists.GetPLCForm(nextPlcId) : nullptr;
+    if (plc)
       plc->StartTime = Now();
     StartOperation(plc);
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm wmNextBlock: ") + CurrentExceptionText());
   }
+  // Armed only while a request is under way.
+  if (!request.Active)
+    Timer.stop();
 }
 
 void TPortForm::FinishPlc(int plcId) {
@@ -324,13 +378,25 @@ void TPortForm::FinishPlc(int plcId) {
   if (!plc)
     return;
   plc->DoneTime = Now();
+  // While nothing in the PLC's rows has changed since its last end, they fail as they did then.
+  auto last =
+      std::find_if(plcEnds.begin(), plcEnds.end(), [&](const TPlcEnd &e) { return e.Rows == &plc->PlcT; });
+  if (last == plcEnds.end())
+    last = plcEnds.insert(plcEnds.end(), TPlcEnd{&plc->PlcT, false, 0, QString()});
   QString failure;
-  for (plc->PlcT.First(); !plc->PlcT.Eof(); plc->PlcT.Next()) {
-    const QString text = plc->PlcT.FieldByName("Values0_49").AsString();
-    if (IsFailureText(text)) {
-      failure = text;
-      break;
+  if (last->Seen && plc->PlcTChanges.Trusted() && last->Changes == plc->PlcTChanges.Count()) {
+    failure = last->Failure;
+  } else {
+    TField &values =
+        plc->PlcTFields.Values[0] ? *plc->PlcTFields.Values[0] : plc->PlcT.FieldByName("Values0_49");
+    for (plc->PlcT.First(); !plc->PlcT.Eof(); plc->PlcT.Next()) {
+      const QString text = values.AsString();
+      if (IsFailureText(text)) {
+        failure = text;
+        break;
+      }
     }
+    *last = TPlcEnd{&plc->PlcT, true, plc->PlcTChanges.Count(), failure};
   }
   const QString name =
       plc->DmPlcT.Active() && !plc->DmPlcT.IsEmpty() ? plc->DmPlcT.FieldByName("Name").AsString() : QString();
@@ -362,27 +428,110 @@ bool TPortForm::TakeRequest(TRequest &r) {
 }
 
 bool TPortForm::LocateRow(int rowOrder) {
+  // Mostly still the current row: only a write queued meanwhile moves the list's position.
+  if (IsCurrentRow(PlcT) && fields.RowOrder.AsInteger() == rowOrder)
+    return true;
   return PlcT.Locate(QStringLiteral("RowOrder"), rowOrder);
 }
 
+bool TPortForm::IsCurrentRow(const TDataSet &rows) {
+  return rows.State() == TDataSetState::Browse && rows.RecNo() >= 0 && !rows.Eof();
+}
+
+// The PLC object keeps its read rows in the order of the port's, so the row after the current one
+// is mostly the one asked for.
+bool TPortForm::LocatePlcRow(TDataSet &rows, const TPlcRowFields &fields, const TRequest &r) {
+  const auto matches = [&] {
+    return fields.BaseAddr->AsInteger() == r.BaseAddr && fields.FCode->AsInteger() == r.FCode &&
+           fields.PlcId->AsInteger() == r.PlcId;
+  };
+  if (fields.PlcId && fields.FCode && fields.BaseAddr && rows.Active() && IsCurrentRow(rows)) {
+    if (matches())
+      return true;
+    rows.Next();
+    if (!rows.Eof() && matches())
+      return true;
+  }
+  return rows.Locate(QStringLiteral("PLCID;FCode;BaseAddr"), {r.PlcId, r.FCode, r.BaseAddr});
+}
+
 void TPortForm::StoreResult(const TRequest &r, TPlcForm *plc, const QString &text, bool good) {
-  if (LocateRow(r.Row)) {
-    PlcT.Edit();
-    SetResultText(PlcT, text);
-    PlcT.Post();
+  // Only read rows are remembered: they stay for the port's life, and a write row's text is
+  // written once or twice.
+  TShownResult *shown = r.Operation == kRead ? ShownResultOf(r.Row) : nullptr;
+  if (shown && !SameString(shown->Text, text)) {
+    shown->Text = text;
+    shown->PortColumns.reset();
+    shown->PlcColumns.reset();
   }
-  if (plc && plc->PlcT.Locate(QStringLiteral("PLCID;FCode;BaseAddr"), {r.PlcId, r.FCode, r.BaseAddr})) {
-    plc->PlcT.Edit();
-    SetResultText(plc->PlcT, text);
-    plc->PlcT.Post();
+  // A row seen showing the text, in a table where nothing has changed since, shows it still.
+  const bool portShows =
+      shown && shown->PortColumns && plcTChanges.Trusted() && shown->PortChanges == plcTChanges.Count();
+  if (!portShows && LocateRow(r.Row)) {
+    PutResultText(PlcT, fields.Values, text, shown ? &shown->PortColumns : nullptr);
+    if (shown)
+      shown->PortChanges = plcTChanges.Count();
   }
-  if (r.Operation != kRead)
+  if (plc) {
+    const bool plcShows = shown && shown->PlcColumns && shown->PlcRows == &plc->PlcT &&
+                          plc->PlcTChanges.Trusted() && shown->PlcChanges == plc->PlcTChanges.Count();
+    if (!plcShows && LocatePlcRow(plc->PlcT, plc->PlcTFields, r)) {
+      PutResultText(plc->PlcT, plc->PlcTFields.Values, text, shown ? &shown->PlcColumns : nullptr);
+      if (shown) {
+        shown->PlcRows = &plc->PlcT;
+        shown->PlcChanges = plc->PlcTChanges.Count();
+      }
+    }
+  }
+  if (!shown)
     return;
   if (plc)
     plc->SetReadResult(r.FCode, r.BaseAddr, good);
   // Once the PLC answers the row again, a later refusal is news.
-  if (good)
+  if (good && !reported.isEmpty())
     ForgetReport(ReadKey(r.PlcId, r.FCode, r.BaseAddr));
+}
+
+// Writing a row costs far more than comparing it, and most rows show the same text scan after
+// scan.
+void TPortForm::PutResultText(TDataSet &rows, const std::array<TField *, 3> &columns, const QString &text,
+                              std::optional<std::array<QString, 3>> *seen) {
+  std::array<QString, 3> held = ResultColumns(columns);
+  if (seen && *seen && SameStrings(held, **seen))
+    return;
+  if (!HasResultText(rows, text)) {
+    rows.Edit();
+    SetResultText(rows, text);
+    rows.Post();
+    if (seen)
+      held = ResultColumns(columns);
+  }
+  if (seen)
+    *seen = std::move(held);
+}
+
+TPortForm::TShownResult *TPortForm::ShownResultOf(int rowOrder) {
+  const qint64 at = qint64(rowOrder) - ReadOrderBase;
+  if (at < 0 || at >= qint64(nextReadOrder) - ReadOrderBase)
+    return nullptr;
+  if (std::size_t(at) >= shownResults.size())
+    shownResults.resize(std::size_t(at) + 1);
+  return &shownResults[std::size_t(at)];
+}
+
+template <class Make>
+QString TPortForm::ReadResultText(int row, std::span<const quint16> words, int count, Make make) {
+  TShownResult *const kept = ShownResultOf(row);
+  if (!kept)
+    return make();
+  TShownResult &shown = *kept;
+  if (shown.Count != count || shown.Words.size() != qsizetype(words.size()) ||
+      std::memcmp(shown.Words.constData(), words.data(), words.size_bytes()) != 0) {
+    shown.Words = QList<quint16>(words.begin(), words.end());
+    shown.Count = count;
+    shown.WordsText = make();
+  }
+  return shown.WordsText;
 }
 
 void TPortForm::CountReply(TPlcForm *plc, bool good) {
@@ -402,19 +551,34 @@ void TPortForm::PostNextBlock(int failed) {
     postMessage(this, WM_NextBlock, failed, HandleOf(this));
 }
 
-void TPortForm::HandleReply(const QString &prefix,
-                            const std::function<bool(const TRequest &, TPlcForm *, QString &)> &body) {
-  Timer.stop();
-  if (state == plc_Quit)
+// The reply's event goes on with the next request: no round through the event loop between a
+// reply and the next request. The loop still runs between any two requests, since each waits for
+// its reply there. The step waits for the loop (WM_NextBlock) when the row ended while a row was
+// starting, which would otherwise run through a list of refused rows without letting an event
+// in, and when the client holds received bytes it has not judged yet, which a request sent now
+// would find in its way.
+void TPortForm::NextBlockAfterReply(int failed) {
+  if (state != plc_Scan)
     return;
+  const TraPlcClient *client = ScanClient();
+  if (stepping || !client || client->HasUnjudgedBytes()) {
+    PostNextBlock(failed);
+    return;
+  }
+  NextBlock();
+}
+
+template <class Body> void TPortForm::HandleReply(const QString &prefix, Body body) {
   TRequest r;
-  if (!TakeRequest(r)) {
-    ++droppedReplies;
+  if (state == plc_Quit || !TakeRequest(r)) {
+    Timer.stop();
+    if (state != plc_Quit)
+      ++droppedReplies;
     return;
   }
   bool good = false;
   try {
-    TPlcForm *plc = lists.GetPLCForm(r.PlcId);
+    TPlcForm *plc = PlcFormOf(r.PlcId);
     QString text;
     good = body(r, plc, text);
     StoreResult(r, plc, text, good);
@@ -425,7 +589,9 @@ void TPortForm::HandleReply(const QString &prefix,
     good = false;
     context.Host.WErrorInfo(prefix + CurrentExceptionText());
   }
-  PostNextBlock(good ? 0 : 1);
+  NextBlockAfterReply(good ? 0 : 1);
+  if (!request.Active)
+    Timer.stop();
 }
 
 void TPortForm::RegisterReply(const QList<quint16> &buffer, int count, bool input, const QString &prefix) {
@@ -443,7 +609,10 @@ void TPortForm::RegisterReply(const QList<quint16> &buffer, int count, bool inpu
     const int stored = std::clamp(ImageSize - r.BaseAddr, 0, words);
     if (r.BaseAddr >= 0 && stored > 0)
       std::copy_n(buffer.constData(), stored, image.begin() + r.BaseAddr);
-    text = RegisterResultText(std::span<const quint16>(buffer.constData(), std::size_t(words)));
+    const std::span<const quint16> replied(buffer.constData(), std::size_t(words));
+    text = r.Operation == kRead
+               ? ReadResultText(r.Row, replied, words, [&] { return RegisterResultText(replied); })
+               : RegisterResultText(replied);
     return true;
   });
 }
@@ -460,7 +629,10 @@ void TPortForm::BitReply(const QList<quint16> &buffer, int count, bool input, co
       if (at >= 0 && at < ImageSize)
         image[std::size_t(at)] = (buffer[i / 16] >> (i % 16)) & 1;
     }
-    text = BitResultText(buffer, bits);
+    const std::span<const quint16> replied(buffer.constData(), std::size_t((bits + 15) / 16));
+    text = r.Operation == kRead
+               ? ReadResultText(r.Row, replied, bits, [&] { return BitResultText(buffer, bits); })
+               : BitResultText(buffer, bits);
     return true;
   });
 }
@@ -500,7 +672,6 @@ void TPortForm::TCP_PLCWriteResult(QObject *, const QList<quint16> &, int) {
   // Not the answer of this row: the row stays under way and its time-out, still running, ends it.
   if (!isWrite)
     return;
-  Timer.stop();
   TRequest r;
   TakeRequest(r);
   try {
@@ -516,7 +687,9 @@ void TPortForm::TCP_PLCWriteResult(QObject *, const QList<quint16> &, int) {
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm TCP_PLC.WriteResult: ") + CurrentExceptionText());
   }
-  PostNextBlock(0);
+  NextBlockAfterReply(0);
+  if (!request.Active)
+    Timer.stop();
 }
 
 void TPortForm::FailRequest(const QString &prefix, const QString &text, bool countRefusals) {
@@ -770,14 +943,15 @@ TraPlcClient *TPortForm::ScanClient() {
 }
 
 bool TPortForm::LocatePlc(int plcId) {
-  if (!DmPlcT.IsEmpty() && DmPlcT.FieldByName("ID").AsInteger() == plcId)
+  // A current row is the one asked for mostly: every request of a PLC locates it.
+  if (DmPlcT.RecNo() >= 0 && fields.Id.AsInteger() == plcId)
     return true;
   return DmPlcT.Locate(QStringLiteral("ID"), plcId);
 }
 
 // FINS carries its routing bytes instead, taken at the connect.
 void TPortForm::SetClientAddress() {
-  const int address = DmPlcT.FieldByName("Address").AsInteger();
+  const int address = fields.Address.AsInteger();
   switch (CommTypeI()) {
   case 1:
     RTU_PLC.SetSlaveAddress(address);
@@ -799,9 +973,21 @@ void TPortForm::SetClientAddress() {
   }
 }
 
+// The rows of one PLC follow each other, and the lists make the PLC objects before the ports and
+// free them after: the object found last is the one asked for again and again.
+TPlcForm *TPortForm::PlcFormOf(int plcId) {
+  if (plcId != lastPlcId || !lastPlc) {
+    lastPlc = lists.GetPLCForm(plcId);
+    lastPlcId = plcId;
+  }
+  return lastPlc;
+}
+
+// The PLC's row is made current, as for its request.
 int TPortForm::TimeOutOf(int plcId) {
-  const QVariant timeOut = DmPlcT.Lookup(QStringLiteral("ID"), {plcId}, QStringLiteral("TimeOut"));
-  return timeOut.isNull() ? DefaultTimeOutMs : std::max(timeOut.toInt(), 0);
+  if (!LocatePlc(plcId))
+    return DefaultTimeOutMs;
+  return fields.TimeOut.IsNull() ? DefaultTimeOutMs : std::max(fields.TimeOut.AsInteger(), 0);
 }
 
 } // namespace tarvindo

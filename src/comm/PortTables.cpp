@@ -3,6 +3,8 @@
 #include "DmTables.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <iterator>
 
 namespace tarvindo {
@@ -112,13 +114,24 @@ QChar *PutHex(QChar *out, unsigned value, int digits) {
 
 } // namespace
 
-// Written digit by digit: a reply of 125 registers is turned into text at every request, and
-// formatting it number by number would cost as much as the round trip to the PLC.
+// Written two digits at a time from a table: a reply of 125 registers is turned into text at
+// every request, and formatting it number by number would cost as much as the round trip to the
+// PLC.
 QString RegisterResultText(std::span<const quint16> registers) {
+  static const auto pairs = [] {
+    std::array<std::array<char16_t, 2>, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+      table[b] = {char16_t(kHexDigits[b >> 4]), char16_t(kHexDigits[b & 0xF])};
+    return table;
+  }();
   QString text(qsizetype(registers.size()) * 5, Qt::Uninitialized);
-  QChar *out = text.data();
-  for (quint16 r : registers)
-    out = PutHex(out, r, 4);
+  char16_t *out = reinterpret_cast<char16_t *>(text.data());
+  for (quint16 r : registers) {
+    std::memcpy(out, pairs[r >> 8].data(), sizeof(pairs[0]));
+    std::memcpy(out + 2, pairs[r & 0xFF].data(), sizeof(pairs[0]));
+    out[4] = u' ';
+    out += 5;
+  }
   return text;
 }
 
@@ -153,6 +166,41 @@ void SetResultText(TDataSet &row, const QString &text) {
 
 QString ResultText(TDataSet &row) {
   return Joined(row, kValuesColumns);
+}
+
+std::array<TField *, 3> ResultFields(TDataSet &rows) {
+  return {rows.FindField(kValuesColumns[0]), rows.FindField(kValuesColumns[1]),
+          rows.FindField(kValuesColumns[2])};
+}
+
+TPlcRowFields PlcRowFields(TDataSet &rows) {
+  return {rows.FindField("PLCID"), rows.FindField("FCode"), rows.FindField("BaseAddr"), ResultFields(rows)};
+}
+
+TRowChanges::TRowChanges(TDataSet &rows)
+    : rows(rows), rowChanged(QObject::connect(&rows, &TDataSet::RowChanged, [this] { ++count; })),
+      dataChanged(QObject::connect(&rows, &TDataSet::DataChanged, [this] { ++count; })) {}
+
+TRowChanges::~TRowChanges() {
+  QObject::disconnect(rowChanged);
+  QObject::disconnect(dataChanged);
+}
+
+std::array<QString, 3> ResultColumns(const std::array<TField *, 3> &fields) {
+  std::array<QString, 3> columns;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i])
+      columns[i] = fields[i]->AsString();
+  return columns;
+}
+
+bool HasResultText(TDataSet &row, const QString &text) {
+  const QStringView cut = QStringView(text).left(ResultTextSize);
+  for (int i = 0; i < 3; ++i)
+    if (const TField *f = row.FindField(kValuesColumns[i]);
+        f && f->AsString() != cut.mid(i * ValuesColumnSize, ValuesColumnSize))
+      return false;
+  return true;
 }
 
 void SetWriteValuesText(TDataSet &row, const QString &text) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <span>
 
 namespace tarvindo {
@@ -41,6 +42,41 @@ bool IsFailureText(const QString &text);
 void SetResultText(TDataSet &row, const QString &text);
 // The three Values columns of the current row joined.
 QString ResultText(TDataSet &row);
+// Whether the row's Values columns hold 'text' as SetResultText would write it.
+bool HasResultText(TDataSet &row, const QString &text);
+// The three Values fields of a table, null where it lacks one; and what they hold in the current
+// row, as stored (empty for a missing one).
+std::array<TField *, 3> ResultFields(TDataSet &rows);
+// The fields of a PLC object's operation rows that the scan reads at every reply, null where the
+// table lacks one.
+struct TPlcRowFields {
+  TField *PlcId = nullptr;
+  TField *FCode = nullptr;
+  TField *BaseAddr = nullptr;
+  std::array<TField *, 3> Values{};
+};
+TPlcRowFields PlcRowFields(TDataSet &rows);
+
+// Counts the changes to a table's rows as its views are told of them. While the views are held
+// (DisableControls) or a row is being edited, a change may not have been told yet, and the count
+// is not to be trusted.
+class TRowChanges {
+ public:
+  explicit TRowChanges(TDataSet &rows);
+  ~TRowChanges();
+  TRowChanges(const TRowChanges &) = delete;
+  TRowChanges &operator=(const TRowChanges &) = delete;
+
+  quint64 Count() const { return count; }
+  bool Trusted() const { return !rows.ControlsDisabled() && rows.State() == TDataSetState::Browse; }
+
+ private:
+  TDataSet &rows;
+  quint64 count = 0;
+  QMetaObject::Connection rowChanged;
+  QMetaObject::Connection dataChanged;
+};
+std::array<QString, 3> ResultColumns(const std::array<TField *, 3> &fields);
 // The same over WriteValues1, WriteValues2 and WriteValues3 (the PLC object's rows have only the
 // first two, which take 500 characters).
 void SetWriteValuesText(TDataSet &row, const QString &text);

@@ -125,8 +125,11 @@ bool TraModBusClient::SendRequest(quint8 functionCode, quint16 regNo, quint16 co
   default:
     return false;
   }
-  PutWord(pdu, request.Start);
-  PutWord(pdu, request.Quantity);
+  // Address and quantity in one step: a request is built at every row of a scan.
+  const char addressAndQuantity[] = {
+      static_cast<char>(request.Start >> 8), static_cast<char>(request.Start & 0xFF),
+      static_cast<char>(request.Quantity >> 8), static_cast<char>(request.Quantity & 0xFF)};
+  pdu.append(addressAndQuantity, sizeof addressAndQuantity);
   if (functionCode == mbfWriteCoils) {
     const int byteCount = (request.Quantity + 7) / 8;
     pdu.append(static_cast<char>(byteCount));
@@ -257,7 +260,10 @@ void TraModBusClient::JudgeFrame(const QByteArray &frame) {
     emit OnResponseError(requestCode, fault, Record(frame));
     return;
   }
-  QList<quint16> block(ResponseBlockWords, 0);
+  // Kept from reply to reply: one is decoded at every request of a scan. A handler that keeps the
+  // block keeps a copy of its own once the next reply is decoded.
+  QList<quint16> &block = block_;
+  block.fill(0, ResponseBlockWords);
   int count = 0;
   if (IsBitRead(functionCode)) {
     count = std::min(ByteAt(pdu, 1) * 8, MaxReadBits);

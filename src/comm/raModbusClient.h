@@ -30,6 +30,7 @@ class TraModBusClient : public TraPlcClient {
   bool ReadResponse(std::span<quint16> data);
 
   const TModbusRequest &LastRequest() const { return request_; }
+  bool HasUnjudgedBytes() const override { return !received_.isEmpty(); }
 
  signals:
   // An exception reply (its code), or a reply the client could not take (mbeMalformedReply or
@@ -75,6 +76,7 @@ class TraModBusClient : public TraPlcClient {
   bool outstanding_ = false;
   QByteArray received_;
   QByteArray lastFrame_; // the last reply that answered the request outstanding
+  QList<quint16> block_; // the decoded data of the reply being handed on
   bool receiving_ = false;
 };
 

@@ -39,8 +39,16 @@ void TraModBusTCPClient::Close() {
   link_.Close();
 }
 
+// Read into a buffer kept from reply to reply: a reply is read at every request.
 void TraModBusTCPClient::DataAvailable() {
-  ReceiveBytes(link_.Socket().readAll());
+  QTcpSocket &socket = link_.Socket();
+  const qint64 available = socket.bytesAvailable();
+  if (available <= 0)
+    return;
+  readBuffer_.resize(available);
+  const qint64 got = socket.read(readBuffer_.data(), available);
+  if (got > 0)
+    ReceiveBytes(QByteArrayView(readBuffer_.constData(), got));
 }
 
 bool TraModBusTCPClient::PrepareTransport(bool &openedHere) {

@@ -54,6 +54,7 @@ class TraModBusTCPClient : public TraModBusClient {
   TModbusTCPFraming &TcpFraming() const;
 
   TPlcTcpLink link_;
+  QByteArray readBuffer_;
 };
 
 } // namespace tarvindo

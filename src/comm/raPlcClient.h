@@ -28,6 +28,11 @@ class TraPlcClient : public QObject {
   // Kept for the port's settings; nothing reads it.
   int ReadTimeout = 0;
 
+  // Whether the client holds received bytes it has not judged yet, which a request sent now would
+  // meet (a reply handler asks it before it sends the next request). A client that cannot tell
+  // says true.
+  virtual bool HasUnjudgedBytes() const { return true; }
+
   // The request operations. Register numbers and counts are those of the port's rows (bit
   // areas are addressed in words of 16 bits). Each returns true when the whole frame was handed
   // to the transport (a TCP transport that is connecting sends it once connected); false when

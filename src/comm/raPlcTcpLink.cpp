@@ -1,5 +1,7 @@
 #include "raPlcTcpLink.h"
 
+#include <sys/socket.h>
+
 #include <utility>
 
 namespace tarvindo {
@@ -85,11 +87,29 @@ void TPlcTcpLink::Resync() {
 
 qint64 TPlcTcpLink::Write(const QByteArray &frame) {
   if (Connected())
-    return socket_.write(frame);
+    return Send(frame);
   if (!Connecting())
     return 0;
   pending_ = frame;
   return frame.size();
+}
+
+// The socket's own write keeps the frame until the next round of the event loop, and turning its
+// write notice on and off for it wakes the loop twice: a request would wait a round for nothing.
+// So a frame goes to the kernel here when nothing waits in the socket's buffer before it; what the
+// kernel does not take, or all of it after an error, goes through the socket, which then sends the
+// rest or meets the error and reports it as ever.
+qint64 TPlcTcpLink::Send(const QByteArray &frame) {
+  const qintptr descriptor = socket_.socketDescriptor();
+  if (descriptor < 0 || socket_.bytesToWrite() > 0 || frame.isEmpty())
+    return socket_.write(frame);
+  const ssize_t sent = ::send(static_cast<int>(descriptor), frame.constData(),
+                              static_cast<size_t>(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent == frame.size())
+    return sent;
+  const qint64 taken = sent > 0 ? sent : 0;
+  const qint64 rest = socket_.write(frame.constData() + taken, frame.size() - taken);
+  return rest < 0 ? taken : taken + rest;
 }
 
 void TPlcTcpLink::AfterSend(bool openedHere, bool sentAll, uint timeOutMs) {
@@ -122,7 +142,7 @@ void TPlcTcpLink::HandleConnected() {
   if (pending_.isEmpty())
     return;
   const QByteArray frame = std::exchange(pending_, QByteArray());
-  const bool sentAll = socket_.write(frame) == frame.size();
+  const bool sentAll = Send(frame) == frame.size();
   if (!autoOpened_)
     return;
   if (sentAll)

@@ -57,6 +57,8 @@ class TPlcTcpLink : public QObject {
   // replace a connection given up.
   enum class TStart { Owner, Request, Reopen };
 
+  // Hands a frame to the connected socket.
+  qint64 Send(const QByteArray &frame);
   void CloseAutoOpened();
   void HandleStateChanged(QAbstractSocket::SocketState newState);
   void HandleConnected();

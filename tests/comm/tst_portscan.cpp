@@ -209,6 +209,12 @@ class TestPortScan : public QObject {
   void baseRegisterPastTheSpace();
   void refusedReadReportedOnce();
   void writeQueuedMidScanWithLateReply();
+  void nextRequestLeavesFromTheReply();
+  void requestLeavesWithinTheCall();
+  void timeOutCountsFromItsOwnRequest();
+  void replyBetweenRequestsMovesNothing_data();
+  void replyBetweenRequestsMovesNothing();
+  void rowTextsFollowEveryReply();
   void handleCheckAndUnknownOperation();
   void failingHandlerDoesNotStopThePort();
   void noConnectionIsShown();
@@ -622,6 +628,248 @@ void TestPortScan::writeQueuedMidScanWithLateReply() {
   QVERIFY(rig.WaitScanEnd(before + 1));
   QCOMPARE(got, (QStringList{"16@10 q2 1111 2222", "16@12 q1 3333", "3@0", "3@200"}));
   QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+}
+
+// --- The step from a reply to the next request -------------------------------------------------------
+
+namespace {
+
+// Counts the WM_NextBlock messages posted to the object it watches.
+class TNextBlockCount : public QObject {
+ public:
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_NextBlock)
+      ++Count;
+    return false;
+  }
+};
+
+// A read reply whose registers hold the peer's pattern plus 'delta'.
+QByteArray ValuesReply(const QByteArray &request, int delta) {
+  const quint16 start = WordAt(request, 8);
+  const quint16 quantity = WordAt(request, 10);
+  QByteArray pdu;
+  pdu.append(char(3));
+  pdu.append(char(2 * quantity));
+  for (int i = 0; i < quantity; ++i)
+    PutWord(pdu, quint16(peer::HoldingAt(start + i) + delta));
+  return kit::Mbap(kit::TidOf(request), pdu, 0, quint8(request[6]));
+}
+
+} // namespace
+
+// A row's request leaves from the event of its predecessor's reply, not from a message the port
+// posts to itself; the event loop still turns between any two requests, each waiting there for its
+// reply, so a message posted when the scan starts is delivered while the scan runs.
+void TestPortScan::nextRequestLeavesFromTheReply() {
+  kit::TPeerProcess peer;
+  QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {"127.0.0.1", "0", "8192"}));
+  constexpr int Rows = 30;
+  QList<int> addresses;
+  for (int k = 0; k < Rows; ++k)
+    addresses << k * 200;
+  TPortRig rig(peer.Port, addresses);
+  rig.Build();
+  QCOMPARE(rig.Port().PlcT.RecordCount(), Rows);
+  QVERIFY(rig.Connect());
+  TNextBlockCount posted;
+  rig.Port().installEventFilter(&posted);
+
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  double answeredWhenDelivered = -1;
+  QObject receiver;
+  QMetaObject::invokeMethod(
+      &receiver, [&] { answeredWhenDelivered = rig.Plc().Stat_Ok; }, Qt::QueuedConnection);
+  QVERIFY(rig.WaitScanEnd(before));
+
+  QCOMPARE(posted.Count, 0);
+  QVERIFY2(answeredWhenDelivered >= 0 && answeredWhenDelivered < Rows,
+           qPrintable(QString::number(answeredWhenDelivered)));
+  QCOMPARE(rig.Plc().Stat_Ok, double(Rows));
+  for (int k = 0; k < Rows; ++k)
+    QCOMPARE(rig.Plc().PlcRegisters[std::size_t(k * 200)], peer::HoldingAt(k * 200));
+  QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+}
+
+// A request is handed to the kernel by the call that sends it, not kept in the socket's buffer for
+// a later round of the event loop: the first by the scan's start, the next by the reply's handling.
+void TestPortScan::requestLeavesWithinTheCall() {
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0, 200});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  QTcpSocket &socket = rig.Port().TCP_PLC.Socket();
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  QCOMPARE(socket.bytesToWrite(), 0);
+  const QByteArray first = NextRequest(server);
+  QCOMPARE(Describe(first), QStringLiteral("3@0"));
+  // The reply as the socket hands it to the client.
+  rig.Port().TCP_PLC.ReceiveBytes(SoundReply(first));
+  QCOMPARE(socket.bytesToWrite(), 0);
+  QCOMPARE(rig.Plc().PlcRegisters[0], peer::HoldingAt(0));
+  const QByteArray second = NextRequest(server);
+  QCOMPARE(Describe(second), QStringLiteral("3@200"));
+  server.Send(SoundReply(second));
+  QVERIFY(rig.WaitScanEnd(before));
+}
+
+// The timer runs on from one request of a scan to the next: when it fires before the request
+// under way has been out for its time-out, it is set for the rest, and the row goes on.
+void TestPortScan::timeOutCountsFromItsOwnRequest() {
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0, 200});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  const QByteArray first = NextRequest(server);
+  rig.Port().TimerFired();
+  QVERIFY(rig.Port().Timer.isActive());
+  QVERIFY(rig.Port().Timer.remainingTime() > 50000);
+  server.Send(SoundReply(first));
+  const QByteArray second = NextRequest(server);
+  QCOMPARE(rig.RowText(0), RegisterResultText(QList<quint16>{peer::HoldingAt(0)}));
+  QVERIFY(rig.Port().Timer.isActive());
+  rig.Port().TimerFired();
+  QVERIFY(rig.Port().Timer.isActive());
+  server.Send(SoundReply(second));
+  QVERIFY(rig.WaitScanEnd(before));
+  QVERIFY(!rig.Port().Timer.isActive());
+
+  // A PLC that answers within no time at all: the timer's firing is the time-out.
+  rig.Port().DmPlcT.First();
+  rig.Port().DmPlcT.Edit();
+  rig.Port().DmPlcT.FieldByName("TimeOut").SetAsInteger(0);
+  rig.Port().DmPlcT.Post();
+  rig.Port().StartScan();
+  rig.Port().TimerFired();
+  QCOMPARE(rig.RowText(0), QStringLiteral("Time out"));
+  QCOMPARE(Describe(NextRequest(server)), QStringLiteral("3@0"));
+}
+
+void TestPortScan::replyBetweenRequestsMovesNothing_data() {
+  QTest::addColumn<bool>("afterScan");
+  QTest::newRow("after a time-out, before the next row") << false;
+  QTest::newRow("after the scan") << true;
+}
+
+// A reply that arrives while the port has no request under way answers no row: it is dropped, no
+// request leaves from it, and the scan goes on (or stays done) as it would have without it.
+void TestPortScan::replyBetweenRequestsMovesNothing() {
+  QFETCH(bool, afterScan);
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0, 200});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  const int before = rig.done.Count;
+  rig.Port().StartScan();
+  const QByteArray first = NextRequest(server);
+  QCOMPARE(Describe(first), QStringLiteral("3@0"));
+  QByteArray late;
+  if (afterScan) {
+    server.Send(SoundReply(first));
+    const QByteArray second = NextRequest(server);
+    late = SoundReply(second);
+    server.Send(late);
+    QVERIFY(rig.WaitScanEnd(before));
+  } else {
+    // The time-out ends the row; the next one waits for the event loop.
+    rig.Port().TimerTimer();
+    late = SoundReply(first);
+  }
+  const quint16 sent = rig.Port().TCP_PLC.LastTransactionID();
+  const int dropped = rig.Port().DroppedReplies() + rig.Port().TCP_PLC.DroppedReplies();
+  const TPortState state = rig.Port().State();
+  rig.Port().TCP_PLC.ReceiveBytes(late);
+  QCOMPARE(rig.Port().DroppedReplies() + rig.Port().TCP_PLC.DroppedReplies(), dropped + 1);
+  QCOMPARE(rig.Port().TCP_PLC.LastTransactionID(), sent);
+  QCOMPARE(rig.Port().State(), state);
+  if (!afterScan) {
+    QCOMPARE(rig.Plc().PlcRegisters[0], quint16(0));
+    QCOMPARE(rig.RowText(0), QStringLiteral("Time out"));
+    const QByteArray second = NextRequest(server);
+    QCOMPARE(Describe(second), QStringLiteral("3@200"));
+    server.Send(SoundReply(second));
+    QVERIFY(rig.WaitScanEnd(before));
+    QCOMPARE(rig.Plc().Stat_Ok, 1.0);
+  } else {
+    QCOMPARE(rig.Plc().Stat_Ok, 2.0);
+  }
+  QCOMPARE(rig.Plc().PlcRegisters[200], peer::HoldingAt(200));
+  QTest::qWait(20);
+  QVERIFY(server.Received.isEmpty());
+  QCOMPARE(rig.done.Count, before + 1);
+  QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+}
+
+// Every reply shows in its row and in the PLC object's row, also where it reads as the last good
+// one did after a failure stood in the row between them.
+void TestPortScan::rowTextsFollowEveryReply() {
+  kit::TRawServer server;
+  TPortRig rig(server.Port(), {0, 1, 200});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  const auto plcText = [&] {
+    return rig.Plc().PlcT.Locate(QStringLiteral("PLCID;FCode;BaseAddr"), {rig.plcId, 3, 0})
+               ? ResultText(rig.Plc().PlcT)
+               : QStringLiteral("?");
+  };
+  const auto scan = [&](const QString &first, int delta) {
+    const int before = rig.done.Count;
+    rig.Port().StartScan();
+    const QByteArray request = NextRequest(server);
+    if (first == QLatin1String("silent"))
+      rig.Port().TimerTimer();
+    else
+      server.Send(ValuesReply(request, delta));
+    server.Send(SoundReply(NextRequest(server)));
+    return rig.WaitScanEnd(before);
+  };
+  const auto text = [](int delta) {
+    const QList<quint16> words{quint16(peer::HoldingAt(0) + delta), quint16(peer::HoldingAt(1) + delta)};
+    return RegisterResultText(words);
+  };
+
+  QVERIFY(scan(QStringLiteral("ok"), 0));
+  QCOMPARE(rig.RowText(0), text(0));
+  QCOMPARE(plcText(), text(0));
+  QVERIFY(scan(QStringLiteral("silent"), 0));
+  QCOMPARE(rig.RowText(0), QStringLiteral("Time out"));
+  QCOMPARE(plcText(), QStringLiteral("Time out"));
+  QVERIFY(scan(QStringLiteral("ok"), 0));
+  QCOMPARE(rig.RowText(0), text(0));
+  QCOMPARE(plcText(), text(0));
+  QVERIFY(scan(QStringLiteral("ok"), 0x100));
+  QCOMPARE(rig.RowText(0), text(0x100));
+  QCOMPARE(plcText(), text(0x100));
+  QCOMPARE(rig.Plc().PlcRegisters[1], quint16(peer::HoldingAt(1) + 0x100));
+  // Someone else's text in a row is replaced by the next reply, even an unchanged one: in the PLC
+  // object's row, in the port's own, and one written while the table's views were held.
+  rig.Plc().PlcT.Edit();
+  SetResultText(rig.Plc().PlcT, QStringLiteral("x"));
+  rig.Plc().PlcT.Post();
+  QVERIFY(scan(QStringLiteral("ok"), 0x100));
+  QCOMPARE(rig.RowText(0), text(0x100));
+  QCOMPARE(plcText(), text(0x100));
+  QVERIFY(rig.Port().PlcT.Locate(QStringLiteral("BaseAddr"), 0));
+  rig.Port().PlcT.Edit();
+  SetResultText(rig.Port().PlcT, QStringLiteral("y"));
+  rig.Port().PlcT.Post();
+  QVERIFY(scan(QStringLiteral("ok"), 0x100));
+  QCOMPARE(rig.RowText(0), text(0x100));
+  rig.Plc().PlcT.DisableControls();
+  QVERIFY(rig.Plc().PlcT.Locate(QStringLiteral("BaseAddr"), 0));
+  rig.Plc().PlcT.Edit();
+  SetResultText(rig.Plc().PlcT, QStringLiteral("z"));
+  rig.Plc().PlcT.Post();
+  QVERIFY(scan(QStringLiteral("ok"), 0x100));
+  QCOMPARE(plcText(), text(0x100));
+  rig.Plc().PlcT.EnableControls();
 }
 
 void TestPortScan::handleCheckAndUnknownOperation() {
