@@ -7,7 +7,9 @@
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
+#include "EventTables.h"
 #include "FontText.h"
+#include "PhoneTables.h"
 #include "PlcFrm.h"
 #include "RebootWindow.h"
 #include "SaveDataPCForm.h"
@@ -107,6 +109,9 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
                          [this] { run.PlcListBad = true; }});
   AttachSimulatorHandlers(dm);
   AttachStackHandlers(dm);
+  AttachPhoneHandlers(dm);
+  AttachEventHandlers(dm);
+  hooks.TelefonPrioritas = [&dm] { TelefonPrioritas(dm); };
   AttachValuesSetsHandlers(
       Vars, dm, {[this] { run.PlcListBad = true; }, [this](const QString &text) { WErrorInfo(text); }});
 }
