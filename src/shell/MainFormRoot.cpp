@@ -44,7 +44,10 @@ void TMainForm::ComposeSubsystems() {
   auto mail = std::make_unique<TMailQueueStandIn>(context);
   mail->SetCaption([this] { return windowTitle(); });
   mailQueue = std::move(mail);
-  recordEditor = std::make_unique<TRecordEditorStandIn>(this);
+  recordEditor = std::make_unique<TRecordEditorStandIn>(this, [this](const QString &component) -> TDataSet * {
+    TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+    return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
+  });
   varUndo = std::make_unique<TVarUndo>(
       context, TVarUndo::THooks{[this](const QString &op) { MakeUndoValues(op); },
                                 [this] {
