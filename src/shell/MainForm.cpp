@@ -416,7 +416,9 @@ void TMainForm::BuildWidgets() {
   SetPages = new QTabWidget(SettingsTab);
   SetPages->setObjectName(QStringLiteral("SetPages"));
   QWidget *general = NewPage(SetPages, "GeneralSetPage", QStringLiteral("Általános"));
-  NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon"));
+  new QVBoxLayout(NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon")));
+  // The event conditions and groups; more settings of the alarms may join them there.
+  new QVBoxLayout(NewPage(SetPages, "EventSetPage", QStringLiteral("Események")));
   PLCTab = NewPage(SetPages, "PLCTab", QStringLiteral("PLC"));
   new QVBoxLayout(PLCTab);
   VeremTab = NewPage(SetPages, "VeremTab", QStringLiteral("Verem"));
@@ -535,6 +537,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   StackPage = nullptr;
   delete ValuesNowView;
   ValuesNowView = nullptr;
+  BuildAlarmPages(dm);
   if (!dm)
     return;
   ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);

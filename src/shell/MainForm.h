@@ -56,12 +56,14 @@ namespace tarvindo {
 
 class TCommWindows;
 class TDm;
+class TEventSettings;
 class TfrmMemMon;
 class TLogoBox;
 class TNyugtazasFeltetel;
 class TPlcView;
 class TSimulatorPage;
 class TStackPage;
+class TTelefonTab;
 class TValuesNowView;
 struct TStartUpHooks;
 
@@ -80,7 +82,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void SetData(IDmData *data);
   // Before the data module's start-up: the start-up builds the variables into Vars, and the
   // handlers of the PLC, simulator and variable tables keep the run-time lists in step with every
-  // change of those tables from then on.
+  // change of those tables from then on; those of the phone and event tables keep the call queue's
+  // tables and the alarm engine's conditions in step, and the start-up renumbers the phones.
   void ConnectDataModule(TDm &dm, TStartUpHooks &hooks);
   IDmData *Data() const { return context.Data; }
 
@@ -295,6 +298,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   QDoubleSpinBox *ScanTimeSpin;
   // The acknowledgement condition on the general settings page, while a data module is attached.
   TNyugtazasFeltetel *NyugtazasFeltetel = nullptr;
+  // The pages "Telefon" and "Események" of the settings, while a data module is attached.
+  TTelefonTab *TelefonTab = nullptr;
+  TEventSettings *EventSettings = nullptr;
 
  signals:
   // The first activation has completed the start-up: the scan cycle runs.
@@ -477,6 +483,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   void AttachAlarmSettings(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);
+  // The phone and event pages of the settings over 'dm' (none without one), with the form's record
+  // editor.
+  void BuildAlarmPages(TDm *dm);
   // The PLC panels of the status bar in their PLC's error colour.
   void PaintPlcPanels();
   // The PLC and port lists, and the runtime engine, are this form's own over the attached data

@@ -1,9 +1,12 @@
 // The main form's side of the alarm subsystem: the operations the screens call, what the alarm
-// engine asks of the window, and the acknowledgement condition's edit on the settings page.
+// engine asks of the window, the acknowledgement condition's edit on the settings page, and the
+// phone and event pages of the settings.
 #include "MainForm.h"
 
 #include "Dm.h"
+#include "EventSettings.h"
 #include "NyugtazasFeltetel.h"
+#include "TelefonTab.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -30,6 +33,22 @@ void TMainForm::AttachAlarmSettings(TDm *dm) {
   // Above the stretch that closes the page.
   auto *layout = qobject_cast<QBoxLayout *>(general->layout());
   layout->insertWidget(layout->count() - 1, NyugtazasFeltetel);
+}
+
+void TMainForm::BuildAlarmPages(TDm *dm) {
+  delete TelefonTab;
+  TelefonTab = nullptr;
+  delete EventSettings;
+  EventSettings = nullptr;
+  if (!dm)
+    return;
+  QWidget *phonePage = SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
+  TelefonTab = new TTelefonTab(*dm, *recordEditor, phonePage);
+  phonePage->layout()->addWidget(TelefonTab);
+  QWidget *eventPage = SetPages->findChild<QWidget *>(QStringLiteral("EventSetPage"));
+  EventSettings = new TEventSettings(*dm, *recordEditor, alarmsHost, eventPage);
+  EventSettings->FormHelp = [this](const QString &keyword) { shellServices->HH(keyword); };
+  eventPage->layout()->addWidget(EventSettings);
 }
 
 // --- What the alarm subsystem asks -----------------------------------------------------------------
