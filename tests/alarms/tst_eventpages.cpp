@@ -604,8 +604,8 @@ void TestEventPages::mainForm() {
   QVERIFY(form.EventSettings);
   QCOMPARE(form.TelefonTab->parentWidget()->objectName(), QStringLiteral("PhoneSetPage"));
   QCOMPARE(form.EventSettings->parentWidget()->objectName(), QStringLiteral("EventSetPage"));
-  const int eventPage = form.SetPages->indexOf(form.EventSettings->parentWidget());
-  QCOMPARE(form.SetPages->tabText(eventPage), QStringLiteral("Események"));
+  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.EventSettings->parentWidget())),
+           QStringLiteral("Események"));
   QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.TelefonTab->parentWidget())),
            QStringLiteral("Telefon"));
   form.EventSettings->findChild<QPushButton *>(QStringLiteral("NewEventBtn"))->click();

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 
 namespace tarvindo {
@@ -32,13 +33,17 @@ void Button(QWidget *parent, const char *name, const QString &caption, QHBoxLayo
 
 TEventSettings::TEventSettings(TDm &dm, IRecordEditor &editor, IAlarmExpressions &expressions,
                                QWidget *parent)
-    : QWidget(parent), dm(dm), editor(editor), expressions(expressions) {
+    : QScrollArea(parent), dm(dm), editor(editor), expressions(expressions) {
   setObjectName(QStringLiteral("EventSettings"));
+  // A window smaller than the page scrolls it.
+  auto *content = new QWidget(this);
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
   TDataSet &groupT = dm.DataSet(QStringLiteral("EventGroupT"));
   TDataSet &mapsT = dm.DataSet(QStringLiteral("MapsT"));
   auto *groups = new TSettingsGridModel(&groupT, this);
   groups->SetColumns({QStringLiteral("EventGroup")});
-  EventGroupView = NewSettingsGrid(this, "EventGroupView", groups);
+  EventGroupView = NewSettingsGrid(content, "EventGroupView", groups);
 
   auto *conditions = new TSettingsGridModel(&dm.DataSet(QStringLiteral("EventExpT")), this);
   const QStringList columns{
@@ -57,7 +62,7 @@ TEventSettings::TEventSettings(TDm &dm, IRecordEditor &editor, IAlarmExpressions
                                QStringLiteral("EventGroup"));
   conditions->SetDisplayLookup(QStringLiteral("MapID"), &mapsT, QStringLiteral("ID"),
                                QStringLiteral("MapName"));
-  EventSetGrid = new TFilterGrid(conditions, QStringLiteral("Kattints ide a szűréshez"), this);
+  EventSetGrid = new TFilterGrid(conditions, QStringLiteral("Kattints ide a szűréshez"), content);
   EventSetGrid->setObjectName(QStringLiteral("EventSetGrid"));
   EventSetView = EventSetGrid->View;
   EventSetView->setObjectName(QStringLiteral("EventSetView"));
@@ -75,36 +80,37 @@ TEventSettings::TEventSettings(TDm &dm, IRecordEditor &editor, IAlarmExpressions
                                            new TMemoDelegate(EventSetView));
   FilterNote = new QLabel(QStringLiteral("A szűrőben % jelek közé kell írni a szöveget. %x% az összes olyan "
                                          "értéket kiadja amiben az x szerepel."),
-                          this);
+                          content);
   FilterNote->setObjectName(QStringLiteral("FilterNote"));
   FilterNote->setWordWrap(true);
 
   auto *groupButtons = new QHBoxLayout;
-  Button(this, "NewEventBtn", QStringLiteral("Új csoport"), groupButtons, [this] { NewEventBtnClick(); });
-  Button(this, "ModEventBtn", QStringLiteral("Módosít"), groupButtons, [this] { ModEventBtnClick(); });
-  Button(this, "DelEventBtn", QStringLiteral("Töröl"), groupButtons, [this] { DelEventBtnClick(); });
+  Button(content, "NewEventBtn", QStringLiteral("Új csoport"), groupButtons, [this] { NewEventBtnClick(); });
+  Button(content, "ModEventBtn", QStringLiteral("Módosít"), groupButtons, [this] { ModEventBtnClick(); });
+  Button(content, "DelEventBtn", QStringLiteral("Töröl"), groupButtons, [this] { DelEventBtnClick(); });
   groupButtons->addStretch(1);
   auto *conditionButtons = new QHBoxLayout;
-  Button(this, "NewEventExpBtn", QStringLiteral("Új esemény feltétel"), conditionButtons,
+  Button(content, "NewEventExpBtn", QStringLiteral("Új esemény feltétel"), conditionButtons,
          [this] { NewEventExpBtnClick(); });
-  Button(this, "ModEventExpBtn", QStringLiteral("Módosít"), conditionButtons,
+  Button(content, "ModEventExpBtn", QStringLiteral("Módosít"), conditionButtons,
          [this] { ModEventExpBtnClick(); });
-  Button(this, "CopyEventExpBtn", QStringLiteral("Másol"), conditionButtons,
+  Button(content, "CopyEventExpBtn", QStringLiteral("Másol"), conditionButtons,
          [this] { CopyEventExpBtnClick(); });
-  Button(this, "DelEventExpBtn", QStringLiteral("Töröl"), conditionButtons,
+  Button(content, "DelEventExpBtn", QStringLiteral("Töröl"), conditionButtons,
          [this] { DelEventExpBtnClick(); });
   conditionButtons->addStretch(1);
 
-  auto *layout = new QGridLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Esemény csoportok"), this), 0, 0);
+  auto *layout = new QGridLayout(content);
+  layout->addWidget(new QLabel(QStringLiteral("Esemény csoportok"), content), 0, 0);
   layout->addWidget(EventGroupView, 1, 0);
   layout->addLayout(groupButtons, 2, 0);
-  layout->addWidget(new QLabel(QStringLiteral("Esemény feltételek"), this), 0, 1);
+  layout->addWidget(new QLabel(QStringLiteral("Esemény feltételek"), content), 0, 1);
   layout->addWidget(EventSetGrid, 1, 1);
   layout->addLayout(conditionButtons, 2, 1);
   layout->addWidget(FilterNote, 3, 1);
   layout->setColumnStretch(1, 3);
   layout->setColumnStretch(0, 1);
+  setWidget(content);
 
   AskYesNo = [this](const QString &text) {
     return tarvindo::AskYesNo(this, QGuiApplication::applicationDisplayName(), text);

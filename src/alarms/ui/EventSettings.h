@@ -3,7 +3,7 @@
 // Groups are created, changed and deleted through the record editor.
 #pragma once
 
-#include <QWidget>
+#include <QScrollArea>
 
 #include <functional>
 
@@ -17,7 +17,7 @@ class IRecordEditor;
 class TDm;
 class TFilterGrid;
 
-class TEventSettings : public QWidget {
+class TEventSettings : public QScrollArea {
   Q_OBJECT
 
  public:

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 
 namespace tarvindo {
@@ -44,15 +45,19 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption, Q
 } // namespace
 
 TTelefonTab::TTelefonTab(TDm &dm, IRecordEditor &editor, QWidget *parent)
-    : QWidget(parent), dm(dm), editor(editor) {
+    : QScrollArea(parent), dm(dm), editor(editor) {
   setObjectName(QStringLiteral("TelefonTab"));
+  // A window smaller than the page scrolls it.
+  auto *content = new QWidget(this);
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
   TDataSet &groupT = dm.DataSet(QStringLiteral("TelefonGroupT"));
   auto *groups = new TSettingsGridModel(&groupT, this);
   groups->SetColumns({QStringLiteral("TelefonGroup"), QStringLiteral("Hivas"), QStringLiteral("SMS"),
                       QStringLiteral("SMSAll")});
   groups->SetEditable({QStringLiteral("Hivas"), QStringLiteral("SMS"), QStringLiteral("SMSAll")});
   groups->EditRule = [](TDataSet &g, const QString &field) { TelefonGroupSmsChanged(g, field); };
-  TelefonGroupView = NewSettingsGrid(this, "TelefonGroupView", groups);
+  TelefonGroupView = NewSettingsGrid(content, "TelefonGroupView", groups);
 
   auto *numbers = new TSettingsGridModel(&dm.DataSet(QStringLiteral("TelefonT")), this);
   numbers->SetColumns({QStringLiteral("TelefonGroupID"), QStringLiteral("Prioritas"), QStringLiteral("Szam"),
@@ -60,45 +65,46 @@ TTelefonTab::TTelefonTab(TDm &dm, IRecordEditor &editor, QWidget *parent)
                        QStringLiteral("SMS")});
   numbers->SetDisplayLookup(QStringLiteral("TelefonGroupID"), &groupT, QStringLiteral("ID"),
                             QStringLiteral("TelefonGroup"));
-  TelefonView = NewSettingsGrid(this, "TelefonView", numbers);
+  TelefonView = NewSettingsGrid(content, "TelefonView", numbers);
 
   auto *links = new TSettingsGridModel(&dm.DataSet(QStringLiteral("TelEventLinkT")), this);
   links->SetColumns({QStringLiteral("EventGroupID"), QStringLiteral("Active")});
   links->SetEditable({QStringLiteral("Active")});
   links->SetDisplayLookup(QStringLiteral("EventGroupID"), &dm.DataSet(QStringLiteral("EventGroupT")),
                           QStringLiteral("ID"), QStringLiteral("EventGroup"));
-  CallEventGroupView = NewSettingsGrid(this, "CallEventGroupView", links);
+  CallEventGroupView = NewSettingsGrid(content, "CallEventGroupView", links);
 
-  TelefonNote = new QPlainTextEdit(QString::fromUtf8(kNote), this);
+  TelefonNote = new QPlainTextEdit(QString::fromUtf8(kNote), content);
   TelefonNote->setObjectName(QStringLiteral("TelefonNote"));
   TelefonNote->setReadOnly(true);
 
   auto *groupButtons = new QHBoxLayout;
-  Button(this, "UjTelefonGroupBtn", QStringLiteral("Új csoport"), groupButtons,
+  Button(content, "UjTelefonGroupBtn", QStringLiteral("Új csoport"), groupButtons,
          [this] { UjTelefonGroupBtnClick(); });
-  Button(this, "EditTelefonGroupBtn", QStringLiteral("Javít"), groupButtons,
+  Button(content, "EditTelefonGroupBtn", QStringLiteral("Javít"), groupButtons,
          [this] { EditTelefonGroupBtnClick(); });
-  Button(this, "DelTelefonBtn", QStringLiteral("Töröl"), groupButtons, [this] { DelTelefonBtnClick(); });
+  Button(content, "DelTelefonBtn", QStringLiteral("Töröl"), groupButtons, [this] { DelTelefonBtnClick(); });
   groupButtons->addStretch(1);
   auto *numberButtons = new QHBoxLayout;
-  Button(this, "UjSzamBtn", QStringLiteral("Új szám"), numberButtons, [this] { UjSzamBtnClick(); });
-  Button(this, "ModSzamBtn", QStringLiteral("Javít"), numberButtons, [this] { ModSzamBtnClick(); });
-  Button(this, "DelSzamBtn", QStringLiteral("Töröl"), numberButtons, [this] { DelSzamBtnClick(); });
-  Button(this, "UpSzamBtn", QStringLiteral("Feljebb"), numberButtons, [this] { UpSzamBtnClick(); });
-  Button(this, "DownSzamBtn", QStringLiteral("Lejjebb"), numberButtons, [this] { DownSzamBtnClick(); });
+  Button(content, "UjSzamBtn", QStringLiteral("Új szám"), numberButtons, [this] { UjSzamBtnClick(); });
+  Button(content, "ModSzamBtn", QStringLiteral("Javít"), numberButtons, [this] { ModSzamBtnClick(); });
+  Button(content, "DelSzamBtn", QStringLiteral("Töröl"), numberButtons, [this] { DelSzamBtnClick(); });
+  Button(content, "UpSzamBtn", QStringLiteral("Feljebb"), numberButtons, [this] { UpSzamBtnClick(); });
+  Button(content, "DownSzamBtn", QStringLiteral("Lejjebb"), numberButtons, [this] { DownSzamBtnClick(); });
   numberButtons->addStretch(1);
 
-  auto *layout = new QGridLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Híváscsoportok"), this), 0, 0);
+  auto *layout = new QGridLayout(content);
+  layout->addWidget(new QLabel(QStringLiteral("Híváscsoportok"), content), 0, 0);
   layout->addWidget(TelefonGroupView, 1, 0);
   layout->addLayout(groupButtons, 2, 0);
-  layout->addWidget(new QLabel(QStringLiteral("A híváscsoporthoz rendelt riasztások"), this), 3, 0);
+  layout->addWidget(new QLabel(QStringLiteral("A híváscsoporthoz rendelt riasztások"), content), 3, 0);
   layout->addWidget(CallEventGroupView, 4, 0);
-  layout->addWidget(new QLabel(QStringLiteral("Telefonszámok"), this), 0, 1);
+  layout->addWidget(new QLabel(QStringLiteral("Telefonszámok"), content), 0, 1);
   layout->addWidget(TelefonView, 1, 1, 4, 1);
   layout->addLayout(numberButtons, 5, 1);
   layout->addWidget(TelefonNote, 5, 0, 2, 1);
   layout->setColumnStretch(1, 1);
+  setWidget(content);
 }
 
 void TTelefonTab::Guarded(const std::function<void()> &action) {

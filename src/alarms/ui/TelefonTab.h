@@ -3,7 +3,7 @@
 // selected phone group receives. New, changed and deleted rows go through the record editor.
 #pragma once
 
-#include <QWidget>
+#include <QScrollArea>
 
 #include <functional>
 
@@ -15,7 +15,7 @@ namespace tarvindo {
 class IRecordEditor;
 class TDm;
 
-class TTelefonTab : public QWidget {
+class TTelefonTab : public QScrollArea {
   Q_OBJECT
 
  public:
