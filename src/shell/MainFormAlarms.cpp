@@ -48,7 +48,10 @@ void TMainForm::BuildAlarmPages(TDm *dm) {
   QWidget *eventPage = SetPages->findChild<QWidget *>(QStringLiteral("EventSetPage"));
   EventSettings = new TEventSettings(*dm, *recordEditor, alarmsHost, eventPage);
   EventSettings->FormHelp = [this](const QString &keyword) { shellServices->HH(keyword); };
-  eventPage->layout()->addWidget(EventSettings);
+  // The conditions take the height the other parts of the page leave.
+  auto *events = qobject_cast<QBoxLayout *>(eventPage->layout());
+  events->setAlignment(Qt::Alignment());
+  events->addWidget(EventSettings, 1);
 }
 
 // --- What the alarm subsystem asks -----------------------------------------------------------------
