@@ -231,7 +231,8 @@ const TFieldDecl kEventExpT[] = {
 
 const TFieldDecl kTelefonT[] = {
     {"ID", 'A'},
-    {"TelefonGroupID", 'I', 0, "Csoport"},
+    // Chosen by the group's name in the record editor.
+    {"TelefonGroupID", 'I', 0, "Csoport", "", 0, "TelefonGroupT", "", "ID", "TelefonGroup"},
     {"Prioritas", 'I', 0, "Prioritás"},
     {"Szam", 'S', 20, "Szám"},
     {"Kiserlet", 'I', 0, "Kísérlet"},
@@ -263,7 +264,7 @@ const TFieldDecl kEmailT[] = {
     {"Subject", 'S', 200, "Tárgy"},
     {"SendTime", 'D'},
     {"EveryHour", 'B', 0, "Minden órában"},
-    {"EventGroupID", 'I'},
+    {"EventGroupID", 'I', 0, "", "", fHidden},
     {"SendAlarms", 'I'},
 };
 
@@ -1292,6 +1293,7 @@ TTableDef ToTableDef(const TTableDecl &decl) {
     f.displayFormat = f.type == TFieldType::DateTime ? QtDateTimeFormat(QString::fromUtf8(d.displayFormat))
                                                      : QString::fromUtf8(d.displayFormat);
     f.required = (d.flags & fRequired) != 0;
+    f.visible = (d.flags & fHidden) == 0;
     f.kind = (d.flags & fLookup)       ? TFieldKind::Lookup
              : (d.flags & fCalculated) ? TFieldKind::Calculated
                                        : TFieldKind::Data;

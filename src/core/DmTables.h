@@ -8,7 +8,7 @@ namespace tarvindo {
 // Which database a dataset lives in.
 enum class TDmDb { Project, DataStore, Undo, Clipboard, Block, Memory };
 
-enum TFieldDeclFlag { fRequired = 1, fLookup = 2, fCalculated = 4 };
+enum TFieldDeclFlag { fRequired = 1, fLookup = 2, fCalculated = 4, fHidden = 8 };
 
 // One field. Type letters: S string, I integer, A auto-increment, B boolean, F float,
 // D date-time, M memo, W wide memo, L blob.

@@ -41,10 +41,15 @@ struct TFieldDef {
   int size = 0;
   TFieldKind kind = TFieldKind::Data;
   bool required = false;
+  // False for a field the user is not shown: the record editor builds no editor for it and leaves
+  // it out of its delete question.
+  bool visible = true;
   QString label;
   QString displayFormat;
   // Lookup fields: 'keyFields' of this dataset matched against 'lookupKeyFields' of the dataset
   // named 'lookupDataSet' (bound at run time with TDataSet::SetLookupDataSet); shows 'lookupResultField'.
+  // A data field with a 'lookupDataSet' holds a key of that dataset ('lookupKeyFields'): the record
+  // editor offers it as a chooser of the rows' 'lookupResultField'.
   QString lookupDataSet;
   QString keyFields;
   QString lookupKeyFields;

@@ -425,7 +425,7 @@ void TMainForm::BuildWidgets() {
   SetPages = new QTabWidget(SettingsTab);
   SetPages->setObjectName(QStringLiteral("SetPages"));
   QWidget *general = NewPage(SetPages, "GeneralSetPage", QStringLiteral("Általános"));
-  NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon"));
+  new QVBoxLayout(NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon")));
   // The events page: its parts add themselves to its layout, from the top.
   QWidget *eventPage = NewPage(SetPages, "EventSetPage", QStringLiteral("Események"));
   new QVBoxLayout(eventPage);
@@ -546,6 +546,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   StackPage = nullptr;
   delete ValuesNowView;
   ValuesNowView = nullptr;
+  BuildAlarmPages(dm);
   if (!dm)
     return;
   ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);

@@ -57,12 +57,14 @@ namespace tarvindo {
 class TAlarmSoundSettings;
 class TCommWindows;
 class TDm;
+class TEventSettings;
 class TfrmMemMon;
 class TLogoBox;
 class TNyugtazasFeltetel;
 class TPlcView;
 class TSimulatorPage;
 class TStackPage;
+class TTelefonTab;
 class TValuesNowView;
 struct TStartUpHooks;
 
@@ -81,7 +83,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void SetData(IDmData *data);
   // Before the data module's start-up: the start-up builds the variables into Vars, and the
   // handlers of the PLC, simulator and variable tables keep the run-time lists in step with every
-  // change of those tables from then on.
+  // change of those tables from then on; those of the phone and event tables keep the call queue's
+  // tables and the alarm engine's conditions in step, and the start-up renumbers the phones.
   void ConnectDataModule(TDm &dm, TStartUpHooks &hooks);
   IDmData *Data() const { return context.Data; }
 
@@ -304,6 +307,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   TNyugtazasFeltetel *NyugtazasFeltetel = nullptr;
   // The alarm sounds on the events settings page, while a data module is attached.
   TAlarmSoundSettings *AlarmSoundSettings = nullptr;
+  // The pages "Telefon" and "Események" of the settings, while a data module is attached.
+  TTelefonTab *TelefonTab = nullptr;
+  TEventSettings *EventSettings = nullptr;
 
  signals:
   // The first activation has completed the start-up: the scan cycle runs.
@@ -519,6 +525,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   void AttachAlarmSettings(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);
+  // The phone and event pages of the settings over 'dm' (none without one), with the form's record
+  // editor.
+  void BuildAlarmPages(TDm *dm);
   // The PLC panels of the status bar in their PLC's error colour.
   void PaintPlcPanels();
   // The PLC and port lists, and the runtime engine, are this form's own over the attached data

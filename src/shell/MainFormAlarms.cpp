@@ -1,11 +1,13 @@
 // The main form's side of the alarm subsystem: the operations the screens call, what the alarm
 // engine asks of the window, the acknowledgement condition's edit and the alarm sounds on the
-// settings pages.
+// settings pages, and the phone and event pages of the settings.
 #include "MainForm.h"
 
 #include "AlarmSoundSettings.h"
 #include "Dm.h"
+#include "EventSettings.h"
 #include "NyugtazasFeltetel.h"
+#include "TelefonTab.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -55,6 +57,25 @@ void TMainForm::AttachAlarmSettings(TDm *dm) {
   qobject_cast<QBoxLayout *>(events->layout())->insertWidget(0, AlarmSoundSettings);
   connect(AlarmSoundSettings->SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
   connect(AlarmSoundSettings->SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
+}
+
+void TMainForm::BuildAlarmPages(TDm *dm) {
+  delete TelefonTab;
+  TelefonTab = nullptr;
+  delete EventSettings;
+  EventSettings = nullptr;
+  if (!dm)
+    return;
+  QWidget *phonePage = SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
+  TelefonTab = new TTelefonTab(*dm, *recordEditor, phonePage);
+  phonePage->layout()->addWidget(TelefonTab);
+  QWidget *eventPage = SetPages->findChild<QWidget *>(QStringLiteral("EventSetPage"));
+  EventSettings = new TEventSettings(*dm, *recordEditor, alarmsHost, eventPage);
+  EventSettings->FormHelp = [this](const QString &keyword) { shellServices->HH(keyword); };
+  // The conditions take the height the other parts of the page leave.
+  auto *events = qobject_cast<QBoxLayout *>(eventPage->layout());
+  events->setAlignment(Qt::Alignment());
+  events->addWidget(EventSettings, 1);
 }
 
 // --- What the alarm subsystem asks -----------------------------------------------------------------

@@ -7,7 +7,9 @@
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
+#include "EventTables.h"
 #include "FontText.h"
+#include "PhoneTables.h"
 #include "PlcFrm.h"
 #include "RebootWindow.h"
 #include "SaveDataPCForm.h"
@@ -42,7 +44,10 @@ void TMainForm::ComposeSubsystems() {
   auto mail = std::make_unique<TMailQueueStandIn>(context);
   mail->SetCaption([this] { return windowTitle(); });
   mailQueue = std::move(mail);
-  recordEditor = std::make_unique<TRecordEditorStandIn>(this);
+  recordEditor = std::make_unique<TRecordEditorStandIn>(this, [this](const QString &component) -> TDataSet * {
+    TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+    return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
+  });
   varUndo = std::make_unique<TVarUndo>(
       context, TVarUndo::THooks{[this](const QString &op) { MakeUndoValues(op); },
                                 [this] {
@@ -108,6 +113,9 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
                          [this] { run.PlcListBad = true; }});
   AttachSimulatorHandlers(dm);
   AttachStackHandlers(dm);
+  AttachPhoneHandlers(dm);
+  AttachEventHandlers(dm);
+  hooks.TelefonPrioritas = [&dm] { TelefonPrioritas(dm); };
   AttachValuesSetsHandlers(
       Vars, dm, {[this] { run.PlcListBad = true; }, [this](const QString &text) { WErrorInfo(text); }});
 }

@@ -2,9 +2,11 @@
 
 #include "DataSet.h"
 #include "ExceptionText.h"
+#include "LookupCombo.h"
 #include "Schema.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,13 +60,22 @@ QDateTime ParseDateTime(const QString &text) {
   return QDateTime();
 }
 
+// The open dataset a key field names for its chooser; nullptr when it names none or none is found.
+TDataSet *LookupSource(const TFieldDef &def, const TDataSetFinder &findDataSet) {
+  if (!def.IsData() || def.lookupDataSet.isEmpty() || !findDataSet)
+    return nullptr;
+  TDataSet *source = findDataSet(def.lookupDataSet);
+  return source && source->Active() ? source : nullptr;
+}
+
 } // namespace
 
 QString FieldLabel(const TFieldDef &field) {
   return field.label.isEmpty() ? field.name : field.label;
 }
 
-TTorzsEdit::TTorzsEdit(TDataSet &table, bool newRecord, QWidget *parent) : QDialog(parent), table(table) {
+TTorzsEdit::TTorzsEdit(TDataSet &table, bool newRecord, QWidget *parent, TDataSetFinder findDataSet)
+    : QDialog(parent), table(table) {
   setObjectName(QStringLiteral("TorzsEdit"));
   QString tablaName = table.Name();
   tablaName.chop(1);
@@ -81,10 +92,16 @@ TTorzsEdit::TTorzsEdit(TDataSet &table, bool newRecord, QWidget *parent) : QDial
   for (int i = 0; i < table.FieldCount(); ++i) {
     TField &field = table.Fields(i);
     const TFieldDef &def = field.Def();
-    if (!def.IsData() || def.type == TFieldType::AutoInc || def.type == TFieldType::Blob)
+    if (!def.IsData() || !def.visible || def.type == TFieldType::AutoInc || def.type == TFieldType::Blob)
       continue;
     QWidget *editor = nullptr;
-    if (def.type == TFieldType::Boolean) {
+    if (TDataSet *source = LookupSource(def, findDataSet)) {
+      auto *combo = new QComboBox(fields);
+      FillLookupCombo(*combo, *source, def.lookupKeyFields, def.lookupResultField, true);
+      SelectLookupKey(*combo, field.AsVariant());
+      form->addRow(FieldLabel(def), combo);
+      editor = combo;
+    } else if (def.type == TFieldType::Boolean) {
       auto *check = new QCheckBox(FieldLabel(def), fields);
       check->setChecked(field.AsBoolean());
       form->addRow(QString(), check);
@@ -135,6 +152,10 @@ bool TTorzsEdit::StoreEditors() {
     const TFieldDef &def = field.Def();
     if (auto *check = qobject_cast<QCheckBox *>(it.value())) {
       field.SetAsBoolean(check->isChecked());
+      continue;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(it.value())) {
+      field.SetValue(SelectedLookupKey(*combo));
       continue;
     }
     const QString text = IsMemo(def) ? qobject_cast<QPlainTextEdit *>(it.value())->toPlainText()
@@ -214,12 +235,12 @@ void TTorzsEdit::done(int result) {
 }
 
 bool TRecordEditorStandIn::TorzsNewRecord(TDataSet &dataSet) {
-  TTorzsEdit editor(dataSet, true, parent);
+  TTorzsEdit editor(dataSet, true, parent, findDataSet);
   return editor.exec() == QDialog::Accepted;
 }
 
 bool TRecordEditorStandIn::TorzsModRecord(TDataSet &dataSet) {
-  TTorzsEdit editor(dataSet, false, parent);
+  TTorzsEdit editor(dataSet, false, parent, findDataSet);
   return editor.exec() == QDialog::Accepted;
 }
 
@@ -228,9 +249,21 @@ bool TRecordEditorStandIn::TorzsDelRecord(TDataSet &dataSet) {
   int listed = 0;
   for (int i = 0; i < dataSet.FieldCount() && listed < 5 && question.size() <= 512; ++i) {
     TField &field = dataSet.Fields(i);
-    const QString value = field.DisplayText();
+    if (!field.Def().visible)
+      continue;
+    QString value = field.DisplayText();
     if (value.isEmpty())
       continue;
+    if (TDataSet *source = LookupSource(field.Def(), findDataSet)) {
+      try {
+        const QVariant shown =
+            source->Lookup(field.Def().lookupKeyFields, {field.AsVariant()}, field.Def().lookupResultField);
+        if (!shown.isNull())
+          value = shown.toString();
+      } catch (const EDatabaseError &) {
+        // a lookup that fails leaves the field's own text
+      }
+    }
     question += FieldLabel(field.Def()) + QStringLiteral(": ") + value + QStringLiteral("\r");
     ++listed;
   }

@@ -1,5 +1,5 @@
 // A project started by the data module in a temporary program folder: SQLite project and data
-// files, the program's error channel collected.
+// files (or the data store on the PostgreSQL test server), the program's error channel collected.
 #pragma once
 
 #include "Dm.h"
@@ -7,34 +7,64 @@
 #include "ErrorLog.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
+#include "TestDb.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace tarvindo::test {
 
 struct TStartedProject {
+  // What runs on the data module before its start-up: the handlers the main window attaches.
+  using TAttach = std::function<void(TDm &, TStartUpHooks &)>;
+
   QTemporaryDir dir;
   std::unique_ptr<TDm> dm;
   QStringList errors;
+  // The project's name when its data store is on the test server.
+  QString pgProject;
 
-  TStartedProject() {
+  // 'kind' "pg": the data store on the PostgreSQL test server (the caller checks that one runs).
+  explicit TStartedProject(TAttach attach = {}, const QString &kind = QStringLiteral("sqlite")) {
     SetProgramDir(dir.path());
     QDir(dir.path()).mkpath(QStringLiteral("LOG"));
-    DmVars() = TDmVars();
+    if (kind.startsWith(QLatin1String("pg"))) {
+      pgProject = UniquePgName("proj");
+      UsePgDataStore(pgProject);
+    }
     ErrorChannel().SetErrorLineHook([this](const QString &t) { errors.append(t); });
-    dm = std::make_unique<TDm>();
-    TStartUpHooks hooks;
-    hooks.Pause = [](int) {};
-    if (!DataModuleCreate(*dm, hooks))
-      qFatal("the data module did not start");
-    errors.clear();
+    Start(attach);
   }
   ~TStartedProject() {
     dm.reset();
+    if (!pgProject.isEmpty()) {
+      try {
+        DropPgDataStore(pgProject);
+      } catch (const std::exception &e) {
+        qWarning("data store of %s not dropped: %s", qPrintable(pgProject), e.what());
+      }
+    }
     ErrorChannel().SetErrorLineHook({});
     SetProgramDir(QString());
+  }
+  // Ends the data module and starts a new one on the same files.
+  void Restart(TAttach attach = {}) {
+    dm.reset();
+    Start(attach);
+  }
+  void Start(const TAttach &attach) {
+    DmVars() = TDmVars();
+    dm = std::make_unique<TDm>();
+    TStartUpHooks hooks;
+    hooks.Pause = [](int) {};
+    if (attach)
+      attach(*dm, hooks);
+    if (!DataModuleCreate(*dm, hooks))
+      qFatal("the data module did not start");
+    errors.clear();
   }
   TStartedProject(const TStartedProject &) = delete;
   TStartedProject &operator=(const TStartedProject &) = delete;

@@ -8,17 +8,30 @@
 namespace tarvindo {
 
 void TColumnFilterProxy::SetColumnFilter(int column, const QString &text) {
-  if (text.isEmpty())
+  if (text.isEmpty()) {
     filters.remove(column);
-  else
-    filters.insert(column, text);
+  } else {
+    TColumnFilter f{text, QRegularExpression()};
+    if (text.contains(QLatin1Char('%'))) {
+      QStringList parts = text.split(QLatin1Char('%'));
+      for (QString &part : parts)
+        part = QRegularExpression::escape(part);
+      // The whole value, lines of a memo included.
+      f.pattern = QRegularExpression(QRegularExpression::anchoredPattern(parts.join(QStringLiteral(".*"))),
+                                     QRegularExpression::CaseInsensitiveOption |
+                                         QRegularExpression::DotMatchesEverythingOption);
+    }
+    filters.insert(column, f);
+  }
   invalidateFilter();
 }
 
 bool TColumnFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {
   for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
     const QString cell = sourceModel()->index(sourceRow, it.key(), sourceParent).data().toString();
-    if (!cell.contains(it.value(), Qt::CaseInsensitive))
+    const bool match = it->pattern.pattern().isEmpty() ? cell.contains(it->text, Qt::CaseInsensitive)
+                                                       : it->pattern.match(cell).hasMatch();
+    if (!match)
       return false;
   }
   return true;

@@ -1,9 +1,10 @@
 // A read-only or editable grid with a filter row above it: one line per column, each keeping the
-// rows whose cell contains its text, as one types.
+// rows whose cell matches its text, as one types.
 #pragma once
 
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
@@ -12,7 +13,9 @@ class QTableView;
 
 namespace tarvindo {
 
-// Rows whose cells contain the text of their column's filter, case-insensitively.
+// Rows whose cells match the text of their column's filter, case-insensitively. A text with "%"
+// matches whole values, each "%" standing for any text ("%x%" finds every value that contains x,
+// "x%" those that begin with it); a text without one finds every value that contains it.
 class TColumnFilterProxy : public QSortFilterProxyModel {
   Q_OBJECT
 
@@ -24,7 +27,12 @@ class TColumnFilterProxy : public QSortFilterProxyModel {
   bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
  private:
-  QHash<int, QString> filters;
+  struct TColumnFilter {
+    QString text;
+    // Set for a text with "%".
+    QRegularExpression pattern;
+  };
+  QHash<int, TColumnFilter> filters;
 };
 
 class TFilterGrid : public QWidget {
