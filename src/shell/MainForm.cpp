@@ -233,6 +233,7 @@ TMainForm::TMainForm(QWidget *parent)
   scanCycle->SetExceptionHandler(
       [this](const QString &message) { ApplicationEvents1Exception(scanCycle, message, QString()); });
   BuildWidgets();
+  ConnectAlarmViews();
 
   ErrorChannel().SetErrorLineHook([this](const QString &text) { ShowErrorLine(text); });
   if (TApplication *app = TApplication::Instance())
@@ -449,7 +450,7 @@ void TMainForm::BuildWidgets() {
 
   layout->addWidget(ErrorPanel);
   layout->addLayout(toolBar);
-  layout->addWidget(Pages, 1);
+  layout->addWidget(BuildAlarmWidgets(central), 1);
   setCentralWidget(central);
 
   QMenu *dbMenu = menuBar()->addMenu(QStringLiteral("Adatbázis"));
@@ -513,7 +514,6 @@ void TMainForm::BuildWidgets() {
   EventBeepTimer = new QTimer(this);
   BeepTimer = new QTimer(this);
   GrafikonStartTimer = new QTimer(this);
-  EventRefreshTimer = new QTimer(this);
 }
 
 void TMainForm::SetData(IDmData *d) {
@@ -535,6 +535,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   StackPage = nullptr;
   delete ValuesNowView;
   ValuesNowView = nullptr;
+  BuildAlarmPages(dm);
   if (!dm)
     return;
   ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);

@@ -35,6 +35,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -54,7 +55,10 @@ class QToolButton;
 
 namespace tarvindo {
 
+class TAlarmForm;
+class TAlarmList;
 class TCommWindows;
+class TEventsPage;
 class TDm;
 class TfrmMemMon;
 class TLogoBox;
@@ -180,6 +184,12 @@ class TMainForm : public QMainWindow, public IScanHost {
   QString ExpandAlarmText(const QString &text);
   QStringList GetEventText(int eventGroupID);
   void Nyugtazas(bool plc);
+  // The alarm window the alarm handling shows (the program block's third form); nullptr detaches
+  // it. Not owned.
+  void SetAlarmForm(TAlarmForm *form);
+  TAlarmForm *AlarmForm() const;
+  // The event grids' refresh, 200 ms after the alarm handling last started the timer.
+  void EventRefreshTimerTimer();
 
   // --- Variables and expressions ---------------------------------------------------------------
   // Evaluates an expression text against the variables' current values; never raises: 0, with
@@ -295,6 +305,13 @@ class TMainForm : public QMainWindow, public IScanHost {
   QDoubleSpinBox *ScanTimeSpin;
   // The acknowledgement condition on the general settings page, while a data module is attached.
   TNyugtazasFeltetel *NyugtazasFeltetel = nullptr;
+  // The page "Események" and its grids (while a data module is attached).
+  QWidget *AlarmTab = nullptr;
+  TEventsPage *EventsPage = nullptr;
+  // The left panel beside Pages with the alarm list and the event list.
+  QWidget *MapsTreePanel = nullptr;
+  TAlarmList *AlarmsMemo = nullptr;
+  TAlarmList *EventsMemo = nullptr;
 
  signals:
   // The first activation has completed the start-up: the scan cycle runs.
@@ -477,6 +494,13 @@ class TMainForm : public QMainWindow, public IScanHost {
   void AttachAlarmSettings(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);
+  // The page "Események" and the left panel with the alarm and event lists; Pages and the panel
+  // side by side in the widget returned.
+  QWidget *BuildAlarmWidgets(QWidget *parent);
+  // The events page over 'dm' (none without one).
+  void BuildAlarmPages(TDm *dm);
+  // The alarm window, the lists and the refresh timer handed to the alarm engine.
+  void ConnectAlarmViews();
   // The PLC panels of the status bar in their PLC's error colour.
   void PaintPlcPanels();
   // The PLC and port lists, and the runtime engine, are this form's own over the attached data
@@ -497,6 +521,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormExpressionHost expressionHost{*this};
   TFormPlcTabHost plcTabHost{*this};
   TFormAlarmsHost alarmsHost{*this};
+  QPointer<TAlarmForm> alarmForm;
   TSystemSerialPorts serialPorts;
   TExpressionForm *expressionForm = nullptr; // a child of the form once made
   std::unique_ptr<TCommWindows> commWindows;
