@@ -501,6 +501,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void BuildAlarmPages(TDm *dm);
   // The alarm window, the lists and the refresh timer handed to the alarm engine.
   void ConnectAlarmViews();
+  // The events page hears whether Pages shows it; a failure is reported.
+  void EventsPageShown();
   // The PLC panels of the status bar in their PLC's error colour.
   void PaintPlcPanels();
   // The PLC and port lists, and the runtime engine, are this form's own over the attached data

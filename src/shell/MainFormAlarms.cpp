@@ -9,6 +9,7 @@
 #include "AlarmViews.h"
 #include "Dm.h"
 #include "EventsPage.h"
+#include "ExceptionText.h"
 #include "NyugtazasFeltetel.h"
 
 #include <QBoxLayout>
@@ -57,10 +58,7 @@ QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
   Pages->addTab(AlarmTab, QStringLiteral("Események"));
   auto *alarmLayout = new QVBoxLayout(AlarmTab);
   alarmLayout->setContentsMargins(0, 0, 0, 0);
-  connect(Pages, &QTabWidget::currentChanged, this, [this] {
-    if (EventsPage)
-      EventsPage->PageShown(Pages->currentWidget() == AlarmTab);
-  });
+  connect(Pages, &QTabWidget::currentChanged, this, &TMainForm::EventsPageShown);
 
   auto *split = new QSplitter(Qt::Horizontal, parent);
   split->setObjectName(QStringLiteral("PagesSplitter"));
@@ -95,7 +93,18 @@ void TMainForm::BuildAlarmPages(TDm *dm) {
     return;
   EventsPage = new TEventsPage(*dm, AlarmTab);
   AlarmTab->layout()->addWidget(EventsPage);
-  EventsPage->PageShown(Pages->currentWidget() == AlarmTab);
+  EventsPageShown();
+}
+
+void TMainForm::EventsPageShown() {
+  if (!EventsPage)
+    return;
+  // A page switch of the program's own (a schedule's) must not fail on a data store that is gone.
+  try {
+    EventsPage->PageShown(Pages->currentWidget() == AlarmTab);
+  } catch (...) {
+    WErrorInfo(QStringLiteral("Hiba onPagesChange: ") + CurrentExceptionText());
+  }
 }
 
 void TMainForm::EventRefreshTimerTimer() {

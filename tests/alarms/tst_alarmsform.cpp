@@ -191,12 +191,20 @@ void TestAlarmsForm::mainFormShowsTheLines() {
   QCOMPARE(form.EventsPage->AlarmsGrid->View->model()->rowCount(), 3);
   form.Pages->setCurrentIndex(0);
   QVERIFY(!form.EventsPage->EventQ().Active());
+  // The main window's error line (it takes the error channel's reports over from the project).
+  QCOMPARE(form.ErrorInfo->text(), QString());
+
+  // The data store gone: showing the page reports it and goes on.
+  dm.ConnectData.Close();
+  form.Pages->setCurrentWidget(form.AlarmTab);
+  QVERIFY2(form.ErrorInfo->text().startsWith(QStringLiteral("Hiba onPagesChange: ")),
+           qPrintable(form.ErrorInfo->text()));
+  QVERIFY(!form.EventsPage->EventQ().Active());
 
   form.SetAlarmForm(nullptr);
   QVERIFY(!window.Help);
   form.SetData(nullptr);
   QVERIFY(!form.EventsPage);
-  QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
 }
 
 QTEST_MAIN(TestAlarmsForm)
