@@ -29,37 +29,53 @@ lxw_datetime ExcelTime(const QDateTime &t) {
 } // namespace
 
 QString WriteGridXlsx(const QString &fileName, const QAbstractItemModel &grid, const QList<int> &columns) {
+  const int rows = grid.rowCount();
+  // A sheet holds 1,048,576 rows, the captions' row included.
+  if (qint64(rows) >= qint64(LXW_ROW_MAX))
+    return QStringLiteral("Egy Excel munkalapra legfeljebb %1 sor fér, a táblázatnak %2 sora van. Szűkítse a "
+                          "sorokat, és próbálja újra.")
+        .arg(LXW_ROW_MAX - 1)
+        .arg(rows);
   const QByteArray path = QFile::encodeName(fileName);
-  lxw_workbook *book = workbook_new(path.constData());
+  // Rows go out as they are written: the recorded tables grow without limit, and a workbook held
+  // whole in memory takes a gigabyte for a million rows.
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook *book = workbook_new_opt(path.constData(), &options);
   if (!book)
     return QStringLiteral("Az Excel fájlt nem lehet létrehozni: ") + fileName;
   lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
   lxw_format *dateFormat = workbook_add_format(book);
   format_set_num_format(dateFormat, "yyyy.mm.dd hh:mm:ss");
+  // The first cell that could not be written: the file is then reported as incomplete.
+  lxw_error cellError = LXW_NO_ERROR;
+  const auto check = [&cellError](lxw_error e) {
+    if (cellError == LXW_NO_ERROR)
+      cellError = e;
+  };
   for (int i = 0; i < columns.size(); ++i)
-    worksheet_write_string(sheet, 0, lxw_col_t(i),
-                           grid.headerData(columns[i], Qt::Horizontal).toString().toUtf8().constData(),
-                           nullptr);
-  const int rows = grid.rowCount();
+    check(worksheet_write_string(sheet, 0, lxw_col_t(i),
+                                 grid.headerData(columns[i], Qt::Horizontal).toString().toUtf8().constData(),
+                                 nullptr));
   for (int r = 0; r < rows; ++r) {
     const lxw_row_t row = lxw_row_t(r + 1);
     for (int i = 0; i < columns.size(); ++i) {
       const lxw_col_t col = lxw_col_t(i);
       QModelIndex index = grid.index(r, columns[i]);
-      const TDataSetModel *rows = DataSetModelOf(&grid, index);
+      const TDataSetModel *source = DataSetModelOf(&grid, index);
       // The stored value, typed, unless the column shows a name in its place.
-      const bool typed = rows && !rows->HasDisplayLookup(index.column());
+      const bool typed = source && !source->HasDisplayLookup(index.column());
       const QVariant v = typed ? index.data(Qt::EditRole) : grid.index(r, columns[i]).data(Qt::DisplayRole);
       if (v.isNull())
         continue;
       switch (v.metaType().id()) {
       case QMetaType::QDateTime: {
         lxw_datetime t = ExcelTime(v.toDateTime());
-        worksheet_write_datetime(sheet, row, col, &t, dateFormat);
+        check(worksheet_write_datetime(sheet, row, col, &t, dateFormat));
         break;
       }
       case QMetaType::Bool:
-        worksheet_write_boolean(sheet, row, col, v.toBool(), nullptr);
+        check(worksheet_write_boolean(sheet, row, col, v.toBool(), nullptr));
         break;
       case QMetaType::Int:
       case QMetaType::UInt:
@@ -67,10 +83,10 @@ QString WriteGridXlsx(const QString &fileName, const QAbstractItemModel &grid, c
       case QMetaType::ULongLong:
       case QMetaType::Double:
       case QMetaType::Float:
-        worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
+        check(worksheet_write_number(sheet, row, col, v.toDouble(), nullptr));
         break;
       default:
-        worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), nullptr);
+        check(worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), nullptr));
         break;
       }
     }
@@ -79,6 +95,9 @@ QString WriteGridXlsx(const QString &fileName, const QAbstractItemModel &grid, c
   if (error != LXW_NO_ERROR)
     return QStringLiteral("Az Excel fájlt nem lehet menteni: ") + fileName + QStringLiteral("\r") +
            QString::fromUtf8(lxw_strerror(error));
+  if (cellError != LXW_NO_ERROR)
+    return QStringLiteral("Az Excel fájl nem teljes, nem minden cella írható ki: ") + fileName +
+           QStringLiteral("\r") + QString::fromUtf8(lxw_strerror(cellError));
   return QString();
 }
 

@@ -13,7 +13,8 @@ namespace tarvindo {
 
 // Writes the columns 'columns' of every row of 'grid' (a TDataSetModel, or a proxy over one, such
 // as a grid's filter) to 'fileName', replacing the file. Empty on success, otherwise the message
-// for the user, naming the file.
+// for the user: more rows than a sheet holds (nothing written), a file that cannot be made or
+// saved, or a cell Excel cannot hold (a text over 32,767 bytes; the other cells are written).
 QString WriteGridXlsx(const QString &fileName, const QAbstractItemModel &grid, const QList<int> &columns);
 
 } // namespace tarvindo
