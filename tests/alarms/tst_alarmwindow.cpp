@@ -82,6 +82,7 @@ void TestAlarmWindow::theWindow() {
   QVERIFY(!(form.windowFlags() & Qt::WindowSystemMenuHint));
   QCOMPARE(qRound(form.windowOpacity() * 255), 210);
   QVERIFY(form.testAttribute(Qt::WA_ShowWithoutActivating));
+  QVERIFY(!form.testAttribute(Qt::WA_QuitOnClose));
   QCOMPARE(form.Memo1->palette().color(QPalette::Base), QColor(Qt::red));
   QCOMPARE(form.Memo1->font().family(), QStringLiteral("Tahoma"));
   QVERIFY(!(form.Memo1->focusPolicy() & Qt::TabFocus));

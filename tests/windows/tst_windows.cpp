@@ -1007,6 +1007,16 @@ void TestWindows::alarmWindowAndLists() {
   SendClick(d, alarm.client, 1, alarm.clientRect.width() - 30, alarm.clientRect.height() - 20);
   QTRY_VERIFY_WITH_TIMEOUT(!Find(VisibleWindows(d), isAlarmWindow), 10000);
   Stop(p);
+
+  // Closing the main window ends the program, though the alarm window still shows.
+  QProcess *again = station.Start(x.Name());
+  const QList<TWin> up = WaitFor(
+      d, [&](const QList<TWin> &ws) { return Find(ws, IsMain) && Find(ws, isAlarmWindow); }, 60000, why);
+  QVERIFY2(!up.isEmpty(), qPrintable(why));
+  CloseWindow(d, Find(up, IsMain)->client);
+  QVERIFY2(again->waitForFinished(30000), "the program went on with only its alarm window");
+  QCOMPARE(again->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(again->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWindows)

@@ -29,6 +29,8 @@ TAlarmForm::TAlarmForm(QWidget *parent)
   setObjectName(QStringLiteral("AlarmForm"));
   setWindowTitle(QStringLiteral("Riasztás"));
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // Closing the main window ends the program, whether this window shows or not.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setWindowOpacity(210.0 / 255.0);
   resize(423, 285);
 
