@@ -6,6 +6,7 @@
 #include "AlarmFixture.h"
 #include "AlarmForm.h"
 #include "AlarmList.h"
+#include "EventRows.h"
 #include "EventsPage.h"
 #include "ExpressionForm.h"
 #include "FilterGrid.h"
@@ -196,10 +197,22 @@ void TestAlarmsForm::mainFormShowsTheLines() {
 
   // The data store gone: showing the page reports it and goes on.
   dm.ConnectData.Close();
+  // AlarmsT forgets its count, so that counting asks the store.
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm.Table(QStringLiteral("AlarmsT")).Refresh());
   form.Pages->setCurrentWidget(form.AlarmTab);
   QVERIFY2(form.ErrorInfo->text().startsWith(QStringLiteral("Hiba onPagesChange: ")),
            qPrintable(form.ErrorInfo->text()));
   QVERIFY(!form.EventsPage->EventQ().Active());
+  // Back again, the page shows its rows.
+  dm.ConnectData.Open();
+  form.ErrorInfo->SetReport(QString());
+  form.Pages->setCurrentIndex(0);
+  form.Pages->setCurrentWidget(form.AlarmTab);
+  QCOMPARE(form.ErrorInfo->text(), QString());
+  QVERIFY(form.EventsPage->EventQ().Active());
+  QVERIFY(form.EventsPage->AlarmViewRows());
+  QCOMPARE(form.EventsPage->AlarmGrid->model(), form.EventsPage->AlarmViewRows());
+  QCOMPARE(form.EventsPage->AlarmGrid->model()->rowCount(), 1);
 
   form.SetAlarmForm(nullptr);
   QVERIFY(!window.Help);
