@@ -1,6 +1,7 @@
 // Builds the demo project into an empty folder with the program's own start-up and tables: the
-// data module creates the project and data store files, then the PLCs and variables of the demo
-// plant go in as rows through the datasets; no computer is marked to save the data. Usage:
+// data module creates the project and data store files, then the PLCs, variables, event groups and
+// event conditions of the demo plant go in as rows through the datasets; no computer is marked to
+// save the data. Usage:
 // tarvindo_demo <project folder>.
 #include "Dm.h"
 #include "DmStartUp.h"
@@ -133,6 +134,48 @@ void BuildPlant(TDm &dm) {
   Simulated(vars, simB, "BemenoBit", "Szimulált bemenet", 11, 2, 0, QStringLiteral("sv_Second % 2"), 3);
 }
 
+// The plant's event conditions: the level over 80 % as an alarm and under 30 % as an event, which
+// the pump loop passes every few minutes, and a high water temperature as an alarm. Each ends with
+// a switch-off expression a little below (above) its start, so that a level hovering at the limit
+// does not start it again and again. The tank's communication alarm is its PLC's own (the alarm
+// time-out "ALarmOut" of 20 s).
+void BuildEvents(TDm &dm) {
+  TDataSet &groups = dm.DataSet(QStringLiteral("EventGroupT"));
+  TDataSet &conditions = dm.DataSet(QStringLiteral("EventExpT"));
+  const int level = Append(groups, {{"EventGroup", QStringLiteral("Tartály szint")}});
+  const int temperature = Append(groups, {{"EventGroup", QStringLiteral("Tartály hőmérséklet")}});
+  Append(conditions, {{"EventGroupID", level},
+                      {"ExpOn", QStringLiteral("Szint > 80")},
+                      {"StrOn", QStringLiteral("Magas szint a tartályban")},
+                      {"AlarmOn", true},
+                      {"AlarmOnScan", 1},
+                      {"ExpOff", QStringLiteral("Szint < 75")},
+                      {"StrOff", QStringLiteral("A tartály szintje rendben")},
+                      {"AlarmOff", true},
+                      {"EventOff", true},
+                      {"AlarmOffScan", 1}});
+  Append(conditions, {{"EventGroupID", level},
+                      {"ExpOn", QStringLiteral("Szint < 30")},
+                      {"StrOn", QStringLiteral("Alacsony szint a tartályban")},
+                      {"AlarmOn", false},
+                      {"AlarmOnScan", 1},
+                      {"ExpOff", QStringLiteral("Szint > 35")},
+                      {"StrOff", QStringLiteral("A tartály újra töltődik")},
+                      {"AlarmOff", false},
+                      {"EventOff", true},
+                      {"AlarmOffScan", 1}});
+  Append(conditions, {{"EventGroupID", temperature},
+                      {"ExpOn", QStringLiteral("Homerseklet > 21")},
+                      {"StrOn", QStringLiteral("Magas a víz hőmérséklete")},
+                      {"AlarmOn", true},
+                      {"AlarmOnScan", 3},
+                      {"ExpOff", QStringLiteral("Homerseklet < 20.5")},
+                      {"StrOff", QStringLiteral("A víz hőmérséklete rendben")},
+                      {"AlarmOff", true},
+                      {"EventOff", true},
+                      {"AlarmOffScan", 3}});
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -174,6 +217,7 @@ int main(int argc, char **argv) {
         errors.append(QStringLiteral("the data module did not start"));
       else {
         BuildPlant(dm);
+        BuildEvents(dm);
         CreateHistoryTables(dm, hooks);
         // The start-up marked the builder's computer to save the data; the builder is no station.
         // Without the mark the first station to start the project becomes its saving computer.

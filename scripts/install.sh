@@ -17,6 +17,8 @@ PACKAGES=(
   fonts-liberation2
   # libraries; minizip reads workbooks back in tests
   libssl-dev libxlsxwriter-dev libminizip-dev
+  # tests read the exported workbooks with an independent reader and the printed PDF with Qt PDF
+  python3-openpyxl qt6-pdf-dev
   # databases: SQLite tool for repair, its library for the dataset layer, PostgreSQL for the data
   # store and its tests
   sqlite3 libsqlite3-dev postgresql

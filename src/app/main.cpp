@@ -1,4 +1,5 @@
 // The program block.
+#include "AlarmForm.h"
 #include "Application.h"
 #include "Dm.h"
 #include "DmData.h"
@@ -155,7 +156,9 @@ int main(int argc, char *argv[]) {
   }
   auto data = std::make_unique<TDmData>(*dm);
   mainForm->SetData(data.get());
-  // The alarm window has no form of its own yet; the main form runs the alarm handling.
+  // The third form: the alarm window, which the main form's alarm handling shows and hides.
+  auto alarmForm = std::make_unique<TAlarmForm>();
+  mainForm->SetAlarmForm(alarmForm.get());
   mainForm->show();
   // The first activation completes the start-up; a platform that never activates the window
   // (no window manager) gets the call all the same.
@@ -176,8 +179,11 @@ int main(int argc, char *argv[]) {
   running = nullptr;
   dmHost = nullptr;
   DoneSingleInstance();
-  // The forms go in the reverse order of their creation: the data module with its connections
-  // first, then the main form (FormDestroy starts the new instance when a restart was requested).
+  // The forms go in the reverse order of their creation: the alarm window, the data module with its
+  // connections, then the main form (FormDestroy starts the new instance when a restart was
+  // requested).
+  mainForm->SetAlarmForm(nullptr);
+  alarmForm.reset();
   mainForm->SetData(nullptr);
   data.reset();
   dm->SetHost(nullptr);

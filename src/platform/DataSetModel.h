@@ -30,6 +30,8 @@ class TDataSetModel : public QAbstractTableModel {
   // show their values joined by ", ".
   void SetDisplayLookup(const QString &fieldName, TDataSet *source, const QString &keyField,
                         const QString &resultField);
+  // The column 'column' shows looked-up values in place of its field's own.
+  bool HasDisplayLookup(int column) const { return lookups_.contains(FieldOfColumn(column)); }
 
   int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -233,6 +233,7 @@ TMainForm::TMainForm(QWidget *parent)
   scanCycle->SetExceptionHandler(
       [this](const QString &message) { ApplicationEvents1Exception(scanCycle, message, QString()); });
   BuildWidgets();
+  ConnectAlarmViews();
 
   ErrorChannel().SetErrorLineHook([this](const QString &text) { ShowErrorLine(text); });
   if (TApplication *app = TApplication::Instance())
@@ -462,7 +463,7 @@ void TMainForm::BuildWidgets() {
 
   layout->addWidget(ErrorPanel);
   layout->addLayout(toolBar);
-  layout->addWidget(Pages, 1);
+  layout->addWidget(BuildAlarmWidgets(central), 1);
   setCentralWidget(central);
 
   QMenu *dbMenu = menuBar()->addMenu(QStringLiteral("Adatbázis"));
@@ -524,7 +525,6 @@ void TMainForm::BuildWidgets() {
   InfoTimer->setInterval(7000);
   connect(InfoTimer, &QTimer::timeout, this, &TMainForm::InfoTimerTimer);
   GrafikonStartTimer = new QTimer(this);
-  EventRefreshTimer = new QTimer(this);
 }
 
 void TMainForm::SetData(IDmData *d) {
@@ -547,6 +547,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   delete ValuesNowView;
   ValuesNowView = nullptr;
   BuildAlarmPages(dm);
+  BuildEventsPage(dm);
   if (!dm)
     return;
   ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);

@@ -35,6 +35,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -55,7 +56,10 @@ class QToolButton;
 namespace tarvindo {
 
 class TAlarmSoundSettings;
+class TAlarmForm;
+class TAlarmList;
 class TCommWindows;
+class TEventsPage;
 class TDm;
 class TEventSettings;
 class TfrmMemMon;
@@ -190,6 +194,12 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The sound tests of the events settings page.
   void SpeedButton1Click();
   void SpeedButton2Click();
+  // The alarm window the alarm handling shows (the program block's third form); nullptr detaches
+  // it. Not owned.
+  void SetAlarmForm(TAlarmForm *form);
+  TAlarmForm *AlarmForm() const;
+  // The event grids' refresh, 200 ms after the alarm handling last started the timer.
+  void EventRefreshTimerTimer();
 
   // --- Variables and expressions ---------------------------------------------------------------
   // Evaluates an expression text against the variables' current values; never raises: 0, with
@@ -310,6 +320,13 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The pages "Telefon" and "Események" of the settings, while a data module is attached.
   TTelefonTab *TelefonTab = nullptr;
   TEventSettings *EventSettings = nullptr;
+  // The page "Események" and its grids (while a data module is attached).
+  QWidget *AlarmTab = nullptr;
+  TEventsPage *EventsPage = nullptr;
+  // The left panel beside Pages with the alarm list and the event list.
+  QWidget *MapsTreePanel = nullptr;
+  TAlarmList *AlarmsMemo = nullptr;
+  TAlarmList *EventsMemo = nullptr;
 
  signals:
   // The first activation has completed the start-up: the scan cycle runs.
@@ -528,6 +545,15 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The phone and event pages of the settings over 'dm' (none without one), with the form's record
   // editor.
   void BuildAlarmPages(TDm *dm);
+  // The page "Események" and the left panel with the alarm and event lists; Pages and the panel
+  // side by side in the widget returned.
+  QWidget *BuildAlarmWidgets(QWidget *parent);
+  // The events page over 'dm' (none without one).
+  void BuildEventsPage(TDm *dm);
+  // The alarm window, the lists and the refresh timer handed to the alarm engine.
+  void ConnectAlarmViews();
+  // The events page hears whether Pages shows it; a failure is reported.
+  void EventsPageShown();
   // The PLC panels of the status bar in their PLC's error colour.
   void PaintPlcPanels();
   // The PLC and port lists, and the runtime engine, are this form's own over the attached data
@@ -550,6 +576,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormExpressionHost expressionHost{*this};
   TFormPlcTabHost plcTabHost{*this};
   TFormAlarmsHost alarmsHost{*this};
+  QPointer<TAlarmForm> alarmForm;
   TSystemSerialPorts serialPorts;
   TExpressionForm *expressionForm = nullptr; // a child of the form once made
   std::unique_ptr<TCommWindows> commWindows;

@@ -77,6 +77,7 @@ void TMainForm::Attach(std::unique_ptr<IRuntimeEngine> s) {
 void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
   alarms = std::move(s);
   context.Modem = &alarms->Modem();
+  ConnectAlarmViews();
 }
 void TMainForm::Attach(std::unique_ptr<IScreens> s) {
   screens = std::move(s);

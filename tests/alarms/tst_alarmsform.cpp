@@ -2,11 +2,17 @@
 // in the window's scan cycle on a started project and answers the texts and the acknowledgement;
 // the acknowledgement condition's edit on the general settings page, typed into and through the
 // expression builder; the alarm sounds' settings on the events page, their test buttons, and the
-// window's close silencing the siren.
+// window's close silencing the siren; the engine shows its lines in the left panel and the alarm
+// window, and restarts the refresh of the page "Események".
 #include "AlarmFixture.h"
+#include "AlarmForm.h"
+#include "AlarmList.h"
 #include "AlarmSoundSettings.h"
 #include "AlarmSounds.h"
+#include "EventRows.h"
+#include "EventsPage.h"
 #include "ExpressionForm.h"
+#include "FilterGrid.h"
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "NyugtazasFeltetel.h"
@@ -18,7 +24,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -48,6 +57,7 @@ class TestAlarmsForm : public QObject {
   void mainFormRunsTheEngine();
   void alarmSoundSettings();
   void soundsInTheMainForm();
+  void mainFormShowsTheLines();
 };
 
 void TestAlarmsForm::nyugtazasFeltetel() {
@@ -254,6 +264,93 @@ void TestAlarmsForm::soundsInTheMainForm() {
   // The test's TAlarms goes while its host is there.
   form.Attach(std::unique_ptr<IAlarms>(std::make_unique<TAlarmsStandIn>(form.Context())));
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
+}
+
+// The window's alarm handling reaches the alarm window and the left panel's lists; each row it
+// writes restarts EventRefreshTimer, whose 200 ms re-query of the page "Események" runs only while
+// that page is shown.
+void TestAlarmsForm::mainFormShowsTheLines() {
+  TStartedProject project;
+  TDm &dm = *project.dm;
+  TDmData data(dm);
+  TMainForm form;
+  TAlarmForm window;
+  form.SetAlarmForm(&window);
+  QVERIFY(window.Help);
+  form.SetData(&data);
+  TDataSet &pc = dm.DataSet(QStringLiteral("SetByPCT"));
+  pc.Edit();
+  pc.FieldByName("SaveData").SetAsBoolean(true);
+  pc.Post();
+  TDataSet &x = dm.DataSet(QStringLiteral("EventXT"));
+  for (const auto &[id, text, alarm] : {std::tuple{1, "Riasztás próba", true}, {2, "Esemény próba", false}}) {
+    x.Append();
+    x.FieldByName("ID").SetAsInteger(id);
+    x.FieldByName("ExpOn").SetAsString(QStringLiteral("2>1"));
+    x.FieldByName("StrOn").SetAsString(QString::fromUtf8(text));
+    x.FieldByName("AlarmOn").SetAsBoolean(alarm);
+    x.FieldByName("EventOff").SetAsBoolean(true);
+    x.Post();
+  }
+  // Pages and the left panel side by side; the page "Események" after the others.
+  QVERIFY(qobject_cast<QSplitter *>(form.Pages->parentWidget()));
+  QCOMPARE(form.MapsTreePanel->parentWidget(), form.Pages->parentWidget());
+  QCOMPARE(form.Pages->tabText(form.Pages->indexOf(form.AlarmTab)), QStringLiteral("Események"));
+  QCOMPARE(form.EventRefreshTimer->interval(), 200);
+
+  for (int i = 0; i < 5; ++i)
+    form.WMScanDone(1);
+  QVERIFY(window.isVisible());
+  QVERIFY(form.AlarmsMemo->toPlainText().endsWith(QStringLiteral(" Riasztás próba")));
+  QCOMPARE(window.Memo1->toPlainText(), form.AlarmsMemo->toPlainText());
+  QVERIFY(form.EventsMemo->toPlainText().endsWith(QStringLiteral(" Esemény próba")));
+  QVERIFY(form.EventRefreshTimer->isActive());
+
+  // Another page shown: the timer's run re-queries nothing.
+  form.EventRefreshTimerTimer();
+  QVERIFY(!form.EventRefreshTimer->isActive());
+  QVERIFY(!form.EventsPage->EventQ().Active());
+  form.Pages->setCurrentWidget(form.AlarmTab);
+  form.EventsPage->EventViewTabPC->setCurrentIndex(1);
+  QCOMPARE(form.EventsPage->AlarmsGrid->View->model()->rowCount(), 2);
+  QCOMPARE(form.EventsPage->AlarmGrid->model()->rowCount(), 1);
+  x.Locate(QStringLiteral("ID"), 1);
+  x.Edit();
+  x.FieldByName("ExpOn").SetAsString(QStringLiteral("2<1"));
+  x.Post();
+  form.WMScanDone(1);
+  QVERIFY(form.EventRefreshTimer->isActive());
+  QCOMPARE(form.EventsPage->AlarmsGrid->View->model()->rowCount(), 2);
+  form.EventRefreshTimerTimer();
+  QCOMPARE(form.EventsPage->AlarmsGrid->View->model()->rowCount(), 3);
+  form.Pages->setCurrentIndex(0);
+  QVERIFY(!form.EventsPage->EventQ().Active());
+  // The main window's error line (it takes the error channel's reports over from the project).
+  QCOMPARE(form.ErrorInfo->text(), QString());
+
+  // The data store gone: showing the page reports it and goes on.
+  dm.ConnectData.Close();
+  // AlarmsT forgets its count, so that counting asks the store.
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm.Table(QStringLiteral("AlarmsT")).Refresh());
+  form.Pages->setCurrentWidget(form.AlarmTab);
+  QVERIFY2(form.ErrorInfo->text().startsWith(QStringLiteral("Hiba onPagesChange: ")),
+           qPrintable(form.ErrorInfo->text()));
+  QVERIFY(!form.EventsPage->EventQ().Active());
+  // Back again, the page shows its rows.
+  dm.ConnectData.Open();
+  form.ErrorInfo->SetReport(QString());
+  form.Pages->setCurrentIndex(0);
+  form.Pages->setCurrentWidget(form.AlarmTab);
+  QCOMPARE(form.ErrorInfo->text(), QString());
+  QVERIFY(form.EventsPage->EventQ().Active());
+  QVERIFY(form.EventsPage->AlarmViewRows());
+  QCOMPARE(form.EventsPage->AlarmGrid->model(), form.EventsPage->AlarmViewRows());
+  QCOMPARE(form.EventsPage->AlarmGrid->model()->rowCount(), 1);
+
+  form.SetAlarmForm(nullptr);
+  QVERIFY(!window.Help);
+  form.SetData(nullptr);
+  QVERIFY(!form.EventsPage);
 }
 
 QTEST_MAIN(TestAlarmsForm)

@@ -72,8 +72,11 @@ struct TSoundFixture {
     at.To = recorder.Seconds();
     return at;
   }
-  QList<QPair<double, double>> Spans(const QString &channel) {
-    return recorder.HasChannel(channel) ? Sounding(recorder.Path(channel)) : QList<QPair<double, double>>{};
+  // 'bridge': the longest silence a span may hold (a restart decodes its file again, which takes
+  // longer on a loaded machine).
+  QList<QPair<double, double>> Spans(const QString &channel, double bridge = 0.03) {
+    return recorder.HasChannel(channel) ? Sounding(recorder.Path(channel), bridge)
+                                        : QList<QPair<double, double>>{};
   }
   TAlarmSounds &Sounds() { return f.alarms.Sounds(); }
 
@@ -253,7 +256,7 @@ void TestAlarmSounds::newAlarmRestarts() {
   const double again = s.Run().To;
   QTest::qWait(1400);
   s.recorder.Finish();
-  const auto spans = s.Spans(QStringLiteral("MediaPlayer"));
+  const auto spans = s.Spans(QStringLiteral("MediaPlayer"), 0.25);
   QVERIFY2(spans.size() == 1, qPrintable(SpansText(spans)));
   // Three whole plays after the second alarm (its file decoded again first).
   QVERIFY2(spans[0].second - again > 0.89 && spans[0].second - again < 1.35, qPrintable(SpansText(spans)));

@@ -2,7 +2,8 @@
 # The demo plant end to end: the project built in a temporary folder, the plant simulator started
 # as the run script starts it, the station headless and on line for 20 s; then the history must
 # hold changing values of a Modbus TCP variable and of a simulated one, and the "Simulator" folder
-# of the program folder, and no other, the image files of every PLC, the tank's as read on line.
+# of the program folder, and no other, the image files of every PLC, the tank's as read on line;
+# the plant's event conditions evaluated without a report.
 # Usage: demo_test.sh <source dir> <tarvindo> <tarvindo_demo> <plant_sim>
 set -euo pipefail
 src=$1 exe=$2 builder=$3 plant=$4
@@ -60,6 +61,17 @@ tank=$(sqlite3 "$project" "SELECT ID FROM Plc WHERE CommTypeI = 3")
 name=$(dd if="$work/bin/Simulator/PlcSimRegs$tank.bin" bs=1 skip=60 count=8 status=none 2>/dev/null || true)
 if [ "$name" != Tartaly1 ]; then
   echo "the tank's image file holds \"$name\" at registers 30-33, not its name"
+  failed=1
+fi
+# The plant's event conditions are in the project, and every one of them evaluated without a
+# report in each cycle of the run.
+conditions=$(sqlite3 "$project" "SELECT count(*) FROM EventExp")
+if [ "$conditions" != 3 ]; then
+  echo "the project holds $conditions event conditions, not 3"
+  failed=1
+fi
+if grep -hE "Ismeretlen változó|Hiba esemény feltétel" "$work/bin/LOG/"*.TXT 2>/dev/null; then
+  echo "an event condition of the demo did not evaluate"
   failed=1
 fi
 if [ "$failed" != 0 ]; then

@@ -39,7 +39,7 @@ QByteArray ZipMember(const QString &zipFile, const char *member) {
   return out;
 }
 
-// The cells of the first sheet, row by row: numbers as written, shared strings by their text.
+// The cells of the first sheet, row by row: numbers as written, texts shared or in their cell.
 QList<QStringList> SheetRows(const QString &file) {
   QStringList shared;
   QXmlStreamReader s(ZipMember(file, "xl/sharedStrings.xml"));
@@ -62,6 +62,9 @@ QList<QStringList> SheetRows(const QString &file) {
     else if (x.name() == QLatin1String("v") && !rows.isEmpty()) {
       const QString v = x.readElementText();
       rows.last() << (sharedCell ? shared.value(v.toInt()) : v);
+    } else if (x.name() == QLatin1String("t") && !rows.isEmpty()) {
+      // A text written into its cell.
+      rows.last() << x.readElementText();
     }
   }
   return rows;

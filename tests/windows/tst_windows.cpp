@@ -12,7 +12,9 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 
@@ -104,6 +106,14 @@ class TAccessibility {
     return out;
   }
 
+  // The texts of every text box of every program (role "text"), as a screen reader reads them.
+  QStringList Texts() {
+    QStringList out;
+    CollectTexts(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root"),
+                 0, out);
+    return out;
+  }
+
   // Where a program believes its window named 'name' is on the screen; empty when it has none.
   QRect WindowRect(const QString &name) {
     for (const auto &[appService, appPath] : Children(QStringLiteral("org.a11y.atspi.Registry"),
@@ -148,6 +158,24 @@ class TAccessibility {
     }
     arg.endArray();
     return list;
+  }
+
+  void CollectTexts(const QString &service, const QString &path, int depth, QStringList &out) {
+    if (depth > 0) {
+      const QDBusMessage role =
+          Call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
+      if (role.type() == QDBusMessage::ReplyMessage &&
+          role.arguments().value(0).toString() == QLatin1String("text")) {
+        const QDBusMessage text =
+            Call(service, path, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
+        if (text.type() == QDBusMessage::ReplyMessage)
+          out.append(text.arguments().value(0).toString());
+      }
+    }
+    if (depth > 40)
+      return;
+    for (const auto &[childService, childPath] : Children(service, path))
+      CollectTexts(childService, childPath, depth + 1, out);
   }
 
   QDBusMessage Call(const QString &service, const QString &path, const QString &interface,
@@ -602,6 +630,7 @@ class TestWindows : public QObject {
   void signalWhileTheSavingChooserIsOpen_data();
   void signalWhileTheSavingChooserIsOpen();
   void mainWindowPlaceAndRunModeCaptions();
+  void alarmWindowAndLists();
 };
 
 void TestWindows::windowsAsAUserSeesThem_data() {
@@ -887,6 +916,107 @@ void TestWindows::mainWindowPlaceAndRunModeCaptions() {
   QCOMPARE(main.frameRect.topLeft(), x.Screen().topLeft());
   QCOMPARE(main.clientRect.size(), QSize(700, 500));
   Stop(third);
+}
+
+// Under openbox, a project whose conditions hold from the start: the first alarm shows the window
+// "Riasztás" above the main window without taking the focus from it, in the top-most band, 210/255
+// opaque and without a close action; the alarm line is in its list and in the main window's left
+// panel, with the event line, read as a screen reader reads them. Its "Bezár" hides it.
+void TestWindows::alarmWindowAndLists() {
+  XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+  for (const char *tool : {"Xvfb", "openbox", "dbus-daemon"}) {
+    if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      continue;
+    if (qEnvironmentVariableIsSet("CI"))
+      QFAIL(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    QSKIP("Xvfb, openbox or dbus-daemon is not installed");
+  }
+  TXServer x;
+  QString failure = x.Start(true);
+  QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  TAccessibility a11y;
+  failure = a11y.Start(x.Name());
+  QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  Display *d = x.Dpy();
+  TStation station;
+  const QString prepared = station.Prepare();
+  QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
+  station.Environment = a11y.Environment();
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("conditions"));
+    db.setDatabaseName(station.Path(QStringLiteral("ADAT/Tarvindo.db")));
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY2(q.exec(QStringLiteral("INSERT INTO EventExp (ExpOn, StrOn, AlarmOn, EventOff) VALUES "
+                                   "('1', 'Próba riasztás', 1, 1), ('1', 'Próba esemény', 0, 1)")),
+             qPrintable(q.lastError().text()));
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("conditions"));
+
+  QProcess *p = station.Start(x.Name());
+  const auto isAlarmWindow = [](const TWin &w) { return w.name.startsWith(QStringLiteral("Riasztás")); };
+  QString why;
+  const QList<TWin> shown = WaitFor(
+      d,
+      [&](const QList<TWin> &ws) {
+        return Find(ws, IsMain) && Find(ws, isAlarmWindow) && Count(ws, IsSplash) == 0 &&
+               Count(ws, IsBox) == 0;
+      },
+      60000, why);
+  QVERIFY2(!shown.isEmpty(), qPrintable(why + QLatin1Char('\n') + station.Log()));
+  CheckPlacement(shown, x.Screen());
+  const TWin alarm = *Find(shown, isAlarmWindow);
+  const TWin main = *Find(shown, IsMain);
+  QVERIFY(alarm.stack > main.stack);
+  QVERIFY(ActiveWindow(d) != alarm.client);
+  QCOMPARE(alarm.clientRect.size(), QSize(423, 285));
+  const QByteArray state = Property(d, alarm.client, AtomOf(d, "_NET_WM_STATE"), XA_ATOM);
+  const auto atoms = [](const QByteArray &list) {
+    QList<Atom> out;
+    for (int i = 0; i + int(sizeof(long)) <= list.size(); i += int(sizeof(long)))
+      out << Atom(reinterpret_cast<const long *>(list.constData() + i)[0]);
+    return out;
+  };
+  QVERIFY(atoms(state).contains(AtomOf(d, "_NET_WM_STATE_ABOVE")));
+  const QByteArray opacity = Property(d, alarm.client, AtomOf(d, "_NET_WM_WINDOW_OPACITY"), XA_CARDINAL, 1);
+  QCOMPARE(opacity.size(), int(sizeof(long)));
+  QCOMPARE(
+      qRound(double(quint32(reinterpret_cast<const long *>(opacity.constData())[0])) / 0xFFFFFFFFu * 255),
+      210);
+  // No close among the functions it allows (openbox draws its close button all the same, by its
+  // own choice; closing there only hides the window).
+  const QByteArray motif =
+      Property(d, alarm.client, AtomOf(d, "_MOTIF_WM_HINTS"), AtomOf(d, "_MOTIF_WM_HINTS"), 5);
+  QVERIFY(motif.size() >= 2 * int(sizeof(long)));
+  const long *mwm = reinterpret_cast<const long *>(motif.constData());
+  const long functionsGiven = 1, functionAll = 1, functionClose = 0x20;
+  QVERIFY(mwm[0] & functionsGiven);
+  QVERIFY(!(mwm[1] & (functionAll | functionClose)));
+
+  // Both alarm lists and the event list.
+  QStringList texts;
+  QTRY_VERIFY_WITH_TIMEOUT(
+      (texts = a11y.Texts())
+              .filter(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d Próba riasztás$")))
+              .size() == 2,
+      20000);
+  QVERIFY2(!texts.filter(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d Próba esemény$"))).isEmpty(),
+           qPrintable(texts.join(u'\n')));
+
+  // "Bezár", at the window's bottom right corner.
+  SendClick(d, alarm.client, 1, alarm.clientRect.width() - 30, alarm.clientRect.height() - 20);
+  QTRY_VERIFY_WITH_TIMEOUT(!Find(VisibleWindows(d), isAlarmWindow), 10000);
+  Stop(p);
+
+  // Closing the main window ends the program, though the alarm window still shows.
+  QProcess *again = station.Start(x.Name());
+  const QList<TWin> up = WaitFor(
+      d, [&](const QList<TWin> &ws) { return Find(ws, IsMain) && Find(ws, isAlarmWindow); }, 60000, why);
+  QVERIFY2(!up.isEmpty(), qPrintable(why));
+  CloseWindow(d, Find(up, IsMain)->client);
+  QVERIFY2(again->waitForFinished(30000), "the program went on with only its alarm window");
+  QCOMPARE(again->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(again->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWindows)

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DataSetModel.h"
+#include "GridXlsx.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
 
@@ -14,8 +15,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-#include <xlsxwriter.h>
 
 namespace tarvindo {
 
@@ -85,45 +84,13 @@ void TStackForm::BitBtn1Click() {
 }
 
 bool TStackForm::ExportXlsx(const QString &fileName) {
-  const QByteArray path = QFile::encodeName(fileName);
-  lxw_workbook *book = workbook_new(path.constData());
-  if (!book) {
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("Az Excel fájlt nem lehet létrehozni: ") + fileName);
-    return false;
-  }
-  lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-  lxw_format *dateFormat = workbook_add_format(book);
-  format_set_num_format(dateFormat, "yyyy.mm.dd hh:mm:ss");
   QList<int> shown;
   for (int c = 0; c < model->columnCount(); ++c)
     if (!Grid->isColumnHidden(c))
       shown << c;
-  for (int i = 0; i < shown.size(); ++i)
-    worksheet_write_string(sheet, 0, lxw_col_t(i),
-                           model->headerData(shown[i], Qt::Horizontal).toString().toUtf8().constData(),
-                           nullptr);
-  lxw_row_t row = 1;
-  for (rows.First(); !rows.Eof(); rows.Next(), ++row) {
-    for (int i = 0; i < shown.size(); ++i) {
-      const TField &f = rows.Fields(model->FieldOfColumn(shown[i]));
-      if (f.IsNull())
-        continue;
-      if (f.DataType() == TFieldType::DateTime) {
-        const QDateTime t = f.AsDateTime();
-        lxw_datetime dt{t.date().year(), t.date().month(),  t.date().day(),
-                        t.time().hour(), t.time().minute(), t.time().second() + t.time().msec() / 1000.0};
-        worksheet_write_datetime(sheet, row, lxw_col_t(i), &dt, dateFormat);
-      } else {
-        worksheet_write_number(sheet, row, lxw_col_t(i), f.AsFloat(), nullptr);
-      }
-    }
-  }
-  const lxw_error error = workbook_close(book);
-  if (error != LXW_NO_ERROR) {
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("Az Excel fájlt nem lehet menteni: ") + fileName +
-                             QStringLiteral("\r") + QString::fromUtf8(lxw_strerror(error)));
+  const QString error = WriteGridXlsx(fileName, *model, shown);
+  if (!error.isEmpty()) {
+    QMessageBox::warning(this, windowTitle(), error);
     return false;
   }
   return true;
