@@ -1,6 +1,7 @@
 #include "Alarms.h"
 
 #include "AlarmEngine.h"
+#include "GsmPorts.h"
 
 #include "RunState.h"
 #include "RuntimeContext.h"
@@ -20,7 +21,8 @@ std::unique_ptr<QObject> TAlarmsStandIn::CreateSpVoice() {
 }
 
 TAlarms::TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts)
-    : TAlarmsStandIn(context), engine(std::make_unique<TAlarmEngine>(context, hosts)) {}
+    : TAlarmsStandIn(context, std::make_unique<TGsmPorts>()),
+      engine(std::make_unique<TAlarmEngine>(context, hosts)) {}
 
 TAlarms::~TAlarms() = default;
 

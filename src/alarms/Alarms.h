@@ -37,7 +37,7 @@ class IAlarms {
   // Fills the voice list.
   virtual void CreateSpeechEngine() = 0;
   // The GSM modem, whose keep-alive the timer's duty runs through the runtime context.
-  virtual IModem &Modem() = 0;
+  virtual TGsmModem &Modem() = 0;
   // Starts the GSM modem.
   virtual void StartModem() = 0;
   // Closes the serial port of the GSM modem.
@@ -47,6 +47,10 @@ class IAlarms {
   // Click handlers of the check boxes "SMS-t küldhet" and "Telefonálhat".
   virtual void SMStKuldhetClick() = 0;
   virtual void TelefonalhatClick() = 0;
+  // WM_IncomingCall: the modem rings from a configured number and the call is to be answered.
+  virtual void WMIncomingCall() = 0;
+  // WM_SmsRequest: an SMS from a configured number asks for the last alarm.
+  virtual void WMSmsRequest() = 0;
 };
 
 // Before the alarm engine: no alarm handling, texts as they are, a modem whose ports stay closed,
@@ -55,7 +59,7 @@ class IAlarms {
 class TAlarmsStandIn : public IAlarms {
  public:
   explicit TAlarmsStandIn(TRuntimeContext &context)
-      : context(context), modem(context, std::make_unique<TGsmPortsStandIn>()) {}
+      : TAlarmsStandIn(context, std::make_unique<TGsmPortsStandIn>()) {}
 
   bool HandleAlarms() override { return true; }
   QString ExpandAlarmText(const QString &text) override { return text; }
@@ -66,14 +70,20 @@ class TAlarmsStandIn : public IAlarms {
   // A plain object named "SpVoice" without voice.
   std::unique_ptr<QObject> CreateSpVoice() override;
   void CreateSpeechEngine() override {}
-  IModem &Modem() override { return modem; }
+  TGsmModem &Modem() override { return modem; }
   void StartModem() override { modem.StartModem(); }
   void CloseGsmPort() override { modem.CloseGsmPort(); }
   void StopBeepTone() override {}
   void SMStKuldhetClick() override {}
   void TelefonalhatClick() override {}
+  void WMIncomingCall() override {}
+  void WMSmsRequest() override {}
 
  protected:
+  // The modem over 'ports'.
+  TAlarmsStandIn(TRuntimeContext &context, std::unique_ptr<IGsmPorts> ports)
+      : context(context), modem(context, std::move(ports)) {}
+
   TRuntimeContext &context;
   TGsmModem modem;
 };
@@ -81,9 +91,10 @@ class TAlarmsStandIn : public IAlarms {
 class TAlarmEngine;
 
 // The alarm subsystem the composition root attaches: the event and alarm engine over the context,
-// answering the main window through 'hosts'. Its sounds, views and call queue are stand-ins until
-// their units are set in the engine; the phone queue, speech, the modem's ports and the beep device
-// are the stand-in's above.
+// answering the main window through 'hosts', and the GSM modem on its serial ports. Its sounds,
+// views and call queue are stand-ins until their units are set in the engine; the phone queue,
+// speech, the answer to incoming calls and SMS queries, the phone's boxes and the beep device are
+// the stand-in's above.
 class TAlarms : public TAlarmsStandIn {
  public:
   TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts);
