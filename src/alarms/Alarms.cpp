@@ -21,7 +21,7 @@ std::unique_ptr<QObject> TAlarmsStandIn::CreateSpVoice() {
 }
 
 TAlarms::TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts)
-    : TAlarmsStandIn(context, std::make_unique<TGsmPorts>()),
+    : TAlarmsStandIn(context, std::make_unique<TGsmPorts>()), hosts(hosts),
       engine(std::make_unique<TAlarmEngine>(context, hosts)) {}
 
 TAlarms::~TAlarms() = default;

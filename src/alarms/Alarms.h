@@ -44,7 +44,8 @@ class IAlarms {
   virtual void CloseGsmPort() = 0;
   // Stops the continuous beep tone when one sounds.
   virtual void StopBeepTone() = 0;
-  // Click handlers of the check boxes "SMS-t küldhet" and "Telefonálhat".
+  // Click handlers of the check boxes "SMS küldés engedélyezve" (SMStKuldhet) and "Telefon hívás
+  // engedélyezve" (Telefonalhat), after the click has changed the box.
   virtual void SMStKuldhetClick() = 0;
   virtual void TelefonalhatClick() = 0;
   // WM_IncomingCall: the modem rings from a configured number and the call is to be answered.
@@ -93,8 +94,8 @@ class TAlarmEngine;
 // The alarm subsystem the composition root attaches: the event and alarm engine over the context,
 // answering the main window through 'hosts', and the GSM modem on its serial ports. Its sounds,
 // views and call queue are stand-ins until their units are set in the engine; the phone queue,
-// speech, the answer to incoming calls and SMS queries, the phone's boxes and the beep device are
-// the stand-in's above.
+// speech, the answer to incoming calls and SMS queries and the beep device are the stand-in's
+// above.
 class TAlarms : public TAlarmsStandIn {
  public:
   TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts);
@@ -104,10 +105,18 @@ class TAlarms : public TAlarmsStandIn {
   QString ExpandAlarmText(const QString &text) override;
   QStringList GetEventText(int eventGroupID) override;
   void Nyugtazas(bool plc) override;
+  // The box's change confirmed ("Engedélyezi ...?" / "Letiltja ...?", undone on Cancel), the user
+  // value change written with the old and the resulting state, and, with the box checked and the
+  // modem's port closed, the modem started.
+  void SMStKuldhetClick() override;
+  void TelefonalhatClick() override;
 
   TAlarmEngine &Engine() { return *engine; }
 
  private:
+  void PhoneBoxClick(TPhoneBox box);
+
+  TAlarmsHosts hosts;
   std::unique_ptr<TAlarmEngine> engine;
 };
 

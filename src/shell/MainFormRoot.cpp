@@ -70,8 +70,14 @@ void TMainForm::Attach(std::unique_ptr<IRuntimeEngine> s) {
   ownRuntimeEngine = false;
 }
 void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
+  // The modem's settings page works on the modem it was made with.
+  const bool modemPage = GsmPage;
+  if (modemPage)
+    AttachModemSettings(nullptr);
   alarms = std::move(s);
   context.Modem = &alarms->Modem();
+  if (modemPage)
+    AttachModemSettings(context.Data ? context.Data->Dm() : nullptr);
 }
 void TMainForm::Attach(std::unique_ptr<IScreens> s) {
   screens = std::move(s);
@@ -135,6 +141,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
   }
   BuildDataPages(dm);
   AttachAlarmSettings(dm);
+  AttachModemSettings(dm);
   StatusInfoSizeing();
 }
 
