@@ -277,7 +277,7 @@ void TestGsmModem::waitForGsmOk() {
   QCOMPARE(r.modem.WaitForGSMOK(QStringLiteral("AT"), QStringLiteral("OK"), len), result);
   if (result == 0)
     QVERIFY(elapsed.elapsed() >= 1000 * len);
-  QCOMPARE(r.fake.Received.size() >= ignored + 1, true);
+  QVERIFY(r.fake.Received.size() >= ignored + 1);
   if (ignored)
     QCOMPARE(r.fake.Received.mid(0, ignored + 1), QStringList(ignored + 1, QStringLiteral("AT")));
   // Any expected answer also answers the keep-alive; a wait keeps the phone busy.
