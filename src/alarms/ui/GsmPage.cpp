@@ -89,11 +89,15 @@ TGsmPage::TGsmPage(TDataSet &settings, TDataSet &audioChannels, TGsmModem &modem
   auto *memoBox = new QGroupBox(QStringLiteral("Modem kommunikáció"), this);
   auto *memoLayout = new QVBoxLayout(memoBox);
   memoLayout->addWidget(GsmMemo);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(GsmModemBox);
-  layout->addWidget(GsmModemResetBox);
-  layout->addLayout(commands);
-  layout->addLayout(ports);
+  // The settings beside the log, so that the page needs no more height than the others.
+  auto *settingsColumn = new QVBoxLayout;
+  settingsColumn->addWidget(GsmModemBox);
+  settingsColumn->addWidget(GsmModemResetBox);
+  settingsColumn->addLayout(commands);
+  settingsColumn->addLayout(ports);
+  settingsColumn->addStretch(1);
+  auto *layout = new QHBoxLayout(this);
+  layout->addLayout(settingsColumn);
   layout->addWidget(memoBox, 1);
 
   connect(GsmModemBox, &QCheckBox::clicked, this, [this](bool checked) {
