@@ -66,6 +66,9 @@ struct THost : IAlarmPopups, IAlarmMail, IAlarmPhone, IAlarmExpressions {
   void PopupMap(int) override {}
   IMailQueue &MailQueue() override { return mail; }
   bool CallsEnabled() override { return false; }
+  bool PhoneBoxChecked(TPhoneBox) override { return false; }
+  void SetPhoneBoxChecked(TPhoneBox, bool) override {}
+  bool ConfirmPhoneBox(const QString &) override { return false; }
   void EditFieldExpression(TDataSet &, const QString &) override {}
   TMailNone mail;
 };

@@ -36,12 +36,21 @@ class IAlarmMail {
   virtual IMailQueue &MailQueue() = 0;
 };
 
+// The enabling boxes of the phone page: "Telefon hívás engedélyezve" and "SMS küldés engedélyezve".
+enum class TPhoneBox { Telefonalhat, SMStKuldhet };
+
 // The switches of the phone.
 class IAlarmPhone {
  public:
   virtual ~IAlarmPhone() = default;
-  // Calling ("Telefonálhat") or SMS sending ("SMS-t küldhet") is switched on.
+  // Calling (Telefonalhat) or SMS sending (SMStKuldhet) is switched on.
   virtual bool CallsEnabled() = 0;
+  // The box is checked.
+  virtual bool PhoneBoxChecked(TPhoneBox box) = 0;
+  // Checks or unchecks the box without running its click handler.
+  virtual void SetPhoneBoxChecked(TPhoneBox box, bool checked) = 0;
+  // Asks 'text' with the buttons Yes and Cancel; true for Yes.
+  virtual bool ConfirmPhoneBox(const QString &text) = 0;
 };
 
 // The expression builder, for the settings' acknowledgement condition.

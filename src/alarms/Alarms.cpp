@@ -3,6 +3,7 @@
 #include "AlarmEngine.h"
 #include "AlarmSounds.h"
 #include "AudioOutput.h"
+#include "GsmPorts.h"
 
 #include "RunState.h"
 #include "RuntimeContext.h"
@@ -40,7 +41,8 @@ class TSoundsLink : public IAlarmSounds {
 } // namespace
 
 TAlarms::TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts)
-    : TAlarmsStandIn(context), audio(std::make_unique<TAudioOutput>(context.Errors)),
+    : TAlarmsStandIn(context, std::make_unique<TGsmPorts>()), hosts(hosts),
+      audio(std::make_unique<TAudioOutput>(context.Errors)),
       sounds(std::make_unique<TAlarmSounds>(context, *audio)),
       engine(std::make_unique<TAlarmEngine>(context, hosts)) {
   engine->SetSounds(std::make_unique<TSoundsLink>(*sounds));

@@ -38,7 +38,7 @@ class IAlarms {
   // Fills the voice list.
   virtual void CreateSpeechEngine() = 0;
   // The GSM modem, whose keep-alive the timer's duty runs through the runtime context.
-  virtual IModem &Modem() = 0;
+  virtual TGsmModem &Modem() = 0;
   // Starts the GSM modem.
   virtual void StartModem() = 0;
   // Closes the serial port of the GSM modem.
@@ -51,9 +51,14 @@ class IAlarms {
   // The sound tests beside "Riasztás hang" and "Esemény hang" on the settings page.
   virtual void SpeedButton1Click() = 0;
   virtual void SpeedButton2Click() = 0;
-  // Click handlers of the check boxes "SMS-t küldhet" and "Telefonálhat".
+  // Click handlers of the check boxes "SMS küldés engedélyezve" (SMStKuldhet) and "Telefon hívás
+  // engedélyezve" (Telefonalhat), after the click has changed the box.
   virtual void SMStKuldhetClick() = 0;
   virtual void TelefonalhatClick() = 0;
+  // WM_IncomingCall: the modem rings from a configured number and the call is to be answered.
+  virtual void WMIncomingCall() = 0;
+  // WM_SmsRequest: an SMS from a configured number asks for the last alarm.
+  virtual void WMSmsRequest() = 0;
 };
 
 // Before the alarm engine: no alarm handling, texts as they are, a modem whose ports stay closed,
@@ -62,7 +67,7 @@ class IAlarms {
 class TAlarmsStandIn : public IAlarms {
  public:
   explicit TAlarmsStandIn(TRuntimeContext &context)
-      : context(context), modem(context, std::make_unique<TGsmPortsStandIn>()) {}
+      : TAlarmsStandIn(context, std::make_unique<TGsmPortsStandIn>()) {}
 
   bool HandleAlarms() override { return true; }
   QString ExpandAlarmText(const QString &text) override { return text; }
@@ -73,7 +78,7 @@ class TAlarmsStandIn : public IAlarms {
   // A plain object named "SpVoice" without voice.
   std::unique_ptr<QObject> CreateSpVoice() override;
   void CreateSpeechEngine() override {}
-  IModem &Modem() override { return modem; }
+  TGsmModem &Modem() override { return modem; }
   void StartModem() override { modem.StartModem(); }
   void CloseGsmPort() override { modem.CloseGsmPort(); }
   void StopBeepTone() override {}
@@ -84,8 +89,14 @@ class TAlarmsStandIn : public IAlarms {
   void SpeedButton2Click() override {}
   void SMStKuldhetClick() override {}
   void TelefonalhatClick() override {}
+  void WMIncomingCall() override {}
+  void WMSmsRequest() override {}
 
  protected:
+  // The modem over 'ports'.
+  TAlarmsStandIn(TRuntimeContext &context, std::unique_ptr<IGsmPorts> ports)
+      : context(context), modem(context, std::move(ports)) {}
+
   TRuntimeContext &context;
   TGsmModem modem;
   QTimer beepTimer;
@@ -97,9 +108,10 @@ class TAlarmSounds;
 class TAudioOutput;
 
 // The alarm subsystem the composition root attaches: the event and alarm engine over the context,
-// answering the main window through 'hosts', and the alarm sounds on the sound output. Its views
-// and call queue are stand-ins until their units are set in the engine; the phone queue, speech
-// and the modem's ports are the stand-in's above.
+// answering the main window through 'hosts', the alarm sounds on the sound output, and the GSM
+// modem on its serial ports. Its views and call queue are stand-ins until their units are set in the
+// engine; the phone queue, speech and the answer to incoming calls and SMS queries are the
+// stand-in's above.
 class TAlarms : public TAlarmsStandIn {
  public:
   TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts);
@@ -114,6 +126,11 @@ class TAlarms : public TAlarmsStandIn {
   QTimer &EventBeepTimer() override;
   void SpeedButton1Click() override;
   void SpeedButton2Click() override;
+  // The box's change confirmed ("Engedélyezi ...?" / "Letiltja ...?", undone on Cancel), the user
+  // value change written with the old and the resulting state, and, with the box checked and the
+  // modem's port closed, the modem started.
+  void SMStKuldhetClick() override;
+  void TelefonalhatClick() override;
 
   TAlarmEngine &Engine() { return *engine; }
   TAlarmSounds &Sounds() { return *sounds; }
@@ -121,6 +138,9 @@ class TAlarms : public TAlarmsStandIn {
   TAudioOutput &Audio() { return *audio; }
 
  private:
+  void PhoneBoxClick(TPhoneBox box);
+
+  TAlarmsHosts hosts;
   std::unique_ptr<TAudioOutput> audio;
   std::unique_ptr<TAlarmSounds> sounds;
   std::unique_ptr<TAlarmEngine> engine;

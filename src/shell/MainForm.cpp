@@ -426,13 +426,15 @@ void TMainForm::BuildWidgets() {
   SetPages = new QTabWidget(SettingsTab);
   SetPages->setObjectName(QStringLiteral("SetPages"));
   QWidget *general = NewPage(SetPages, "GeneralSetPage", QStringLiteral("Általános"));
-  new QVBoxLayout(NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon")));
+  BuildPhoneBoxes(NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon")));
   // The events page: its parts add themselves to its layout, from the top.
   QWidget *eventPage = NewPage(SetPages, "EventSetPage", QStringLiteral("Események"));
   new QVBoxLayout(eventPage);
   eventPage->layout()->setAlignment(Qt::AlignTop);
   PLCTab = NewPage(SetPages, "PLCTab", QStringLiteral("PLC"));
   new QVBoxLayout(PLCTab);
+  ModemTab = NewPage(SetPages, "ModemTab", QStringLiteral("Gsm"));
+  new QVBoxLayout(ModemTab);
   VeremTab = NewPage(SetPages, "VeremTab", QStringLiteral("Verem"));
   new QVBoxLayout(VeremTab);
   auto *generalLayout = new QVBoxLayout(general);
@@ -441,13 +443,7 @@ void TMainForm::BuildWidgets() {
   ScanTimeSpin->setRange(0.1, 20.0);
   ScanTimeSpin->setSingleStep(0.1);
   ScanTimeSpin->setDecimals(1);
-  Telefonalhat = new QCheckBox(QStringLiteral("Telefonálhat"), general);
-  Telefonalhat->setObjectName(QStringLiteral("Telefonalhat"));
-  SMStKuldhet = new QCheckBox(QStringLiteral("SMS-t küldhet"), general);
-  SMStKuldhet->setObjectName(QStringLiteral("SMStKuldhet"));
   generalLayout->addWidget(ScanTimeSpin);
-  generalLayout->addWidget(Telefonalhat);
-  generalLayout->addWidget(SMStKuldhet);
   generalLayout->addStretch(1);
   settingsLayout->addWidget(SetPages);
   // The scan-time editor writes the settings row; leaving it applies the new period.
@@ -788,6 +784,7 @@ void TMainForm::FirstActivation() {
   run.OldMin = QTime::currentTime().minute();
   SetPages->setCurrentIndex(0);
   LogoBoxSetInf(QStringLiteral("GSM soros port nyitás"), 4);
+  RestorePhoneBoxes();
   // From here each step that reads the project or a subsystem is guarded on its own: one that
   // fails (a read-only project, a damaged table) is reported with its text and the rest of the
   // start-up runs, up to the scan.
@@ -814,8 +811,7 @@ void TMainForm::FirstActivation() {
   run.TelefonSzabad = 1;
   // From now on identifiers may hold points and accented letters.
   Calc.SetVarNameLiterals(Calc.VarNameLiterals() + ExtraVarNameLiterals());
-  connect(SMStKuldhet, &QCheckBox::clicked, this, [this] { alarms->SMStKuldhetClick(); });
-  connect(Telefonalhat, &QCheckBox::clicked, this, [this] { alarms->TelefonalhatClick(); });
+  ConnectPhoneBoxes();
   Pages->setEnabled(false);
   LogoBoxSetInf(QStringLiteral("Térkép elemek betöltése..."), 3);
   if (haveSettings)
@@ -1212,6 +1208,14 @@ void TMainForm::HandleEventTimerTimer() {
 void TMainForm::customEvent(QEvent *e) {
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_EnterDesign) {
     designer->WMEnterDesign();
+    return;
+  }
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_IncomingCall) {
+    alarms->WMIncomingCall();
+    return;
+  }
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_SmsRequest) {
+    alarms->WMSmsRequest();
     return;
   }
   QMainWindow::customEvent(e);

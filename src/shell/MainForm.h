@@ -63,6 +63,7 @@ class TEventsPage;
 class TDm;
 class TEventSettings;
 class TfrmMemMon;
+class TGsmPage;
 class TLogoBox;
 class TNyugtazasFeltetel;
 class TPlcView;
@@ -285,6 +286,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *PLCTab;
   TPlcTab *PlcTabPage = nullptr; // while a data module is attached
   TPlcView *PlcView = nullptr;   // the grid of PlcTabPage
+  QWidget *ModemTab;             // "Gsm"
+  TGsmPage *GsmPage = nullptr;   // while a data module is attached
   QWidget *VeremTab;
   TStackPage *StackPage = nullptr; // while a data module is attached
   QAction *Szimultor2;             // in the main menu and in PopupMenu1
@@ -310,8 +313,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QToolButton *SimulatorBtn;
   QButtonGroup *RunModeGroup;
   QToolButton *HVACImportBtn;
-  QCheckBox *Telefonalhat;
-  QCheckBox *SMStKuldhet;
+  QCheckBox *Telefonalhat; // "Telefon hívás engedélyezve", on the phone page
+  QCheckBox *SMStKuldhet;  // "SMS küldés engedélyezve", on the phone page
   QDoubleSpinBox *ScanTimeSpin;
   // The acknowledgement condition on the general settings page, while a data module is attached.
   TNyugtazasFeltetel *NyugtazasFeltetel = nullptr;
@@ -529,6 +532,9 @@ class TMainForm : public QMainWindow, public IScanHost {
     void PopupMap(int mapId) override;
     IMailQueue &MailQueue() override;
     bool CallsEnabled() override;
+    bool PhoneBoxChecked(TPhoneBox box) override;
+    void SetPhoneBoxChecked(TPhoneBox box, bool checked) override;
+    bool ConfirmPhoneBox(const QString &text) override;
     void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override;
 
    private:
@@ -540,6 +546,15 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The acknowledgement condition's edit on the general settings page and the alarm sounds on the
   // events page, over the settings of 'dm' (none without one).
   void AttachAlarmSettings(TDm *dm);
+  // The boxes that enable calls and SMS, in a block of their own on the phone page 'page'.
+  void BuildPhoneBoxes(QWidget *page);
+  // The boxes' state stored on this computer (ini file), put back without asking anything.
+  void RestorePhoneBoxes();
+  // Their click handlers, each storing the state it leaves.
+  void ConnectPhoneBoxes();
+  void StorePhoneBoxes();
+  // The modem's settings page over the settings of 'dm' (none without one).
+  void AttachModemSettings(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);
   // The phone and event pages of the settings over 'dm' (none without one), with the form's record

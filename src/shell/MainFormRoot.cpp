@@ -75,9 +75,15 @@ void TMainForm::Attach(std::unique_ptr<IRuntimeEngine> s) {
   ownRuntimeEngine = false;
 }
 void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
+  // The modem's settings page works on the modem it was made with.
+  const bool modemPage = GsmPage;
+  if (modemPage)
+    AttachModemSettings(nullptr);
   alarms = std::move(s);
   context.Modem = &alarms->Modem();
   ConnectAlarmViews();
+  if (modemPage)
+    AttachModemSettings(context.Data ? context.Data->Dm() : nullptr);
 }
 void TMainForm::Attach(std::unique_ptr<IScreens> s) {
   screens = std::move(s);
@@ -154,6 +160,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
   }
   BuildDataPages(dm);
   AttachAlarmSettings(dm);
+  AttachModemSettings(dm);
   StatusInfoSizeing();
 }
 

@@ -22,6 +22,9 @@ struct TAlarmsTestHost : IAlarmPopups, IAlarmMail, IAlarmPhone, IAlarmExpression
   void PopupMap(int mapId) override { popups << mapId; }
   IMailQueue &MailQueue() override { return mail; }
   bool CallsEnabled() override { return callsEnabled; }
+  bool PhoneBoxChecked(TPhoneBox) override { return callsEnabled; }
+  void SetPhoneBoxChecked(TPhoneBox, bool) override {}
+  bool ConfirmPhoneBox(const QString &) override { return true; }
   void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override {
     builderCalls << dataSet.Name() + QLatin1Char('.') + fieldName;
   }
