@@ -2,6 +2,7 @@
 // peers of tests/peers: the connect with its node exchange, the images after a scan, writes read
 // back by the next one, and the texts that refused replies leave in the rows.
 #include "CommFixture.h"
+#include "Messages.h"
 #include "PeerPatterns.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
@@ -94,6 +95,19 @@ struct TPlcRig : TProject {
   }
 };
 
+// Counts the WM_NextBlock messages posted to the object it watches.
+class TNextBlockCount : public QObject {
+ public:
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_NextBlock)
+      ++Count;
+    return false;
+  }
+};
+
 } // namespace
 
 class TestFinsPcomScan : public QObject {
@@ -107,6 +121,8 @@ class TestFinsPcomScan : public QObject {
   void lateReplyAfterTimeOut_data();
   void lateReplyAfterTimeOut();
   void serialLateReplyWaitsForAQuietLine();
+  void nextRequestLeavesFromTheReply_data();
+  void nextRequestLeavesFromTheReply();
 };
 
 void TestFinsPcomScan::readsAndWrites_data() {
@@ -277,4 +293,38 @@ void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine() {
 }
 
 QTEST_GUILESS_MAIN(TestFinsPcomScan)
+void TestFinsPcomScan::nextRequestLeavesFromTheReply_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QByteArray>("steer");
+  QTest::newRow("FINS/TCP") << int(Fins) << QByteArray();
+  QTest::newRow("PCOM TCP with prefix") << int(PcomTcp) << QByteArray();
+  QTest::newRow("PCOM TCP without prefix") << int(PcomTcp) << QByteArray("prefix off");
+}
+
+// A TCP client that holds no received bytes past the reply it hands on lets the next row's request
+// leave from that reply's event, as Modbus TCP does: no WM_NextBlock between the rows.
+void TestFinsPcomScan::nextRequestLeavesFromTheReply() {
+  QFETCH(int, kind);
+  QFETCH(QByteArray, steer);
+  constexpr int Rows = 6;
+  QList<int> addresses;
+  for (int k = 0; k < Rows; ++k)
+    addresses << k * 200;
+  TPlcRig rig;
+  QVERIFY(rig.Start(TKind(kind), false, 60000, addresses));
+  if (!steer.isEmpty())
+    QVERIFY(rig.peer.Control(steer));
+  QCOMPARE(rig.Port().PlcT.RecordCount(), Rows);
+  QVERIFY(rig.Connect());
+  TNextBlockCount posted;
+  rig.Port().installEventFilter(&posted);
+  QVERIFY(rig.Scan());
+  QCOMPARE(posted.Count, 0);
+  QCOMPARE(rig.Plc().Stat_Ok, double(Rows));
+  for (int address : addresses)
+    QCOMPARE(rig.Plc().PlcRegisters[std::size_t(address)],
+             kind == Fins ? peer::DmAt(address) : peer::HoldingAt(address));
+  QVERIFY(rig.host.Errors.isEmpty());
+}
+
 #include "tst_finspcomscan.moc"
