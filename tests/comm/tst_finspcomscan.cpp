@@ -123,6 +123,7 @@ class TestFinsPcomScan : public QObject {
   void serialLateReplyWaitsForAQuietLine();
   void nextRequestLeavesFromTheReply_data();
   void nextRequestLeavesFromTheReply();
+  void finsNodeAnswerNeverComes();
 };
 
 void TestFinsPcomScan::readsAndWrites_data() {
@@ -325,6 +326,58 @@ void TestFinsPcomScan::nextRequestLeavesFromTheReply() {
     QCOMPARE(rig.Plc().PlcRegisters[std::size_t(address)],
              kind == Fins ? peer::DmAt(address) : peer::HoldingAt(address));
   QVERIFY(rig.host.Errors.isEmpty());
+}
+
+// A FINS PLC that takes the connection but never answers the node request gets no frame: a scan
+// started while the answer is awaited only tidies the rows, the wait ends as a connect that
+// failed, reported once, and the connection is made again after the reconnect pause.
+void TestFinsPcomScan::finsNodeAnswerNeverComes() {
+  TPlcRig rig;
+  QVERIFY(rig.Start(Fins, false));
+  QVERIFY(rig.peer.Control("hold")); // the node answer is kept back
+  QDateTime now = QDateTime::currentDateTime();
+  TPortForm &port = rig.Port();
+  port.SetClock([&] { return now; });
+  TraFinsTCPClient &client = port.Fins_TCP;
+  port.StartScan();
+  QVERIFY(WaitUntil([&] { return port.State() == plc_WaitForNode; }, kit::WaitMs));
+  QCOMPARE(client.LastTransactionID(), quint16(1)); // the node request
+
+  // A write confirmed before is tidied away; nothing goes out.
+  QVERIFY(port.WriteRegister(rig.plcId, 3, 10, 0x1234));
+  port.PlcT.First();
+  port.PlcT.Edit();
+  port.PlcT.FieldByName("Operation").SetAsString(QStringLiteral("write-ok"));
+  port.PlcT.Post();
+  port.StartScan();
+  QCOMPARE(port.State(), plc_WaitForNode);
+  QVERIFY(!rig.Operations().contains(QStringLiteral("write-ok")));
+  WaitProcessingEvents(50);
+  QCOMPARE(client.LastTransactionID(), quint16(1));
+  QCOMPARE(port.State(), plc_WaitForNode);
+  QCOMPARE(rig.done.Count, 0);
+
+  // The wait's time is up: the connection is given up and the failure reported.
+  port.ConnectTimerTimer();
+  QCOMPARE(port.State(), plc_NoConnection);
+  QCOMPARE(client.Socket().state(), QAbstractSocket::UnconnectedState);
+  QVERIFY(port.Memo1.last().contains(QStringLiteral("Nincs kapcsolat")));
+  QCOMPARE(rig.host.Errors.size(), 1);
+
+  // Within the reconnect pause no connect is tried; after it the port connects and asks again.
+  now = now.addMSecs(port.ReconnectIntervalMs / 2);
+  port.StartScan();
+  QCOMPARE(port.State(), plc_NoConnection);
+  QCOMPARE(client.Socket().state(), QAbstractSocket::UnconnectedState);
+  QVERIFY(rig.RowText(0).startsWith(QStringLiteral("nincs kapcsolat!")));
+  now = now.addMSecs(port.ReconnectIntervalMs);
+  port.StartScan();
+  QVERIFY(WaitUntil([&] { return port.State() == plc_WaitForNode; }, kit::WaitMs));
+  QCOMPARE(client.LastTransactionID(), quint16(1));
+  port.ConnectTimerTimer();
+  QCOMPARE(port.State(), plc_NoConnection);
+  QCOMPARE(rig.host.Errors.size(), 1); // one failure episode, one report
+  QCOMPARE(rig.done.Count, 0);
 }
 
 #include "tst_finspcomscan.moc"
