@@ -365,6 +365,8 @@ bool TPlcForm::Connected() {
 }
 
 bool TPlcForm::WriteRegister(int fCode, int regNo, quint16 value) {
+  if (!heldBits.empty())
+    DropHeldBits(fCode, regNo, 1);
   return PortForm && PortForm->WriteRegister(PLCID(), fCode, regNo, value);
 }
 
@@ -373,6 +375,8 @@ bool TPlcForm::WriteCoil(int fCode, int regNo, quint16 value) {
 }
 
 bool TPlcForm::WriteRegisters(int fCode, int regNo, const QList<quint16> &value) {
+  if (!heldBits.empty())
+    DropHeldBits(fCode, regNo, value.size());
   return PortForm && PortForm->WriteRegisters(PLCID(), fCode, regNo, value);
 }
 
@@ -399,6 +403,8 @@ bool TPlcForm::WritePlc(int fCode, int wordNo, int bitNo, int value) {
   // An image word only for a register the space has; the port refuses the others.
   auto *image = space && FitsAddressSpace(*space, wordNo, 1) ? RegisterImageOf(*this, *space) : nullptr;
   quint16 word = quint16(value);
+  if (bitNo >= 0 && image && WritesFromReads(*space))
+    return PortForm && HoldBit(*space, fCode, wordNo, bitNo, value);
   if (bitNo >= 0 && image) {
     word = (*image)[std::size_t(wordNo)];
     if (bitNo < 16) {
@@ -528,6 +534,86 @@ void TPlcForm::ReportOnce(const QString &text) {
   ReportError(text);
 }
 
+// --- Bits of registers not read yet ------------------------------------------------------------
+
+const TPlcForm::TReadBlock *TPlcForm::ReadBlockOf(int readAs, qint64 wordNo) const {
+  for (const TReadBlock &b : readBlocks)
+    if (b.FCode == readAs && b.BaseAddr <= wordNo && wordNo < qint64(b.BaseAddr) + b.WordCount)
+      return &b;
+  return nullptr;
+}
+
+bool TPlcForm::WritesFromReads(const TAddressSpace &space) {
+  return space.ReadAs != 0 && context.Host.OnLine() && IntOf(DmPlcT, "CommTypeI") != 0;
+}
+
+bool TPlcForm::HoldBit(const TAddressSpace &space, int fCode, int wordNo, int bitNo, int value) {
+  const TReadBlock *block = ReadBlockOf(space.ReadAs, wordNo);
+  if (!block) {
+    // One report per register, whichever of its bits is written.
+    ReportOnce(QStringLiteral("Hiba PlcForm.WritePlc: ") + DmPlcT.FieldByName("Name").AsString() +
+               QStringLiteral(": %1 %2: a regiszter értékét egy olvasás sem hozza, ezért a bitje nem írható")
+                   .arg(SpaceName(fCode))
+                   .arg(wordNo));
+    return false;
+  }
+  auto *image = RegisterImageOf(*this, space);
+  if (block->HasData) {
+    auto &slot = (*image)[std::size_t(wordNo)];
+    quint16 word = slot;
+    if (bitNo < 16) {
+      const auto mask = quint16(1u << bitNo);
+      word = value != 0 ? quint16(word | mask) : quint16(word & ~mask);
+    }
+    const bool queued = WriteRegister(fCode, wordNo, word);
+    if (queued)
+      slot = word;
+    return queued;
+  }
+  auto held = std::find_if(heldBits.begin(), heldBits.end(), [&](const THeldBits &h) {
+    return h.WordNo == wordNo && RegisterImageOf(*this, *AddressSpaceOf(h.FCode)) == image;
+  });
+  if (held == heldBits.end())
+    held = heldBits.insert(heldBits.end(), THeldBits{fCode, wordNo, 0, 0});
+  // A bit number of 16 or more changes no bit; the word read goes back as it is.
+  if (bitNo < 16) {
+    const auto mask = quint16(1u << bitNo);
+    held->Set = value != 0 ? quint16(held->Set | mask) : quint16(held->Set & ~mask);
+    held->Clear = value != 0 ? quint16(held->Clear & ~mask) : quint16(held->Clear | mask);
+  }
+  return true;
+}
+
+void TPlcForm::SendHeldBits(const TReadBlock &block) {
+  std::vector<THeldBits> due;
+  for (auto it = heldBits.begin(); it != heldBits.end();) {
+    if (AddressSpaceOf(it->FCode)->ReadAs == block.FCode && block.BaseAddr <= it->WordNo &&
+        it->WordNo < block.BaseAddr + block.WordCount) {
+      due.push_back(*it);
+      it = heldBits.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const THeldBits &h : due) {
+    auto &slot = (*RegisterImageOf(*this, *AddressSpaceOf(h.FCode)))[std::size_t(h.WordNo)];
+    const auto word = quint16((slot | h.Set) & ~h.Clear);
+    if (WriteRegister(h.FCode, h.WordNo, word))
+      slot = word;
+  }
+}
+
+void TPlcForm::DropHeldBits(int fCode, qint64 wordNo, qint64 count) {
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  if (!space)
+    return;
+  const auto *image = RegisterImageOf(*this, *space);
+  std::erase_if(heldBits, [&](const THeldBits &h) {
+    return h.WordNo >= wordNo && h.WordNo < wordNo + count &&
+           RegisterImageOf(*this, *AddressSpaceOf(h.FCode)) == image;
+  });
+}
+
 // --- Read results ------------------------------------------------------------------------------
 
 // Each block has its own space and start, and a scan reads them in their order: the search starts
@@ -540,6 +626,8 @@ void TPlcForm::SetReadResult(int fCode, int baseAddr, bool good) {
     if (b.FCode == fCode && b.BaseAddr == baseAddr) {
       b.HasData = good;
       lastResultBlock = i;
+      if (good && !heldBits.empty())
+        SendHeldBits(b);
       return;
     }
   }

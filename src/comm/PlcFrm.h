@@ -24,6 +24,7 @@ class QProcess;
 namespace tarvindo {
 
 class TPortForm;
+struct TAddressSpace;
 
 // Kinds of connection by communication type (CommTypeI).
 bool IsTcpType(int commType);    // 2, 3, 4, 6
@@ -119,6 +120,12 @@ class TPlcForm : public QObject, public TPlcImages {
   // word; the image keeps the word written. A coil is the bit 'bitNo' of word 'wordNo', and its
   // image waits for the next read. An address outside its space (a coil without a bit, a register
   // or coil past the last one) writes nothing and is reported once (false).
+  // Writing a bit sends the other 15 bits of the register as the image holds them, so a register
+  // the PLC is read for must have been read: a bit written on line while its block has no data
+  // (before its first good read, or after a failed one) is held and taken (true), and the block's
+  // next good read sends it into the word just read. A bit of such a register that no block reads
+  // is refused and reported once (false). Spaces that are only written hold what this station
+  // wrote and are written from their image at once.
   bool WritePlc(int fCode, int wordNo, int bitNo, int value);
   // Consecutive registers from 'wordNo'; the images wait for the next read.
   bool WritePlcMore(int fCode, int wordNo, const QList<quint16> &values);
@@ -177,7 +184,28 @@ class TPlcForm : public QObject, public TPlcImages {
     bool HasData = false;
   };
 
+  // Bits written into a register whose value is not known yet, waiting for its block's next good
+  // read: 'Set' and 'Clear' mask the word read; 'FCode' is the space the first of them named.
+  struct THeldBits {
+    int FCode = 0;
+    int WordNo = 0;
+    quint16 Set = 0;
+    quint16 Clear = 0;
+  };
+
   void BuildReadBlocks(int plcId);
+  // The read block of the read space 'readAs' that covers 'wordNo'; nullptr when none does.
+  const TReadBlock *ReadBlockOf(int readAs, qint64 wordNo) const;
+  // Whether bit writes of 'space' are sent to a PLC on line, where the image holds only what the
+  // reads brought.
+  bool WritesFromReads(const TAddressSpace &space);
+  // Holds the bit; false when it cannot wait (no block reads its register), reported once.
+  bool HoldBit(const TAddressSpace &space, int fCode, int wordNo, int bitNo, int value);
+  // The block just read well: its held bits go out in the words read.
+  void SendHeldBits(const TReadBlock &block);
+  // A whole-register write of 'count' words from 'wordNo' of 'fCode' comes after the bits held
+  // for those registers, which it overwrites.
+  void DropHeldBits(int fCode, qint64 wordNo, qint64 count);
   void ReportError(const QString &text);
   // Reports 'text' the first time only.
   void ReportOnce(const QString &text);
@@ -188,6 +216,7 @@ class TPlcForm : public QObject, public TPlcImages {
   std::vector<TReadBlock> readBlocks;
   // The block SetReadResult set last.
   std::size_t lastResultBlock = 0;
+  std::vector<THeldBits> heldBits;
   QSet<QString> reported;
 };
 

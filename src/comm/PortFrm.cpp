@@ -317,9 +317,17 @@ void TPortForm::ConnectSerial(TraPlcClient &client,
 
 void TPortForm::ConnectTimerTimer() {
   connectTimer.stop();
+  const int type = CommTypeI();
+  if (state == plc_WaitForNode && type == 4) {
+    // A PLC that takes the connection but never answers the node request gets no frame: the
+    // connection is given up and made again as any connect that failed.
+    Fins_TCP.Close();
+    ConnectFailed(QStringLiteral("a FINS csomópont kérésre %1 mp alatt nem jött válasz")
+                      .arg(FinsConnectWaitMs / 1000.0));
+    return;
+  }
   if (state != plc_Connecting || Connected())
     return;
-  const int type = CommTypeI();
   if (type == 2)
     RTUxPLC.Close();
   else if (type == 3)
@@ -418,15 +426,14 @@ void TPortForm::TCP_PLCError(QAbstractSocket::SocketError) {
 void TPortForm::Fins_TCPChangeState(QAbstractSocket::SocketState newState) {
   if (state == plc_Quit)
     return;
-  if (newState == QAbstractSocket::UnconnectedState && state == plc_Connecting && connectTimer.isActive()) {
+  if (newState == QAbstractSocket::UnconnectedState &&
+      (state == plc_Connecting || state == plc_WaitForNode) && connectTimer.isActive()) {
     ConnectFailed(Fins_TCP.Socket().errorString());
     return;
   }
   if (newState != QAbstractSocket::ConnectedState)
     return;
   connectTimer.stop();
-  connectFailureReported = false;
-  lastConnectAttempt = QDateTime();
   // Only the port's own connect goes on with the node exchange.
   if (state != plc_Connecting)
     return;
@@ -434,6 +441,8 @@ void TPortForm::Fins_TCPChangeState(QAbstractSocket::SocketState newState) {
     AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) +
                 QStringLiteral("  A FINS csomópont kérés nem ment el"));
   SetState(plc_WaitForNode);
+  // The connection is made once the node answer came: until then it may still fail.
+  connectTimer.start(FinsConnectWaitMs);
 }
 
 void TPortForm::Fins_TCPGetNode(QObject *, quint8 adna, quint8 asa1) {
@@ -442,8 +451,12 @@ void TPortForm::Fins_TCPGetNode(QObject *, quint8 adna, quint8 asa1) {
   Fins_TCP.DA1 = adna;
   Fins_TCP.SA1 = asa1;
   // A late answer must not end a scan that is running.
-  if (state == plc_WaitForNode)
+  if (state == plc_WaitForNode) {
+    connectTimer.stop();
+    connectFailureReported = false;
+    lastConnectAttempt = QDateTime();
     SetState(plc_Done);
+  }
 }
 
 TPlcForm *TPortForm::CurrentPlcForm() {

@@ -78,7 +78,8 @@ class TPortForm : public QObject, public TScanPort {
   // plc_NoConnection when the address or port is wrong, the peer refuses or nothing answers
   // within ConnectTimeOutMs. A FINS connect enters plc_Connecting too; once the socket connects
   // it asks for the node addresses and enters plc_WaitForNode, and the answer ends in plc_Done;
-  // a socket not connected within FinsConnectWaitMs ends in plc_NoConnection. A serial port is
+  // a socket not connected within FinsConnectWaitMs, or a node request not answered within as
+  // long again, ends in plc_NoConnection with the socket closed. A serial port is
   // open at once or not at all. A port without connection tries again at most every
   // ReconnectIntervalMs, and each such episode is reported once.
   void Connect();
@@ -112,7 +113,9 @@ class TPortForm : public QObject, public TScanPort {
 
   // --- Scan (PortScan.cpp) -----------------------------------------------------------------------
   // One scan of the operation rows, one request at a time: online it connects when needed, drops
-  // the confirmed writes and starts the first row; a simulator scan ends at once.
+  // the confirmed writes and starts the first row; a simulator scan ends at once. A FINS port
+  // waiting for its node answer only drops the confirmed writes: it sends nothing and stays
+  // waiting.
   void StartScan() override;
   // Sends the request of the current operation row and arms the time-out with the TimeOut of the
   // row's PLC; 'plcForm' is that PLC's object (may be null).
@@ -314,6 +317,8 @@ class TPortForm : public QObject, public TScanPort {
   void FinishPlc(int plcId);
   // No connection at the start of a scan: the first rows and the status panels say so.
   void ShowNoConnection();
+  // Deletes the "write-ok" rows; the current row is then undefined.
+  void DropConfirmedWrites();
   // Sends the words of the current "write" row.
   void SendWriteRow();
   // A RowOrder for a new write row: after every write queued before, before every read.

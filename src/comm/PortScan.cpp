@@ -81,6 +81,16 @@ void TPortForm::StartScan() {
       SimulatorScan();
     return;
   }
+  if (state == plc_WaitForNode && Connected()) {
+    // Nothing may go to a FINS PLC before the node answer; the connect time-out ends the wait.
+    try {
+      DropConfirmedWrites();
+      PlcT.First();
+    } catch (...) {
+      context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartScan: ") + CurrentExceptionText());
+    }
+    return;
+  }
   try {
     StartTime = Now();
     SetState(plc_Scan);
@@ -97,13 +107,7 @@ void TPortForm::StartScan() {
       }
     }
     request = TRequest();
-    // Confirmed writes lie among the rows before the reads, which never become "write-ok".
-    for (PlcT.First(); !PlcT.Eof() && fields.RowOrder.AsInteger() < ReadOrderBase;) {
-      if (fields.Operation.AsString() == kWriteOk)
-        PlcT.Delete();
-      else
-        PlcT.Next();
-    }
+    DropConfirmedWrites();
     PlcT.First();
     if (state == plc_Quit || state == plc_WaitForNode)
       return;
@@ -121,6 +125,16 @@ void TPortForm::StartScan() {
     StartOperation(plc);
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartScan: ") + CurrentExceptionText());
+  }
+}
+
+void TPortForm::DropConfirmedWrites() {
+  // Confirmed writes lie among the rows before the reads, which never become "write-ok".
+  for (PlcT.First(); !PlcT.Eof() && fields.RowOrder.AsInteger() < ReadOrderBase;) {
+    if (fields.Operation.AsString() == kWriteOk)
+      PlcT.Delete();
+    else
+      PlcT.Next();
   }
 }
 

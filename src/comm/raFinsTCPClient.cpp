@@ -57,28 +57,16 @@ QByteArray Record(const QByteArray &bytes) {
 
 } // namespace
 
-TraFinsTCPClient::TraFinsTCPClient(QObject *parent) : TraPlcClient(parent), link_(this) {
-  connect(&link_.Socket(), &QTcpSocket::readyRead, this, &TraFinsTCPClient::DataAvailable);
-  connect(&link_, &TPlcTcpLink::StreamReset, this, &TraFinsTCPClient::ResetStream);
-}
-
-TraFinsTCPClient::~TraFinsTCPClient() {
-  link_.disconnect(this);
-  link_.Socket().disconnect(this);
-}
+TraFinsTCPClient::TraFinsTCPClient(QObject *parent) : TPlcTcpClient(QStringLiteral("9600"), parent) {}
 
 void TraFinsTCPClient::Connect() {
   nodeBeforeFrame_ = false; // the port exchanges the nodes itself
-  link_.Connect(Addr, Port);
+  TPlcTcpClient::Connect();
 }
 
 void TraFinsTCPClient::Close() {
   nodeBeforeFrame_ = false;
-  link_.Close();
-}
-
-void TraFinsTCPClient::DataAvailable() {
-  ReceiveBytes(link_.Socket().readAll());
+  TPlcTcpClient::Close();
 }
 
 // FINS/TCP node address data send, client to server: the client node 0 asks the server to
@@ -146,7 +134,7 @@ bool TraFinsTCPClient::Send(const TRequest &request, const QByteArray &body) {
     // Part of a reply to the request this one replaces: the rest of it would be read as the
     // start of the next reply.
     ++droppedReplies_;
-    Resync();
+    ResyncTransport();
   }
   bool openedHere = false;
   if (!PrepareTransport(openedHere))
@@ -247,7 +235,7 @@ void TraFinsTCPClient::FramingFault() {
   const bool wasOutstanding = outstanding_;
   const quint16 commandCode = request_.Node ? 0 : request_.CommandCode;
   // Before the event: a request its handler sends goes out on the new connection.
-  Resync();
+  ResyncTransport();
   if (!wasOutstanding) {
     ++droppedReplies_;
     return;
@@ -255,12 +243,10 @@ void TraFinsTCPClient::FramingFault() {
   emit OnResponseError(commandCode, fnsMalformedReply, Record(junk));
 }
 
-// A new connection carries nothing of the old stream. One the port opened is opened again by the
-// next request, and FINS/TCP wants the nodes exchanged on it before any frame.
-void TraFinsTCPClient::Resync() {
+void TraFinsTCPClient::ResyncTransport() {
   received_.clear();
-  link_.Resync();
-  nodeBeforeFrame_ = link_.ReopenPending();
+  TPlcTcpClient::ResyncTransport();
+  nodeBeforeFrame_ = ReopenPending();
 }
 
 void TraFinsTCPClient::SendHeldFrame(const QByteArray &nodeReply) {
@@ -276,7 +262,7 @@ void TraFinsTCPClient::SendHeldFrame(const QByteArray &nodeReply) {
   frame[fnsTcpHeaderLength + 4] = static_cast<char>(DA1);
   frame[fnsTcpHeaderLength + 7] = static_cast<char>(SA1);
   // A frame the socket does not take ends by the port's time-out.
-  link_.Write(frame);
+  Link().Write(frame);
 }
 
 void TraFinsTCPClient::JudgeFrame(const QByteArray &frame) {
@@ -386,29 +372,17 @@ void TraFinsTCPClient::ResetStream() {
   heldFrame_.clear();
 }
 
-bool TraFinsTCPClient::PrepareTransport(bool &openedHere) {
-  return link_.Prepare(AutoConnect, Addr, Port, TimeOut, openedHere);
-}
-
 // On a connection opened again after a resync the node request goes first, and the frame waits
 // for its answer, which may give this client another node number.
 qint64 TraFinsTCPClient::WriteFrame(const QByteArray &frame) {
   if (!nodeBeforeFrame_ || frame.size() < 12 || LongAt(frame, 8) != fnsTcpFrameSend)
-    return link_.Write(frame);
+    return TPlcTcpClient::WriteFrame(frame);
   const QByteArray node = NodeRequest();
-  if (link_.Write(node) != node.size())
+  if (TPlcTcpClient::WriteFrame(node) != node.size())
     return 0;
   heldFrame_ = frame;
   awaitingNode_ = true;
   return frame.size();
-}
-
-void TraFinsTCPClient::AfterSend(bool openedHere, bool sentAll) {
-  link_.AfterSend(openedHere, sentAll, TimeOut);
-}
-
-void TraFinsTCPClient::RequestFinished() {
-  link_.RequestFinished([this] { return outstanding_; });
 }
 
 } // namespace tarvindo

@@ -1,8 +1,7 @@
 // FINS/TCP client: memory area reads and writes of DM words over a QTcpSocket.
 #pragma once
 
-#include "raPlcClient.h"
-#include "raPlcTcpLink.h"
+#include "raPlcTcpClient.h"
 
 #include <array>
 
@@ -17,20 +16,13 @@ namespace tarvindo {
 // its frame boundaries (a length no reply of ours can have, bytes that are not FINS/TCP, or part
 // of a reply left when the next request starts) is dropped with its connection; the connection
 // opened again exchanges the nodes before it carries the next request.
-class TraFinsTCPClient : public TraPlcClient {
+class TraFinsTCPClient : public TPlcTcpClient<TraPlcClient> {
   Q_OBJECT
 
  public:
+  // The port is "9600" unless set. A request that opens the connection itself (AutoConnect)
+  // sends no node exchange: the port connects the client itself and exchanges the nodes.
   explicit TraFinsTCPClient(QObject *parent = nullptr);
-  ~TraFinsTCPClient() override;
-
-  // PLC address and port ("9600" unless set).
-  QString Addr;
-  QString Port = QStringLiteral("9600");
-  // A request on a closed socket starts connecting and goes out once connected, within TimeOut
-  // ms or not at all. It sends no node exchange: the port connects the client itself and
-  // exchanges the nodes.
-  bool AutoConnect = true;
 
   // FINS header routing: gateway count, destination network, node and unit, source network,
   // node and unit.
@@ -42,19 +34,12 @@ class TraFinsTCPClient : public TraPlcClient {
   // Starts connecting to Addr:Port; the first request afterwards carries transaction number 1.
   void Connect();
   void Close();
-  bool Connected() const { return link_.Connected(); }
-  QTcpSocket &Socket() { return link_.Socket(); }
 
   // Asks the PLC to assign this client's node number; OnGetNode answers.
   bool SendNode();
 
-  // Takes bytes the transport received: gathers them into frames and judges each whole frame
-  // once. Transports call it; it needs no connection.
-  void ReceiveBytes(QByteArrayView bytes);
-
- public slots:
-  // Reads what the socket holds and judges every whole reply in it.
-  void DataAvailable();
+  void ReceiveBytes(QByteArrayView bytes) override;
+  bool HasUnjudgedBytes() const override { return !received_.isEmpty(); }
 
  signals:
   // An end code other than 0 (flags removed, FinsEndCode), or fnsMalformedReply for a reply the
@@ -69,10 +54,12 @@ class TraFinsTCPClient : public TraPlcClient {
 
  protected:
   bool SendRequest(quint8 functionCode, quint16 regNo, quint16 count, std::span<const quint16> data) override;
-  bool PrepareTransport(bool &openedHere) override;
   qint64 WriteFrame(const QByteArray &frame) override;
-  void AfterSend(bool openedHere, bool sentAll) override;
-  void RequestFinished() override;
+  bool Outstanding() const override { return outstanding_; }
+  void ResetStream() override;
+  // A new connection carries nothing of the old stream. One the port opened is opened again by
+  // the next request, and FINS/TCP wants the nodes exchanged on it before any frame.
+  void ResyncTransport() override;
 
  private:
   static constexpr int NeedMore = -1;
@@ -90,7 +77,6 @@ class TraFinsTCPClient : public TraPlcClient {
   int LengthLimit() const;
   // Drops what was received and the connection with it; the request outstanding fails.
   void FramingFault();
-  void Resync();
   // The node answer on a connection opened again: the held frame goes out with the new nodes.
   void SendHeldFrame(const QByteArray &nodeReply);
   void JudgeFrame(const QByteArray &frame);
@@ -98,9 +84,7 @@ class TraFinsTCPClient : public TraPlcClient {
   // Ends the request outstanding with fnsMalformedReply.
   void FailRequest(const QByteArray &bytes);
   void FinishRequest();
-  void ResetStream();
 
-  TPlcTcpLink link_;
   quint16 lastTransactionID_ = 0;
   TRequest request_;
   bool outstanding_ = false;

@@ -21,9 +21,7 @@ class TraModBusClient : public TraPlcClient {
  public:
   ~TraModBusClient() override;
 
-  // Takes bytes the transport received: gathers them into frames and judges each whole frame
-  // once. Transports call it; it needs no connection.
-  void ReceiveBytes(QByteArrayView bytes);
+  void ReceiveBytes(QByteArrayView bytes) override;
 
   // Decodes the last reply again into 'data' without raising the data events; an exception
   // reply or a reply to another function raises its error or mismatch event and answers false.
@@ -50,14 +48,10 @@ class TraModBusClient : public TraPlcClient {
   bool SendRequest(quint8 functionCode, quint16 regNo, quint16 count, std::span<const quint16> data) override;
 
   // The connection was opened or lost: drop partial frames and what was sent on it.
-  void ResetStream();
-  // The received bytes lost their frame boundaries, or hold part of a reply to a request that
-  // was replaced. A stream transport closes its connection (calling ResetStream) and opens a new
-  // one at the next request; the default only resets the stream.
-  virtual void ResyncTransport() { ResetStream(); }
+  void ResetStream() override;
 
   TModbusFraming &Framing() { return *framing_; }
-  bool Outstanding() const { return outstanding_; }
+  bool Outstanding() const override { return outstanding_; }
   bool AbandonRequest() override;
 
  private:

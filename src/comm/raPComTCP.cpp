@@ -19,27 +19,7 @@ constexpr quint16 RememberedTransactions = 64;
 
 } // namespace
 
-TraPComTCP::TraPComTCP(QObject *parent) : TraPComClient(parent), link_(this) {
-  connect(&link_.Socket(), &QTcpSocket::readyRead, this, &TraPComTCP::DataAvailable);
-  connect(&link_, &TPlcTcpLink::StreamReset, this, &TraPComTCP::ResetStream);
-}
-
-TraPComTCP::~TraPComTCP() {
-  link_.disconnect(this);
-  link_.Socket().disconnect(this);
-}
-
-void TraPComTCP::Connect() {
-  link_.Connect(Addr, Port);
-}
-
-void TraPComTCP::Close() {
-  link_.Close();
-}
-
-void TraPComTCP::DataAvailable() {
-  ReceiveBytes(link_.Socket().readAll());
-}
+TraPComTCP::TraPComTCP(QObject *parent) : TPlcTcpClient(QStringLiteral("502"), parent) {}
 
 // The PCOM/TCP prefix: transaction number, protocol, reserved byte, line length; the numbers
 // low byte first.
@@ -142,17 +122,12 @@ void TraPComTCP::FramingFault() {
   const bool wasOutstanding = Outstanding();
   const quint8 functionCode = FunctionCode();
   // Before the event: a request its handler sends goes out on the new connection.
-  Resync();
+  ResyncTransport();
   if (!wasOutstanding) {
     DropReply();
     return;
   }
   emit OnResponseError(functionCode, pcmBadReply, ErrorRecord(junk));
-}
-
-void TraPComTCP::Resync() {
-  received_.clear();
-  link_.Resync();
 }
 
 // A TModBusTCPResponseBuffer: length (big-endian, as Modbus TCP carries it) and unit, the
@@ -175,29 +150,14 @@ void TraPComTCP::ResetStream() {
   sent_.clear();
 }
 
-// A request is refused while the socket is neither connected nor connecting, whatever
-// AutoConnect says.
 bool TraPComTCP::PrepareTransport(bool &openedHere) {
   if (!received_.isEmpty()) {
     // Part of a reply to the request this one replaces: the rest of it would be read as the
     // start of the next reply.
     DropReply();
-    Resync();
+    ResyncTransport();
   }
-  return link_.Prepare(AutoConnect, Addr, Port, TimeOut, openedHere) &&
-         (link_.Connected() || link_.Connecting());
-}
-
-qint64 TraPComTCP::WriteFrame(const QByteArray &frame) {
-  return link_.Write(frame);
-}
-
-void TraPComTCP::AfterSend(bool openedHere, bool sentAll) {
-  link_.AfterSend(openedHere, sentAll, TimeOut);
-}
-
-void TraPComTCP::RequestFinished() {
-  link_.RequestFinished([this] { return Outstanding(); });
+  return TPlcTcpClient::PrepareTransport(openedHere);
 }
 
 } // namespace tarvindo

@@ -31,7 +31,7 @@ class TraPCom : public TraPComClient {
   bool Connected() const { return port_.isOpen(); }
 
   // Takes bytes the line delivered and judges the reply once WaitLength characters are in.
-  void ReceiveBytes(QByteArrayView bytes);
+  void ReceiveBytes(QByteArrayView bytes) override;
 
  public slots:
   // Reads what the port holds.

@@ -70,7 +70,7 @@ class TraPComClient : public TraPlcClient {
   void Refuse(const QByteArray &received);
   void DropReply() { ++droppedReplies_; }
 
-  bool Outstanding() const { return outstanding_; }
+  bool Outstanding() const override { return outstanding_; }
   // The connection was opened or lost: nothing is outstanding on it.
   void ForgetRequest() { outstanding_ = false; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -32,6 +33,10 @@ class TraPlcClient : public QObject {
   // meet (a reply handler asks it before it sends the next request). A client that cannot tell
   // says true.
   virtual bool HasUnjudgedBytes() const { return true; }
+
+  // Takes bytes the transport received: gathers them into replies and judges each whole reply
+  // once. Transports call it; it needs no connection.
+  virtual void ReceiveBytes(QByteArrayView bytes) = 0;
 
   // The request operations. Register numbers and counts are those of the port's rows (bit
   // areas are addressed in words of 16 bits). Each returns true when the whole frame was handed
@@ -112,6 +117,14 @@ class TraPlcClient : public QObject {
   }
   // The request outstanding has been answered (by any event).
   virtual void RequestFinished() {}
+  // Whether a request is outstanding: sent, and neither answered nor given up.
+  virtual bool Outstanding() const = 0;
+  // The connection was opened or lost: what was received and sent before belongs to no request.
+  virtual void ResetStream() {}
+  // The received bytes lost their frame boundaries, or hold part of a reply to a request that was
+  // replaced: they are dropped (ResetStream). A stream transport drops its connection with them
+  // and opens a new one at the next request.
+  virtual void ResyncTransport() { ResetStream(); }
 
   // Ends the request outstanding without its reply and drops a partial reply. True when a reply
   // to it may still come that nothing would tell from the reply to the next request.

@@ -60,7 +60,7 @@ bool TPlcTcpLink::Prepare(bool autoConnect, const QString &addr, const QString &
     return true;
   const bool reopen = reopen_;
   if (!autoConnect && !reopen)
-    return true;
+    return false;
   Connect(addr, port);
   if (!Connecting() && !Connected()) {
     reopen_ = reopen; // the next request tries again

@@ -30,7 +30,7 @@ class TPlcTcpLink : public QObject {
   // connect is under way, which the frame then waits for (Write). With 'autoConnect', or after
   // Resync, a closed socket starts connecting to addr:port, given up when it is not connected
   // within 'timeOutMs'; 'openedHere' then says that this request opened it for itself. Without
-  // either, a closed socket stays closed and Write takes nothing. False: nothing may be sent.
+  // either, a closed socket stays closed. False: nothing may be sent, and no request is begun.
   bool Prepare(bool autoConnect, const QString &addr, const QString &port, uint timeOutMs, bool &openedHere);
   // The received bytes lost their frame boundaries: the connection is dropped, and the next
   // Prepare opens a new one, whatever its 'autoConnect' says. A connection a request opened is

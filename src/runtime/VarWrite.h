@@ -40,7 +40,8 @@ bool WritePLCMore(IPlcPorts &plcs, int plcId, int fCode, int wordNo, const QList
 // Writes 'newValue' of 'v' to its PLC ('v.Value' is the caller's to set, and stays set whatever
 // the outcome). A scale of 0 and a value that cannot be converted raise TVarConvertError before
 // anything is written. False when nothing was taken: no PLC object, or a write the PLC object or
-// its port refused (an address outside its space), which they report once.
+// its port refused (an address outside its space, a bit of a register no read brings), which they
+// report once. A bit of a register not read yet is taken and goes out after the register's read.
 bool WriteVarToPlc(IPlcPorts &plcs, const TVar &v, double newValue);
 
 } // namespace tarvindo

@@ -2,6 +2,7 @@
 // peers of tests/peers: the connect with its node exchange, the images after a scan, writes read
 // back by the next one, and the texts that refused replies leave in the rows.
 #include "CommFixture.h"
+#include "Messages.h"
 #include "PeerPatterns.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
@@ -94,6 +95,19 @@ struct TPlcRig : TProject {
   }
 };
 
+// Counts the WM_NextBlock messages posted to the object it watches.
+class TNextBlockCount : public QObject {
+ public:
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_NextBlock)
+      ++Count;
+    return false;
+  }
+};
+
 } // namespace
 
 class TestFinsPcomScan : public QObject {
@@ -107,6 +121,9 @@ class TestFinsPcomScan : public QObject {
   void lateReplyAfterTimeOut_data();
   void lateReplyAfterTimeOut();
   void serialLateReplyWaitsForAQuietLine();
+  void nextRequestLeavesFromTheReply_data();
+  void nextRequestLeavesFromTheReply();
+  void finsNodeAnswerNeverComes();
 };
 
 void TestFinsPcomScan::readsAndWrites_data() {
@@ -277,4 +294,90 @@ void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine() {
 }
 
 QTEST_GUILESS_MAIN(TestFinsPcomScan)
+void TestFinsPcomScan::nextRequestLeavesFromTheReply_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QByteArray>("steer");
+  QTest::newRow("FINS/TCP") << int(Fins) << QByteArray();
+  QTest::newRow("PCOM TCP with prefix") << int(PcomTcp) << QByteArray();
+  QTest::newRow("PCOM TCP without prefix") << int(PcomTcp) << QByteArray("prefix off");
+}
+
+// A TCP client that holds no received bytes past the reply it hands on lets the next row's request
+// leave from that reply's event, as Modbus TCP does: no WM_NextBlock between the rows.
+void TestFinsPcomScan::nextRequestLeavesFromTheReply() {
+  QFETCH(int, kind);
+  QFETCH(QByteArray, steer);
+  constexpr int Rows = 6;
+  QList<int> addresses;
+  for (int k = 0; k < Rows; ++k)
+    addresses << k * 200;
+  TPlcRig rig;
+  QVERIFY(rig.Start(TKind(kind), false, 60000, addresses));
+  if (!steer.isEmpty())
+    QVERIFY(rig.peer.Control(steer));
+  QCOMPARE(rig.Port().PlcT.RecordCount(), Rows);
+  QVERIFY(rig.Connect());
+  TNextBlockCount posted;
+  rig.Port().installEventFilter(&posted);
+  QVERIFY(rig.Scan());
+  QCOMPARE(posted.Count, 0);
+  QCOMPARE(rig.Plc().Stat_Ok, double(Rows));
+  for (int address : addresses)
+    QCOMPARE(rig.Plc().PlcRegisters[std::size_t(address)],
+             kind == Fins ? peer::DmAt(address) : peer::HoldingAt(address));
+  QVERIFY(rig.host.Errors.isEmpty());
+}
+
+// A FINS PLC that takes the connection but never answers the node request gets no frame: a scan
+// started while the answer is awaited only tidies the rows, the wait ends as a connect that
+// failed, reported once, and the connection is made again after the reconnect pause.
+void TestFinsPcomScan::finsNodeAnswerNeverComes() {
+  TPlcRig rig;
+  QVERIFY(rig.Start(Fins, false));
+  QVERIFY(rig.peer.Control("hold")); // the node answer is kept back
+  QDateTime now = QDateTime::currentDateTime();
+  TPortForm &port = rig.Port();
+  port.SetClock([&] { return now; });
+  TraFinsTCPClient &client = port.Fins_TCP;
+  port.StartScan();
+  QVERIFY(WaitUntil([&] { return port.State() == plc_WaitForNode; }, kit::WaitMs));
+  QCOMPARE(client.LastTransactionID(), quint16(1)); // the node request
+
+  // A write confirmed before is tidied away; nothing goes out.
+  QVERIFY(port.WriteRegister(rig.plcId, 3, 10, 0x1234));
+  port.PlcT.First();
+  port.PlcT.Edit();
+  port.PlcT.FieldByName("Operation").SetAsString(QStringLiteral("write-ok"));
+  port.PlcT.Post();
+  port.StartScan();
+  QCOMPARE(port.State(), plc_WaitForNode);
+  QVERIFY(!rig.Operations().contains(QStringLiteral("write-ok")));
+  WaitProcessingEvents(50);
+  QCOMPARE(client.LastTransactionID(), quint16(1));
+  QCOMPARE(port.State(), plc_WaitForNode);
+  QCOMPARE(rig.done.Count, 0);
+
+  // The wait's time is up: the connection is given up and the failure reported.
+  port.ConnectTimerTimer();
+  QCOMPARE(port.State(), plc_NoConnection);
+  QCOMPARE(client.Socket().state(), QAbstractSocket::UnconnectedState);
+  QVERIFY(port.Memo1.last().contains(QStringLiteral("Nincs kapcsolat")));
+  QCOMPARE(rig.host.Errors.size(), 1);
+
+  // Within the reconnect pause no connect is tried; after it the port connects and asks again.
+  now = now.addMSecs(port.ReconnectIntervalMs / 2);
+  port.StartScan();
+  QCOMPARE(port.State(), plc_NoConnection);
+  QCOMPARE(client.Socket().state(), QAbstractSocket::UnconnectedState);
+  QVERIFY(rig.RowText(0).startsWith(QStringLiteral("nincs kapcsolat!")));
+  now = now.addMSecs(port.ReconnectIntervalMs);
+  port.StartScan();
+  QVERIFY(WaitUntil([&] { return port.State() == plc_WaitForNode; }, kit::WaitMs));
+  QCOMPARE(client.LastTransactionID(), quint16(1));
+  port.ConnectTimerTimer();
+  QCOMPARE(port.State(), plc_NoConnection);
+  QCOMPARE(rig.host.Errors.size(), 1); // one failure episode, one report
+  QCOMPARE(rig.done.Count, 0);
+}
+
 #include "tst_finspcomscan.moc"

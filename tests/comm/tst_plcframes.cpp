@@ -3,6 +3,8 @@
 #include "PlcTestKit.h"
 #include "ProgramDir.h"
 #include "raFinsConsts.h"
+#include "raModbusRTUxTCPClient.h"
+#include "raModbusTCPClient.h"
 #include "raPComTCP.h"
 #include "raPcom.h"
 
@@ -46,6 +48,8 @@ class TestPlcFrames : public QObject {
   void finsServiceIdRepeatsAfter256();
   void pcomTransactionNumbersWrap();
   void pcomHelpers();
+  void closedSocketWithoutAutoConnect_data();
+  void closedSocketWithoutAutoConnect();
 };
 
 void TestPlcFrames::initTestCase() {
@@ -374,3 +378,55 @@ void TestPlcFrames::pcomHelpers() {
 
 QTEST_GUILESS_MAIN(TestPlcFrames)
 #include "tst_plcframes.moc"
+
+void TestPlcFrames::closedSocketWithoutAutoConnect_data() {
+  QTest::addColumn<QString>("client");
+  QTest::newRow("Modbus TCP") << QStringLiteral("modbustcp");
+  QTest::newRow("Modbus RTU over TCP") << QStringLiteral("rtux");
+  QTest::newRow("FINS/TCP") << QStringLiteral("fins");
+  QTest::newRow("PCOM TCP") << QStringLiteral("pcomtcp");
+}
+
+// The four TCP clients alike: without AutoConnect a request on a closed socket is refused before
+// anything of it is begun (no connect, no transaction number, nothing outstanding), and the
+// client still takes the next connection as a fresh one.
+void TestPlcFrames::closedSocketWithoutAutoConnect() {
+  QFETCH(QString, client);
+  TRawServer server;
+  std::unique_ptr<TraPlcClient> plc;
+  QTcpSocket *socket = nullptr;
+  std::function<int()> lastNumber = [] { return 0; };
+  std::function<void()> connect;
+  const auto setUp = [&](auto c) {
+    c->Addr = QStringLiteral("127.0.0.1");
+    c->Port = QString::number(server.Port());
+    c->AutoConnect = false;
+    socket = &c->Socket();
+    connect = [raw = c.get()] { raw->Connect(); };
+    if constexpr (requires { c->LastTransactionID(); })
+      lastNumber = [raw = c.get()] { return int(raw->LastTransactionID()); };
+    plc = std::move(c);
+  };
+  if (client == QLatin1String("modbustcp"))
+    setUp(std::make_unique<TraModBusTCPClient>());
+  else if (client == QLatin1String("rtux"))
+    setUp(std::make_unique<TraModBusRTUxTCPClient>());
+  else if (client == QLatin1String("fins"))
+    setUp(std::make_unique<TraFinsTCPClient>());
+  else
+    setUp(std::make_unique<TraPComTCP>());
+
+  QVERIFY(!plc->ReadHoldingRegisters(0, 1));
+  QVERIFY(!plc->WriteRegister(1, 0x5555));
+  QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(lastNumber(), 0);
+  QVERIFY(!plc->HasUnjudgedBytes());
+  WaitProcessingEvents(20);
+  QCOMPARE(server.Connections, 0);
+
+  connect();
+  QVERIFY(WaitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }, WaitMs));
+  QVERIFY(plc->WriteRegister(1, 0x5555));
+  QCOMPARE(lastNumber(), client == QLatin1String("rtux") ? 0 : 1);
+  QVERIFY(server.WaitForBytes(1));
+}

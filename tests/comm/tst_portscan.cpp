@@ -225,6 +225,9 @@ class TestPortScan : public QObject {
   void alarmWordSentOnceConfirmed();
   void clockRowPerPlcOnSharedLine();
   void bellRowPerPlcOnSharedLine();
+  void bitOfARegisterNotReadYet_data();
+  void bitOfARegisterNotReadYet();
+  void bitOfARegisterNoBlockReads();
 };
 
 // --- Reads against the libmodbus peer --------------------------------------------------------------
@@ -1371,5 +1374,69 @@ void TestPortScan::bellRowPerPlcOnSharedLine() {
 }
 
 QTEST_GUILESS_MAIN(TestPortScan)
+
+// --- A bit of a register whose value is not known -----------------------------------------------------
+
+void TestPortScan::bitOfARegisterNotReadYet_data() {
+  QTest::addColumn<bool>("readBefore");
+  QTest::newRow("before the block's first read") << false;
+  QTest::newRow("after a failed read") << true;
+}
+
+// Writing a bit sends the whole register: one whose block has no data is not written with made-up
+// bits. The bit waits for the block's next good read and goes out in the word read, so the PLC's
+// register keeps its other bits, also those it took since the station last read it.
+void TestPortScan::bitOfARegisterNotReadYet() {
+  QFETCH(bool, readBefore);
+  kit::TPeerProcess peer;
+  QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {"127.0.0.1", "0", "8192"}));
+  TPortRig rig(peer.Port, {0, 5, 200});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  TPlcForm &plc = rig.Plc();
+  const auto scan = [&] {
+    const int before = rig.done.Count;
+    rig.Port().StartScan();
+    return rig.WaitScanEnd(before);
+  };
+  quint16 inPlc = peer::HoldingAt(5);
+  if (readBefore) {
+    QVERIFY(scan());
+    QCOMPARE(plc.PlcRegisters[5], inPlc);
+    // The PLC changes the register while the station cannot read it.
+    TraModBusTCPClient other;
+    kit::TEventLog log(other);
+    other.Addr = QStringLiteral("127.0.0.1");
+    other.Port = QString::number(peer.Port);
+    inPlc = 0x0F00;
+    QVERIFY(other.WriteRegister(5, inPlc));
+    QVERIFY(log.WaitFor(1));
+    plc.SetReadsFailed();
+  }
+  QVERIFY(plc.WritePlc(3, 5, 3, 1));
+  QVERIFY(plc.WritePlc(3, 5, 1, 0));
+  QVERIFY(scan()); // reads the register and queues the bits in it
+  QCOMPARE(plc.PlcRegisters[5], quint16((inPlc | 0x0008) & ~0x0002));
+  QVERIFY(scan()); // writes it and reads it back
+  QCOMPARE(plc.PlcRegisters[5], quint16((inPlc | 0x0008) & ~0x0002));
+  QVERIFY2(rig.host.Errors.isEmpty(), qPrintable(rig.host.Errors.join('\n')));
+}
+
+// A register of a read space that no block reads has no known value at all: a bit of it is refused,
+// reported once, and nothing is queued.
+void TestPortScan::bitOfARegisterNoBlockReads() {
+  kit::TPeerProcess peer;
+  QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {"127.0.0.1", "0", "8192"}));
+  TPortRig rig(peer.Port, {0});
+  rig.Build();
+  QVERIFY(rig.Connect());
+  QVERIFY(!rig.Plc().WritePlc(3, 1000, 3, 1));
+  QVERIFY(!rig.Plc().WritePlc(3, 1000, 4, 1));
+  QCOMPARE(rig.host.Errors.size(), 1);
+  QVERIFY(rig.host.Errors.first().contains(QStringLiteral("%MW 1000:")));
+  QVERIFY(!rig.Rows().join('|').contains(QStringLiteral("write")));
+  // A whole register needs no other bits.
+  QVERIFY(rig.Plc().WritePlc(3, 1000, -1, 0x1234));
+}
 
 #include "tst_portscan.moc"
