@@ -82,6 +82,8 @@ class TestValueBuilders : public QObject {
   void pictureRotationAndSpeed();
   void pictureGuardSkipsTheRest();
   void pictureThatCannotBeRead();
+  void expressionLabels_data();
+  void expressionLabels();
 };
 
 void TestValueBuilders::kindsAndCommonSteps_data() {
@@ -826,6 +828,63 @@ void TestValueBuilders::pictureThatCannotBeRead() {
   QCOMPARE(image->cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseClick(image, Qt::LeftButton);
   QCOMPARE(Handled(rig), QStringList{QStringLiteral("JumpClick ") + image->objectName()});
+}
+
+void TestValueBuilders::expressionLabels_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("named");
+  QTest::newRow("bar graph maximum") << "5"
+                                     << "CaptionValueMax"
+                                     << "BarGraph_%1_%2 maximum";
+  QTest::newRow("bar graph minimum") << "5"
+                                     << "CaptionValueMin"
+                                     << "BarGraph_%1_%2 maximum";
+  QTest::newRow("bar graph fourth sector") << "5"
+                                           << "SectorHiHi"
+                                           << "BarGraph_%1_%2 Szektor 1";
+  QTest::newRow("gauge minimum") << "7"
+                                 << "CaptionValueMin"
+                                 << "Gauge_%1_%2 maximum";
+  QTest::newRow("gauge second sector") << "7"
+                                       << "SectorLow"
+                                       << "Gauge_%1_%2 Szektor 1";
+  QTest::newRow("picture index") << "6"
+                                 << "CaptionValue"
+                                 << "Image_%1_%2 Képváltás";
+  QTest::newRow("picture turning") << "6"
+                                   << "Rotating"
+                                   << "Image_%1_%2 Forgás";
+  QTest::newRow("picture angle") << "6"
+                                 << "Rotation"
+                                 << "Image_%1_%2 Forgatás";
+  QTest::newRow("picture speed") << "6"
+                                 << "Sebesseg"
+                                 << "Image_%1_%2 Sebesség";
+}
+
+// An expression that fails while the map tab is shown is reported with the object's name and the
+// label of the value; the row is still built.
+void TestValueBuilders::expressionLabels() {
+  QFETCH(QString, kind);
+  QFETCH(QString, column);
+  QFETCH(QString, named);
+  struct TShownMapTab : ICalcHost {
+    QStringList lines;
+    bool MapTabShown() const override { return true; }
+    void WErrorInfo(const QString &text) override { lines << text; }
+  } host;
+  TScreensRig rig;
+  rig.OwnBuilders();
+  rig.calc.SetHost(&host);
+  const int map = rig.AddMap(QStringLiteral("Egy"));
+  const int id = AddKind(rig, map, kind.toLatin1().constData(), {{column, "1/0"}});
+  rig.screens.InsertMapControls(1, true);
+  rig.calc.SetHost(nullptr);
+  QVERIFY(rig.mapControls.FindID(id));
+  QCOMPARE(host.lines.size(), 1);
+  QVERIFY2(host.lines.first().contains(named.arg(map).arg(id) + QLatin1Char('=')),
+           qPrintable(host.lines.first()));
 }
 
 QTEST_MAIN(TestValueBuilders)
