@@ -17,6 +17,12 @@ double CalcColumn(TConstruction &c, QWidget *control, const char *column, QStrin
   return value;
 }
 
+double CalcColumnAs(TConstruction &c, QWidget *control, const char *column, const char *label) {
+  QString unknown;
+  return c.Screens.Context().Runtime.CalcValue.CalcValueOf(
+      control->objectName(), QString::fromUtf8(label), c.ControlsT.FieldByName(column).AsString(), unknown);
+}
+
 int RoundedColumn(TConstruction &c, QWidget *control, const char *column) {
   return RoundToInt(CalcColumn(c, control, column));
 }
@@ -42,6 +48,11 @@ TFont RowFont(TConstruction &c, TFont font) {
 void RegisterBuilders(TScreens &screens) {
   screens.SetBuilder('1', BuildTextKind);
   screens.SetBuilder('2', BuildShapeKind);
+  screens.SetBuilder('3', BuildButtonKind);
+  screens.SetBuilder('4', BuildValueKind);
+  screens.SetBuilder('5', BuildBarGraphKind);
+  screens.SetBuilder('6', BuildPictureKind);
+  screens.SetBuilder('7', BuildGaugeKind);
 }
 
 } // namespace tarvindo

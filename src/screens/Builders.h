@@ -20,11 +20,30 @@ QWidget *BuildTextKind(TConstruction &c);
 // other).
 QWidget *BuildShapeKind(TConstruction &c);
 
+// Kind '3' by ClickOperation: buttons (0 to 6, 9 to 14), check boxes (7) and radio groups (8).
+// The other operations build nothing.
+QWidget *BuildButtonKind(TConstruction &c);
+
+// Kind '4': the value display.
+QWidget *BuildValueKind(TConstruction &c);
+// Kind '5': the bar graph.
+QWidget *BuildBarGraphKind(TConstruction &c);
+// Kind '6': the picture.
+QWidget *BuildPictureKind(TConstruction &c);
+// Kind '7': the round gauge.
+QWidget *BuildGaugeKind(TConstruction &c);
+
+// The value display's size step: a row without a Width first raises a width below 50 to 64 and a
+// height below 23 to 23; then PlaceControl.
+void PlaceValueDisplay(TConstruction &c, QWidget *value);
+
 // The value of the expression in the row's column 'column' for 'control', named by the column
 // (TCalcValue::CalcValueOf: never throws, 0 on failure); the failures' messages go to 'messages'.
 double CalcColumn(TConstruction &c, QWidget *control, const char *column, QString *messages = nullptr);
 // The same rounded (halves to even); throws std::range_error when no int holds it.
 int RoundedColumn(TConstruction &c, QWidget *control, const char *column);
+// As CalcColumn, the value named 'label' in the failure reports.
+double CalcColumnAs(TConstruction &c, QWidget *control, const char *column, const char *label);
 
 // A colour column's colour; nothing when the column is empty (the object keeps its default).
 std::optional<TColor> ColorColumn(TConstruction &c, const char *column);

@@ -21,11 +21,12 @@ namespace tarvindo {
 
 namespace {
 
-// A click of the left mouse button on a control (pressed and released on it) runs 'click' once
-// the release has been handled: the click may free the control.
+// A click of the left mouse button on a control (pressed and released on it) runs 'handler' of
+// the screens once the release has been handled.
 class TClickFilter : public QObject {
  public:
-  TClickFilter(QWidget *control, std::function<void()> click) : QObject(control), click_(std::move(click)) {
+  TClickFilter(TScreens &screens, QWidget *control, TScreensHandler handler)
+      : QObject(control), screens_(&screens), handler_(handler) {
     control->installEventFilter(this);
   }
 
@@ -39,16 +40,40 @@ class TClickFilter : public QObject {
       if (e->button() == Qt::LeftButton && pressed_) {
         pressed_ = false;
         auto *control = static_cast<QWidget *>(watched);
-        if (control->rect().contains(e->position().toPoint()))
-          QTimer::singleShot(0, control, click_);
+        if (screens_ && control->rect().contains(e->position().toPoint()))
+          PostHandler(*screens_, control, handler_);
       }
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  std::function<void()> click_;
+  // The handler stays with the object when the screens object is replaced.
+  QPointer<TScreens> screens_;
+  TScreensHandler handler_;
   bool pressed_ = false;
+};
+
+// A double click of the left mouse button on a control runs 'handler' of the screens once the
+// event has been handled.
+class TDblClickFilter : public QObject {
+ public:
+  TDblClickFilter(TScreens &screens, QWidget *control, TScreensHandler handler)
+      : QObject(control), screens_(&screens), handler_(handler) {
+    control->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && screens_)
+      PostHandler(*screens_, static_cast<QWidget *>(watched), handler_);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<TScreens> screens_;
+  TScreensHandler handler_;
 };
 
 void SetBounds(QWidget *control, int left, int top, int width, int height) {
@@ -104,14 +129,26 @@ void PlaceControlIgnoringSize(TConstruction &c, QWidget *control, bool nonPositi
   }
 }
 
-void SetJumpClick(TConstruction &c, QWidget *control) {
+void PostHandler(TScreens &screens, QWidget *control, TScreensHandler handler) {
   // The handler outlives neither the screens nor the control.
-  QPointer<TScreens> screens(&c.Screens);
+  QPointer<TScreens> target(&screens);
   QPointer<QWidget> sender(control);
-  new TClickFilter(control, [screens, sender] {
-    if (screens && sender)
-      screens->JumpClick(sender);
+  QTimer::singleShot(0, control, [target, sender, handler] {
+    if (target && sender)
+      ((*target).*handler)(sender);
   });
+}
+
+void SetClick(TConstruction &c, QWidget *control, TScreensHandler handler) {
+  new TClickFilter(c.Screens, control, handler);
+}
+
+void SetDblClick(TConstruction &c, QWidget *control, TScreensHandler handler) {
+  new TDblClickFilter(c.Screens, control, handler);
+}
+
+void SetJumpClick(TConstruction &c, QWidget *control) {
+  SetClick(c, control, &TScreens::JumpClick);
   SetHandCursor(c, control);
 }
 

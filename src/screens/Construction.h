@@ -62,6 +62,18 @@ void PlaceControl(TConstruction &c, QWidget *control, bool nonPositiveIsEmpty = 
 // cannot be posted): the object then keeps its position and the size it had, and its origin.
 void PlaceControlIgnoringSize(TConstruction &c, QWidget *control, bool nonPositiveIsEmpty);
 
+// A handler of the screens that an object's event runs, with the object as its sender.
+using TScreensHandler = void (TScreens::*)(QWidget *sender);
+
+// Runs 'handler' of 'screens' with 'control' once the event being handled is done, when both still
+// exist then: a click may free the object that was clicked.
+void PostHandler(TScreens &screens, QWidget *control, TScreensHandler handler);
+// A click on 'control' (the left button pressed and released on it) runs 'handler' as PostHandler
+// does.
+void SetClick(TConstruction &c, QWidget *control, TScreensHandler handler);
+// A double click of the left button on 'control' runs 'handler' as PostHandler does.
+void SetDblClick(TConstruction &c, QWidget *control, TScreensHandler handler);
+
 // A click on 'control' runs TScreens::JumpClick; with ClickOperation above 0 it shows the hand
 // cursor.
 void SetJumpClick(TConstruction &c, QWidget *control);

@@ -152,7 +152,19 @@ class TScreens : public QObject, public IScreens {
   void SetMapControlValue(TDataSet &, TRaScrollBox *) {}
   // The click handler of texts, pipes, arc pipes, lamps, shapes, pictures and read-only bar graphs
   // and gauges: empty until the navigation of the operator's clicks comes.
-  void JumpClick(QWidget *) {}
+  virtual void JumpClick(QWidget *) {}
+  // The click handlers of buttons (the button's action, and the refusal of a read-only button)
+  // and of value displays (a click, and the double click that enters a value): empty until the
+  // operator's clicks and the value entry come.
+  virtual void BitBtnClickClick(QWidget *) {}
+  virtual void BitBtnReadOnlyClick(QWidget *) {}
+  virtual void ValueClick(QWidget *) {}
+  virtual void ValueDblClickDblClick(QWidget *) {}
+  // The writes of check boxes, radio groups and dragged bar graphs and gauges: empty until the
+  // operator's writes come. A check box's handler runs before the box toggles.
+  virtual void CheckBox1Click(QWidget *) {}
+  virtual void RadioGroup1Click(QWidget *) {}
+  virtual void BarGraphChange(QWidget *) {}
   // The tab change of a page control on a map page: empty until the operator's writes come.
   void PCChange(QTabWidget *) {}
   // The scroll handlers of the page containers: empty until the map tabs come.

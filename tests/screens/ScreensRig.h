@@ -1,8 +1,8 @@
 // The screens over a started SQLite project without a main window: the runtime context and the
 // run-time lists a form would own, a page control standing for the main window's map pages, the
-// host's answers and calls recorded, and builders standing for the kinds' own (a shape for
-// ControlType "2" and a page control for "1" with ControlType2 2) unless a test takes the kinds'
-// own (OwnBuilders).
+// host's answers and calls and the objects' handlers recorded, and builders standing for the
+// kinds' own (a shape for ControlType "2" and a page control for "1" with ControlType2 2) unless a
+// test takes the kinds' own (OwnBuilders).
 #pragma once
 
 #include "ArtFormula.h"
@@ -26,6 +26,28 @@
 #include <stdexcept>
 
 namespace tarvindo::test {
+
+// The screens with the handlers of the operator's clicks and writes recorded, each as its name, a
+// blank and the sender's name ("JumpClick Image_1_5").
+struct TRecordingScreens : TScreens {
+  using TScreens::TScreens;
+
+  QStringList handled;
+
+  void JumpClick(QWidget *sender) override { Record("JumpClick", sender); }
+  void BitBtnClickClick(QWidget *sender) override { Record("BitBtnClickClick", sender); }
+  void BitBtnReadOnlyClick(QWidget *sender) override { Record("BitBtnReadOnlyClick", sender); }
+  void ValueClick(QWidget *sender) override { Record("ValueClick", sender); }
+  void ValueDblClickDblClick(QWidget *sender) override { Record("ValueDblClickDblClick", sender); }
+  void CheckBox1Click(QWidget *sender) override { Record("CheckBox1Click", sender); }
+  void RadioGroup1Click(QWidget *sender) override { Record("RadioGroup1Click", sender); }
+  void BarGraphChange(QWidget *sender) override { Record("BarGraphChange", sender); }
+
+ private:
+  void Record(const char *handler, QWidget *sender) {
+    handled << QString::fromLatin1(handler) + QLatin1Char(' ') + sender->objectName();
+  }
+};
 
 struct TScreensRig : IScreensHost, IVarsHost {
   TStartedProject project;
@@ -56,9 +78,9 @@ struct TScreensRig : IScreensHost, IVarsHost {
   // What the error line showed, every report.
   QStringList reports;
 
-  TScreens screens{TScreensContext{runtime, mapControls, clockControls, pictures, schemas, mapTables,
-                                   trendControls, popups},
-                   *this};
+  TRecordingScreens screens{TScreensContext{runtime, mapControls, clockControls, pictures, schemas, mapTables,
+                                            trendControls, popups},
+                            *this};
 
   TScreensRig() {
     formula.SetVarNameLiterals(formula.VarNameLiterals() + QLatin1Char('.'));
@@ -107,6 +129,22 @@ struct TScreensRig : IScreensHost, IVarsHost {
                            .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                        values);
     return project.Scalar(dm.Connection, QStringLiteral("SELECT max(ID) FROM Controls")).toInt();
+  }
+  // A variable of the project, in the run-time list too; its ID.
+  int AddVar(const QString &block, const QString &name, int wordNo = 100) {
+    TDataSet &vs = dm.DataSet(QStringLiteral("ValuesSetsT"));
+    vs.Append();
+    vs.FieldByName("Block").SetAsString(block);
+    vs.FieldByName("ValueName").SetAsString(name);
+    vs.FieldByName("FCode").SetAsInteger(3);
+    vs.FieldByName("WordNo").SetAsInteger(wordNo);
+    vs.FieldByName("TypeI").SetAsInteger(2);
+    vs.FieldByName("Scale").SetAsFloat(1);
+    vs.FieldByName("SaveFlag").SetAsInteger(-1);
+    vs.Post();
+    const int id = vs.FieldByName("ID").AsInteger();
+    SyncVarsWithValuesSets(vars, dm);
+    return id;
   }
   QVariant Column(int id, const QString &column) {
     return project.Scalar(dm.Connection, QStringLiteral("SELECT %1 FROM Controls WHERE ID=?").arg(column),

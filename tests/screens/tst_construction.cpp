@@ -129,7 +129,7 @@ void TestConstruction::kindsThatBuildNothing_data() {
   QTest::newRow("builder fails") << "2"
                                  << "throw"
                                  << "Hiba a térképre helyezéskor. Map: Egy ID:%1";
-  QTest::newRow("kind without a builder") << "5"
+  QTest::newRow("kind without a builder") << "8"
                                           << ""
                                           << "";
   QTest::newRow("builder builds nothing") << "1"
