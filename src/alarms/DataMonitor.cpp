@@ -210,26 +210,27 @@ QString TDataMonitors::SaveMonitorCSV() {
   TDataSet &lines = dm->DataSet(QStringLiteral("MonitorLineT"));
   // The lines' grid stays on its row while the lines are read.
   const QVariant current = lines.IsEmpty() ? QVariant() : lines.FieldByName("ID").AsVariant();
+  const auto restore = [&lines, &current] {
+    if (!current.isNull())
+      lines.Locate(QStringLiteral("ID"), current);
+    lines.EnableControls();
+  };
   lines.DisableControls();
   TMonitorTable table;
   try {
     table = BuildMonitorTable(lines, context.Vars, dm->ConnectData,
                               MonitorStart(now, monitor.FieldByName("Intervall").AsInteger()));
   } catch (...) {
-    if (!current.isNull())
-      lines.Locate(QStringLiteral("ID"), current);
-    lines.EnableControls();
+    restore();
     throw;
   }
-  if (!current.isNull())
-    lines.Locate(QStringLiteral("ID"), current);
-  lines.EnableControls();
+  restore();
+  const TMonitorFormat format = MonitorFormat(monitor.FieldByName("Formatum").AsString());
   const QString fileName =
       QFileInfo(MonitorFileName(monitor.FieldByName("Mappa").AsString(),
-                                monitor.FieldByName("MonitorName").AsString(), now,
-                                MonitorFormat(monitor.FieldByName("Formatum").AsString())))
+                                monitor.FieldByName("MonitorName").AsString(), now, format))
           .absoluteFilePath();
-  WriteMonitorFile(table, fileName, MonitorFormat(monitor.FieldByName("Formatum").AsString()));
+  WriteMonitorFile(table, fileName, format);
   return fileName;
 }
 

@@ -248,10 +248,18 @@ void TestMonitorPage::testFile() {
   QVERIFY(f.opened.isEmpty());
 }
 
-// The main window builds the page on the settings over its data module and makes the current
-// monitor's file; without a data module there is no page.
+// The main window builds the page on the settings over its data module, its designer hears the
+// page's WM_EnterDesign, and it makes the current monitor's file; without a data module there is
+// no page.
 void TestMonitorPage::mainForm() {
   TMainForm form;
+  struct TRecordingDesigner : TDesignerStandIn {
+    void WMEnterDesign() override { ++entered; }
+    int entered = 0;
+  };
+  auto recording = std::make_unique<TRecordingDesigner>();
+  TRecordingDesigner *designer = recording.get();
+  form.Attach(std::unique_ptr<IDesigner>(std::move(recording)));
   TStartedProject p;
   const QString folder = p.dir.filePath(QStringLiteral("monitors"));
   p.dm->Connection.Exec(QStringLiteral("INSERT INTO Monitor (MonitorName, Mappa, Intervall, Formatum) VALUES "
@@ -264,6 +272,10 @@ void TestMonitorPage::mainForm() {
   QVERIFY(form.MonitorPage);
   QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.MonitorPage->parentWidget())),
            QStringLiteral("Adat monitor"));
+  fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.CancelBtn->click(); });
+  form.MonitorPage->findChild<QPushButton *>(QStringLiteral("NewMonitorBtn"))->click();
+  QCoreApplication::sendPostedEvents(&form);
+  QCOMPARE(designer->entered, 1);
   const QString file = form.SaveMonitorCSV();
   QVERIFY2(file.startsWith(folder + QStringLiteral("/Üres_")) && file.endsWith(QLatin1String(".csv")),
            qPrintable(file));
