@@ -120,6 +120,7 @@ class TestDataMonitor : public QObject {
   void workbookReadBack_data();
   void workbookReadBack();
   void codePage1250();
+  void storedTextUnconverted();
   void fileName_data();
   void fileName();
   void failuresRise_data();
@@ -278,6 +279,23 @@ void TestDataMonitor::codePage1250() {
   const QByteArray bytes = Bytes(f.monitors.SaveMonitorCSV());
   QCOMPARE(bytes, QByteArray("Idopont;H\xF5"
                              "fok.\xC1rv\xEDzt\xFBr\xF5;\r\n06-05-2024 09:00:01;1.000;\r\n"));
+}
+
+// A value stored as text that is no number (a SQLite column takes it) goes into the file as it
+// stands; a missing value reads as 0 and is not filled from the row before.
+void TestDataMonitor::storedTextUnconverted() {
+  TMonitorFixture f(QStringLiteral("sqlite"));
+  f.Run({"2024-05-06 09:00:01 A=1"});
+  f.Data().Exec(
+      QStringLiteral("INSERT INTO Saved1 (Idopont, AValue) VALUES (?, 'hiba'), (?, NULL)"),
+      {StorageValue(TFieldType::DateTime, TDataStoreFixture::At(QStringLiteral("2024-05-06 09:00:02")),
+                    TSqlDialect::SQLite),
+       StorageValue(TFieldType::DateTime, TDataStoreFixture::At(QStringLiteral("2024-05-06 09:00:03")),
+                    TSqlDialect::SQLite)});
+  f.Monitor({1}, 1);
+  QCOMPARE(CsvLines(f.monitors.SaveMonitorCSV()),
+           (QStringList{"Idopont;A;", "06-05-2024 09:00:01;1.000;", "06-05-2024 09:00:02;hiba;",
+                        "06-05-2024 09:00:03;0.000;"}));
 }
 
 void TestDataMonitor::fileName_data() {
