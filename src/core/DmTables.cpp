@@ -348,14 +348,20 @@ const TFieldDecl kUrLapListT[] = {
 };
 
 const TFieldDecl kMonitorT[] = {
-    {"ID", 'A'},        {"MonitorName", 'S', 100}, {"Mappa", 'S', 255, "Mentés mappa"},
-    {"Intervall", 'I'}, {"Formatum", 'S', 3},
+    {"ID", 'A'},
+    {"MonitorName", 'S', 100, "Monitor csoport név"},
+    {"Mappa", 'S', 255, "Mentés mappa"},
+    // Chosen by their texts in the record editor.
+    {"Intervall", 'I', 0, "Küldött Intervallum", "", 0, "UrlapIntervallT", "", "ID", "UrlapIntervall"},
+    {"Formatum", 'S', 3, "Formátum", "", 0, "MonitorFormatT", "", "ID", "DocFormat"},
 };
 
 const TFieldDecl kMonitorLineT[] = {
     {"ID", 'A'},
     {"MonitorID", 'I'},
     {"ValueID", 'I'},
+    {"Blokk", 'S', 20, "Blokk", "", fLookup, "ValuesSetsT", "ValueID", "ID", "Block"},
+    {"ValueName", 'S', 50, "Változónév", "", fLookup, "ValuesSetsT", "ValueID", "ID", "ValueName"},
 };
 
 const TFieldDecl kStackT[] = {

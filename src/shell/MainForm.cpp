@@ -437,6 +437,7 @@ void TMainForm::BuildWidgets() {
   new QVBoxLayout(ModemTab);
   VeremTab = NewPage(SetPages, "VeremTab", QStringLiteral("Verem"));
   new QVBoxLayout(VeremTab);
+  new QVBoxLayout(NewPage(SetPages, "MonitorSetPage", QStringLiteral("Adat monitor")));
   auto *generalLayout = new QVBoxLayout(general);
   ScanTimeSpin = new QDoubleSpinBox(general);
   ScanTimeSpin->setObjectName(QStringLiteral("ScanTimeSpin"));
@@ -544,6 +545,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   ValuesNowView = nullptr;
   BuildAlarmPages(dm);
   BuildEventsPage(dm);
+  BuildMonitorPage(dm);
   if (!dm)
     return;
   ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);

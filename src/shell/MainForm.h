@@ -11,6 +11,7 @@
 #include "CalcValue.h"
 #include "CommContext.h"
 #include "Compaction.h"
+#include "DataMonitor.h"
 #include "DbMenuCommands.h"
 #include "Designer.h"
 #include "DmData.h"
@@ -24,6 +25,7 @@
 #include "RunState.h"
 #include "RuntimeContext.h"
 #include "RuntimeEngine.h"
+#include "SavedVarChooser.h"
 #include "ScanCycle.h"
 #include "Screens.h"
 #include "ShellServices.h"
@@ -65,6 +67,7 @@ class TEventSettings;
 class TfrmMemMon;
 class TGsmPage;
 class TLogoBox;
+class TMonitorPage;
 class TNyugtazasFeltetel;
 class TPlcView;
 class TSimulatorPage;
@@ -112,6 +115,12 @@ class TMainForm : public QMainWindow, public IScanHost {
   void Attach(std::unique_ptr<IShellServices> subsystem);
   void Attach(std::unique_ptr<IMailQueue> subsystem);
   void Attach(std::unique_ptr<IRecordEditor> subsystem);
+  // The chooser of saved variables on the data monitors' page (the least form until the trend
+  // subsystem's variable finder replaces it).
+  void Attach(std::unique_ptr<ISavedVarChooser> chooser);
+  // SaveMonitorCSV: the file of the current data monitor (MonitorT) made now; its full name.
+  // Throws the failures of the data store, the folder and the file.
+  QString SaveMonitorCSV();
   IPlcPorts &PlcPorts() { return *plcPorts; }
   // MakeEmail and QueryUnsentMails.
   IMailQueue &MailQueue() { return *mailQueue; }
@@ -326,6 +335,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The page "Események" and its grids (while a data module is attached).
   QWidget *AlarmTab = nullptr;
   TEventsPage *EventsPage = nullptr;
+  // The page "Adat monitor" of the settings, while a data module is attached.
+  TMonitorPage *MonitorPage = nullptr;
   // The left panel beside Pages with the alarm list and the event list.
   QWidget *MapsTreePanel = nullptr;
   TAlarmList *AlarmsMemo = nullptr;
@@ -565,6 +576,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *BuildAlarmWidgets(QWidget *parent);
   // The events page over 'dm' (none without one).
   void BuildEventsPage(TDm *dm);
+  // The data monitors' page of the settings over 'dm' (none without one).
+  void BuildMonitorPage(TDm *dm);
   // The alarm window, the lists and the refresh timer handed to the alarm engine.
   void ConnectAlarmViews();
   // The events page hears whether Pages shows it; a failure is reported.
@@ -608,6 +621,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<IShellServices> shellServices;
   std::unique_ptr<IMailQueue> mailQueue;
   std::unique_ptr<IRecordEditor> recordEditor;
+  std::unique_ptr<TDataMonitors> dataMonitors;
+  std::unique_ptr<ISavedVarChooser> savedVarChooser;
   std::unique_ptr<TVarUndo> varUndo;
   TDbMenuUi dbMenuUi;
 

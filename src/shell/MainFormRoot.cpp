@@ -56,6 +56,8 @@ void TMainForm::ComposeSubsystems() {
                                   run.PlcListBad = true;
                                 }});
   dbMenuUi = DefaultDbMenuUi(this, [this](TDataSet &d) { return RecordEditor().TorzsNewRecord(d); });
+  dataMonitors = std::make_unique<TDataMonitors>(context);
+  savedVarChooser = std::make_unique<TSavedVarChooser>();
 }
 
 void TMainForm::Attach(std::unique_ptr<IBackupRepair> s) {
