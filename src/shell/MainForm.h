@@ -253,7 +253,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   TVars Vars;
   // The formula engine of every expression of the project.
   TArtFormula Calc;
-  std::unique_ptr<QObject> SpVoice;
+  // Owned by the alarm subsystem.
+  QObject *SpVoice = nullptr;
   // The screens' run-time lists (TScreensContext).
   TMapControls MapControls;
   TClockControls ClockControls;
