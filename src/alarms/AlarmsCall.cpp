@@ -46,7 +46,8 @@ void TAlarms::CreateSpeechEngine() {
       if (!wanted.isEmpty() && description == wanted)
         v.SetVoice(description);
   } catch (...) {
-    context.Errors.WErrorInfo(QStringLiteral("Hiba a beszéd szintetizátor indításakor.\r") + CurrentExceptionText());
+    context.Errors.WErrorInfo(QStringLiteral("Hiba a beszéd szintetizátor indításakor.\r") +
+                              CurrentExceptionText());
   }
 }
 
