@@ -105,9 +105,15 @@ int TSpVoice::VolumeValue(int volume) {
 }
 
 QStringList TSpVoice::GetVoices() {
-  Engine();
-  QStringList out;
   names.clear();
+  listed.clear();
+  try {
+    Engine();
+  } catch (...) {
+    emit VoicesChanged();
+    throw;
+  }
+  QStringList out;
   const auto add = [&](const QString &description, const QByteArray &name) {
     if (names.count(description))
       return;
@@ -133,6 +139,8 @@ QStringList TSpVoice::GetVoices() {
     for (const QByteArray &variant : variants)
       add(description + QLatin1Char('+') + QString::fromUtf8(variant).toUpper(), language + '+' + variant);
   }
+  listed = out;
+  emit VoicesChanged();
   return out;
 }
 
@@ -140,6 +148,7 @@ void TSpVoice::SetVoice(const QString &description) {
   if (description.isEmpty()) {
     voice.clear();
     voiceName.clear();
+    emit VoicesChanged();
     return;
   }
   if (names.empty())
@@ -149,6 +158,7 @@ void TSpVoice::SetVoice(const QString &description) {
     throw std::runtime_error(("Nincs ilyen beszéd hang: " + description).toStdString());
   voice = description;
   voiceName = it->second;
+  emit VoicesChanged();
 }
 
 QByteArray TSpVoice::Synthesize(const QString &text, const TSpeechParams &params) {

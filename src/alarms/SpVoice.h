@@ -38,8 +38,11 @@ class TSpVoice : public QObject {
 
   // The descriptions of the synthesiser's voices in its order: "eSpeak-" and the language in
   // capitals, and after the Hungarian voice one per variant with "+" and the variant in capitals
-  // ("eSpeak-HU+F3"). Throws std::runtime_error when the synthesiser cannot start.
+  // ("eSpeak-HU+F3"). Throws std::runtime_error when the synthesiser cannot start, with the list
+  // left empty.
   QStringList GetVoices();
+  // The voices last listed.
+  QStringList Voices() const { return listed; }
   // Speaks with the voice of 'description' (one of GetVoices); throws std::runtime_error when
   // there is none such. An empty description leaves no voice.
   void SetVoice(const QString &description);
@@ -68,12 +71,15 @@ class TSpVoice : public QObject {
  signals:
   // The speech has played out.
   void EndStream();
+  // The voices have been listed anew, or another voice chosen.
+  void VoicesChanged();
 
  private:
   TAudioOutput &audio;
   QString voice;
   // The synthesiser's names of the listed voices, by description.
   std::map<QString, QByteArray> names;
+  QStringList listed;
   QByteArray voiceName;
   std::unique_ptr<TAudioPlay> play;
 };

@@ -70,6 +70,7 @@ class TPlcView;
 class TSimulatorPage;
 class TStackPage;
 class TTelefonTab;
+class TSpeechSettings;
 class TValuesNowView;
 struct TStartUpHooks;
 
@@ -323,6 +324,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   TAlarmSoundSettings *AlarmSoundSettings = nullptr;
   // The pages "Telefon" and "Események" of the settings, while a data module is attached.
   TTelefonTab *TelefonTab = nullptr;
+  // The speech settings at the top of the phone page.
+  TSpeechSettings *SpeechSettings = nullptr;
   TEventSettings *EventSettings = nullptr;
   // The page "Események" and its grids (while a data module is attached).
   QWidget *AlarmTab = nullptr;
@@ -547,6 +550,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The acknowledgement condition's edit on the general settings page and the alarm sounds on the
   // events page, over the settings of 'dm' (none without one).
   void AttachAlarmSettings(TDm *dm);
+  // The speech settings on the phone page, over the speech object SpVoice.
+  void AttachSpeechSettings(TDm *dm);
   // The boxes that enable calls and SMS, in a block of their own on the phone page 'page'.
   void BuildPhoneBoxes(QWidget *page);
   // The boxes' state stored on this computer (ini file), put back without asking anything.
