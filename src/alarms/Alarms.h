@@ -158,7 +158,7 @@ class TAlarms : public TAlarmsStandIn {
   // Speech under way: set before speaking, cleared when it has played out or the far end hung up.
   bool Beszel = false;
   // The passes of 10 ms a speech may take before the voice counts as hung.
-  static constexpr int SpeechWaitPasses = 10000;
+  int SpeechWaitPasses = 10000;
 
   TAlarmEngine &Engine() { return *engine; }
   TAlarmSounds &Sounds() { return *sounds; }

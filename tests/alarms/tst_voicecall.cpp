@@ -15,6 +15,15 @@ using namespace tarvindo::test;
 
 namespace {
 
+// The output a call speaks through.
+enum class TOutput { Recorder, None, Hung };
+
+// A play that starts and never ends, as a speech engine that hangs.
+struct THungSink : IAudioSink {
+  bool Start(QIODevice &, QString &) override { return true; }
+  void Stop() override {}
+};
+
 const QString kNumber = QStringLiteral("+36301234567");
 
 // A voice on an output that records into WAV files.
@@ -124,6 +133,8 @@ struct TCallRig {
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(TOutput)
 
 class TestVoiceCall : public QObject {
   Q_OBJECT
@@ -255,7 +266,7 @@ void TestVoiceCall::markupCharactersAreReadOut() {
 void TestVoiceCall::call_data() {
   QTest::addColumn<int>("channel");
   QTest::addColumn<QString>("voice");
-  QTest::addColumn<bool>("canPlay");
+  QTest::addColumn<TOutput>("output");
   QTest::addColumn<QList<TSay>>("dialled"); // what the modem says after "ATD"
   QTest::addColumn<QStringList>("commands");
   QTest::addColumn<int>("utterances");
@@ -267,29 +278,32 @@ void TestVoiceCall::call_data() {
   const QStringList answered{"AT", "AT+QAUDCH=1", "AT+COLP=1", atd, "ATH"};
   const QList<TSay> ok{{20, "\r\nOK\r\n"}};
   QTest::newRow("answered and listened to")
-      << 1 << f3 << true << ok << answered << 3 << "Start speech..." << true << "";
+      << 1 << f3 << TOutput::Recorder << ok << answered << 3 << "Start speech..." << true << "";
   QTest::newRow("hung up during the first repetition")
-      << 1 << f3 << true << QList<TSay>{{20, "\r\nOK\r\n"}, {900, "\r\nNO CARRIER\r\n"}} << answered << 1
-      << "A telefont letették." << true << "";
-  QTest::newRow("busy") << 1 << f3 << true << QList<TSay>{{20, "\r\nBUSY\r\n"}}
+      << 1 << f3 << TOutput::Recorder << QList<TSay>{{20, "\r\nOK\r\n"}, {900, "\r\nNO CARRIER\r\n"}}
+      << answered << 1 << "A telefont letették." << true << "";
+  QTest::newRow("busy") << 1 << f3 << TOutput::Recorder << QList<TSay>{{20, "\r\nBUSY\r\n"}}
                         << QStringList{"AT", "AT+QAUDCH=1", "AT+COLP=1", atd} << 0 << "A telefon foglalt."
                         << false << "";
-  QTest::newRow("no answer") << 1 << f3 << true << QList<TSay>{{20, "\r\nNO CARRIER\r\n"}} << answered << 0
-                             << "A telefont nem vették fel." << false << "";
+  QTest::newRow("no answer") << 1 << f3 << TOutput::Recorder << QList<TSay>{{20, "\r\nNO CARRIER\r\n"}}
+                             << answered << 0 << "A telefont nem vették fel." << false << "";
   QTest::newRow("no audio channel command")
-      << -1 << f3 << true << ok << QStringList{"AT", "AT+COLP=1", atd, "ATH"} << 3 << "Start speech..."
-      << true << "";
-  QTest::newRow("no voice") << 1 << "eSpeak-NINCS" << true << ok << answered << 0 << "Start speech..."
-                            << false << "Hiba híváskor. ";
+      << -1 << f3 << TOutput::Recorder << ok << QStringList{"AT", "AT+COLP=1", atd, "ATH"} << 3
+      << "Start speech..." << true << "";
+  QTest::newRow("no voice") << 1 << "eSpeak-NINCS" << TOutput::Recorder << ok << answered << 0
+                            << "Start speech..." << false << "Hiba híváskor. ";
   QTest::newRow("an output that cannot play")
-      << 1 << f3 << false << ok << answered << 0 << "Start speech..." << false << "Hiba híváskor. ";
+      << 1 << f3 << TOutput::None << ok << answered << 0 << "Start speech..." << false << "Hiba híváskor. ";
+  // Each repetition waits its passes out, the voice is chosen anew, and the call goes on.
+  QTest::newRow("a speech that never ends")
+      << 1 << f3 << TOutput::Hung << ok << answered << 0 << "Hívás idő túlfutás hiba." << true << "";
 }
 
 // The call's dialogue, its repetitions and how it ends; the modem is held throughout and free after.
 void TestVoiceCall::call() {
   QFETCH(int, channel);
   QFETCH(QString, voice);
-  QFETCH(bool, canPlay);
+  QFETCH(TOutput, output);
   QFETCH(QList<TSay>, dialled);
   QFETCH(QStringList, commands);
   QFETCH(int, utterances);
@@ -301,11 +315,17 @@ void TestVoiceCall::call() {
   r.f.SetSetting("GsmModemAudCh", channel);
   r.f.SetSetting("SpeechEngine", voice);
   r.f.alarms.CreateSpeechEngine();
-  if (!canPlay)
+  if (output == TOutput::None)
     r.f.alarms.Audio().SetSinkFactory([](const QString &, QString &error) -> std::unique_ptr<IAudioSink> {
       error = QStringLiteral("nincs hangeszköz");
       return nullptr;
     });
+  if (output == TOutput::Hung) {
+    r.f.alarms.Audio().SetSinkFactory([](const QString &, QString &) -> std::unique_ptr<IAudioSink> {
+      return std::make_unique<THungSink>();
+    });
+    r.f.alarms.SpeechWaitPasses = 30;
+  }
   const QString atd = QStringLiteral("ATD") + kNumber + QLatin1Char(';');
   r.fake.Answer(atd, dialled);
   r.fake.AnswerAllOk();
@@ -328,6 +348,10 @@ void TestVoiceCall::call() {
   WaitProcessingEvents(100);
   QCOMPARE(r.fake.Commands(), commands);
   QVERIFY2(r.Log().contains(logLine), qPrintable(r.Log().join(QLatin1Char('|'))));
+  if (output == TOutput::Hung) {
+    QCOMPARE(r.Log().count(logLine), 3);
+    QCOMPARE(r.Log().count(QStringLiteral("Speech engine frissítve.")), 3);
+  }
   const QList<QPair<double, double>> spoken = r.Utterances();
   QCOMPARE(spoken.size(), utterances);
   // Each whole repetition is the whole text, "Helló." first.
