@@ -68,9 +68,9 @@ class TLogoBox;
 class TNyugtazasFeltetel;
 class TPlcView;
 class TSimulatorPage;
+class TSpeechSettings;
 class TStackPage;
 class TTelefonTab;
-class TSpeechSettings;
 class TValuesNowView;
 struct TStartUpHooks;
 
@@ -324,7 +324,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   TAlarmSoundSettings *AlarmSoundSettings = nullptr;
   // The pages "Telefon" and "Események" of the settings, while a data module is attached.
   TTelefonTab *TelefonTab = nullptr;
-  // The speech settings at the top of the phone page.
+  // The speech settings on the phone page, below the boxes that enable calls and SMS.
   TSpeechSettings *SpeechSettings = nullptr;
   TEventSettings *EventSettings = nullptr;
   // The page "Események" and its grids (while a data module is attached).
