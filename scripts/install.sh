@@ -37,6 +37,8 @@ PACKAGES=(
   # alarm sounds: Qt Multimedia's audio output and decoder; GStreamer's plugins decode WAV, MP3 and
   # OGG files; sox makes the tests' sound files and measures what the tests recorded
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox
+  # speech of alarm calls: the synthesiser library; its data package carries the Hungarian voice
+  libespeak-ng-dev espeak-ng-data
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "AlarmSounds.h"
 #include "AudioOutput.h"
 #include "GsmPorts.h"
+#include "SpVoice.h"
 
 #include "RunState.h"
 #include "RuntimeContext.h"
@@ -16,10 +17,12 @@ void TAlarmsStandIn::HandlePhone() {
     ++free;
 }
 
-std::unique_ptr<QObject> TAlarmsStandIn::CreateSpVoice() {
-  auto voice = std::make_unique<QObject>();
-  voice->setObjectName(QStringLiteral("SpVoice"));
-  return voice;
+QObject *TAlarmsStandIn::CreateSpVoice() {
+  if (!spVoice) {
+    spVoice = std::make_unique<QObject>();
+    spVoice->setObjectName(QStringLiteral("SpVoice"));
+  }
+  return spVoice.get();
 }
 
 namespace {

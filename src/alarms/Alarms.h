@@ -33,10 +33,12 @@ class IAlarms {
   virtual void Nyugtazas(bool plc) = 0;
   // Works the call and SMS queue.
   virtual void HandlePhone() = 0;
-  // Creates the speech object.
-  virtual std::unique_ptr<QObject> CreateSpVoice() = 0;
-  // Fills the voice list.
+  // The speech object, created at the first call; the alarm subsystem owns it.
+  virtual QObject *CreateSpVoice() = 0;
+  // Fills the voice list and selects the configured voice.
   virtual void CreateSpeechEngine() = 0;
+  // "Beszéd teszt": speaks the test text with the configured volume, pitch and rate.
+  virtual void SpeechTestBtnClick() = 0;
   // The GSM modem, whose keep-alive the timer's duty runs through the runtime context.
   virtual TGsmModem &Modem() = 0;
   // Starts the GSM modem.
@@ -76,8 +78,9 @@ class TAlarmsStandIn : public IAlarms {
   // Counts TelefonSzabad up to 6, as the queue does while the modem is free.
   void HandlePhone() override;
   // A plain object named "SpVoice" without voice.
-  std::unique_ptr<QObject> CreateSpVoice() override;
+  QObject *CreateSpVoice() override;
   void CreateSpeechEngine() override {}
+  void SpeechTestBtnClick() override {}
   TGsmModem &Modem() override { return modem; }
   void StartModem() override { modem.StartModem(); }
   void CloseGsmPort() override { modem.CloseGsmPort(); }
@@ -101,11 +104,16 @@ class TAlarmsStandIn : public IAlarms {
   TGsmModem modem;
   QTimer beepTimer;
   QTimer eventBeepTimer;
+
+ private:
+  std::unique_ptr<QObject> spVoice;
 };
 
 class TAlarmEngine;
 class TAlarmSounds;
 class TAudioOutput;
+class TSpVoice;
+struct TSpeechParams;
 
 // The alarm subsystem the composition root attaches: the event and alarm engine over the context,
 // answering the main window through 'hosts', the alarm sounds on the sound output, and the GSM
@@ -132,6 +140,26 @@ class TAlarms : public TAlarmsStandIn {
   void SMStKuldhetClick() override;
   void TelefonalhatClick() override;
 
+  // --- Speech and voice calls (AlarmsCall.cpp) ---
+  // The speech object on the sound output.
+  QObject *CreateSpVoice() override;
+  TSpVoice &Voice();
+  // The voices listed anew and the one of the setting SpeechEngine chosen (none when it is not
+  // among them); a failure is reported as "Hiba a beszéd szintetizátor indításakor." and the
+  // reason, and leaves no voice.
+  void CreateSpeechEngine() override;
+  void SpeechTestBtnClick() override;
+  // Calls 'Telszam' and, once answered, speaks 'Alarm' up to three times; true when the call was
+  // answered and spoken. The modem is held (TelefonSzabad 0) from the first command to the end,
+  // and a call once answered is hung up however it ends.
+  bool Hivas(QString &Alarm, const QString &Telszam);
+  // Answers the call and speaks the newest alarm once, holding the modem from "ATA" to "ATH".
+  void WMIncomingCall() override;
+  // Speech under way: set before speaking, cleared when it has played out or the far end hung up.
+  bool Beszel = false;
+  // The passes of 10 ms a speech may take before the voice counts as hung.
+  int SpeechWaitPasses = 10000;
+
   TAlarmEngine &Engine() { return *engine; }
   TAlarmSounds &Sounds() { return *sounds; }
   // The sound output of the sounds (and of speech).
@@ -139,11 +167,20 @@ class TAlarms : public TAlarmsStandIn {
 
  private:
   void PhoneBoxClick(TPhoneBox box);
+  // The volume, pitch and rate of the settings row.
+  TSpeechParams SpeechParams();
+  // Waits while Beszel holds, running the event loop; true when the far end hung up meanwhile.
+  bool WaitForSpeech();
+  // The voice chosen anew, after a speech that hung or was cut off.
+  void RecreateVoice();
+  // The text of the newest Alarms row, or "Még nem volt riasztás.".
+  QString NewestAlarmText();
 
   TAlarmsHosts hosts;
   std::unique_ptr<TAudioOutput> audio;
   std::unique_ptr<TAlarmSounds> sounds;
   std::unique_ptr<TAlarmEngine> engine;
+  std::unique_ptr<TSpVoice> voice;
 };
 
 } // namespace tarvindo

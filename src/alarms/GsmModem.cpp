@@ -262,9 +262,12 @@ void TGsmModem::JudgeGSMValasz() {
     case ckNoCarrier:
       break;
     }
-    // The call has ended: its caller no longer counts for later rings.
-    if (matched.contains(kNoCarrier))
+    // The call has ended: its caller no longer counts for later rings, and a call under way has
+    // lost its far end.
+    if (matched.contains(kNoCarrier)) {
       caller.clear();
+      CarrierLost = true;
+    }
   }
 }
 

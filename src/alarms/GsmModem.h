@@ -124,6 +124,8 @@ class TGsmModem : public IModem {
   QString GSMValasz;
   // The outcome of the current wait (see WaitForGSMOK).
   int GSMOk = 0;
+  // The receiver has taken a "NO CARRIER" (the far end hung up) since a call cleared it.
+  bool CarrierLost = false;
   // "RING" indications since the last answered call.
   int RingCount = 0;
   // The number of the last SMS sender.

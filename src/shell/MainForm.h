@@ -71,6 +71,7 @@ class TMonitorPage;
 class TNyugtazasFeltetel;
 class TPlcView;
 class TSimulatorPage;
+class TSpeechSettings;
 class TStackPage;
 class TTelefonTab;
 class TValuesNowView;
@@ -262,7 +263,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   TVars Vars;
   // The formula engine of every expression of the project.
   TArtFormula Calc;
-  std::unique_ptr<QObject> SpVoice;
+  // Owned by the alarm subsystem.
+  QObject *SpVoice = nullptr;
   // The screens' run-time lists (TScreensContext).
   TMapControls MapControls;
   TClockControls ClockControls;
@@ -331,6 +333,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   TAlarmSoundSettings *AlarmSoundSettings = nullptr;
   // The pages "Telefon" and "Események" of the settings, while a data module is attached.
   TTelefonTab *TelefonTab = nullptr;
+  // The speech settings on the phone page, below the boxes that enable calls and SMS.
+  TSpeechSettings *SpeechSettings = nullptr;
   TEventSettings *EventSettings = nullptr;
   // The page "Események" and its grids (while a data module is attached).
   QWidget *AlarmTab = nullptr;
@@ -557,6 +561,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The acknowledgement condition's edit on the general settings page and the alarm sounds on the
   // events page, over the settings of 'dm' (none without one).
   void AttachAlarmSettings(TDm *dm);
+  // The speech settings on the phone page, over the speech object SpVoice.
+  void AttachSpeechSettings(TDm *dm);
   // The boxes that enable calls and SMS, in a block of their own on the phone page 'page'.
   void BuildPhoneBoxes(QWidget *page);
   // The boxes' state stored on this computer (ini file), put back without asking anything.

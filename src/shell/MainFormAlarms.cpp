@@ -14,6 +14,8 @@
 #include "EventsPage.h"
 #include "ExceptionText.h"
 #include "NyugtazasFeltetel.h"
+#include "SpVoice.h"
+#include "SpeechSettings.h"
 #include "TelefonTab.h"
 
 #include <QBoxLayout>
@@ -150,6 +152,21 @@ void TMainForm::AttachAlarmSettings(TDm *dm) {
   qobject_cast<QBoxLayout *>(events->layout())->insertWidget(0, AlarmSoundSettings);
   connect(AlarmSoundSettings->SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
   connect(AlarmSoundSettings->SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
+  AttachSpeechSettings(dm);
+}
+
+void TMainForm::AttachSpeechSettings(TDm *dm) {
+  delete SpeechSettings;
+  SpeechSettings = nullptr;
+  if (!dm)
+    return;
+  QWidget *phonePage = SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
+  SpeechSettings = new TSpeechSettings(dm->DataSet(QStringLiteral("SettingsT")),
+                                       qobject_cast<TSpVoice *>(SpVoice), phonePage);
+  SpeechSettings->CreateSpeechEngine = [this] { alarms->CreateSpeechEngine(); };
+  SpeechSettings->SpeechTest = [this] { alarms->SpeechTestBtnClick(); };
+  // Below the boxes that enable calls and SMS.
+  qobject_cast<QBoxLayout *>(phonePage->layout())->insertWidget(1, SpeechSettings);
 }
 
 void TMainForm::BuildAlarmPages(TDm *dm) {

@@ -13,6 +13,8 @@
 #include "PlcFrm.h"
 #include "RebootWindow.h"
 #include "SaveDataPCForm.h"
+#include "SpVoice.h"
+#include "SpeechSettings.h"
 #include "StartUp.h"
 #include "ValueFormat.h"
 #include "VarWrite.h"
@@ -83,6 +85,12 @@ void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
     AttachModemSettings(nullptr);
   alarms = std::move(s);
   context.Modem = &alarms->Modem();
+  // The speech object is the new subsystem's, once the form has one.
+  if (SpVoice) {
+    SpVoice = alarms->CreateSpVoice();
+    if (SpeechSettings)
+      SpeechSettings->SetVoice(qobject_cast<TSpVoice *>(SpVoice));
+  }
   ConnectAlarmViews();
   if (modemPage)
     AttachModemSettings(context.Data ? context.Data->Dm() : nullptr);

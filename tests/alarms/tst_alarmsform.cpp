@@ -16,13 +16,19 @@
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "NyugtazasFeltetel.h"
+#include "SpVoice.h"
+#include "SpeechSettings.h"
 #include "StartedProject.h"
+#include "Wait.h"
 #include "WavRecorder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -58,6 +64,7 @@ class TestAlarmsForm : public QObject {
   void alarmSoundSettings();
   void soundsInTheMainForm();
   void mainFormShowsTheLines();
+  void speechSettings();
 };
 
 void TestAlarmsForm::nyugtazasFeltetel() {
@@ -351,6 +358,65 @@ void TestAlarmsForm::mainFormShowsTheLines() {
   QVERIFY(!window.Help);
   form.SetData(nullptr);
   QVERIFY(!form.EventsPage);
+}
+
+// The phone page's speech settings over the window's TAlarms: its voices listed with the stored
+// one chosen; a voice picked is stored, chosen and tried; the track bars store their steps; the
+// test button speaks.
+void TestAlarmsForm::speechSettings() {
+  QTemporaryDir files;
+  TWavRecorder recorder(files.path());
+  TStartedProject project;
+  TDm &dm = *project.dm;
+  TDmData data(dm);
+  TMainForm form;
+  TAlarmsTestHost host(form.MailQueue());
+  auto owned = std::make_unique<TAlarms>(form.Context(), TAlarmsHosts{host, host, host, host});
+  TAlarms &alarms = *owned;
+  alarms.Audio().SetSinkFactory(recorder.Factory());
+  form.Attach(std::unique_ptr<IAlarms>(std::move(owned)));
+  form.SetData(&data);
+  QCOMPARE(form.SpVoice, static_cast<QObject *>(&alarms.Voice()));
+  TSpeechSettings *page = form.SpeechSettings;
+  QVERIFY(page);
+  QCOMPARE(page->parentWidget()->objectName(), QStringLiteral("PhoneSetPage"));
+  TDataSet &settings = dm.DataSet(QStringLiteral("SettingsT"));
+  const auto column = [&](const char *field) { return settings.FieldByName(field).AsVariant(); };
+
+  alarms.CreateSpeechEngine();
+  QVERIFY(page->ComboBox1->count() > 10);
+  QCOMPARE(page->ComboBox1->currentText(), QStringLiteral("eSpeak-HU+F3"));
+  QCOMPARE(page->Hangero->value(), 78);
+  QCOMPARE(page->Hangmagassag->value(), -6);
+  QCOMPARE(page->Sebesseg->value(), -7);
+  QCOMPARE(page->Hangero->minimum(), 20);
+  QCOMPARE(page->Sebesseg->minimum(), -10);
+
+  // Quick speech for the tries below.
+  page->Sebesseg->setValue(10);
+  page->Hangero->setValue(63);
+  QCOMPARE(page->Hangero->value(), 65);
+  QCOMPARE(settings.State(), TDataSetState::Browse);
+  QCOMPARE(column("SpeechSpeed").toInt(), 10);
+  QCOMPARE(column("SpeechVolume").toInt(), 65);
+
+  const int hu = page->ComboBox1->findText(QStringLiteral("eSpeak-HU"));
+  QVERIFY(hu >= 0);
+  page->ComboBox1->setCurrentIndex(hu);
+  emit page->ComboBox1->activated(hu);
+  QCOMPARE(column("SpeechEngine").toString(), QStringLiteral("eSpeak-HU"));
+  QCOMPARE(alarms.Voice().Voice(), QStringLiteral("eSpeak-HU"));
+  QCOMPARE(page->ComboBox1->currentText(), QStringLiteral("eSpeak-HU"));
+  QVERIFY(alarms.Voice().Speaking());
+  QVERIFY(WaitUntil([&] { return !alarms.Voice().Speaking(); }, 10000));
+  WaitProcessingEvents(500);
+  page->SpeechTestBtn->click();
+  QVERIFY(WaitUntil([&] { return !alarms.Voice().Speaking(); }, 10000));
+  recorder.Finish();
+  QCOMPARE(Sounding(recorder.Path(TSpVoice::Channel), 0.3).size(), 2);
+  form.Attach(std::unique_ptr<IAlarms>(std::make_unique<TAlarmsStandIn>(form.Context())));
+  QCOMPARE(form.SpVoice->objectName(), QStringLiteral("SpVoice"));
+  QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
 }
 
 QTEST_MAIN(TestAlarmsForm)
