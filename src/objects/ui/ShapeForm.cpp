@@ -158,8 +158,10 @@ TShapeForm::TShapeForm(TDm &dm, IPropertyDialogHost &host, QWidget *parent)
   layout->addWidget(Pages, 1);
   layout->addWidget(ButtonRow());
 
-  // FormCreate: the placement with the tab last used, the jump, the polygon point editor.
+  // FormCreate: the placement with the tab last used, the jump of the row, the polygon point
+  // editor.
   RestorePlacement(Pages);
+  Binder().Load();
   ButtonModeComboChange();
   PolygonForm = new TPolygonForm(host, ControlsT, this);
   PolygonForm->ShapeForm = this;
@@ -584,7 +586,7 @@ void TShapeForm::ButtonModeComboChange() {
   default:
     break;
   }
-  Binder().Quietly([this] { Binder().Load(); });
+  Binder().Load();
 }
 
 void TShapeForm::ToolButtonClick(int number) {

@@ -1,0 +1,454 @@
+// The shape dialog and the property dialog pattern it follows, offscreen over a started project:
+// the close sequence with its new-variable offers, cancel dropping every edit, the polygon points,
+// the tool buttons, the jump targets, the position switch, the hint editor, the colour schema and
+// help.
+#include "DataEditors.h"
+#include "DialogStation.h"
+#include "HintEditForm.h"
+#include "PolygonForm.h"
+#include "ShapeForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tarvindo;
+using namespace tarvindo::test;
+
+namespace {
+
+QLineEdit *ExprEditor(TShapeForm &f, TShapeForm::TPage page, const char *field) {
+  return qobject_cast<QLineEdit *>(f.Editor(page, QString::fromLatin1(field)));
+}
+
+// The user types 'text' into an expression editor in place of its text.
+void Type(QLineEdit *edit, const QString &text) {
+  QVERIFY(edit);
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+QList<QPoint> PolyRows(TDataSet &poly) {
+  QList<QPoint> out;
+  poly.First();
+  while (!poly.Eof()) {
+    out << QPoint(poly.FieldByName("X").AsInteger(), poly.FieldByName("Y").AsInteger());
+    poly.Next();
+  }
+  return out;
+}
+
+int PressedButton(TShapeForm &f) {
+  int pressed = 0;
+  for (int n = 1; n <= 25; ++n)
+    if (f.ToolButtons[std::size_t(n - 1)]->isChecked()) {
+      if (pressed)
+        return -1; // more than one
+      pressed = n;
+    }
+  return pressed;
+}
+
+} // namespace
+
+class TestShapeForm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void closeOffersNewVariables_data();
+  void closeOffersNewVariables();
+  void cancelDropsEveryEdit();
+  void polygonPointsOnOk_data();
+  void polygonPointsOnOk();
+  void pointsThatAreNoIntegers();
+  void arcSizeFromTheLastArc_data();
+  void arcSizeFromTheLastArc();
+  void toolButtonOfTheRow_data();
+  void toolButtonOfTheRow();
+  void popupTrendVariable_data();
+  void popupTrendVariable();
+  void hintEditor_data();
+  void hintEditor();
+  void colourSchema_data();
+  void colourSchema();
+  void helpByKeyword();
+};
+
+// OK runs ControlUjValues over the close list in its order, whatever order the user typed in; the
+// row is posted with the failing texts.
+void TestShapeForm::closeOffersNewVariables_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("blink");
+  QTest::addColumn<QStringList>("offers");
+  QTest::newRow("every expression valid") << "Tank.Level"
+                                          << "1" << QStringList();
+  QTest::newRow("two failing, in the list's order")
+      << "Nincs.Egy"
+      << "Nincs.Ketto" << QStringList{"Nincs.Egy", "Nincs.Ketto"};
+}
+
+void TestShapeForm::closeOffersNewVariables() {
+  QFETCH(QString, caption);
+  QFETCH(QString, blink);
+  QFETCH(QStringList, offers);
+  TDialogStation s;
+  s.AddVar(QStringLiteral("Tank"), QStringLiteral("Level"), -1);
+  const int id = s.AddShape(0);
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  OnModal<TShapeForm>([&](TShapeForm &f) {
+    Type(ExprEditor(f, TShapeForm::pgNone, "Blink"), blink);
+    Type(ExprEditor(f, TShapeForm::pgRectangle, "CaptionValue"), caption);
+    const bool failing = !offers.isEmpty();
+    QCOMPARE(ExprEditor(f, TShapeForm::pgRectangle, "CaptionValue")->palette().color(QPalette::Text) ==
+                 QColor(Qt::red),
+             failing);
+    f.OkBtn->click();
+  });
+  QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+  QCOMPARE(s.host.newVariables, offers);
+  // The designer posts after OK.
+  QCOMPARE(s.ControlsT.State(), TDataSetState::Edit);
+  s.ControlsT.Post();
+  QCOMPARE(s.Stored(id, QStringLiteral("CaptionValue")).toString(), caption);
+  QCOMPARE(s.Stored(id, QStringLiteral("Blink")).toString(), blink);
+}
+
+// The editors wrote into the row while the dialog was open (the position switch at once, with its
+// editors swapped); the close box cancels, Files is not rewritten, and the designer's cancel leaves
+// the stored row as it was.
+void TestShapeForm::cancelDropsEveryEdit() {
+  TDialogStation s;
+  const int id = s.AddShape(6, {{QStringLiteral("Files"), QStringLiteral("10,0;0,20;20,20;")}});
+  const QStringList before = s.StoredRow(id);
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  OnModal<TShapeForm>([&](TShapeForm &f) {
+    Type(ExprEditor(f, TShapeForm::pgPolygon, "CaptionValue"), QStringLiteral("1+1"));
+    QCOMPARE(s.ControlsT.FieldByName("CaptionValue").AsString(), QStringLiteral("1+1"));
+    QWidget *x = f.Editor(TShapeForm::pgNone, QStringLiteral("Xpoz"));
+    QWidget *varX = f.Editor(TShapeForm::pgNone, QStringLiteral("VarXPoz"));
+    QVERIFY(!x->isHidden() && varX->isHidden());
+    f.VarPozCheck->click();
+    QVERIFY(x->isHidden() && !varX->isHidden());
+    QVERIFY(!f.Editor(TShapeForm::pgNone, QStringLiteral("Width"))->isHidden());
+    QCOMPARE(s.ControlsT.FieldByName("VarPoz").AsBoolean(), true);
+    // The points in the grid change, but only OK writes them.
+    f.PolyT.First();
+    f.PolyT.Edit();
+    f.PolyT.FieldByName("X").SetAsInteger(99);
+    f.PolyT.Post();
+    f.ButtonModeCombo->setCurrentIndex(4);
+    QCOMPARE(s.ControlsT.FieldByName("ClickOperation").AsInteger(), 3);
+    f.close();
+  });
+  QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+  QVERIFY(s.host.newVariables.isEmpty());
+  QCOMPARE(s.ControlsT.FieldByName("Files").AsString(), QStringLiteral("10,0;0,20;20,20;"));
+  s.ControlsT.Cancel();
+  QCOMPARE(s.StoredRow(id), before);
+  QCOMPARE(s.ControlsT.FieldByName("VarPoz").AsBoolean(), false);
+}
+
+// Files read into the point table when shown (the defaults for an empty text) and written back on
+// OK only for the polygon kind.
+void TestShapeForm::polygonPointsOnOk_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("files");
+  QTest::addColumn<QString>("stored");
+  QTest::newRow("polygon, empty: the defaults") << 6 << ""
+                                                << "30,0;0,100;100,100;70,0;";
+  QTest::newRow("polygon, read and written") << 6 << "10,20;30,40;"
+                                             << "10,20;30,40;";
+  QTest::newRow("rectangle: not written") << 0 << ""
+                                          << "";
+  QTest::newRow("first comma after the semicolon: defaults") << 6 << "10;20,30;"
+                                                             << "30,0;0,100;100,100;70,0;";
+}
+
+void TestShapeForm::polygonPointsOnOk() {
+  QFETCH(int, kind);
+  QFETCH(QString, files);
+  QFETCH(QString, stored);
+  TDialogStation s;
+  const int id = s.AddShape(kind, {{QStringLiteral("Files"), files}});
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  QList<QPoint> shown;
+  OnModal<TShapeForm>([&](TShapeForm &f) {
+    shown = PolyRows(f.PolyT);
+    QCOMPARE(f.PC->currentIndex(), kind == 6 ? int(TShapeForm::pgPolygon) : int(TShapeForm::pgRectangle));
+    QCOMPARE(f.PolygonForm->isVisible(), kind == 6);
+    f.OkBtn->click();
+  });
+  QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+  if (files.isEmpty() || files.startsWith(QLatin1String("10;")))
+    QCOMPARE(shown, (QList<QPoint>{{30, 0}, {0, 100}, {100, 100}, {70, 0}}));
+  s.ControlsT.Post();
+  QCOMPARE(s.Stored(id, QStringLiteral("Files")).toString(), kind == 6 ? stored : files);
+  QVERIFY(!dialog.PolygonForm);
+}
+
+// A pair that is no integers: a message naming the text, from the dialog and from the polygon
+// editor, the default points, and Files kept on cancel.
+void TestShapeForm::pointsThatAreNoIntegers() {
+  TDialogStation s;
+  const int id = s.AddShape(6, {{QStringLiteral("Files"), QStringLiteral("a,b;")}});
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  QStringList messages;
+  QList<QPoint> shown, inEditor;
+  AfterMessages<TShapeForm>(messages, [&](TShapeForm &f) {
+    shown = PolyRows(f.PolyT);
+    inEditor = f.PolygonForm->EditorPoints;
+    // "Mégse" of the editor loads the points again, with the message once more.
+    OnModal<QMessageBox>([&](QMessageBox &box) {
+      messages << box.text();
+      box.accept();
+    });
+    f.PolygonForm->ToolButton2->click();
+    inEditor += f.PolygonForm->EditorPoints;
+    f.CancelBtn->click();
+  });
+  QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+  const QList<QPoint> defaults{{30, 0}, {0, 100}, {100, 100}, {70, 0}};
+  QCOMPARE(shown, defaults);
+  QCOMPARE(inEditor, defaults + defaults);
+  QCOMPARE(messages.size(), 3);
+  for (const QString &m : std::as_const(messages))
+    QVERIFY2(m.contains(QLatin1String("\"a,b;\"")), qPrintable(m));
+  QCOMPARE(s.ControlsT.FieldByName("Files").AsString(), QStringLiteral("a,b;"));
+}
+
+// An arc button takes the size of the newest arc, or 16 x 16 without one.
+void TestShapeForm::arcSizeFromTheLastArc_data() {
+  QTest::addColumn<bool>("earlierArc");
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("no arc yet") << false << QSize(16, 16);
+  QTest::newRow("an earlier arc") << true << QSize(40, 24);
+}
+
+void TestShapeForm::arcSizeFromTheLastArc() {
+  QFETCH(bool, earlierArc);
+  QFETCH(QSize, size);
+  TDialogStation s;
+  if (earlierArc) {
+    s.AddShape(102, {{QStringLiteral("Width"), 50}, {QStringLiteral("Height"), 50}});
+    s.AddShape(102, {{QStringLiteral("Width"), 40}, {QStringLiteral("Height"), 24}});
+  }
+  const int id = s.AddShape(0, {{QStringLiteral("Width"), 70}, {QStringLiteral("Height"), 30}});
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  OnModal<TShapeForm>([&](TShapeForm &f) {
+    f.ToolButtons[9]->click(); // ToolButton10: the arc turned by 90
+    QCOMPARE(f.Alakzat->currentText(), QStringLiteral("Ív"));
+    QCOMPARE(f.PC->currentIndex(), int(TShapeForm::pgArc));
+    f.OkBtn->click();
+  });
+  QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+  QCOMPARE(s.ControlsT.FieldByName("DisplayContent").AsInteger(), 102);
+  QCOMPARE(s.ControlsT.FieldByName("Rotating").AsString(), QStringLiteral("90"));
+  QCOMPARE(s.ControlsT.FieldByName("Sebesseg").AsString(), QStringLiteral("0"));
+  QCOMPARE(QSize(s.ControlsT.FieldByName("Width").AsInteger(), s.ControlsT.FieldByName("Height").AsInteger()),
+           size);
+  s.ControlsT.Cancel();
+}
+
+// Showing presses the button of the row's kind and variant, or none.
+void TestShapeForm::toolButtonOfTheRow_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QString>("rotating");
+  QTest::addColumn<int>("type2");
+  QTest::addColumn<int>("pressed");
+  QTest::addColumn<int>("page");
+  QTest::newRow("pipe wider than high") << 101 << QSize(50, 20) << "" << 0 << 7 << int(TShapeForm::pgPipe);
+  QTest::newRow("square pipe") << 101 << QSize(20, 20) << "" << 0 << 8 << int(TShapeForm::pgPipe);
+  QTest::newRow("pipe higher than wide") << 101 << QSize(20, 50) << "" << 0 << 8 << int(TShapeForm::pgPipe);
+  QTest::newRow("lamp of form 4") << 103 << QSize(20, 20) << "" << 4 << 0 << int(TShapeForm::pgLed);
+  QTest::newRow("rectangular lamp") << 103 << QSize(20, 20) << "" << 0 << 14 << int(TShapeForm::pgLed);
+  QTest::newRow("arc turned by 180") << 102 << QSize(16, 16) << "180" << 0 << 11 << int(TShapeForm::pgArc);
+  QTest::newRow("arc turned by 45") << 102 << QSize(16, 16) << "45" << 0 << 0 << int(TShapeForm::pgArc);
+  QTest::newRow("arc pipe 3") << 105 << QSize(16, 16) << "270" << 3 << 19 << int(TShapeForm::pgArcPipe);
+  QTest::newRow("line up") << 5 << QSize(16, 16) << "" << 0 << 6 << int(TShapeForm::pgLineUp);
+  QTest::newRow("unknown kind") << 77 << QSize(16, 16) << "" << 0 << 0 << int(TShapeForm::pgNone);
+}
+
+void TestShapeForm::toolButtonOfTheRow() {
+  QFETCH(int, kind);
+  QFETCH(QSize, size);
+  QFETCH(QString, rotating);
+  QFETCH(int, type2);
+  QFETCH(int, pressed);
+  QFETCH(int, page);
+  TDialogStation s;
+  const int id = s.AddShape(kind, {{QStringLiteral("Width"), size.width()},
+                                   {QStringLiteral("Height"), size.height()},
+                                   {QStringLiteral("Rotating"), rotating},
+                                   {QStringLiteral("ControlType2"), type2}});
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  dialog.show();
+  QCOMPARE(PressedButton(dialog), pressed);
+  QCOMPARE(dialog.PC->currentIndex(), page);
+  dialog.reject();
+  s.ControlsT.Cancel();
+}
+
+// "Felugró grafikon" lists the saved variables; an id none of them has is cleared, and an empty one
+// takes the first saved variable the row's CaptionValue names.
+void TestShapeForm::popupTrendVariable_data() {
+  QTest::addColumn<QString>("captionValue");
+  QTest::addColumn<bool>("unknownId");
+  QTest::addColumn<QString>("chosen");
+  QTest::newRow("the variable CaptionValue names") << "Tank.Level * 2 + B.Other" << false << "Tank.Level";
+  QTest::newRow("an id no saved variable has") << "" << true << "";
+  QTest::newRow("a variable that is not saved") << "B.Life" << false << "";
+  QTest::newRow("an unknown id, then the named one") << "B.Other" << true << "B.Other";
+}
+
+void TestShapeForm::popupTrendVariable() {
+  QFETCH(QString, captionValue);
+  QFETCH(bool, unknownId);
+  QFETCH(QString, chosen);
+  TDialogStation s;
+  QHash<QString, int> ids;
+  ids.insert(QStringLiteral("Tank.Level"), s.AddVar(QStringLiteral("Tank"), QStringLiteral("Level"), 0));
+  ids.insert(QStringLiteral("B.Life"), s.AddVar(QStringLiteral("B"), QStringLiteral("Life"), -1));
+  ids.insert(QStringLiteral("B.Other"), s.AddVar(QStringLiteral("B"), QStringLiteral("Other"), 2));
+  QVariantMap fields{{QStringLiteral("CaptionValue"), captionValue}};
+  if (unknownId)
+    fields.insert(QStringLiteral("PopupGrafikonID"), 9999);
+  const int id = s.AddShape(0, fields);
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  dialog.show();
+  QVERIFY(!dialog.TerkepSelectCombo->isVisibleTo(&dialog));
+  dialog.ButtonModeCombo->setCurrentIndex(3);
+  QCOMPARE(s.ControlsT.FieldByName("ClickOperation").AsInteger(), 4);
+  QVERIFY(dialog.TerkepSelectCombo->isVisibleTo(&dialog));
+  QCOMPARE(dialog.TargetLabel->text(), QStringLiteral("Változó"));
+  QCOMPARE(dialog.TerkepSelectCombo->count(), 2); // the saved ones
+  const QVariant stored = s.ControlsT.FieldByName("PopupGrafikonID").AsVariant();
+  if (chosen.isEmpty())
+    QVERIFY2(stored.isNull(), qPrintable(stored.toString()));
+  else
+    QCOMPARE(stored.toInt(), ids.value(chosen));
+  QCOMPARE(dialog.TerkepSelectCombo->KeyValue(), stored);
+  dialog.reject();
+  s.ControlsT.Cancel();
+}
+
+// A double click on the hint memo opens the hint editor on Hint: cancel restores the text it had,
+// OK keeps the typed one; the memo shows what is left.
+void TestShapeForm::hintEditor_data() {
+  QTest::addColumn<bool>("ok");
+  QTest::addColumn<QString>("hint");
+  QTest::newRow("cancel restores") << false << "Régi súgó";
+  QTest::newRow("ok keeps") << true << "Régi súgó plusz";
+}
+
+void TestShapeForm::hintEditor() {
+  QFETCH(bool, ok);
+  QFETCH(QString, hint);
+  TDialogStation s;
+  const int id = s.AddShape(0, {{QStringLiteral("Hint"), QStringLiteral("Régi súgó")}});
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  dialog.show();
+  bool frameless = false;
+  OnModal<THintEditForm>([&](THintEditForm &h) {
+    frameless = h.windowFlags().testFlag(Qt::FramelessWindowHint);
+    QCOMPARE(h.Memo->toPlainText(), QStringLiteral("Régi súgó"));
+    h.Memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(h.Memo, QStringLiteral(" plusz"));
+    QCOMPARE(s.ControlsT.FieldByName("Hint").AsString(), QStringLiteral("Régi súgó plusz"));
+    (ok ? h.OkBtn : h.CancelBtn)->click();
+  });
+  QTest::mouseDClick(dialog.SugoHint->viewport(), Qt::LeftButton);
+  QVERIFY(frameless);
+  QCOMPARE(s.ControlsT.FieldByName("Hint").AsString(), hint);
+  QCOMPARE(dialog.SugoHint->toPlainText(), hint);
+  dialog.reject();
+  s.ControlsT.Cancel();
+}
+
+// "Színséma" opens the schema list on the row's schema; OK takes the schema chosen there.
+void TestShapeForm::colourSchema_data() {
+  QTest::addColumn<bool>("ok");
+  QTest::newRow("ok takes the schema") << true;
+  QTest::newRow("cancel keeps the row's") << false;
+}
+
+void TestShapeForm::colourSchema() {
+  QFETCH(bool, ok);
+  TDialogStation s;
+  TDataSet &schemas = s.p.dm->DataSet(QStringLiteral("ColorSchemaT"));
+  for (const char *name : {"Egyik", "Másik"}) {
+    schemas.Append();
+    schemas.FieldByName("SchemaName").SetAsString(QString::fromUtf8(name));
+    schemas.Post();
+  }
+  schemas.First();
+  const int first = schemas.FieldByName("ID").AsInteger();
+  schemas.Last();
+  const int last = schemas.FieldByName("ID").AsInteger();
+  const int id = s.AddShape(0, {{QStringLiteral("ColorSchema"), first}});
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  dialog.show();
+  int shownRow = -1;
+  OnModal<QDialog>([&](QDialog &d) {
+    QCOMPARE(d.windowTitle(), QStringLiteral("Színséma adatai"));
+    auto *grid = d.findChild<QTableView *>(QStringLiteral("Grid"));
+    shownRow = grid->currentIndex().row();
+    grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 0));
+    ok ? d.accept() : d.reject();
+  });
+  dialog.SzinsemaBtn->click();
+  QCOMPARE(shownRow, 0);
+  QCOMPARE(s.ControlsT.FieldByName("ColorSchema").AsInteger(), ok ? last : first);
+  QCOMPARE(dialog.ColorSchemaCombo->KeyValue().toInt(), ok ? last : first);
+  dialog.reject();
+  s.ControlsT.Cancel();
+}
+
+// F1 asks the help of the dialog's keyword; the station's least help shows the page of the
+// keyword from the program folder in one window.
+void TestShapeForm::helpByKeyword() {
+  TDialogStation s;
+  const int id = s.AddShape(0);
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  dialog.show();
+  QTest::keyClick(&dialog, Qt::Key_F1);
+  QCOMPARE(s.host.help, QStringList{QStringLiteral("alakzatobjektumtulajdonságok")});
+  dialog.reject();
+  s.ControlsT.Cancel();
+
+  QDir(s.p.dir.path()).mkpath(QStringLiteral("Help"));
+  QFile page(s.p.dir.filePath(QStringLiteral("Help/alakzatobjektumtulajdonságok.html")));
+  QVERIFY(page.open(QIODevice::WriteOnly));
+  page.write("<html><body><p>Az alakzat adatai</p></body></html>");
+  page.close();
+  QWidget window;
+  TShellStandIn shell(s.form.Context(), window);
+  shell.HH(QStringLiteral("alakzatobjektumtulajdonságok"));
+  QTextBrowser *help = shell.HelpWindow();
+  QVERIFY(help && help->isVisible());
+  QVERIFY(help->toPlainText().contains(QLatin1String("Az alakzat adatai")));
+  shell.HH(QStringLiteral("nincsilyen"));
+  QCOMPARE(shell.HelpWindow(), help);
+  QVERIFY(help->toPlainText().contains(QLatin1String("nincsilyen.html")));
+}
+
+QTEST_MAIN(TestShapeForm)
+#include "tst_shapeform.moc"
