@@ -429,7 +429,8 @@ void TPolygonForm::ToolButton3Click() {
 }
 
 void TPolygonForm::ToolButton4Click() {
-  if (EditorPoints.size() <= 2 || selection.size() != 1)
+  // A polygon keeps at least three corners: a triangle loses none.
+  if (EditorPoints.size() <= 3 || selection.size() != 1)
     return;
   TBlinkShape *marker = selection.takeFirst();
   const int tag = TagOf(marker);
