@@ -113,7 +113,7 @@ TPolygonForm::TPolygonForm(IPropertyDialogHost &host, TDataSet &controlsT, QWidg
     StatusPanels.append(panel);
     statusBar()->addWidget(panel);
   }
-  resize(320, 320);
+  resize(420, 320); // the whole tool bar shows
   Placement().Restore(this);
 }
 

@@ -25,7 +25,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -189,8 +188,12 @@ QWidget *TShapeForm::BuildGeneralTab() {
   top->addRow(QStringLiteral("Típus"), Alakzat);
   layout->addLayout(top);
 
-  auto *tools = new QToolBar(tab);
+  // Two rows, so that every button shows in the dialog's width.
+  auto *tools = new QWidget(tab);
   tools->setObjectName(QStringLiteral("ToolBar1"));
+  auto *toolGrid = new QGridLayout(tools);
+  toolGrid->setContentsMargins(0, 0, 0, 0);
+  toolGrid->setSpacing(2);
   ToolGroup = new QButtonGroup(this);
   // Grouped, but a row may press none of them.
   ToolGroup->setExclusive(false);
@@ -200,7 +203,7 @@ QWidget *TShapeForm::BuildGeneralTab() {
     b->setText(QString::number(n));
     b->setCheckable(true);
     b->setFocusPolicy(Qt::NoFocus);
-    tools->addWidget(b);
+    toolGrid->addWidget(b, (n - 1) / 13, (n - 1) % 13);
     ToolGroup->addButton(b, n);
     ToolButtons[std::size_t(n - 1)] = b;
     connect(b, &QToolButton::clicked, this, [this, n] { ToolButtonClick(n); });
