@@ -4,7 +4,9 @@
 // help.
 #include "DataEditors.h"
 #include "DialogStation.h"
+#include "ExpressionForm.h"
 #include "HintEditForm.h"
+#include "IniFile.h"
 #include "PolygonForm.h"
 #include "ShapeForm.h"
 
@@ -66,6 +68,8 @@ class TestShapeForm : public QObject {
   void closeOffersNewVariables_data();
   void closeOffersNewVariables();
   void cancelDropsEveryEdit();
+  void expressionBuilder_data();
+  void expressionBuilder();
   void polygonPointsOnOk_data();
   void polygonPointsOnOk();
   void pointsThatAreNoIntegers();
@@ -80,6 +84,7 @@ class TestShapeForm : public QObject {
   void colourSchema_data();
   void colourSchema();
   void helpByKeyword();
+  void placementKept();
 };
 
 // OK runs ControlUjValues over the close list in its order, whatever order the user typed in; the
@@ -156,6 +161,50 @@ void TestShapeForm::cancelDropsEveryEdit() {
   s.ControlsT.Cancel();
   QCOMPARE(s.StoredRow(id), before);
   QCOMPARE(s.ControlsT.FieldByName("VarPoz").AsBoolean(), false);
+}
+
+// A double click on an expression editor, or its ellipsis, opens the builder on its column; on
+// the builder's OK the column takes the text and the editors of the column show it, checked.
+void TestShapeForm::expressionBuilder_data() {
+  QTest::addColumn<bool>("ellipsis");
+  QTest::addColumn<bool>("ok");
+  QTest::newRow("double click, OK") << false << true;
+  QTest::newRow("ellipsis, OK") << true << true;
+  QTest::newRow("double click, closed") << false << false;
+}
+
+void TestShapeForm::expressionBuilder() {
+  QFETCH(bool, ellipsis);
+  QFETCH(bool, ok);
+  TDialogStation s;
+  const int id = s.AddShape(6, {{QStringLiteral("Rotating"), QStringLiteral("1")}});
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  dialog.show();
+  auto *edit =
+      qobject_cast<TExpressionEdit *>(dialog.Editor(TShapeForm::pgPolygon, QStringLiteral("Rotating")));
+  QVERIFY(edit);
+  QString field;
+  OnModal<TExpressionForm>([&](TExpressionForm &b) {
+    field = b.FieldName;
+    b.Edit1->setPlainText(QStringLiteral("Nincs.Ilyen"));
+    if (ok)
+      b.cyBitBtn1->click();
+  });
+  if (ellipsis)
+    edit->EllipsisAction->trigger();
+  else
+    QTest::mouseDClick(edit, Qt::LeftButton);
+  QCOMPARE(field, QStringLiteral("Rotating"));
+  const QString text = ok ? QStringLiteral("Nincs.Ilyen") : QStringLiteral("1");
+  QCOMPARE(s.ControlsT.FieldByName("Rotating").AsString(), text);
+  QCOMPARE(edit->text(), text);
+  QCOMPARE(
+      qobject_cast<QLineEdit *>(dialog.Editor(TShapeForm::pgRectangle, QStringLiteral("Rotating")))->text(),
+      text);
+  QCOMPARE(edit->palette().color(QPalette::Text) == QColor(Qt::red), ok);
+  dialog.reject();
+  s.ControlsT.Cancel();
 }
 
 // Files read into the point table when shown (the defaults for an empty text) and written back on
@@ -448,6 +497,30 @@ void TestShapeForm::helpByKeyword() {
   shell.HH(QStringLiteral("nincsilyen"));
   QCOMPARE(shell.HelpWindow(), help);
   QVERIFY(help->toPlainText().contains(QLatin1String("nincsilyen.html")));
+}
+
+// The dialog reopens where it was closed, with its size and the tab last used, from its own
+// section of the ini file.
+void TestShapeForm::placementKept() {
+  TDialogStation s;
+  const int id = s.AddShape(0);
+  s.EditRow(id);
+  {
+    TShapeForm dialog(*s.p.dm, s.host);
+    dialog.show();
+    dialog.move(123, 77);
+    dialog.resize(dialog.width() + 40, dialog.height() + 30);
+    dialog.Pages->setCurrentIndex(2);
+    const QSize size = dialog.size();
+    dialog.reject();
+    TShapeForm again(*s.p.dm, s.host);
+    QCOMPARE(again.pos(), QPoint(123, 77));
+    QCOMPARE(again.size(), size);
+    QCOMPARE(again.Pages->currentIndex(), 2);
+  }
+  const TIniFile ini(ProgramIniPath());
+  QCOMPARE(ini.ReadInteger(QStringLiteral("ShapeForm"), QStringLiteral("Left"), 0), 123);
+  s.ControlsT.Cancel();
 }
 
 QTEST_MAIN(TestShapeForm)
