@@ -7,7 +7,9 @@
 #include "ExpressionForm.h"
 #include "HintEditForm.h"
 #include "IniFile.h"
+#include "MessageBoxes.h"
 #include "PolygonForm.h"
+#include "RowBinder.h"
 #include "ShapeForm.h"
 
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -77,6 +80,9 @@ class TestShapeForm : public QObject {
   void arcSizeFromTheLastArc();
   void toolButtonOfTheRow_data();
   void toolButtonOfTheRow();
+  void toolButtonWrites_data();
+  void toolButtonWrites();
+  void refusingDialog();
   void popupTrendVariable_data();
   void popupTrendVariable();
   void hintEditor_data();
@@ -352,6 +358,135 @@ void TestShapeForm::toolButtonOfTheRow() {
   s.ControlsT.Cancel();
 }
 
+// A tool button chooses its kind and variant: the type list, the page and the columns it writes.
+void TestShapeForm::toolButtonWrites_data() {
+  QTest::addColumn<int>("button");
+  QTest::addColumn<QVariantMap>("written");
+  QTest::addColumn<int>("page");
+  QTest::newRow("ToolButton3: rounded rectangle")
+      << 3 << QVariantMap{{"DisplayContent", 2}} << int(TShapeForm::pgRoundRectangle);
+  QTest::newRow("ToolButton7: pipe") << 7 << QVariantMap{{"DisplayContent", 101}} << int(TShapeForm::pgPipe);
+  QTest::newRow("ToolButton13: round lamp")
+      << 13 << QVariantMap{{"DisplayContent", 103}, {"ControlType2", 1}, {"Rotating", QVariant()}}
+      << int(TShapeForm::pgLed);
+  QTest::newRow("ToolButton16: triangular lamp")
+      << 16 << QVariantMap{{"DisplayContent", 103}, {"ControlType2", 3}} << int(TShapeForm::pgLed);
+  QTest::newRow("ToolButton19: arc pipe")
+      << 19
+      << QVariantMap{{"DisplayContent", 105}, {"Sebesseg", "16"}, {"Rotating", "180"}, {"ControlType2", 3}}
+      << int(TShapeForm::pgArcPipe);
+  QTest::newRow("ToolButton24: arc pipe")
+      << 24
+      << QVariantMap{{"DisplayContent", 105}, {"Sebesseg", "16"}, {"Rotating", "270"}, {"ControlType2", 7}}
+      << int(TShapeForm::pgArcPipe);
+  QTest::newRow("ToolButton25: polygon")
+      << 25 << QVariantMap{{"DisplayContent", 6}} << int(TShapeForm::pgPolygon);
+}
+
+void TestShapeForm::toolButtonWrites() {
+  QFETCH(int, button);
+  QFETCH(QVariantMap, written);
+  QFETCH(int, page);
+  TDialogStation s;
+  const int id = s.AddShape(0, {{QStringLiteral("Rotating"), QStringLiteral("45")},
+                                {QStringLiteral("ControlType2"), 6},
+                                {QStringLiteral("Sebesseg"), QStringLiteral("3")}});
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  dialog.show();
+  dialog.ToolButtons[std::size_t(button - 1)]->click();
+  for (auto w = written.cbegin(); w != written.cend(); ++w) {
+    const QVariant v = s.ControlsT.FieldByName(w.key()).AsVariant();
+    if (w.value().isNull())
+      QVERIFY2(v.isNull() || v.toString().isEmpty(), qPrintable(w.key()));
+    else
+      QCOMPARE(v.toString(), w.value().toString());
+  }
+  QCOMPARE(dialog.PC->currentIndex(), page);
+  QCOMPARE(dialog.Alakzat->currentIndex(), page);
+  QCOMPARE(PressedButton(dialog), button);
+  QCOMPARE(dialog.PolygonForm->isVisible(), page == TShapeForm::pgPolygon);
+  dialog.reject();
+  s.ControlsT.Cancel();
+}
+
+namespace {
+
+// A dialog of the pattern that refuses its first OK and writes a column no editor has.
+class TRefusingDialog : public TPropertyDialog {
+  Q_OBJECT
+
+ public:
+  TRefusingDialog(TDm &dm, IPropertyDialogHost &host)
+      : TPropertyDialog(dm, host, QStringLiteral("RefusingForm"), QStringLiteral("proba"), false, nullptr) {
+    auto *layout = new QVBoxLayout(this);
+    Caption = MakeExpressionEdit(QStringLiteral("CaptionValue"), this);
+    layout->addWidget(Caption);
+    Frame = new TNumberEdit(this);
+    Frame->SetLimits(0, 100);
+    Frame->SetDisplayFormat(QStringLiteral("#0"));
+    Binder().BindNumber(Frame, QStringLiteral("YIncrement"));
+    layout->addWidget(Frame);
+    layout->addWidget(ButtonRow());
+    RestorePlacement();
+  }
+  TExpressionEdit *Caption;
+  TNumberEdit *Frame;
+  int refusals = 0;
+  QVariant frameAtRefusal;
+
+ protected:
+  bool CloseRefused() override {
+    if (refusals == 0)
+      frameAtRefusal = ControlsT.FieldByName("YIncrement").AsVariant();
+    if (refusals++ > 0)
+      return false;
+    ShowMessageBox(QStringLiteral("Még nem."));
+    return true;
+  }
+  QList<QWidget *> NewVariableList() override { return {Caption}; }
+  void WriteUnboundColumns() override {
+    ControlsT.FieldByName("Caption").SetAsString(QStringLiteral("kész"));
+  }
+};
+
+} // namespace
+
+// "OKÉ" first moves the focus on, so that the number being typed is written (kept in its limits)
+// before the close steps. A refusal keeps the dialog open after its message, with nothing offered
+// or written; the next OK offers the new variable and writes the column no editor has.
+void TestShapeForm::refusingDialog() {
+  TDialogStation s;
+  const int id = s.AddShape(0, {{QStringLiteral("CaptionValue"), QStringLiteral("Nincs.Ilyen")}});
+  s.EditRow(id);
+  TRefusingDialog dialog(*s.p.dm, s.host);
+  QStringList messages;
+  OnModal<TRefusingDialog>([&](TRefusingDialog &d) {
+    QCOMPARE(d.Caption->text(), QStringLiteral("Nincs.Ilyen"));
+    d.activateWindow();
+    d.Frame->setFocus();
+    QTRY_VERIFY(d.Frame->hasFocus());
+    QTest::keyClicks(d.Frame, QStringLiteral("150"));
+    // While typed, only a number within the limits counts: "15" did, "150" not yet.
+    QCOMPARE(s.ControlsT.FieldByName("YIncrement").AsFloat(), 15.0);
+    OnModal<QMessageBox>([&](QMessageBox &box) {
+      messages << box.text();
+      box.accept();
+    });
+    d.OkBtn->click();
+    QVERIFY(d.isVisible());
+    QVERIFY(s.host.newVariables.isEmpty());
+    QVERIFY(s.ControlsT.FieldByName("Caption").AsString().isEmpty());
+    d.OkBtn->click();
+  });
+  QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+  QCOMPARE(messages, QStringList{QStringLiteral("Még nem.")});
+  QCOMPARE(dialog.frameAtRefusal.toDouble(), 100.0);
+  QCOMPARE(s.host.newVariables, QStringList{QStringLiteral("Nincs.Ilyen")});
+  QCOMPARE(s.ControlsT.FieldByName("Caption").AsString(), QStringLiteral("kész"));
+  s.ControlsT.Cancel();
+}
+
 // "Felugró grafikon" lists the saved variables; an id none of them has is cleared, and an empty one
 // takes the first saved variable the row's CaptionValue names.
 void TestShapeForm::popupTrendVariable_data() {
@@ -450,22 +585,23 @@ void TestShapeForm::colourSchema() {
   const int first = schemas.FieldByName("ID").AsInteger();
   schemas.Last();
   const int last = schemas.FieldByName("ID").AsInteger();
-  const int id = s.AddShape(0, {{QStringLiteral("ColorSchema"), first}});
+  const int id = s.AddShape(0, {{QStringLiteral("ColorSchema"), last}});
   s.EditRow(id);
   TShapeForm dialog(*s.p.dm, s.host);
   dialog.show();
-  int shownRow = -1;
+  int shownRow = -1, rows = 0;
   OnModal<QDialog>([&](QDialog &d) {
     QCOMPARE(d.windowTitle(), QStringLiteral("Színséma adatai"));
     auto *grid = d.findChild<QTableView *>(QStringLiteral("Grid"));
     shownRow = grid->currentIndex().row();
-    grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 0));
+    rows = grid->model()->rowCount();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
     ok ? d.accept() : d.reject();
   });
   dialog.SzinsemaBtn->click();
-  QCOMPARE(shownRow, 0);
-  QCOMPARE(s.ControlsT.FieldByName("ColorSchema").AsInteger(), ok ? last : first);
-  QCOMPARE(dialog.ColorSchemaCombo->KeyValue().toInt(), ok ? last : first);
+  QCOMPARE(shownRow, rows - 1);
+  QCOMPARE(s.ControlsT.FieldByName("ColorSchema").AsInteger(), ok ? first : last);
+  QCOMPARE(dialog.ColorSchemaCombo->KeyValue().toInt(), ok ? first : last);
   dialog.reject();
   s.ControlsT.Cancel();
 }
