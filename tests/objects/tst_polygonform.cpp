@@ -122,7 +122,8 @@ void TestPolygonForm::pointsZoomedAndTakenBack() {
 }
 
 // Arrow keys move the selected marker, kept inside Box; its point follows, the status bar tells
-// the place; "Új pont" appends a point below and right of the last; "Mégse" loads the row again.
+// the place; "Új pont" appends a point below and right of the last; "Mégse" loads the row again;
+// F1 asks the editor's help.
 void TestPolygonForm::movingMarkers() {
   TPolygonStation st(QStringLiteral("0,0;100,0;50,100;"), QSize(100, 100));
   TPolygonForm &e = st.Editor();
@@ -156,6 +157,9 @@ void TestPolygonForm::movingMarkers() {
   e.ToolButton2->click();
   QCOMPARE(e.EditorPoints, (QList<QPoint>{{0, 0}, {100, 0}, {50, 100}}));
   QCOMPARE(MarkerTags(e), (QList<int>{1, 2, 3}));
+
+  QTest::keyClick(e.Box, Qt::Key_F1);
+  QCOMPARE(st.s.host.help, QStringList{QStringLiteral("poligonszerkesztőablak")});
 }
 
 // "Törlés" only with more than two points and one marker selected; the later tags move down.

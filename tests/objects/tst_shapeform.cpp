@@ -83,6 +83,8 @@ class TestShapeForm : public QObject {
   void toolButtonWrites_data();
   void toolButtonWrites();
   void refusingDialog();
+  void jumpTargets_data();
+  void jumpTargets();
   void popupTrendVariable_data();
   void popupTrendVariable();
   void hintEditor_data();
@@ -484,6 +486,78 @@ void TestShapeForm::refusingDialog() {
   QCOMPARE(dialog.frameAtRefusal.toDouble(), 100.0);
   QCOMPARE(s.host.newVariables, QStringList{QStringLiteral("Nincs.Ilyen")});
   QCOMPARE(s.ControlsT.FieldByName("Caption").AsString(), QStringLiteral("kész"));
+  s.ControlsT.Cancel();
+}
+
+// The jump list shows the target's label, list or URL memo, the list bound to the jump's column and
+// listing the rows of its table.
+void TestShapeForm::jumpTargets_data() {
+  QTest::addColumn<int>("item");
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("table");
+  QTest::addColumn<QString>("listField");
+  QTest::newRow("Nincs ugrás") << 0 << ""
+                               << ""
+                               << ""
+                               << "";
+  QTest::newRow("Térkép oldalra") << 1 << "Térkép"
+                                  << "PopupMap"
+                                  << "MapsT"
+                                  << "MapName";
+  QTest::newRow("Grafikon lapra") << 2 << "Grafikon"
+                                  << "GrafikonID"
+                                  << "GrafikonT"
+                                  << "Grafikon";
+  QTest::newRow("URL megnyitása") << 4 << "URL"
+                                  << ""
+                                  << ""
+                                  << "";
+}
+
+void TestShapeForm::jumpTargets() {
+  QFETCH(int, item);
+  QFETCH(QString, label);
+  QFETCH(QString, column);
+  QFETCH(QString, table);
+  QFETCH(QString, listField);
+  TDialogStation s;
+  TDataSet &trends = s.p.dm->DataSet(QStringLiteral("GrafikonT"));
+  for (const char *name : {"Hőmérséklet", "Nyomás"}) {
+    trends.Append();
+    trends.FieldByName("Grafikon").SetAsString(QString::fromUtf8(name));
+    trends.Post();
+  }
+  const int id = s.AddShape(0);
+  s.EditRow(id);
+  TShapeForm dialog(*s.p.dm, s.host);
+  dialog.show();
+  dialog.ButtonModeCombo->setCurrentIndex(item);
+  QCOMPARE(dialog.TargetLabel->isVisibleTo(&dialog), !label.isEmpty());
+  QCOMPARE(dialog.TerkepSelectCombo->isVisibleTo(&dialog), !column.isEmpty());
+  QCOMPARE(dialog.Url->isVisibleTo(&dialog), item == 4);
+  if (!label.isEmpty())
+    QCOMPARE(dialog.TargetLabel->text(), label);
+  if (!column.isEmpty()) {
+    TDataSet &rows = s.p.dm->DataSet(table);
+    QStringList listed;
+    QVariant lastKey;
+    rows.First();
+    while (!rows.Eof()) {
+      listed << rows.FieldByName(listField).AsString();
+      lastKey = rows.FieldByName("ID").AsVariant();
+      rows.Next();
+    }
+    QVERIFY(!listed.isEmpty());
+    QStringList shown;
+    for (int i = 0; i < dialog.TerkepSelectCombo->count(); ++i)
+      shown << dialog.TerkepSelectCombo->itemText(i);
+    QCOMPARE(shown, listed);
+    dialog.TerkepSelectCombo->setCurrentIndex(int(listed.size() - 1));
+    emit dialog.TerkepSelectCombo->activated(int(listed.size() - 1));
+    QCOMPARE(s.ControlsT.FieldByName(column).AsVariant().toInt(), lastKey.toInt());
+  }
+  dialog.reject();
   s.ControlsT.Cancel();
 }
 
