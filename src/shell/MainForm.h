@@ -503,6 +503,7 @@ class TMainForm : public QMainWindow, public IScanHost {
    private:
     TMainForm &form;
   };
+  TFormPropertyDialogHost propertyDialogHost{*this};
 
   // What the PLC tab's buttons ask of the station.
   class TFormPlcTabHost : public IPlcTabHost {
@@ -568,7 +569,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormExpressionHost expressionHost{*this};
   TFormPlcTabHost plcTabHost{*this};
   TFormAlarmsHost alarmsHost{*this};
-  TFormPropertyDialogHost propertyDialogHost{*this};
   TSystemSerialPorts serialPorts;
   TExpressionForm *expressionForm = nullptr; // a child of the form once made
   std::unique_ptr<TCommWindows> commWindows;
