@@ -7,8 +7,12 @@
 #include "ShapeForm.h"
 
 #include <QMenu>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
+
+#include "XServer.h"
 
 using namespace tarvindo;
 using namespace tarvindo::test;
@@ -75,6 +79,8 @@ class TestPolygonForm : public QObject {
   void toerles();
   void regularPolygon();
   void transparency();
+  void transparencyShowsTheMap();
+  void onXServer();
 };
 
 // The points spread over the object's size and zoomed; "Rendben" divides by the zoom again into
@@ -237,6 +243,70 @@ void TestPolygonForm::transparency() {
   e.show();
   QApplication::setActiveWindow(&e);
   QVERIFY(!e.TransparentBtn->isChecked());
+}
+
+// On a real X screen under a window manager: with "Átlátszó" down the map behind the editor shows
+// beside the polygon, the polygon itself covers it; released, the panel covers the map again.
+void TestPolygonForm::transparencyShowsTheMap() {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    QSKIP("needs an X screen (onXServer runs it there)");
+  QWidget map;
+  map.setWindowFlag(Qt::FramelessWindowHint);
+  map.setAutoFillBackground(true);
+  QPalette red = map.palette();
+  red.setColor(QPalette::Window, Qt::red);
+  map.setPalette(red);
+  map.setGeometry(100, 100, 500, 500);
+  map.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&map));
+
+  TPolygonStation st(QStringLiteral("0,0;100,0;50,100;"), QSize(100, 100));
+  st.s.host.mapOrigin = QPoint(200, 200);
+  st.dialog->move(700, 50);
+  TPolygonForm &e = st.Editor();
+  e.hide();
+  e.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&e));
+  e.activateWindow();
+  QTRY_VERIFY(!e.FirstStart);
+  QVERIFY(e.TransparentBtn->isChecked());
+  const auto pixel = [&](const QPoint &inBox) {
+    const QPoint at = e.Box->mapToGlobal(inBox);
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+  };
+  QTRY_COMPARE(pixel(QPoint(8, 90)), QColor(Qt::red));
+  QVERIFY(pixel(QPoint(54, 30)) != QColor(Qt::red));
+
+  e.TransparentBtn->click();
+  QTRY_COMPARE(pixel(QPoint(8, 90)), QColor(0xA0, 0xA0, 0xA4));
+}
+
+// The transparency once more, on a private X server under openbox.
+void TestPolygonForm::onXServer() {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    QSKIP("this run is the one on the X server");
+  for (const char *tool : {"Xvfb", "openbox"}) {
+    if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      continue;
+    if (qEnvironmentVariableIsSet("CI"))
+      QFAIL(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    QSKIP("Xvfb or openbox is not installed");
+  }
+  test::TXServer x;
+  const QString failure = x.Start(true);
+  QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), x.Name());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  run.setProcessEnvironment(env);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("transparencyShowsTheMap")});
+  QVERIFY(run.waitForFinished(120000));
+  const QString output = QString::fromLocal8Bit(run.readAll());
+  QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(output));
+  QVERIFY2(output.contains(QStringLiteral("PASS   : TestPolygonForm::transparencyShowsTheMap()")),
+           qPrintable(output));
 }
 
 QTEST_MAIN(TestPolygonForm)
