@@ -260,13 +260,12 @@ void TestPolygonForm::transparencyShowsTheMap() {
   map.show();
   QVERIFY(QTest::qWaitForWindowExposed(&map));
 
+  // The editor stands over the map at the host's map origin (200, 150) plus the object's place.
   TPolygonStation st(QStringLiteral("0,0;100,0;50,100;"), QSize(100, 100));
-  st.s.host.mapOrigin = QPoint(200, 200);
   st.dialog->move(700, 50);
   TPolygonForm &e = st.Editor();
-  e.hide();
-  e.show();
   QVERIFY(QTest::qWaitForWindowExposed(&e));
+  QVERIFY(map.geometry().contains(e.Box->mapToGlobal(QPoint(0, 0))));
   e.activateWindow();
   QTRY_VERIFY(!e.FirstStart);
   QVERIFY(e.TransparentBtn->isChecked());
