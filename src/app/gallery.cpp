@@ -1,12 +1,14 @@
 // The object gallery: every graphic object kind in its variants, animated, on pages of several
 // colours (black included), for a person to look at. With --screenshot <folder> it writes one PNG
 // per kind, grabbed from the widgets, and ends: scripts/gallery.sh runs it so on a virtual X
-// screen, CTest offscreen.
+// screen, CTest offscreen. With --dialogs [<folder>] it shows the property dialogs on rows of a
+// throwaway project instead, or writes their pictures into the folder.
 #include "Abra.h"
 #include "AbrakBitmaps.h"
 #include "AbrakColors.h"
 #include "BlinkImage.h"
 #include "GalleryButtons.h"
+#include "GalleryDialogs.h"
 #include "GalleryGauges.h"
 #include "GalleryPanel.h"
 #include "GalleryScrollBox.h"
@@ -583,9 +585,11 @@ int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Tarvindo objektumgaléria"));
   const QStringList args = QCoreApplication::arguments();
+  if (const qsizetype dialogsAt = args.indexOf(QStringLiteral("--dialogs")); dialogsAt >= 0)
+    return DialogGallery(dialogsAt + 1 < args.size() ? args[dialogsAt + 1] : QString());
   const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
   if (shotAt >= 0 && shotAt + 1 >= args.size()) {
-    std::fprintf(stderr, "Használat: gallery [--screenshot <mappa>]\n");
+    std::fprintf(stderr, "Használat: gallery [--screenshot <mappa> | --dialogs [<mappa>]]\n");
     return 2;
   }
   TGalleryMode mode;

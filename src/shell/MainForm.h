@@ -21,6 +21,7 @@
 #include "PlcEditForm.h"
 #include "PlcPages.h"
 #include "PlcPorts.h"
+#include "PropertyDialog.h"
 #include "RecordEditor.h"
 #include "RunState.h"
 #include "RuntimeContext.h"
@@ -241,6 +242,14 @@ class TMainForm : public QMainWindow, public IScanHost {
   IExpressionCheck &ExpressionCheck() { return expressionHost; }
   // Change handler of an expression editor: its text turns red while the expression fails.
   void CalcValueChange(QObject *sender);
+
+  // --- Property dialogs of the map objects ------------------------------------------------------
+  // What the property dialogs ask of the station.
+  IPropertyDialogHost &PropertyDialogHost() { return propertyDialogHost; }
+  // Copies Width and Height of the newest Controls row of 'controlType' (and of 'displayContent'
+  // when not empty) into the current row of ControlsT; false when there is none or the query
+  // fails.
+  bool GetLastSizeValues(const QString &controlType, const QString &displayContent);
 
   // --- PLCs -------------------------------------------------------------------------------------
   // One status panel per PLC of the list, then the last one.
@@ -517,6 +526,25 @@ class TMainForm : public QMainWindow, public IScanHost {
    private:
     TMainForm &form;
   };
+
+  // What the property dialogs of the map objects ask of the station.
+  class TFormPropertyDialogHost : public IPropertyDialogHost {
+   public:
+    explicit TFormPropertyDialogHost(TMainForm &form) : form(form) {}
+    void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override;
+    IExpressionCheck &ExpressionCheck() override;
+    void UjValueBtnClick(QObject *sender) override;
+    void HH(const QString &keyword) override;
+    bool ShowColorSchemaForm(QWidget *parent) override;
+    QPoint MapTabOrigin() override;
+    double Zoom() override;
+    bool GetLastSizeValues(const QString &controlType, const QString &displayContent) override;
+    const TVars &Vars() override;
+
+   private:
+    TMainForm &form;
+  };
+  TFormPropertyDialogHost propertyDialogHost{*this};
 
   // What the PLC tab's buttons ask of the station.
   class TFormPlcTabHost : public IPlcTabHost {

@@ -2,12 +2,17 @@
 
 #include "DataSet.h"
 #include "DmData.h"
+#include "ProgramDir.h"
 #include "RunState.h"
 #include "RuntimeContext.h"
 #include "UserEvent.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -55,6 +60,31 @@ QString TShellStandIn::ChooseDbFile(const QString &initialDir, const QString &fi
   return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
              ? dialog.selectedFiles().first()
              : QString();
+}
+
+QTextBrowser *TShellStandIn::HelpWindow() const {
+  return helpWindow;
+}
+
+void TShellStandIn::HH(const QString &keyword) {
+  const QString path =
+      QDir(ProgramDir()).filePath(QStringLiteral("Help/") + keyword + QStringLiteral(".html"));
+  if (!helpWindow) {
+    helpWindow = new QTextBrowser(&window);
+    helpWindow->setObjectName(QStringLiteral("HelpWindow"));
+    helpWindow->setWindowFlag(Qt::Window);
+    helpWindow->setWindowTitle(QStringLiteral("Súgó"));
+    helpWindow->setAttribute(Qt::WA_DeleteOnClose);
+    helpWindow->resize(640, 480);
+  }
+  if (QFileInfo::exists(path))
+    helpWindow->setSource(QUrl::fromLocalFile(path));
+  else
+    helpWindow->setPlainText(QStringLiteral("A súgó témája nem található: ") +
+                             QDir::toNativeSeparators(path));
+  helpWindow->show();
+  helpWindow->raise();
+  helpWindow->activateWindow();
 }
 
 } // namespace tarvindo

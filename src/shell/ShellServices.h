@@ -2,10 +2,12 @@
 // grid views and pages, the user event log, the login and database choosers, help and reports.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <optional>
 
+class QTextBrowser;
 class QWidget;
 
 namespace tarvindo {
@@ -64,7 +66,9 @@ class TShellStandIn : public IShellServices {
   // The save dialog "Új adatbázis" for a new project file, the open dialog "Adatbázis megnyitása"
   // for an existing one.
   QString ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) override;
-  void HH(const QString &) override {}
+  // The page "Help/" + keyword + ".html" of the program folder, in one help window.
+  void HH(const QString &keyword) override;
+  QTextBrowser *HelpWindow() const;
   // Nothing asks the network until the update check and the mail sender exist.
   bool IsInternetConnected() override { return false; }
   bool NewVersionPublished() override { return false; }
@@ -74,6 +78,7 @@ class TShellStandIn : public IShellServices {
  protected:
   TRuntimeContext &context;
   QWidget &window;
+  QPointer<QTextBrowser> helpWindow;
 };
 
 } // namespace tarvindo

@@ -1,6 +1,7 @@
 #include "PlcEditForm.h"
 
 #include "Dm.h"
+#include "RowBinder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,12 +24,6 @@
 namespace tarvindo {
 
 namespace {
-
-// A choice: its text and the value stored.
-struct TChoice {
-  const char *text;
-  QVariant value;
-};
 
 // One editor of a page, by its caption.
 struct TEditorSpec {
@@ -88,7 +83,7 @@ std::vector<TChoice> ChoicesOf(const QString &field) {
   if (field == QLatin1String("Baudrate")) {
     std::vector<TChoice> c;
     for (const char *b : {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200", "230400"})
-      c.push_back({b, QString::fromLatin1(b).toInt()});
+      c.push_back({QString::fromLatin1(b), QString::fromLatin1(b).toInt()});
     return c;
   }
   if (field == QLatin1String("Parity"))
@@ -154,23 +149,25 @@ TPlcEditForm::TPage TPlcEditForm::PageOf(int commType) {
 TPlcEditForm::TPlcEditForm(TDm &dm, const ISerialPortList &ports, QWidget *parent)
     : QDialog(parent), plc(dm.DataSet(QStringLiteral("PlcT"))),
       commTypes(dm.DataSet(QStringLiteral("CommTypeT"))),
-      manufacturers(dm.DataSet(QStringLiteral("ManufacturerT"))), ports(ports) {
+      manufacturers(dm.DataSet(QStringLiteral("ManufacturerT"))), ports(ports),
+      binder(new TRowBinder(plc, this)) {
+  connect(binder, &TRowBinder::Loaded, this, &TPlcEditForm::ShowKind);
   setObjectName(QStringLiteral("PlcEditForm"));
   setWindowTitle(QStringLiteral("Plc adatai"));
   auto *layout = new QVBoxLayout(this);
   auto *top = new QFormLayout;
   NameEdit = new QLineEdit(this);
   NameEdit->setObjectName(QStringLiteral("NameEdit"));
-  NameEdit->setMaxLength(plc.TableDef().Find(QStringLiteral("Name"))->StringSize());
-  Bind(NameEdit, QStringLiteral("Name"), TKind::Text);
+  binder->BindText(NameEdit, QStringLiteral("Name"));
   top->addRow(QStringLiteral("Plc neve"), NameEdit);
   CommTypeCombo = new QComboBox(this);
   CommTypeCombo->setObjectName(QStringLiteral("CommTypeCombo"));
+  std::vector<TChoice> commTypeItems;
   if (commTypes.Active())
     for (commTypes.First(); !commTypes.Eof(); commTypes.Next())
-      CommTypeCombo->addItem(commTypes.FieldByName("CommTypeStr").AsString(),
-                             commTypes.FieldByName("CommTypeI").AsInteger());
-  Bind(CommTypeCombo, QStringLiteral("CommTypeI"), TKind::CommType);
+      commTypeItems.push_back(
+          {commTypes.FieldByName("CommTypeStr").AsString(), commTypes.FieldByName("CommTypeI").AsInteger()});
+  binder->BindChoice(CommTypeCombo, QStringLiteral("CommTypeI"), commTypeItems);
   top->addRow(QStringLiteral("Kommunikáció"), CommTypeCombo);
   layout->addLayout(top);
 
@@ -257,45 +254,46 @@ QWidget *TPlcEditForm::MakeEditor(QWidget *page, const QString &caption, QString
   switch (spec.kind) {
   case 't': {
     auto *e = new QLineEdit(page);
-    e->setMaxLength(plc.TableDef().Find(field)->StringSize());
-    Bind(e, field, TKind::Text);
+    binder->BindText(e, field);
     editor = e;
     break;
   }
   case 'n': {
     auto *e = new QLineEdit(page);
-    e->setValidator(new QIntValidator(spec.min, spec.max, e));
-    Bind(e, field, TKind::Number);
+    binder->BindInteger(e, field, spec.min, spec.max);
+    numberEdits.append(e);
     editor = e;
     break;
   }
   case 'c': {
     auto *e = new QCheckBox(caption, page);
-    Bind(e, field, TKind::Check);
+    binder->BindCheck(e, field);
     editor = e;
     break;
   }
   case 'l': {
     auto *e = new QComboBox(page);
-    for (const TChoice &c : ChoicesOf(field))
-      e->addItem(QString::fromUtf8(c.text), c.value);
-    Bind(e, field, TKind::Choice);
+    binder->BindChoice(e, field, ChoicesOf(field));
     editor = e;
     break;
   }
   case 's': {
     auto *e = new QComboBox(page);
     e->setEditable(true);
-    Bind(e, field, TKind::Serial);
+    binder->BindComboText(e, field);
+    serialCombos.append(e);
     editor = e;
     break;
   }
   default: { // 'm'
     auto *e = new QComboBox(page);
-    if (manufacturers.Active())
-      for (manufacturers.First(); !manufacturers.Eof(); manufacturers.Next())
-        e->addItem(manufacturers.Fields(0).AsString());
-    Bind(e, field, TKind::Manufacturer);
+    binder->Quietly([&] {
+      if (manufacturers.Active())
+        for (manufacturers.First(); !manufacturers.Eof(); manufacturers.Next())
+          e->addItem(manufacturers.Fields(0).AsString());
+      e->setCurrentIndex(-1);
+    });
+    binder->BindComboText(e, field, [this] { ManufacturerChanged(); });
     editor = e;
     break;
   }
@@ -306,23 +304,6 @@ QWidget *TPlcEditForm::MakeEditor(QWidget *page, const QString &caption, QString
   return editor;
 }
 
-void TPlcEditForm::Bind(QWidget *editor, const QString &field, TKind kind) {
-  bindings.push_back({editor, field, kind});
-  const std::size_t i = bindings.size() - 1;
-  const auto store = [this, i] {
-    if (!loading)
-      Store(bindings[i]);
-  };
-  if (auto *e = qobject_cast<QLineEdit *>(editor))
-    connect(e, &QLineEdit::textEdited, this, store);
-  else if (auto *e = qobject_cast<QCheckBox *>(editor))
-    connect(e, &QCheckBox::toggled, this, store);
-  else if (auto *e = qobject_cast<QComboBox *>(editor); e && e->isEditable())
-    connect(e, &QComboBox::currentTextChanged, this, store);
-  else if (auto *e = qobject_cast<QComboBox *>(editor))
-    connect(e, &QComboBox::currentIndexChanged, this, store);
-}
-
 QWidget *TPlcEditForm::Editor(TPage page, const QString &field) const {
   return editors.value(page).value(field);
 }
@@ -331,99 +312,15 @@ QLabel *TPlcEditForm::HexLabel(const QString &field) const {
   return hexLabels.value(field);
 }
 
-bool TPlcEditForm::Editing() const {
-  return plc.State() == TDataSetState::Edit || plc.State() == TDataSetState::Insert;
-}
-
-void TPlcEditForm::Load(const QWidget *except) {
-  loading = true;
-  for (const TBinding &b : bindings)
-    if (b.editor != except)
-      LoadEditor(b);
-  loading = false;
+void TPlcEditForm::ShowKind() {
   const QVariant type = plc.Active() ? plc.FieldByName("CommTypeI").AsVariant() : QVariant();
   Pages->setCurrentIndex(PageOf(type.isNull() ? 0 : type.toInt()));
   for (auto it = hexLabels.cbegin(); it != hexLabels.cend(); ++it)
     it.value()->setText(HexText(plc.Active() ? plc.FieldByName(it.key()).AsInteger() : 0));
 }
 
-void TPlcEditForm::LoadEditor(const TBinding &b) {
-  if (!plc.Active() || (plc.IsEmpty() && !Editing()))
-    return;
-  const TField &f = plc.FieldByName(b.field);
-  switch (b.kind) {
-  case TKind::Text:
-  case TKind::Number:
-    static_cast<QLineEdit *>(b.editor)->setText(f.AsString());
-    break;
-  case TKind::Check:
-    static_cast<QCheckBox *>(b.editor)->setChecked(f.AsBoolean());
-    break;
-  case TKind::Serial:
-  case TKind::Manufacturer: {
-    auto *combo = static_cast<QComboBox *>(b.editor);
-    const int at = combo->findText(f.AsString());
-    combo->setCurrentIndex(at);
-    // A port not present on this computer is kept as written.
-    if (at < 0 && combo->isEditable())
-      combo->setCurrentText(f.AsString());
-    break;
-  }
-  case TKind::Choice:
-  case TKind::CommType: {
-    auto *combo = static_cast<QComboBox *>(b.editor);
-    int at = -1;
-    if (!f.IsNull())
-      for (int i = 0; i < combo->count() && at < 0; ++i)
-        if (CompareValues(combo->itemData(i), f.AsVariant()) == 0)
-          at = i;
-    combo->setCurrentIndex(at);
-    break;
-  }
-  }
-}
-
-void TPlcEditForm::Store(const TBinding &b) {
-  if (!Editing()) {
-    // Only viewed: the editor shows the row again.
-    loading = true;
-    LoadEditor(b);
-    loading = false;
-    return;
-  }
-  TField &f = plc.FieldByName(b.field);
-  switch (b.kind) {
-  case TKind::Text:
-    f.SetAsString(static_cast<QLineEdit *>(b.editor)->text());
-    break;
-  case TKind::Number: {
-    auto *e = static_cast<QLineEdit *>(b.editor);
-    if (e->text().isEmpty())
-      f.Clear();
-    else if (e->hasAcceptableInput())
-      f.SetAsInteger(e->text().toInt());
-    else
-      return; // not a value yet; closing with OK says so
-    break;
-  }
-  case TKind::Check:
-    f.SetAsBoolean(static_cast<QCheckBox *>(b.editor)->isChecked());
-    break;
-  case TKind::Serial:
-  case TKind::Manufacturer:
-    f.SetAsString(static_cast<QComboBox *>(b.editor)->currentText());
-    break;
-  case TKind::Choice:
-  case TKind::CommType:
-    f.SetValue(static_cast<QComboBox *>(b.editor)->currentData());
-    break;
-  }
-  if (b.kind == TKind::Manufacturer)
-    ManufacturerChanged(f.AsString());
-  Load(b.editor);
-}
-
-void TPlcEditForm::ManufacturerChanged(const QString &manufacturer) {
+void TPlcEditForm::ManufacturerChanged() {
+  const QString manufacturer = plc.FieldByName("Manufacturer").AsString();
   const TPreset *preset = &kOtherManufacturer;
   for (const TPreset &p : kPresets)
     if (manufacturer == QLatin1String(p.manufacturer))
@@ -437,24 +334,22 @@ void TPlcEditForm::ManufacturerChanged(const QString &manufacturer) {
 
 void TPlcEditForm::FillSerialPorts() {
   const QStringList names = ports.SerialPortNames();
-  loading = true;
-  for (const TBinding &b : bindings)
-    if (b.kind == TKind::Serial) {
-      auto *combo = static_cast<QComboBox *>(b.editor);
+  binder->Quietly([&] {
+    for (QComboBox *combo : serialCombos) {
       combo->clear();
       combo->addItems(names);
     }
-  loading = false;
+  });
 }
 
 void TPlcEditForm::showEvent(QShowEvent *e) {
   FillSerialPorts();
-  if (Editing() && plc.FieldByName("IP").AsString().isEmpty()) {
+  if (binder->Editing() && plc.FieldByName("IP").AsString().isEmpty()) {
     const QString ip = LocalIPv4Address();
     if (!ip.isEmpty())
       plc.FieldByName("IP").SetAsString(ip);
   }
-  Load();
+  binder->Load();
   QDialog::showEvent(e);
 }
 
@@ -463,9 +358,8 @@ void TPlcEditForm::done(int result) {
   focusNextChild();
   focusPreviousChild();
   if (result == QDialog::Accepted)
-    for (const TBinding &b : bindings) {
-      auto *e = qobject_cast<QLineEdit *>(b.editor);
-      if (b.kind == TKind::Number && !e->text().isEmpty() && !e->hasAcceptableInput()) {
+    for (QLineEdit *e : numberEdits) {
+      if (!e->text().isEmpty() && !e->hasAcceptableInput()) {
         const auto *v = static_cast<const QIntValidator *>(e->validator());
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("Hibás érték: %1 (%2 és %3 között)")

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -20,6 +19,7 @@ namespace tarvindo {
 
 class TDataSet;
 class TDm;
+class TRowBinder;
 
 // The serial ports present on the computer, by name.
 class ISerialPortList {
@@ -70,33 +70,22 @@ class TPlcEditForm : public QDialog {
   void keyPressEvent(QKeyEvent *e) override;
 
  private:
-  enum class TKind { Text, Number, Check, Choice, Serial, Manufacturer, CommType };
-  struct TBinding {
-    QWidget *editor;
-    QString field;
-    TKind kind;
-  };
-
   void BuildPage(TPage page, const QStringList &captions);
   QWidget *MakeEditor(QWidget *page, const QString &caption, QString &field);
-  void Bind(QWidget *editor, const QString &field, TKind kind);
-  bool Editing() const;
-  // Shows the row's values in every editor but 'except'.
-  void Load(const QWidget *except = nullptr);
-  void LoadEditor(const TBinding &b);
-  // The user changed 'b': its value goes into the row, or back out of it while only viewed.
-  void Store(const TBinding &b);
-  void ManufacturerChanged(const QString &manufacturer);
+  // The page of the row's kind and the FINS bytes' labels, after the editors show the row.
+  void ShowKind();
+  void ManufacturerChanged();
   void FillSerialPorts();
 
   TDataSet &plc;
   TDataSet &commTypes;
   TDataSet &manufacturers;
   const ISerialPortList &ports;
-  std::vector<TBinding> bindings;
+  TRowBinder *binder;
+  QList<QComboBox *> serialCombos;
+  QList<QLineEdit *> numberEdits;
   QHash<int, QHash<QString, QWidget *>> editors; // page -> field -> editor
   QHash<QString, QLabel *> hexLabels;
-  bool loading = false;
 };
 
 } // namespace tarvindo

@@ -1,0 +1,146 @@
+#include "GalleryDialogs.h"
+
+#include "DataSet.h"
+#include "Dm.h"
+#include "DmData.h"
+#include "DmStartUp.h"
+#include "DmVars.h"
+#include "HintEditForm.h"
+#include "MainForm.h"
+#include "PolygonForm.h"
+#include "ProgramDir.h"
+#include "ShapeForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace tarvindo {
+
+namespace {
+
+// A row of Controls as the designer would hand it to a dialog.
+struct TFixtureRow {
+  QString Name;
+  QVariantMap Fields;
+};
+
+const std::vector<TFixtureRow> &ShapeRows() {
+  static const std::vector<TFixtureRow> rows = {
+      {QStringLiteral("Alakzat_teglalap"),
+       {{QStringLiteral("DisplayContent"), 0},
+        {QStringLiteral("CaptionValue"), QStringLiteral("50")},
+        {QStringLiteral("Visible"), QStringLiteral("Nincs.Ilyen")},
+        {QStringLiteral("ClickOperation"), 1},
+        {QStringLiteral("Hint"), QStringLiteral("A tartály szintje")}}},
+      {QStringLiteral("Alakzat_cso"),
+       {{QStringLiteral("DisplayContent"), 101}, {QStringLiteral("Width"), 120}}},
+      {QStringLiteral("Alakzat_lampa"),
+       {{QStringLiteral("DisplayContent"), 103},
+        {QStringLiteral("ControlType2"), 1},
+        {QStringLiteral("VarPoz"), true}}},
+      {QStringLiteral("Alakzat_poligon"),
+       {{QStringLiteral("DisplayContent"), 6},
+        {QStringLiteral("Files"), QStringLiteral("30,0;0,100;100,100;70,0;")},
+        {QStringLiteral("ClickOperation"), 3},
+        {QStringLiteral("URL"), QStringLiteral("https://example.org/")}}},
+  };
+  return rows;
+}
+
+class TGallery {
+ public:
+  explicit TGallery(QString folder) : folder(std::move(folder)) {}
+
+  int Run() {
+    SetProgramDir(dir.path());
+    QDir(dir.path()).mkpath(QStringLiteral("LOG"));
+    DmVars() = TDmVars();
+    TDm dm;
+    TStartUpHooks hooks;
+    hooks.Pause = [](int) {};
+    if (!DataModuleCreate(dm, hooks)) {
+      std::fprintf(stderr, "A próbaprojekt nem indult el.\n");
+      return 1;
+    }
+    TMainForm form;
+    form.Arguments.clear();
+    TDmData data(dm);
+    form.SetData(&data);
+    if (!folder.isEmpty() && !QDir().mkpath(folder)) {
+      std::fprintf(stderr, "A mappa nem hozható létre: %s\n", qPrintable(folder));
+      return 1;
+    }
+    TDataSet &controls = dm.DataSet(QStringLiteral("ControlsT"));
+    QSqlQuery maps = dm.Connection.Exec(QStringLiteral("SELECT MIN(ID) FROM Maps"));
+    const QVariant map = maps.next() ? maps.value(0) : QVariant();
+    for (const TFixtureRow &row : ShapeRows()) {
+      controls.Append();
+      controls.FieldByName("MapID").SetValue(map);
+      controls.FieldByName("ControlType").SetAsString(QStringLiteral("Alakzat"));
+      controls.FieldByName("Xpoz").SetAsInteger(40);
+      controls.FieldByName("YPoz").SetAsInteger(40);
+      controls.FieldByName("Width").SetAsInteger(100);
+      controls.FieldByName("Height").SetAsInteger(100);
+      for (auto f = row.Fields.cbegin(); f != row.Fields.cend(); ++f)
+        controls.FieldByName(f.key()).SetValue(f.value());
+      ShowShapeForm(dm, form, row.Name);
+      controls.Cancel();
+    }
+    SetProgramDir(QString());
+    return failed == 0 ? 0 : 1;
+  }
+
+ private:
+  void ShowShapeForm(TDm &dm, TMainForm &form, const QString &name) {
+    TShapeForm dialog(dm, form.PropertyDialogHost());
+    if (folder.isEmpty()) {
+      dialog.exec();
+      return;
+    }
+    dialog.show();
+    QApplication::processEvents();
+    for (int i = 0; i < dialog.Pages->count(); ++i) {
+      dialog.Pages->setCurrentIndex(i);
+      QApplication::processEvents();
+      Save(dialog.grab(), QStringLiteral("%1_%2").arg(name).arg(i + 1));
+    }
+    if (dialog.PolygonForm && dialog.PolygonForm->isVisible())
+      Save(dialog.PolygonForm->grab(), name + QStringLiteral("_szerkeszto"));
+    THintEditForm hint(dm.DataSet(QStringLiteral("ControlsT")), &dialog);
+    hint.show();
+    QApplication::processEvents();
+    Save(hint.grab(), name + QStringLiteral("_sugo"));
+    hint.reject();
+    dialog.reject();
+  }
+
+  void Save(const QPixmap &shot, const QString &name) {
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (shot.isNull() || !shot.save(file)) {
+      std::fprintf(stderr, "A kép nem írható: %s\n", qPrintable(file));
+      ++failed;
+    } else {
+      std::printf("%s\n", qPrintable(file));
+    }
+  }
+
+  QString folder;
+  QTemporaryDir dir;
+  int failed = 0;
+};
+
+} // namespace
+
+int DialogGallery(const QString &folder) {
+  return TGallery(folder).Run();
+}
+
+} // namespace tarvindo
