@@ -41,9 +41,6 @@ void TMainForm::ComposeSubsystems() {
   designer = std::make_unique<TDesignerStandIn>();
   varsEditor = std::make_unique<TVarsEditorStandIn>();
   shellServices = std::make_unique<TShellStandIn>(context, *this);
-  auto mail = std::make_unique<TMailQueueStandIn>(context);
-  mail->SetCaption([this] { return windowTitle(); });
-  mailQueue = std::move(mail);
   recordEditor = std::make_unique<TRecordEditorStandIn>(this, [this](const QString &component) -> TDataSet * {
     TDm *dm = context.Data ? context.Data->Dm() : nullptr;
     return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
@@ -57,6 +54,7 @@ void TMainForm::ComposeSubsystems() {
                                 }});
   dbMenuUi = DefaultDbMenuUi(this, [this](TDataSet &d) { return RecordEditor().TorzsNewRecord(d); });
   dataMonitors = std::make_unique<TDataMonitors>(context);
+  ComposeMailQueue();
   savedVarChooser = std::make_unique<TSavedVarChooser>();
 }
 
@@ -390,10 +388,11 @@ IScheduleHost::TPageIndexes TMainForm::TFormRuntimeHost::PageIndexes() {
   return {form.Pages->currentIndex(), form.MapPages->currentIndex()};
 }
 void TMainForm::TFormRuntimeHost::SetPageIndexes(const TPageIndexes &indexes) {
-  if (indexes.Pages >= 0)
-    form.Pages->setCurrentIndex(indexes.Pages);
+  // The map page first: the main page shown last sees the map page it had.
   if (indexes.MapPages >= 0)
     form.MapPages->setCurrentIndex(indexes.MapPages);
+  if (indexes.Pages >= 0)
+    form.Pages->setCurrentIndex(indexes.Pages);
 }
 void TMainForm::TFormRuntimeHost::SetPagesEnabled(bool enabled) {
   form.Pages->setEnabled(enabled);
