@@ -8,8 +8,11 @@
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "IniFile.h"
+#include "MemTable.h"
 #include "ProgramDir.h"
 #include "RunState.h"
+#include "Schema.h"
+#include "SqlDataSet.h"
 #include "StartUp.h"
 
 #include <QDir>
@@ -90,6 +93,50 @@ QString MailSenderFile() {
   return TIniFile(ProgramIniPath())
       .ReadString(QStringLiteral("Email"), QStringLiteral("MailSenderFile"),
                   ProgramPath(QStringLiteral("tarvindo-mailsender")));
+}
+
+void EmailTAfterOpen(TDm &dm, TDataSet &email) {
+  TDataSet &copy = dm.DataSet(QStringLiteral("EmailTimeT"));
+  copy.Close();
+  copy.Open();
+  if (auto *mem = qobject_cast<TMemTable *>(&copy))
+    mem->EmptyTable();
+  for (email.First(); !email.Eof(); email.Next()) {
+    copy.Append();
+    CopyRecordFields(copy, email);
+    copy.Post();
+  }
+  email.First();
+}
+
+void EmailTAfterClose(TDm &dm) {
+  dm.DataSet(QStringLiteral("EmailTimeT")).Close();
+}
+
+void EmailTAfterPost(TDm &dm, TDataSet &email) {
+  TDataSet &copy = dm.DataSet(QStringLiteral("EmailTimeT"));
+  if (!copy.Active())
+    copy.Open();
+  if (copy.Locate(QStringLiteral("ID"), email.FieldByName("ID").AsVariant()))
+    copy.Edit();
+  else
+    copy.Append();
+  CopyRecordFields(copy, email);
+  copy.Post();
+}
+
+void EmailTBeforeDelete(TDm &dm, TDataSet &email) {
+  TDataSet &copy = dm.DataSet(QStringLiteral("EmailTimeT"));
+  if (copy.Active() && copy.Locate(QStringLiteral("ID"), email.FieldByName("ID").AsVariant()))
+    copy.Delete();
+}
+
+void AttachEmailHandlers(TDm &dm) {
+  TDataSet &email = dm.DataSet(QStringLiteral("EmailT"));
+  email.AfterOpen = [&dm](TDataSet &e) { EmailTAfterOpen(dm, e); };
+  email.AfterClose = [&dm](TDataSet &) { EmailTAfterClose(dm); };
+  email.AfterPost = [&dm](TDataSet &e) { EmailTAfterPost(dm, e); };
+  email.BeforeDelete = [&dm](TDataSet &e) { EmailTBeforeDelete(dm, e); };
 }
 
 TEmailQueue::TEmailQueue(TCoreContext &context, IEmailPages &pages, IFormExport &forms,

@@ -16,6 +16,8 @@ namespace tarvindo {
 
 struct TCoreContext;
 class TDataMonitors;
+class TDataSet;
+class TDm;
 
 // What a mail's screenshots need of the main window. Each call throws what fails.
 class IEmailPages {
@@ -66,6 +68,16 @@ QString ResendMessage(const QDateTime &now);
 // MailSenderFile: the ini's [Email] MailSenderFile, by default the mail sender in the program
 // folder.
 QString MailSenderFile();
+
+// EmailTimeT, the copy of EmailT that the schedules, the alarms and the mails walk, kept in step:
+// rebuilt when EmailT opens (EmailT back on its first row after), closed when it closes, a posted
+// row copied in by its ID (appended when missing), a deleted row's copy deleted.
+void EmailTAfterOpen(TDm &dm, TDataSet &email);
+void EmailTAfterClose(TDm &dm);
+void EmailTAfterPost(TDm &dm, TDataSet &email);
+void EmailTBeforeDelete(TDm &dm, TDataSet &email);
+// The four handlers attached to EmailT.
+void AttachEmailHandlers(TDm &dm);
 
 class TEmailQueue : public IMailQueue {
  public:

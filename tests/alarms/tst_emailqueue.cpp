@@ -172,6 +172,7 @@ class TestEmailQueue : public QObject {
   void resend();
   void resendMessage_data();
   void resendMessage();
+  void copyInStep();
 };
 
 // Each attachment of a definition, alone: the pages shown and shot, the files listed in the row,
@@ -480,6 +481,51 @@ void TestEmailQueue::resendMessage() {
   QCOMPARE(ResendMessage(TDataStoreFixture::At(at)),
            QStringLiteral("Az email ") + next +
                QStringLiteral("-kor lesz újraküldve.\r\nPercenként egy emailt küldünk."));
+}
+
+// EmailTimeT follows EmailT: filled when it opens, a posted row copied by its ID (edited or
+// appended), a deleted row's copy gone, closed with it.
+void TestEmailQueue::copyInStep() {
+  TMailFixture f(QStringLiteral("sqlite"));
+  AttachEmailHandlers(f.dm);
+  TDataSet &email = f.dm.DataSet(QStringLiteral("EmailT"));
+  OpenTable(f.dm.Table(QStringLiteral("EmailT")));
+  email.Close();
+  for (const char *to : {"a@b.hu", "c@d.hu"})
+    f.dm.Connection.Exec(QStringLiteral("INSERT INTO Email (ToAddr, SendAlarms) VALUES (?, 1)"),
+                         {QString::fromLatin1(to)});
+  TDataSet &copy = f.dm.DataSet(QStringLiteral("EmailTimeT"));
+  const auto rows = [&copy] {
+    QStringList out;
+    if (!copy.Active())
+      return QStringList{QStringLiteral("closed")};
+    for (copy.First(); !copy.Eof(); copy.Next())
+      out << copy.FieldByName("ID").AsString() + QLatin1Char(' ') + copy.FieldByName("ToAddr").AsString() +
+                 QLatin1Char(' ') + copy.FieldByName("SendAlarms").AsString();
+    return out;
+  };
+  // A row left from an earlier open goes.
+  copy.Open();
+  f.Definition(9, QStringLiteral("régi@b.hu"));
+  email.Open();
+  QCOMPARE(rows(), (QStringList{"1 a@b.hu 1", "2 c@d.hu 1"}));
+  QCOMPARE(email.FieldByName("ID").AsInteger(), 1);
+
+  email.Locate(QStringLiteral("ID"), 2);
+  email.Edit();
+  email.FieldByName("ToAddr").SetAsString(QStringLiteral("e@f.hu"));
+  email.FieldByName("SendAlarms").SetAsInteger(2);
+  email.Post();
+  email.Append();
+  email.FieldByName("ToAddr").SetAsString(QStringLiteral("g@h.hu"));
+  email.Post();
+  QCOMPARE(rows(), (QStringList{"1 a@b.hu 1", "2 e@f.hu 2", "3 g@h.hu "}));
+
+  email.Locate(QStringLiteral("ID"), 1);
+  email.Delete();
+  QCOMPARE(rows(), (QStringList{"2 e@f.hu 2", "3 g@h.hu "}));
+  email.Close();
+  QCOMPARE(rows(), QStringList{QStringLiteral("closed")});
 }
 
 QTEST_GUILESS_MAIN(TestEmailQueue)
