@@ -1,5 +1,7 @@
 #include "ShellServices.h"
 
+#include "NetworkState.h"
+
 #include "DataSet.h"
 #include "DmData.h"
 #include "RunState.h"
@@ -55,6 +57,10 @@ QString TShellStandIn::ChooseDbFile(const QString &initialDir, const QString &fi
   return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
              ? dialog.selectedFiles().first()
              : QString();
+}
+
+bool TShellStandIn::IsInternetConnected() {
+  return tarvindo::IsInternetConnected();
 }
 
 } // namespace tarvindo

@@ -65,8 +65,8 @@ class TShellStandIn : public IShellServices {
   // for an existing one.
   QString ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) override;
   void HH(const QString &) override {}
-  // Nothing asks the network until the update check and the mail sender exist.
-  bool IsInternetConnected() override { return false; }
+  // A default route that is up (NetworkState.h).
+  bool IsInternetConnected() override;
   bool NewVersionPublished() override { return false; }
   void LoadReportLanguage() override {}
   void DetachReportDataSet(const QString &) override {}

@@ -1,0 +1,106 @@
+// The e-mail queue in the main window over a started project: the screenshot is a JPEG of the
+// window's size, the project label goes into the subject, and the minute duty shows the map page of
+// a due definition and then restores the map page before the main page.
+#include "DmData.h"
+#include "MainForm.h"
+#include "StartedProject.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace tarvindo;
+using namespace tarvindo::test;
+
+class TestEmailForm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void screenshot();
+  void minuteDutyRestoresMapPageFirst();
+};
+
+// A JPEG of the window's own size, replacing what was there.
+void TestEmailForm::screenshot() {
+  QTemporaryDir dir;
+  TMainForm form;
+  form.resize(640, 480);
+  const QString file = dir.filePath(QStringLiteral("shot.jpg"));
+  QFile old(file);
+  QVERIFY(old.open(QIODevice::WriteOnly));
+  old.write("not a picture");
+  old.close();
+  form.ScreenShotActiveWindow(file);
+  QImageReader reader(file);
+  QCOMPARE(reader.format(), QByteArray("jpeg"));
+  QCOMPARE(reader.size(), form.size());
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                           form.ScreenShotActiveWindow(dir.filePath(QStringLiteral("no/shot.jpg"))));
+}
+
+// A definition due this minute with a map page: the mail is queued with the page's screenshot and
+// the project label in its subject; after it the map page is restored before the main page, so the
+// main page comes back last.
+void TestEmailForm::minuteDutyRestoresMapPageFirst() {
+  TMainForm form;
+  form.resize(640, 480);
+  TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
+  TDmData data(*p.dm);
+  form.SetData(&data);
+  form.DbNameLabel->setText(QStringLiteral("Projekt"));
+  // The minute's duties wait for the first scan cycles of the run.
+  for (int i = 0; i < 4; ++i)
+    form.WMScanDone(1);
+  for (int tag : {1, 2}) {
+    auto *page = new QWidget;
+    page->setProperty("Tag", tag);
+    form.MapPages->addTab(page, QStringLiteral("Térkép %1").arg(tag));
+  }
+  form.MapPages->setCurrentIndex(form.MapPages->count() - 2);
+  const int mapBefore = form.MapPages->currentIndex();
+  form.Pages->setCurrentWidget(form.SettingsTab);
+  const int pagesBefore = form.Pages->currentIndex();
+
+  // Due at this minute of every hour: the duty's clock is the system's, so the minute must not
+  // turn between the definition and the duty.
+  if (QTime::currentTime().second() >= 55)
+    QTest::qWait((61 - QTime::currentTime().second()) * 1000);
+  TDataSet &email = p.dm->DataSet(QStringLiteral("EmailT"));
+  email.Append();
+  email.FieldByName("ToAddr").SetAsString(QStringLiteral("a@b.hu"));
+  email.FieldByName("Subject").SetAsString(QStringLiteral("Óránként"));
+  email.FieldByName("MapID").SetAsInteger(2);
+  email.FieldByName("SendTime").SetAsDateTime(QDateTime::currentDateTime());
+  email.FieldByName("EveryHour").SetAsBoolean(true);
+  email.FieldByName("SendAlarms").SetAsInteger(0);
+  email.Post();
+  QCOMPARE(p.dm->DataSet(QStringLiteral("EmailTimeT")).RecordCount(), 1);
+
+  QStringList changes;
+  connect(form.Pages, &QTabWidget::currentChanged, this,
+          [&](int i) { changes << QStringLiteral("Pages ") + QString::number(i); });
+  connect(form.MapPages, &QTabWidget::currentChanged, this,
+          [&](int i) { changes << QStringLiteral("MapPages ") + QString::number(i); });
+  form.PeriodicDuties();
+
+  const int terkep = form.Pages->indexOf(form.TerkepTab);
+  const int shown = form.MapPages->count() - 1;
+  QCOMPARE(changes,
+           (QStringList{QStringLiteral("Pages %1").arg(terkep), QStringLiteral("MapPages %1").arg(shown),
+                        QStringLiteral("MapPages %1").arg(mapBefore),
+                        QStringLiteral("Pages %1").arg(pagesBefore)}));
+  QSqlQuery q = p.dm->ConnectData.Exec(QStringLiteral("SELECT Subject, SentFiles FROM SentEmail"));
+  QVERIFY(q.next());
+  QVERIFY2(q.value(0).toString().startsWith(QStringLiteral("Óránként Projekt ")),
+           qPrintable(q.value(0).toString()));
+  const QString file = q.value(1).toString().section(QStringLiteral("\r\n"), 0, 0);
+  QVERIFY2(file.startsWith(p.dir.filePath(QStringLiteral("ScreenShots/Map_Térkép 2_"))), qPrintable(file));
+  QImageReader reader(file);
+  QCOMPARE(reader.size(), form.size());
+  QVERIFY(!q.next());
+  form.SetData(nullptr);
+}
+
+QTEST_MAIN(TestEmailForm)
+#include "tst_emailform.moc"
