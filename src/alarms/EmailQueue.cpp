@@ -343,18 +343,15 @@ void TEmailQueue::SendEmail() {
   ShellExec(QStringLiteral("open"), MailSenderFile(), {}, ProgramDir(), SW_SHOWNORMAL);
 }
 
-void TEmailQueue::ResendMail(const QVariant &id) {
-  TConnection &data = DataModule(context).ConnectData;
+void ResendMail(TConnection &data, const QVariant &id) {
   const TSqlDialect d = data.Dialect();
   data.Exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                 .arg(QuoteIdent(QStringLiteral("SentEmail"), d), QuoteIdent(QStringLiteral("Processed"), d),
                      QuoteIdent(QStringLiteral("ID"), d)),
             {StorageValue(TFieldType::Boolean, false, d), id});
-  context.Run.NewEmail = true;
 }
 
-void TEmailQueue::DeleteUnsentMails() {
-  TConnection &data = DataModule(context).ConnectData;
+void DeleteUnsentMails(TConnection &data) {
   const TSqlDialect d = data.Dialect();
   data.Exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                 .arg(QuoteIdent(QStringLiteral("SentEmail"), d), QuoteIdent(QStringLiteral("Processed"), d)),

@@ -16,6 +16,7 @@ namespace tarvindo {
 
 struct TCoreContext;
 class TDataMonitors;
+class TConnection;
 class TDataSet;
 class TDm;
 
@@ -65,6 +66,12 @@ QString DocFormatExtension(int docFormat);
 // The message of "Újra küldés" at 'now': the next minute's start as "HH:mm:ss".
 QString ResendMessage(const QDateTime &now);
 
+// "Újra küldés": the SentEmail row 'id' of 'data' made unsent again. Throws what fails.
+void ResendMail(TConnection &data, const QVariant &id);
+// "Elküldetlenek törlése": every SentEmail row of 'data' whose Processed is false deleted; one left
+// empty stays. Throws what fails.
+void DeleteUnsentMails(TConnection &data);
+
 // MailSenderFile: the ini's [Email] MailSenderFile, by default the mail sender in the program
 // folder.
 QString MailSenderFile();
@@ -89,11 +96,6 @@ class TEmailQueue : public IMailQueue {
   void QueryUnsentMails() override;
   void SendEmail() override;
   bool EmailStatusVisible() override { return false; }
-
-  // "Újra küldés": the SentEmail row 'id' made unsent again, and NewEmail set. Throws what fails.
-  void ResendMail(const QVariant &id);
-  // "Elküldetlenek törlése": every row whose Processed is false deleted. Throws what fails.
-  void DeleteUnsentMails();
 
   // EmailStatus: the hidden lines of the failures to open the queue's query.
   const QStringList &EmailStatus() const { return emailStatus; }

@@ -69,6 +69,7 @@ class TfrmMemMon;
 class TGsmPage;
 class TLogoBox;
 class TMonitorPage;
+class TEmailPage;
 class TNyugtazasFeltetel;
 class TPlcView;
 class TSimulatorPage;
@@ -134,6 +135,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void ScreenShotActiveWindow(const QString &fileName);
   // The pages the mails' screenshots show.
   IEmailPages &EmailPages() { return emailPages; }
+  // The page "Email" of the settings, while a data module is attached.
+  TEmailPage *EmailPage = nullptr;
 
   // --- Life cycle ------------------------------------------------------------------------------
   void FormActivate();
@@ -671,6 +674,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormExportStandIn formExport;
   // The real queue over the form's pages, the alarms' texts and the data monitors.
   void ComposeMailQueue();
+  void BuildEmailPage(TDm *dm);
 
   // CompactDat of the periodic duties, over the mail queue it was made with.
   std::unique_ptr<TDataCompaction> compaction;

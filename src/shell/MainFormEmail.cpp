@@ -2,6 +2,8 @@
 // itself and the composition of the queue.
 #include "MainForm.h"
 
+#include "EmailPage.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -16,6 +18,19 @@ void TMainForm::ComposeMailQueue() {
   mailQueue =
       std::make_unique<TEmailQueue>(context, emailPages, formExport, *dataMonitors,
                                     [this](const QString &text) { return alarms->ExpandAlarmText(text); });
+}
+
+void TMainForm::BuildEmailPage(TDm *dm) {
+  if (EmailPage) {
+    SetPages->removeTab(SetPages->indexOf(EmailPage));
+    delete EmailPage;
+    EmailPage = nullptr;
+  }
+  if (!dm)
+    return;
+  EmailPage =
+      new TEmailPage(*dm, *recordEditor, *mailQueue, run, [this] { Pages->setCurrentWidget(SettingsTab); });
+  SetPages->addTab(EmailPage, QStringLiteral("Email"));
 }
 
 void TMainForm::ScreenShotActiveWindow(const QString &fileName) {

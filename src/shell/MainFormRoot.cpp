@@ -102,7 +102,11 @@ void TMainForm::Attach(std::unique_ptr<IShellServices> s) {
   shellServices = std::move(s);
 }
 void TMainForm::Attach(std::unique_ptr<IMailQueue> s) {
+  // The e-mail page sends through the queue it was made with.
+  if (EmailPage)
+    BuildEmailPage(nullptr);
   mailQueue = std::move(s);
+  BuildEmailPage(context.Data ? context.Data->Dm() : nullptr);
 }
 void TMainForm::Attach(std::unique_ptr<IRecordEditor> s) {
   recordEditor = std::move(s);

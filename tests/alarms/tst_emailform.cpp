@@ -2,11 +2,16 @@
 // window's size, the project label goes into the subject, and the minute duty shows the map page of
 // a due definition and then restores the map page before the main page.
 #include "DmData.h"
+#include "EmailPage.h"
 #include "MainForm.h"
+#include "SqlDataSet.h"
 #include "StartedProject.h"
 
+#include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QImageReader>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -19,6 +24,7 @@ class TestEmailForm : public QObject {
  private slots:
   void screenshot();
   void minuteDutyRestoresMapPageFirst();
+  void emailPage();
 };
 
 // A JPEG of the window's own size, replacing what was there.
@@ -100,6 +106,76 @@ void TestEmailForm::minuteDutyRestoresMapPageFirst() {
   QCOMPARE(reader.size(), form.size());
   QVERIFY(!q.next());
   form.SetData(nullptr);
+}
+
+// The page in the window: "Küldés most" queues the selected definition's mail and shows the
+// settings again; the list of the last 31 days; "Újra küldés" with the next minute; the unsent
+// ones deleted only after Yes; the list closed when its page is left; the NoMailInAdmin box.
+void TestEmailForm::emailPage() {
+  TMainForm form;
+  TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
+  TDmData data(*p.dm);
+  form.SetData(&data);
+  TEmailPage *page = form.EmailPage;
+  QVERIFY(page);
+  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(page)), QStringLiteral("Email"));
+  QStringList told;
+  QList<bool> answers{false, true};
+  page->Clock = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 59, 30)); };
+  page->Inform = [&told](const QString &t) { told << t; };
+  page->Ask = [&](const QString &t) {
+    told << t;
+    return answers.takeFirst();
+  };
+  TConnection &store = p.dm->ConnectData;
+  const auto count = [&store](const QString &where) {
+    QSqlQuery q = store.Exec(QStringLiteral("SELECT COUNT(*) FROM SentEmail ") + where);
+    return q.next() ? q.value(0).toInt() : -1;
+  };
+
+  TDataSet &email = p.dm->DataSet(QStringLiteral("EmailT"));
+  email.Append();
+  email.FieldByName("ToAddr").SetAsString(QStringLiteral("most@b.hu"));
+  email.Post();
+  form.Pages->setCurrentWidget(form.NevjegyTab);
+  page->findChild<QPushButton *>(QStringLiteral("SendMailBtn"))->click();
+  QCOMPARE(count(QStringLiteral("WHERE ToAddr = 'most@b.hu'")), 1);
+  QCOMPARE(form.Pages->currentWidget(), form.SettingsTab);
+
+  // One sent mail inside the 31 days, one before them.
+  const TSqlDialect d = store.Dialect();
+  for (const auto &[at, processed] : {std::pair{QDateTime(QDate(2024, 4, 4), QTime(23, 0)), true},
+                                      std::pair{QDateTime(QDate(2024, 4, 5), QTime(0, 0)), true}})
+    store.Exec(QStringLiteral("INSERT INTO SentEmail (ToAddr, SendTime, Processed) VALUES ('x', ?, ?)"),
+               {StorageValue(TFieldType::DateTime, at, d), StorageValue(TFieldType::Boolean, processed, d)});
+  page->EmailPages->setCurrentWidget(page->EmailListTab);
+  QCOMPARE(page->EmailListaStartTime->dateTime(), QDateTime(QDate(2024, 4, 5), QTime(0, 0)));
+  TSqlQuery &list = page->SentEmailQ();
+  QVERIFY(list.Active());
+  QCOMPARE(list.RecordCount(), 2); // the one of 5 April and the mail made now
+  QVERIFY(list.Locate(QStringLiteral("ToAddr"), QStringLiteral("x")));
+  QCOMPARE(list.FieldByName("SendTime").AsDateTime(), QDateTime(QDate(2024, 4, 5), QTime(0, 0)));
+  page->findChild<QPushButton *>(QStringLiteral("ResendMailBtn"))->click();
+  QCOMPARE(told, QStringList{QStringLiteral(
+                     "Az email 11:00:00-kor lesz újraküldve.\r\nPercenként egy emailt küldünk.")});
+  QCOMPARE(count(QStringLiteral("WHERE Processed = 0")), 2);
+
+  page->findChild<QPushButton *>(QStringLiteral("BitBtn6"))->click();
+  QCOMPARE(count(QString()), 3);
+  page->findChild<QPushButton *>(QStringLiteral("BitBtn6"))->click();
+  QCOMPARE(told.mid(1),
+           (QStringList{QStringLiteral("Biztos hogy törölni szeretnéd az elküldetlen leveleket?"),
+                        QStringLiteral("Biztos hogy törölni szeretnéd az elküldetlen leveleket?")}));
+  QCOMPARE(count(QString()), 1);
+  QCOMPARE(list.RecordCount(), 0);
+
+  page->EmailPages->setCurrentWidget(page->EmailMemTab);
+  QVERIFY(!list.Active());
+
+  page->NoMailInAdminBox->setChecked(true);
+  QVERIFY(p.dm->DataSet(QStringLiteral("SettingsT")).FieldByName("NoMailInAdmin").AsBoolean());
+  form.SetData(nullptr);
+  QVERIFY(!form.EmailPage);
 }
 
 QTEST_MAIN(TestEmailForm)

@@ -432,7 +432,7 @@ void TestEmailQueue::countAndSend() {
     QVERIFY(!QFileInfo::exists(record));
   }
 
-  f.queue.DeleteUnsentMails();
+  DeleteUnsentMails(f.Data());
   QCOMPARE(f.Processed(), kept);
   QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 }
@@ -447,7 +447,7 @@ void TestEmailQueue::senderMissing() {
   QVERIFY(f.errors.isEmpty());
 }
 
-// "Újra küldés" makes the row unsent and sets NewEmail.
+// "Újra küldés" makes the row unsent.
 void TestEmailQueue::resend() {
   QFETCH(QString, kind);
   TARVINDO_NEED_BACKEND(kind);
@@ -459,9 +459,8 @@ void TestEmailQueue::resend() {
       QStringLiteral("SELECT MAX(%1) FROM %2")
           .arg(QuoteIdent(QStringLiteral("ID"), d), QuoteIdent(QStringLiteral("SentEmail"), d)));
   QVERIFY(q.next());
-  f.queue.ResendMail(q.value(0));
+  ResendMail(f.Data(), q.value(0));
   QCOMPARE(f.Processed(), (QStringList{"1", "0"}));
-  QVERIFY(f.run.NewEmail);
 }
 
 void TestEmailQueue::resendMessage_data() {
