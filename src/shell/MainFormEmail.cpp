@@ -28,8 +28,9 @@ void TMainForm::BuildEmailPage(TDm *dm) {
   }
   if (!dm)
     return;
-  EmailPage =
-      new TEmailPage(*dm, *recordEditor, *mailQueue, run, [this] { Pages->setCurrentWidget(SettingsTab); });
+  EmailPage = new TEmailPage(
+      *dm, *recordEditor, *mailQueue, run, [this] { Pages->setCurrentWidget(SettingsTab); },
+      [this] { return UserNowTRights(); });
   SetPages->addTab(EmailPage, QStringLiteral("Email"));
 }
 

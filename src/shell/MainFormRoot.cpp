@@ -6,6 +6,7 @@
 #include "DmPlc.h"
 #include "DmStacks.h"
 #include "DmStartUp.h"
+#include "EmailPage.h"
 #include "ErrorLog.h"
 #include "EventTables.h"
 #include "FontText.h"
@@ -42,6 +43,9 @@ void TMainForm::ComposeSubsystems() {
   varsEditor = std::make_unique<TVarsEditorStandIn>();
   shellServices = std::make_unique<TShellStandIn>(context, *this);
   recordEditor = std::make_unique<TRecordEditorStandIn>(this, [this](const QString &component) -> TDataSet * {
+    // The e-mail page's lookup queries, which the data module does not hold.
+    if (TDataSet *q = EmailPage ? EmailPage->LookupQuery(component) : nullptr)
+      return q;
     TDm *dm = context.Data ? context.Data->Dm() : nullptr;
     return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
   });

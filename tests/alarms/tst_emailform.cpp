@@ -4,10 +4,13 @@
 #include "DmData.h"
 #include "EmailPage.h"
 #include "MainForm.h"
+#include "ModalHelper.h"
+#include "RecordEditor.h"
 #include "SqlDataSet.h"
 #include "StartedProject.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QImageReader>
 #include <QLabel>
@@ -132,6 +135,25 @@ void TestEmailForm::emailPage() {
     QSqlQuery q = store.Exec(QStringLiteral("SELECT COUNT(*) FROM SentEmail ") + where);
     return q.next() ? q.value(0).toInt() : -1;
   };
+
+  // The editor offers the map pages the user's rights reach (none logged in: 0), and the queries
+  // are closed after it.
+  for (const auto &[name, rights] :
+       {std::pair{"Szabad", QVariant()}, std::pair{"Nulla", QVariant(0)}, std::pair{"Védett", QVariant(50)}})
+    p.dm->Connection.Exec(QStringLiteral("INSERT INTO Maps (MapName, Rights) VALUES (?, ?)"),
+                          {QString::fromUtf8(name), rights});
+  QStringList offered;
+  fixture::WhenModal<TTorzsEdit>([&offered](TTorzsEdit &edit) {
+    auto *maps = qobject_cast<QComboBox *>(edit.Editor(QStringLiteral("MapID")));
+    for (int i = 0; maps && i < maps->count(); ++i)
+      offered << maps->itemText(i);
+    edit.CancelBtn->click();
+  });
+  page->findChild<QPushButton *>(QStringLiteral("NewMailBtn"))->click();
+  QVERIFY2(offered.contains(QStringLiteral("Szabad")) && offered.contains(QStringLiteral("Nulla")) &&
+               !offered.contains(QStringLiteral("Védett")),
+           qPrintable(offered.join(QLatin1Char(','))));
+  QVERIFY(!page->LookupQuery(QStringLiteral("EmailMapQ"))->Active());
 
   TDataSet &email = p.dm->DataSet(QStringLiteral("EmailT"));
   email.Append();

@@ -40,9 +40,26 @@ TDataSet *IfThere(TDm &dm, const char *name) {
 } // namespace
 
 TEmailPage::TEmailPage(TDm &dm, IRecordEditor &editor, IMailQueue &mail, TRunState &run,
-                       std::function<void()> showSettingsTab, QWidget *parent)
+                       std::function<void()> showSettingsTab, std::function<int()> userRights,
+                       QWidget *parent)
     : QWidget(parent), dm(dm), editor(editor), mail(mail), run(run),
-      showSettingsTab(std::move(showSettingsTab)), sentEmailQ(std::make_unique<TSqlQuery>(&dm.ConnectData)) {
+      showSettingsTab(std::move(showSettingsTab)), userRights(std::move(userRights)),
+      sentEmailQ(std::make_unique<TSqlQuery>(&dm.ConnectData)) {
+  // The pages and forms whose rights are empty or at most the user's.
+  const auto lookup = [&dm](const char *component, const char *name) {
+    TSqlTable &table = dm.Table(QString::fromLatin1(component));
+    TConnection *connection = table.Connection();
+    auto q = std::make_unique<TSqlQuery>(connection);
+    q->setObjectName(QString::fromLatin1(name));
+    const TSqlDialect d = connection ? connection->Dialect() : TSqlDialect();
+    const QString rights = QuoteIdent(QStringLiteral("Rights"), d);
+    q->SetSql(QStringLiteral("SELECT * FROM %1 WHERE %2 IS NULL OR %2 <= :userrights")
+                  .arg(QuoteIdent(table.TableName(), d), rights));
+    return q;
+  };
+  emailMapQ = lookup("MapsT", "EmailMapQ");
+  emailGraphQ = lookup("GrafikonT", "EmailGraphQ");
+  emailUrlapQ = lookup("UrLapT", "EmailUrlapQ");
   setObjectName(QStringLiteral("EmailPage"));
   Clock = [] { return QDateTime::currentDateTime(); };
   Inform = [](const QString &text) { ShowMessageBox(text); };
@@ -164,15 +181,44 @@ void TEmailPage::ShowNoMailInAdmin() {
                                settings->FieldByName("NoMailInAdmin").AsBoolean());
 }
 
+TDataSet *TEmailPage::LookupQuery(const QString &component) {
+  for (TSqlQuery *q : {emailMapQ.get(), emailGraphQ.get(), emailUrlapQ.get()})
+    if (q->objectName() == component)
+      return q;
+  return nullptr;
+}
+
+void TEmailPage::EditWithLookups(const std::function<void()> &edit) {
+  const int rights = userRights ? userRights() : 0;
+  const std::initializer_list<TSqlQuery *> queries{emailMapQ.get(), emailGraphQ.get(), emailUrlapQ.get()};
+  const auto closeAll = [&queries] {
+    for (TSqlQuery *q : queries)
+      q->Close();
+  };
+  try {
+    for (TSqlQuery *q : queries) {
+      q->Close();
+      q->SetParam(QStringLiteral("userrights"), rights);
+      q->Open();
+    }
+    edit();
+  } catch (...) {
+    closeAll();
+    throw;
+  }
+  closeAll();
+}
+
 void TEmailPage::NewMailBtnClick() {
-  Guarded([this] { editor.TorzsNewRecord(dm.DataSet(QStringLiteral("EmailT"))); });
+  Guarded(
+      [this] { EditWithLookups([this] { editor.TorzsNewRecord(dm.DataSet(QStringLiteral("EmailT"))); }); });
 }
 
 void TEmailPage::ModMailBtnClick() {
   Guarded([this] {
     TDataSet &t = dm.DataSet(QStringLiteral("EmailT"));
     if (!t.IsEmpty())
-      editor.TorzsModRecord(t);
+      EditWithLookups([this, &t] { editor.TorzsModRecord(t); });
   });
 }
 

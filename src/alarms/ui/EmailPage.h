@@ -19,6 +19,7 @@ namespace tarvindo {
 
 class IMailQueue;
 class IRecordEditor;
+class TDataSet;
 class TDm;
 class TSqlQuery;
 struct TRunState;
@@ -29,9 +30,16 @@ class TEmailPage : public QWidget {
  public:
   // None of 'dm', 'editor', 'mail', 'run' is owned. 'showSettingsTab' makes SettingsTab the active
   // page of the main page control again.
+  // 'userRights' gives the logged-in user's rights, 0 when none are known.
   TEmailPage(TDm &dm, IRecordEditor &editor, IMailQueue &mail, TRunState &run,
-             std::function<void()> showSettingsTab, QWidget *parent = nullptr);
+             std::function<void()> showSettingsTab, std::function<int()> userRights,
+             QWidget *parent = nullptr);
   ~TEmailPage() override;
+
+  // The lookup queries of the definition's editor by name (EmailMapQ, EmailGraphQ, EmailUrlapQ):
+  // the map pages, trend pages and forms whose rights are empty or at most the user's; open only
+  // while "Új email" or "Módosít" runs. nullptr for another name.
+  TDataSet *LookupQuery(const QString &component);
 
   // "Új email", "Módosít", "Töröl": a definition through the record editor.
   void NewMailBtnClick();
@@ -72,13 +80,17 @@ class TEmailPage : public QWidget {
   void Guarded(const std::function<void()> &action);
   void Requery();
   void ShowNoMailInAdmin();
+  // Runs the record editor with the lookup queries open for the user's rights; closes them after.
+  void EditWithLookups(const std::function<void()> &edit);
 
   TDm &dm;
   IRecordEditor &editor;
   IMailQueue &mail;
   TRunState &run;
   std::function<void()> showSettingsTab;
+  std::function<int()> userRights;
   std::unique_ptr<TSqlQuery> sentEmailQ;
+  std::unique_ptr<TSqlQuery> emailMapQ, emailGraphQ, emailUrlapQ;
 };
 
 } // namespace tarvindo
