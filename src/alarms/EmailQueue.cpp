@@ -23,6 +23,7 @@ namespace tarvindo {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr qsizetype kEmailStatusLines = 100;
 
 TDm &DataModule(TCoreContext &context) {
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
@@ -315,6 +316,9 @@ int TEmailQueue::CountUnsent(bool withNull) {
     return q.next() ? q.value(0).toInt() : 0;
   } catch (...) {
     emailStatus << QStringLiteral("Error On SendMail Q.Open> ") + CurrentExceptionText();
+    // The count runs every minute: a lasting failure keeps its latest lines, not a day's worth.
+    if (emailStatus.size() > kEmailStatusLines)
+      emailStatus.remove(0, emailStatus.size() - kEmailStatusLines);
     throw;
   }
 }

@@ -97,7 +97,7 @@ class TEmailQueue : public IMailQueue {
   void SendEmail() override;
   bool EmailStatusVisible() override { return false; }
 
-  // EmailStatus: the hidden lines of the failures to open the queue's query.
+  // EmailStatus: the hidden lines of the failures to open the queue's query, the latest 100.
   const QStringList &EmailStatus() const { return emailStatus; }
 
   // The time of the mails and their files; the system clock unless replaced.

@@ -381,6 +381,10 @@ void TestEmailQueue::failures() {
   QCOMPARE(f.errors.size(), 1);
   QVERIFY(f.errors[0].startsWith(QStringLiteral(" Error On unSentMail Calculation > ")));
   QVERIFY(!f.queue.EmailStatusVisible());
+  // A failure that lasts a day of minutes keeps the latest lines only.
+  for (int i = 0; i < 150; ++i)
+    f.queue.QueryUnsentMails();
+  QCOMPARE(f.queue.EmailStatus().size(), 100);
 }
 
 // The unsent rows by their Processed: the count, the sender's start from the program folder with
