@@ -90,16 +90,18 @@ TMonitorFormat MonitorFormat(const QString &formatum) {
   return n == 1 ? TMonitorFormat::CsvTab : TMonitorFormat::Excel;
 }
 
+QString FileNamePart(const QString &name) {
+  QString part = name;
+  return part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+}
+
 QString MonitorFileName(const QString &mappa, const QString &monitorName, const QDateTime &now,
                         TMonitorFormat format) {
   QString folder = mappa;
   folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
   if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
     folder += QLatin1Char('/');
-  // The name is one file name: a separator in it would put the file into another folder.
-  QString name = monitorName;
-  name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-  return folder + name + now.toString(QStringLiteral("_yyyyMMdd_HHmmss")) +
+  return folder + FileNamePart(monitorName) + now.toString(QStringLiteral("_yyyyMMdd_HHmmss")) +
          (format == TMonitorFormat::Excel ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
 }
 

@@ -32,6 +32,10 @@ struct TMonitorTable {
 enum class TMonitorFormat { CsvSemicolon, CsvTab, Excel };
 TMonitorFormat MonitorFormat(const QString &formatum);
 
+// A name that goes into a file name as one part: its folder separators ("/" and "\") made "_",
+// so that the file stays in its folder.
+QString FileNamePart(const QString &name);
+
 // The file of a monitor: the folder 'mappa' ("\" read as a folder separator; empty: the name is
 // relative to the working folder), then 'monitorName' with its folder separators made "_", the
 // time 'now' as "_yyyyMMdd_HHmmss" and the extension of 'format'.

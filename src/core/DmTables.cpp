@@ -257,15 +257,17 @@ const TFieldDecl kEmailT[] = {
     {"ID", 'A'},
     {"ToAddr", 'M', 0, "Címzett", "", fRequired},
     {"Uzenet", 'M', 0, "Üzenet szöveg"},
-    {"MapID", 'I', 0, "Térkép oldal"},
-    {"GrafikonID", 'I', 0, "Grafikon oldal"},
-    {"UrlapID", 'I', 0, "Űrlap"},
-    {"MonitorID", 'I'},
+    // The pages and forms a definition can name: the lookup queries of the e-mail page, which
+    // hold only those the user's rights reach.
+    {"MapID", 'I', 0, "Térkép oldal", "", 0, "EmailMapQ", "", "ID", "MapName"},
+    {"GrafikonID", 'I', 0, "Grafikon oldal", "", 0, "EmailGraphQ", "", "ID", "Grafikon"},
+    {"UrlapID", 'I', 0, "Űrlap", "", 0, "EmailUrlapQ", "", "ID", "UrlapName"},
+    {"MonitorID", 'I', 0, "Adat monitor", "", 0, "MonitorT", "", "ID", "MonitorName"},
     {"Subject", 'S', 200, "Tárgy"},
     {"SendTime", 'D'},
     {"EveryHour", 'B', 0, "Minden órában"},
     {"EventGroupID", 'I', 0, "", "", fHidden},
-    {"SendAlarms", 'I'},
+    {"SendAlarms", 'I', 0, "Küldés", "", 0, "EmailAlarmOptionT", "", "EmailAlarmID", "EmailAlarmStr"},
 };
 
 const TFieldDecl kCommandListT[] = {

@@ -546,6 +546,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   BuildAlarmPages(dm);
   BuildEventsPage(dm);
   BuildMonitorPage(dm);
+  BuildEmailPage(dm);
   if (!dm)
     return;
   ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);

@@ -15,6 +15,7 @@
 #include "DbMenuCommands.h"
 #include "Designer.h"
 #include "DmData.h"
+#include "EmailQueue.h"
 #include "ErrorLine.h"
 #include "ExpressionForm.h"
 #include "MailQueue.h"
@@ -69,6 +70,7 @@ class TfrmMemMon;
 class TGsmPage;
 class TLogoBox;
 class TMonitorPage;
+class TEmailPage;
 class TNyugtazasFeltetel;
 class TPlcView;
 class TSimulatorPage;
@@ -128,6 +130,15 @@ class TMainForm : public QMainWindow, public IScanHost {
   IMailQueue &MailQueue() { return *mailQueue; }
   // TorzsNewRecord, TorzsModRecord and TorzsDelRecord.
   IRecordEditor &RecordEditor() { return *recordEditor; }
+
+  // --- E-mail queue ------------------------------------------------------------------------------
+  // ScreenShotActiveWindow: a JPEG of the window's own drawing, its size, replacing 'fileName'.
+  // Throws when it cannot be written.
+  void ScreenShotActiveWindow(const QString &fileName);
+  // The pages the mails' screenshots show.
+  IEmailPages &EmailPages() { return emailPages; }
+  // The page "Email" of the settings, while a data module is attached.
+  TEmailPage *EmailPage = nullptr;
 
   // --- Life cycle ------------------------------------------------------------------------------
   void FormActivate();
@@ -677,6 +688,28 @@ class TMainForm : public QMainWindow, public IScanHost {
   QString lastErrorText;
   // The login dialog is open: the automatic logout waits for it.
   bool loginDialogOpen = false;
+  // --- E-mail queue: the form's side of the screenshots, and the forms' export until it exists.
+  class TFormEmailPages : public IEmailPages {
+   public:
+    explicit TFormEmailPages(TMainForm &form) : form(form) {}
+    QString ShowMapPage(int mapId) override;
+    void ShowTrendTab() override;
+    void EnableTrendTab() override;
+    void SelectTrend(const QString &name, bool trendel) override;
+    QString TrendTabCaption() override;
+    void ProcessMessages() override;
+    void ScreenShotActiveWindow(const QString &fileName) override;
+    QString DbNameLabel() override;
+
+   private:
+    TMainForm &form;
+  };
+  TFormEmailPages emailPages{*this};
+  TFormExportStandIn formExport;
+  // The real queue over the form's pages, the alarms' texts and the data monitors.
+  void ComposeMailQueue();
+  void BuildEmailPage(TDm *dm);
+
   // CompactDat of the periodic duties, over the mail queue it was made with.
   std::unique_ptr<TDataCompaction> compaction;
   IMailQueue *compactionMail = nullptr;

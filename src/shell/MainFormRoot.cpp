@@ -6,6 +6,7 @@
 #include "DmPlc.h"
 #include "DmStacks.h"
 #include "DmStartUp.h"
+#include "EmailPage.h"
 #include "ErrorLog.h"
 #include "EventTables.h"
 #include "FontText.h"
@@ -43,10 +44,10 @@ void TMainForm::ComposeSubsystems() {
   designer = std::make_unique<TDesignerStandIn>();
   varsEditor = std::make_unique<TVarsEditorStandIn>();
   shellServices = std::make_unique<TShellStandIn>(context, *this);
-  auto mail = std::make_unique<TMailQueueStandIn>(context);
-  mail->SetCaption([this] { return windowTitle(); });
-  mailQueue = std::move(mail);
   recordEditor = std::make_unique<TRecordEditorStandIn>(this, [this](const QString &component) -> TDataSet * {
+    // The e-mail page's lookup queries, which the data module does not hold.
+    if (TDataSet *q = EmailPage ? EmailPage->LookupQuery(component) : nullptr)
+      return q;
     TDm *dm = context.Data ? context.Data->Dm() : nullptr;
     return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
   });
@@ -59,6 +60,7 @@ void TMainForm::ComposeSubsystems() {
                                 }});
   dbMenuUi = DefaultDbMenuUi(this, [this](TDataSet &d) { return RecordEditor().TorzsNewRecord(d); });
   dataMonitors = std::make_unique<TDataMonitors>(context);
+  ComposeMailQueue();
   savedVarChooser = std::make_unique<TSavedVarChooser>();
 }
 
@@ -112,7 +114,11 @@ void TMainForm::Attach(std::unique_ptr<IShellServices> s) {
   shellServices = std::move(s);
 }
 void TMainForm::Attach(std::unique_ptr<IMailQueue> s) {
+  // The e-mail page sends through the queue it was made with.
+  if (EmailPage)
+    BuildEmailPage(nullptr);
   mailQueue = std::move(s);
+  BuildEmailPage(context.Data ? context.Data->Dm() : nullptr);
 }
 void TMainForm::Attach(std::unique_ptr<IRecordEditor> s) {
   recordEditor = std::move(s);
@@ -132,6 +138,7 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   AttachStackHandlers(dm);
   AttachPhoneHandlers(dm);
   AttachEventHandlers(dm);
+  AttachEmailHandlers(dm);
   hooks.TelefonPrioritas = [&dm] { TelefonPrioritas(dm); };
   AttachValuesSetsHandlers(
       Vars, dm, {[this] { run.PlcListBad = true; }, [this](const QString &text) { WErrorInfo(text); }});
@@ -398,10 +405,11 @@ IScheduleHost::TPageIndexes TMainForm::TFormRuntimeHost::PageIndexes() {
   return {form.Pages->currentIndex(), form.MapPages->currentIndex()};
 }
 void TMainForm::TFormRuntimeHost::SetPageIndexes(const TPageIndexes &indexes) {
-  if (indexes.Pages >= 0)
-    form.Pages->setCurrentIndex(indexes.Pages);
+  // The map page first: the main page shown last sees the map page it had.
   if (indexes.MapPages >= 0)
     form.MapPages->setCurrentIndex(indexes.MapPages);
+  if (indexes.Pages >= 0)
+    form.Pages->setCurrentIndex(indexes.Pages);
 }
 void TMainForm::TFormRuntimeHost::SetPagesEnabled(bool enabled) {
   form.Pages->setEnabled(enabled);

@@ -1,5 +1,7 @@
 #include "ShellServices.h"
 
+#include "NetworkState.h"
+
 #include "DataSet.h"
 #include "DmData.h"
 #include "ProgramDir.h"
@@ -85,6 +87,10 @@ void TShellStandIn::HH(const QString &keyword) {
   helpWindow->show();
   helpWindow->raise();
   helpWindow->activateWindow();
+}
+
+bool TShellStandIn::IsInternetConnected() {
+  return tarvindo::IsInternetConnected();
 }
 
 } // namespace tarvindo

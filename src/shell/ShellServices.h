@@ -69,8 +69,8 @@ class TShellStandIn : public IShellServices {
   // The page "Help/" + keyword + ".html" of the program folder, in one help window.
   void HH(const QString &keyword) override;
   QTextBrowser *HelpWindow() const;
-  // Nothing asks the network until the update check and the mail sender exist.
-  bool IsInternetConnected() override { return false; }
+  // A default route that is up (NetworkState.h).
+  bool IsInternetConnected() override;
   bool NewVersionPublished() override { return false; }
   void LoadReportLanguage() override {}
   void DetachReportDataSet(const QString &) override {}

@@ -5,6 +5,7 @@
 #include "DisplayFormat.h"
 #include "IniFile.h"
 #include "Messages.h"
+#include "NetworkState.h"
 #include "ProgramDir.h"
 #include "SignalWatcher.h"
 #include "Wait.h"
@@ -48,6 +49,8 @@ class TestPlatform : public QObject {
   void numberDisplayFormats();
   void waitUntilReturnsOnConditionOrTimeout();
   void programDirOverride();
+  void defaultRoute_data();
+  void defaultRoute();
 };
 
 static QString WriteFile(const QTemporaryDir &dir, const QByteArray &data) {
@@ -312,6 +315,39 @@ void TestPlatform::programDirOverride() {
   QCOMPARE(ProgramPath("LOG/LOG2308.TXT"), QDir::cleanPath(dir.path()) + "/LOG/LOG2308.TXT");
   SetProgramDir(QString());
   QCOMPARE(ProgramDir(), QCoreApplication::applicationDirPath());
+}
+
+// The default route of either table counts only when it is up, not rejecting and not on "lo".
+void TestPlatform::defaultRoute_data() {
+  QTest::addColumn<QByteArray>("ipv4");
+  QTest::addColumn<QByteArray>("ipv6");
+  QTest::addColumn<bool>("connected");
+  const QByteArray head =
+      "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+  const QByteArray local = "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
+  const QByteArray v6Reject =
+      "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+      "00000000000000000000000000000000 ffffffff 00000001 00000000 00200200       lo\n";
+  QTest::newRow("ipv4 default via gateway")
+      << head + local + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+      << v6Reject << true;
+  QTest::newRow("ipv4 default down") << head + "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n"
+                                     << QByteArray() << false;
+  QTest::newRow("local network only") << head + local << v6Reject << false;
+  QTest::newRow("ipv6 default")
+      << head
+      << QByteArray("00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+                    "fd000000000000000000000000000001 00000400 00000003 00000000 00000003     eth0\n")
+      << true;
+  QTest::newRow("ipv6 rejecting default on lo") << head << v6Reject << false;
+  QTest::newRow("no tables") << QByteArray() << QByteArray() << false;
+}
+
+void TestPlatform::defaultRoute() {
+  QFETCH(QByteArray, ipv4);
+  QFETCH(QByteArray, ipv6);
+  QFETCH(bool, connected);
+  QCOMPARE(HasDefaultRoute(ipv4, ipv6), connected);
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
