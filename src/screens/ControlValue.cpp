@@ -157,14 +157,14 @@ class TEvaluation {
   bool Bool(int field) const { return Value(field).toBool(); }
   bool Empty(int expr) const { return row.Handles[std::size_t(expr)].Text().isEmpty(); }
 
-  double Calc(int expr, const char *label) {
-    return context.Runtime.CalcValue.CalcValueOf(row.Handles[std::size_t(expr)], name,
-                                                 QString::fromUtf8(label), errors);
+  // The labels are literals: no text is made per evaluation.
+  double Calc(int expr, const QString &label) {
+    return context.Runtime.CalcValue.CalcValueOf(row.Handles[std::size_t(expr)], name, label, errors);
   }
   // The result rounded; a result no int holds ends the call.
-  int Round(int expr, const char *label) { return RoundToInt(Calc(expr, label)); }
+  int Round(int expr, const QString &label) { return RoundToInt(Calc(expr, label)); }
   // A result counts as true unless it is exactly 0 (a NaN is true).
-  bool Truth(int expr, const char *label) { return Calc(expr, label) != 0; }
+  bool Truth(int expr, const QString &label) { return Calc(expr, label) != 0; }
 
   void SetKindBlinking(int blink);
   void EvaluateKind();
@@ -211,9 +211,9 @@ void TEvaluation::Run() {
     }
   } else {
     if (!Empty(Exprs().Visible))
-      visible = Truth(Exprs().Visible, "Látható");
+      visible = Truth(Exprs().Visible, QStringLiteral("Látható"));
     if (visible && !Empty(Exprs().Blink))
-      blink = Round(Exprs().Blink, "Villog");
+      blink = Round(Exprs().Blink, QStringLiteral("Villog"));
   }
   if (visible) {
     if (blink != 0) {
@@ -286,7 +286,7 @@ void TEvaluation::EvaluateText() {
         screens.Host().GetEventText(Int(Columns().EventViewID)).join(QStringLiteral("\r\n"));
     text->SetCaption(lines);
   } else if (row.Key.ControlType2 == 6) {
-    const int i = Round(Exprs().CaptionValue, "VarText");
+    const int i = Round(Exprs().CaptionValue, QStringLiteral("VarText"));
     const QStringList lines = MemoLines(Text(Columns().Caption));
     if (i >= 0 && i < lines.size())
       text->SetCaption(lines[i]);
@@ -300,15 +300,17 @@ void TEvaluation::EvaluateShape() {
   // Positions and sizes in pixels of the page, without the zoom.
   if (Bool(Columns().VarPoz)) {
     if (!Empty(Exprs().VarXPoz))
-      if (const int left = Round(Exprs().VarXPoz, "VarXpoz"); left != abra->x())
+      if (const int left = Round(Exprs().VarXPoz, QStringLiteral("VarXpoz")); left != abra->x())
         abra->SetLeft(left);
     if (!Empty(Exprs().VarYPoz))
-      if (const int top = Round(Exprs().VarYPoz, "VarYpoz"); top != abra->y())
+      if (const int top = Round(Exprs().VarYPoz, QStringLiteral("VarYpoz")); top != abra->y())
         abra->SetTop(top);
   }
   if (Bool(Columns().VarSize)) {
-    const int w = Empty(Exprs().VarWidth) ? abra->width() : Round(Exprs().VarWidth, "VarWidth");
-    const int h = Empty(Exprs().VarHeight) ? abra->height() : Round(Exprs().VarHeight, "VarHeight");
+    const int w =
+        Empty(Exprs().VarWidth) ? abra->width() : Round(Exprs().VarWidth, QStringLiteral("VarWidth"));
+    const int h =
+        Empty(Exprs().VarHeight) ? abra->height() : Round(Exprs().VarHeight, QStringLiteral("VarHeight"));
     if (w != abra->width() || h != abra->height()) {
       abra->SetBounds(abra->x(), abra->y(), w, h);
       abra->NewOrigin();
@@ -318,30 +320,30 @@ void TEvaluation::EvaluateShape() {
   case 101:
   case 105:
     if (auto *pipe = qobject_cast<TCso *>(control)) {
-      pipe->SetFolyik(Truth(Exprs().CaptionValue, "Folyik"));
+      pipe->SetFolyik(Truth(Exprs().CaptionValue, QStringLiteral("Folyik")));
       // The arc with flow keeps its pipe width in Sebesseg and its speed in Maximum.
       if (pipe->Folyik())
-        pipe->SetSebesseg(row.Key.DisplayContent == 101 ? Round(Exprs().Sebesseg, "Sebesség")
-                                                        : Round(Exprs().Maximum, "Sebesség"));
-      pipe->SetVissza(Truth(Exprs().Reverse, "Visszafelé"));
+        pipe->SetSebesseg(row.Key.DisplayContent == 101 ? Round(Exprs().Sebesseg, QStringLiteral("Sebesség"))
+                                                        : Round(Exprs().Maximum, QStringLiteral("Sebesség")));
+      pipe->SetVissza(Truth(Exprs().Reverse, QStringLiteral("Visszafelé")));
     }
     break;
   case 102:
     if (auto *arc = qobject_cast<TIv *>(control))
-      if (const std::optional<TIvIrany> irany = IranyOf(Round(Exprs().Rotating, "Rotating")))
+      if (const std::optional<TIvIrany> irany = IranyOf(Round(Exprs().Rotating, QStringLiteral("Rotating"))))
         arc->SetIrany(*irany);
     break;
   case 103:
     if (auto *lamp = qobject_cast<TLed *>(control)) {
-      lamp->SetActive(Truth(Exprs().CaptionValue, "Aktív LED "));
-      lamp->SetRotation(Round(Exprs().Rotating, "Rotating"));
+      lamp->SetActive(Truth(Exprs().CaptionValue, QStringLiteral("Aktív LED ")));
+      lamp->SetRotation(Round(Exprs().Rotating, QStringLiteral("Rotating")));
     }
     break;
   default:
     if (auto *shape = qobject_cast<TBlinkShape *>(control)) {
-      shape->SetRotation(Round(Exprs().Rotating, "Rotating"));
+      shape->SetRotation(Round(Exprs().Rotating, QStringLiteral("Rotating")));
       if (!Empty(Exprs().CaptionValue))
-        shape->SetFillRatio(Round(Exprs().CaptionValue, "FillRatio"));
+        shape->SetFillRatio(Round(Exprs().CaptionValue, QStringLiteral("FillRatio")));
     }
     break;
   }
@@ -370,7 +372,7 @@ void TEvaluation::LoadGlyph(TBlinkBtn *button, const QStringList &files, int ind
 }
 
 void TEvaluation::EvaluateStepButton(TBlinkBtn *button) {
-  const int i = Round(Exprs().CaptionValue, "CaptionValue");
+  const int i = Round(Exprs().CaptionValue, QStringLiteral("CaptionValue"));
   const QStringList lines = MemoLines(Text(Columns().Caption));
   const QString caption = i >= lines.size() ? QStringLiteral("^^^^")
                           : i < 0           ? QStringLiteral("....")
@@ -385,8 +387,8 @@ void TEvaluation::EvaluateStepButton(TBlinkBtn *button) {
 }
 
 void TEvaluation::EvaluateSelector(TBlinkBtn *button) {
-  const int i = Round(Exprs().CaptionValue, "CaptionValue");
-  const int k = Round(Exprs().CaptionValueMax, "Rádió gomb érték");
+  const int i = Round(Exprs().CaptionValue, QStringLiteral("CaptionValue"));
+  const int k = Round(Exprs().CaptionValueMax, QStringLiteral("Rádió gomb érték"));
   button->SetDown(k == i);
   const QStringList files = MemoLines(Text(Columns().Files));
   if (files.size() > 1) {
@@ -399,7 +401,7 @@ void TEvaluation::EvaluateSelector(TBlinkBtn *button) {
 }
 
 void TEvaluation::EvaluateCheckBox(TBlinkCheckBox *box) {
-  const bool checked = Truth(Exprs().CaptionValue, "CaptionValue");
+  const bool checked = Truth(Exprs().CaptionValue, QStringLiteral("CaptionValue"));
   // Setting the state must not reach the write handler.
   box->OnClick = nullptr;
   const bool readOnly = Bool(Columns().ReadOnly);
@@ -411,7 +413,7 @@ void TEvaluation::EvaluateCheckBox(TBlinkCheckBox *box) {
 }
 
 void TEvaluation::EvaluateRadioGroup(TBlinkRadioGroup *group) {
-  const int i = Round(Exprs().CaptionValue, "CaptionValue");
+  const int i = Round(Exprs().CaptionValue, QStringLiteral("CaptionValue"));
   group->OnClick = nullptr;
   const bool readOnly = Bool(Columns().ReadOnly);
   TRestoreOnExit restore([&] {
@@ -425,7 +427,7 @@ void TEvaluation::EvaluateValue() {
   auto *value = qobject_cast<TBlinkText *>(control);
   if (!value)
     return;
-  const double v = Calc(Exprs().CaptionValue, "Érték");
+  const double v = Calc(Exprs().CaptionValue, QStringLiteral("Érték"));
   value->SetCaption(Text(Columns().EloTag) + VarTypeStr(v, Int(Columns().ValueFormat)) +
                     Text(Columns().UtoTag));
   if (const QString header = Text(Columns().Fejlec); !header.isEmpty())
@@ -433,17 +435,16 @@ void TEvaluation::EvaluateValue() {
 }
 
 void TEvaluation::EvaluateBarGraph(TBarGraph *bar) {
-  bar->SetMaximum(Calc(Exprs().CaptionValueMax, "Maximum"));
-  bar->SetMinimum(Calc(Exprs().CaptionValueMin, "Minimum"));
+  bar->SetMaximum(Calc(Exprs().CaptionValueMax, QStringLiteral("Maximum")));
+  bar->SetMinimum(Calc(Exprs().CaptionValueMin, QStringLiteral("Minimum")));
   if (bar->ColorBar())
     EvaluateColorBar(bar);
   else
-    bar->SetPosition(Calc(Exprs().CaptionValue, "Érték"));
-  const char *labels[4] = {"Legalsó Szektor", "Alsó szektor", "Felső szektor", "Legfelső szektor"};
-  bar->SetSector1(Calc(Exprs().Sectors[0], labels[0]));
-  bar->SetSector2(Calc(Exprs().Sectors[1], labels[1]));
-  bar->SetSector3(Calc(Exprs().Sectors[2], labels[2]));
-  bar->SetSector4(Calc(Exprs().Sectors[3], labels[3]));
+    bar->SetPosition(Calc(Exprs().CaptionValue, QStringLiteral("Érték")));
+  bar->SetSector1(Calc(Exprs().Sectors[0], QStringLiteral("Legalsó Szektor")));
+  bar->SetSector2(Calc(Exprs().Sectors[1], QStringLiteral("Alsó szektor")));
+  bar->SetSector3(Calc(Exprs().Sectors[2], QStringLiteral("Felső szektor")));
+  bar->SetSector4(Calc(Exprs().Sectors[3], QStringLiteral("Legfelső szektor")));
 }
 
 void TEvaluation::EvaluateColorBar(TBarGraph *bar) {
@@ -469,7 +470,7 @@ void TEvaluation::EvaluateColorBar(TBarGraph *bar) {
 }
 
 void TEvaluation::EvaluatePicture(TBlinkImage *image) {
-  const int i = Round(Exprs().CaptionValue, "Képváltás");
+  const int i = Round(Exprs().CaptionValue, QStringLiteral("Képváltás"));
   if ((i >= 0 && i != image->ImageIndex()) || (i < 0 && !image->Move()) || (i >= 0 && image->Move())) {
     if (i >= 0 && image->Move())
       image->SetMove(false);
@@ -479,25 +480,25 @@ void TEvaluation::EvaluatePicture(TBlinkImage *image) {
       image->SetImageIndex(i);
   }
   if (!Empty(Exprs().Reverse))
-    image->SetMirror(Round(Exprs().Reverse, "Tükrözés"));
+    image->SetMirror(Round(Exprs().Reverse, QStringLiteral("Tükrözés")));
   if (!Empty(Exprs().Rotation))
-    image->SetRotation(Round(Exprs().Rotation, "Elforgatás"));
+    image->SetRotation(Round(Exprs().Rotation, QStringLiteral("Elforgatás")));
   if (!Empty(Exprs().Rotating))
-    image->SetRotating(Truth(Exprs().Rotating, "Forgás"));
+    image->SetRotating(Truth(Exprs().Rotating, QStringLiteral("Forgás")));
   if (Empty(Exprs().Sebesseg)) {
     if (image->Speed() != 5)
       image->SetSpeed(5);
   } else {
-    image->SetSpeed(Round(Exprs().Sebesseg, "Kép sebesség"));
+    image->SetSpeed(Round(Exprs().Sebesseg, QStringLiteral("Kép sebesség")));
   }
 }
 
 void TEvaluation::ApplyColorSchema() {
   if (Value(Columns().ColorSchema).isNull() || Empty(Exprs().ColorValueMin) || Empty(Exprs().ColorValueMax))
     return;
-  const double colorValue = Calc(Exprs().ColorValue, "Színérték");
-  const float min = ToSingle(Calc(Exprs().ColorValueMin, "Színértékmin."));
-  const float max = ToSingle(Calc(Exprs().ColorValueMax, "Színértékmax"));
+  const double colorValue = Calc(Exprs().ColorValue, QStringLiteral("Színérték"));
+  const float min = ToSingle(Calc(Exprs().ColorValueMin, QStringLiteral("Színértékmin.")));
+  const float max = ToSingle(Calc(Exprs().ColorValueMax, QStringLiteral("Színértékmax")));
   const int schema = Int(Columns().ColorSchema);
   const TMyColorArray colors = context.ColorSchemaList.GetColorArray(schema, min, max, ToSingle(colorValue));
   auto withFontColor = [](TFont font, TColor color) {
