@@ -217,8 +217,10 @@ void TEvaluation::Run() {
   }
   if (visible) {
     if (blink != 0) {
-      if (abra)
-        abra->setVisible(true);
+      // A button blinks by its highlight, not by hiding: one hidden by its visibility before
+      // shows again, as the self-painting objects do.
+      if (abra || qobject_cast<TBlinkBtn *>(control))
+        control->setVisible(true);
       SetKindBlinking(blink);
     } else {
       screens.SetControlTovisible(control);

@@ -192,6 +192,9 @@ void TestControlValue::evaluation_data() {
       << with(text, {{"ControlType2", 8}, {"Caption", "hh:nn"}, {"Blink", "1"}}) << QVariantList{0} << false
       << "state"
       << "shown blink=0";
+  QTest::newRow("a button hidden before shows again blinking")
+      << with(stepButton, {{"Visible", "B.A"}, {"Blink", "B.A"}}) << QVariantList{0, 1} << false << "state"
+      << "shown blink=1";
   QTest::newRow("step button on 3 of two lines") << stepButton << QVariantList{3} << false << "caption"
                                                  << "^^^^";
   QTest::newRow("step button on -1") << stepButton << QVariantList{-1} << false << "caption"
