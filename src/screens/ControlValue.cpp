@@ -583,7 +583,15 @@ void TEvaluation::ShowErrors() {
 } // namespace
 
 void TScreens::EvaluateRow(const TRecord &record, TMapTable::TRow &row, TRaScrollBox *Box) {
-  QWidget *control = FindControl(Box, row.Key);
+  // The object found last time, while it still lies on the same page under the row's name (an
+  // object on a page control or a chart is looked up every time).
+  auto *control = static_cast<QWidget *>(row.Control.data());
+  if (!control || row.ControlBox != Box || row.Key.ParentID || !Box ||
+      control->parentWidget() != Box->Page() || control->objectName() != row.Key.Name) {
+    control = FindControl(Box, row.Key);
+    row.Control = control;
+    row.ControlBox = Box;
+  }
   if (!control)
     return;
   TEvaluation(*this, record, row, control).Run();

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -39,6 +40,9 @@ class TMapTable : public QObject {
     TControlKey Key;
     std::vector<TCalcHandle> Handles;
     TColorBarVars ColorBar;
+    // The object the last refresh found for the row, and the page container it was found in.
+    QPointer<QObject> Control;
+    const QObject *ControlBox = nullptr;
   };
 
   // Stores the map id; reads nothing yet. 'connection' is the project's, or nullptr (a table that

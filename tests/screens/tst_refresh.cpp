@@ -6,6 +6,7 @@
 #include "BarGraph.h"
 #include "BlinkText.h"
 #include "RaScrollBox.h"
+#include "ValueFormat.h"
 
 #include <QtTest>
 
@@ -119,6 +120,7 @@ class TestRefresh : public QObject {
   void failingObjectReported_data();
   void failingObjectReported();
   void unchangedCyclePaintsNothing();
+  void objectsBuiltAnewAreRefreshed();
 };
 
 void TestRefresh::pagesRefreshed_data() {
@@ -276,6 +278,23 @@ void TestRefresh::unchangedCyclePaintsNothing() {
   Paint();
   QCOMPARE(counter.Take(), boundToB);
   QCOMPARE(r.rig.reports, QStringList());
+}
+
+// The objects of a page built again (a new zoom frees and rebuilds them) take their values at the
+// next refresh.
+void TestRefresh::objectsBuiltAnewAreRefreshed() {
+  TRefreshRig r;
+  const int id =
+      r.rig.AddControl(r.main, {{"ControlType", "4"}, {"ValueFormat", -1}, {"CaptionValue", "B.A"}});
+  r.Build();
+  r.rig.screens.TerkepFrissites();
+  QCOMPARE(r.rig.Object<TBlinkText>(r.main, id)->Caption(), VarTypeStr(1, -1));
+  r.rig.screens.SetZoom(150);
+  r.rig.vars.SetValue(r.a, 5);
+  r.rig.screens.TerkepFrissites();
+  auto *value = r.rig.Object<TBlinkText>(r.main, id);
+  QVERIFY(value);
+  QCOMPARE(value->Caption(), VarTypeStr(5, -1));
 }
 
 QTEST_MAIN(TestRefresh)
