@@ -139,6 +139,7 @@ class TestControlValue : public QObject {
   void evaluation();
   void handlesFollowChanges_data();
   void handlesFollowChanges();
+  void gradientColorsOfValueDisplay();
 };
 
 void TestControlValue::evaluation_data() {
@@ -359,6 +360,44 @@ void TestControlValue::handlesFollowChanges() {
   refresh();
   QCOMPARE(value->Caption(), fresh(QStringLiteral("B.X*3")));
   QCOMPARE(value->Caption(), VarTypeStr(21, -1));
+}
+
+// A value display with the path gradient (Alignment 8): the centre takes the back colour of the
+// value; each direction the colour of the mean of the value and the variable its column names (a
+// column naming no variable meets the no-variable value, far above the range).
+void TestControlValue::gradientColorsOfValueDisplay() {
+  TPage page;
+  TColorSchema schema;
+  schema.ID = 1;
+  schema.MaxColor = 2;
+  schema.Exchange[1] = 100;
+  schema.Exchange[9] = 100;
+  schema.Colors[0][0] = 0x000001;
+  schema.Colors[0][1] = 0x000000;
+  schema.Colors[0][2] = 0x0000C8;
+  schema.Colors[0][11] = 0x0000FE;
+  page.rig.schemas.Append(schema);
+  const int c1 = page.rig.vars.GetVarByName(QStringLiteral("B.C1"))->ID; // 255
+  const int c2 = page.rig.vars.GetVarByName(QStringLiteral("B.C2"))->ID; // 0
+  const int id = page.rig.AddControl(page.map, {{"ControlType", "4"},
+                                                {"Alignment", 8},
+                                                {"ColorSchema", 1},
+                                                {"ColorValue", "B.A"},
+                                                {"ColorValueMin", 0},
+                                                {"ColorValueMax", 100},
+                                                {"Gradient0", c1},
+                                                {"Gradient45", c2}});
+  page.Build();
+  page.rig.vars.SetValue(page.a, 40);
+  page.Refresh();
+  auto *value = qobject_cast<TBlinkText *>(page.Object(id));
+  QVERIFY(value);
+  QStringList gradients;
+  for (const TColor c : value->Gradients)
+    gradients << Hex(c);
+  QCOMPARE(gradients, (QStringList{"000050", "0000fe", "000028", "0000fe", "0000fe", "0000fe", "0000fe",
+                                   "0000fe", "0000fe"}));
+  QCOMPARE(Hex(value->AbraColor()), QStringLiteral("000050"));
 }
 
 QTEST_MAIN(TestControlValue)
