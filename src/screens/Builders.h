@@ -10,6 +10,8 @@
 
 namespace tarvindo {
 
+class TBlinkCheckBox;
+class TBlinkRadioGroup;
 class TScreens;
 
 // Kind '1' by ControlType2: texts (0, 1, 4), list texts (6), clocks (8) and page controls (2).
@@ -23,6 +25,11 @@ QWidget *BuildShapeKind(TConstruction &c);
 // Kind '3' by ClickOperation: buttons (0 to 6, 9 to 14), check boxes (7) and radio groups (8).
 // The other operations build nothing.
 QWidget *BuildButtonKind(TConstruction &c);
+
+// The write handlers of a check box and a radio group (TScreens::CheckBox1Click and
+// RadioGroup1Click), as a box or group that is not read-only has them.
+void SetCheckBoxClick(TScreens &screens, TBlinkCheckBox *box);
+void SetRadioGroupClick(TScreens &screens, TBlinkRadioGroup *group);
 
 // Kind '4': the value display.
 QWidget *BuildValueKind(TConstruction &c);

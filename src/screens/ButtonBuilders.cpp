@@ -147,13 +147,8 @@ QWidget *BuildCheckBox(TConstruction &c) {
   PlaceControl(c, box);
   // A read-only box stays enabled; a click on it writes nothing. The handler reads the state the
   // box had before the click, so it runs at once.
-  if (!row.FieldByName("ReadOnly").AsBoolean()) {
-    QPointer<TScreens> screens(&c.Screens);
-    box->OnClick = [screens](TCheckboxEx *sender) {
-      if (screens)
-        screens->CheckBox1Click(sender);
-    };
-  }
+  if (!row.FieldByName("ReadOnly").AsBoolean())
+    SetCheckBoxClick(c.Screens, box);
   return box;
 }
 
@@ -173,17 +168,28 @@ QWidget *BuildRadioGroup(TConstruction &c) {
   PlaceControl(c, group);
   const bool readOnly = row.FieldByName("ReadOnly").AsBoolean();
   group->SetEnabled(!readOnly);
-  if (!readOnly) {
-    QPointer<TScreens> screens(&c.Screens);
-    group->OnClick = [screens](TBlinkRadioGroup *sender) {
-      if (screens)
-        screens->RadioGroup1Click(sender);
-    };
-  }
+  if (!readOnly)
+    SetRadioGroupClick(c.Screens, group);
   return group;
 }
 
 } // namespace
+
+void SetCheckBoxClick(TScreens &screens, TBlinkCheckBox *box) {
+  QPointer<TScreens> alive(&screens);
+  box->OnClick = [alive](TCheckboxEx *sender) {
+    if (alive)
+      alive->CheckBox1Click(sender);
+  };
+}
+
+void SetRadioGroupClick(TScreens &screens, TBlinkRadioGroup *group) {
+  QPointer<TScreens> alive(&screens);
+  group->OnClick = [alive](TBlinkRadioGroup *sender) {
+    if (alive)
+      alive->RadioGroup1Click(sender);
+  };
+}
 
 QWidget *BuildButtonKind(TConstruction &c) {
   const int operation = c.ControlsT.FieldByName("ClickOperation").AsInteger();

@@ -98,6 +98,8 @@ void TMapTable::RowChanged(TDataSet &row) {
   rows_.StoreRecord(at, record);
   TRow &info = info_[std::size_t(at)];
   info.Key = ControlKeyOf(def, record);
+  info.ColorBar = {};
+  info.Control = nullptr;
   for (int e = 0; e < expressionFields_.size(); ++e) {
     const QString text =
         expressionFields_[e] >= 0 ? record.value(expressionFields_[e]).toString() : QString();

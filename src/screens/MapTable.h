@@ -7,13 +7,24 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
+#include <array>
 #include <memory>
 #include <vector>
 
 namespace tarvindo {
 
 class TConnection;
+class TVar;
+
+// The three variables a colour bar takes its red, green and blue from (the first one its value
+// expression names and the next two of its block), kept while the variables' Generation stays.
+struct TColorBarVars {
+  bool Known = false;
+  quint64 Generation = 0;
+  std::array<TVar *, 3> Vars{};
+};
 
 // The rows of one map's objects and of the objects shown on every page, as the refresh of the
 // map's pages walks them: read into memory once, each with its object's key and one expression
@@ -24,10 +35,14 @@ class TMapTable : public QObject {
 
  public:
   // One row: the key of its object and the handles of its expression columns, in the order of
-  // ExpressionColumns().
+  // ExpressionColumns(), and what the row's refresh keeps between cycles.
   struct TRow {
     TControlKey Key;
     std::vector<TCalcHandle> Handles;
+    TColorBarVars ColorBar;
+    // The object the last refresh found for the row, and the page container it was found in.
+    QPointer<QObject> Control;
+    const QObject *ControlBox = nullptr;
   };
 
   // Stores the map id; reads nothing yet. 'connection' is the project's, or nullptr (a table that
@@ -53,6 +68,7 @@ class TMapTable : public QObject {
   TControlRows &Table() { return rows_; }
   int RowCount() const { return int(info_.size()); }
   const TRow &Row(int i) const { return info_[std::size_t(i)]; }
+  TRow &Row(int i) { return info_[std::size_t(i)]; }
   const TRecord &Record(int i) { return rows_.Record(i); }
   // The index of the row with that ID; -1 when the map has none.
   int IndexOfID(int id) const { return byId_.value(id, -1); }

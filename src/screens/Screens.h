@@ -98,8 +98,12 @@ class TScreens : public QObject, public IScreens {
   ~TScreens() override;
 
   // --- IScreens --------------------------------------------------------------------------------
-  // Empty: the refresh comes with the evaluation of the objects.
-  void TerkepFrissites() override {}
+  // The refresh after a scan: every row of the main window's visible map page (with the map tab
+  // shown, outside designer mode), the live-trend charts (always), the open popup maps and the
+  // visible pages of the further displays (outside designer mode) through SetMapControlValue.
+  // A call while one runs returns at once; closing the program ends it after the current row.
+  // Never throws: each row's failure is reported and the next row follows.
+  void TerkepFrissites() override;
   void RefresClocks() override;
   void CreateTree() override {}
   void cxMapPagesChange() override {}
@@ -148,8 +152,18 @@ class TScreens : public QObject, public IScreens {
   // The builder of the kind whose ControlType begins with 'kind' ('1' to '8'); a kind without a
   // builder builds nothing.
   void SetBuilder(char kind, TControlBuilder builder);
-  // Gives an object its values from its row: empty until the evaluation of the objects comes.
-  void SetMapControlValue(TDataSet &, TRaScrollBox *) {}
+  // --- Per-cycle evaluation (ControlValue.cpp) -------------------------------------------------
+  // Brings the object of the current row of 'ControlsT' inside 'Box' up to date with the
+  // variables: visibility, blinking, the kind's expression columns, the colour schema, the error
+  // flag and hint. A row without its object does nothing. Expression failures go to the object's
+  // hint; any other failure (a value no int holds) throws for the caller to report. The row's
+  // handles are kept by its ID and renewed when a text changes.
+  void SetMapControlValue(TDataSet &ControlsT, TRaScrollBox *Box);
+  // The same for row 'row' of a map table, through the handles the table keeps.
+  void SetMapControlValue(TMapTable &table, int row, TRaScrollBox *Box);
+  // (Re)builds and opens TrendControlsT: every live-trend chart row of every map. Nothing without
+  // a project; throws when the query fails.
+  void makeTrendControls();
   // The click handler of texts, pipes, arc pipes, lamps, shapes, pictures and read-only bar graphs
   // and gauges: empty until the navigation of the operator's clicks comes.
   virtual void JumpClick(QWidget *) {}
@@ -224,6 +238,21 @@ class TScreens : public QObject, public IScreens {
   QSet<QPair<int, int>> reportedOrphans_;
   std::function<QDateTime()> clock_;
   TClockControls::TClockText clockText_;
+
+  // --- Refresh (Refresh.cpp, ControlValue.cpp) --------------------------------------------------
+  // Steps of TerkepFrissites; each answers whether the refresh goes on.
+  bool RefreshMainPage();
+  bool RefreshTrendCharts();
+  void RefreshPopups();
+  bool RefreshMonitor(int monitor);
+  // Every row of 'table' but the live-trend charts into 'box'; a failing row is reported (with
+  // " ID:" and its ID when 'withId'). False when the program began closing.
+  bool RefreshRows(TMapTable &table, TRaScrollBox *box, bool withId);
+  void EvaluateRow(const TRecord &record, TMapTable::TRow &row, TRaScrollBox *Box);
+
+  bool inTerkepFrissites_ = false;
+  // What the rows evaluated from a dataset keep between calls, by row ID.
+  QHash<int, TMapTable::TRow> datasetRows_;
 };
 
 } // namespace tarvindo

@@ -1,8 +1,9 @@
 // What the screens ask of the main window: its map page control, whether the map tab is shown,
-// the designer's resizer and grid, and help.
+// the designer's resizer and grid, help, and the alarm texts of the event views.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QTabWidget;
 class QWidget;
@@ -36,6 +37,9 @@ class IScreensHost {
 
   // The help topic of 'keyword'.
   virtual void HH(const QString &keyword) = 0;
+
+  // The lines of the active alarms and events of an event group (0: of all); none by default.
+  virtual QStringList GetEventText(int /*eventGroupID*/) { return {}; }
 };
 
 } // namespace tarvindo

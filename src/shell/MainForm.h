@@ -493,6 +493,7 @@ class TMainForm : public QMainWindow, public IScanHost {
     bool SnapToGridBtnDown() const override { return false; }
     void SetMaxDim() override {}
     void HH(const QString &keyword) override;
+    QStringList GetEventText(int eventGroupID) override;
 
    private:
     TMainForm &form;

@@ -142,6 +142,13 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   hooks.TelefonPrioritas = [&dm] { TelefonPrioritas(dm); };
   AttachValuesSetsHandlers(
       Vars, dm, {[this] { run.PlcListBad = true; }, [this](const QString &text) { WErrorInfo(text); }});
+  // The colour schemas: every row the start-up finds, then every row posted (a new project's
+  // default schemas, written after the start-up's pass, come only so).
+  ColorSchemaList.Clear();
+  hooks.NewColorSchema = [this](TDataSet &row) { ColorSchemaList.Update(row); };
+  dm.DataSet(QStringLiteral("ColorSchemaT")).AfterPost = [this](TDataSet &row) {
+    ColorSchemaList.Update(row);
+  };
 }
 
 void TMainForm::AttachDataModule(TDm *dm) {
@@ -471,6 +478,10 @@ QTabWidget *TMainForm::TFormScreensHost::MapPages() {
 bool TMainForm::TFormScreensHost::TerkepTabShown() const {
   return form.Pages && form.Pages->currentWidget() == form.TerkepTab;
 }
+QStringList TMainForm::TFormScreensHost::GetEventText(int eventGroupID) {
+  return form.GetEventText(eventGroupID);
+}
+
 void TMainForm::TFormScreensHost::HH(const QString &keyword) {
   form.shellServices->HH(keyword);
 }

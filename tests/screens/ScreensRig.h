@@ -23,6 +23,7 @@
 
 #include <QTabWidget>
 
+#include <functional>
 #include <stdexcept>
 
 namespace tarvindo::test {
@@ -220,6 +221,11 @@ struct TScreensRig : IScreensHost, IVarsHost {
   bool SnapToGridBtnDown() const override { return snapButtonDown; }
   void SetMaxDim() override { hostCalls << QStringLiteral("SetMaxDim"); }
   void HH(const QString &) override {}
+  // The alarm texts of the event views: what 'eventText' gives, none without it.
+  std::function<QStringList(int)> eventText;
+  QStringList GetEventText(int eventGroupID) override {
+    return eventText ? eventText(eventGroupID) : QStringList();
+  }
 
   // IVarsHost
   TPlcRow PlcRow(int) override { return {}; }

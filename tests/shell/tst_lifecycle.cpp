@@ -346,6 +346,7 @@ class TestLifecycle : public QObject {
   void expressionsThroughMainForm();
   void runningStationSavesHistoryAndStacks();
   void newProjectGetsTheDefaultFonts();
+  void colorSchemasListed();
   void windowPlacementKeptInTheIni();
 
  private:
@@ -1437,4 +1438,32 @@ void TestLifecycle::windowPlacementKeptInTheIni() {
   QVERIFY(
       QString::fromUtf8(log.readAll())
           .contains("Az ablak helye az ini fájlban hibás ([TMainForm] Width): a képernyőt kitöltve nyílik."));
+}
+
+// A new project's default schemas are written after the start-up's pass over its table and reach
+// the list through the table's post handler; at the next start, with nothing to post, the pass
+// lists them, once each.
+void TestLifecycle::colorSchemasListed() {
+  QVERIFY(QDir(dir_->path()).mkpath("LOG"));
+  for (int start = 0; start < 2; ++start) {
+    TMainForm form;
+    TDm dm;
+    TStartUpHooks hooks;
+    hooks.Pause = [](int) {};
+    form.ConnectDataModule(dm, hooks);
+    QVERIFY(DataModuleCreate(dm, hooks));
+    TDataSet &table = dm.DataSet("ColorSchemaT");
+    QList<int> rows;
+    for (table.First(); !table.Eof(); table.Next())
+      rows << table.FieldByName("ID").AsInteger();
+    QList<int> listed;
+    for (const TColorSchema &schema : form.ColorSchemaList.Items())
+      listed << schema.ID;
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(listed, rows);
+    // "Logikai Lime/Sötétzöld": lime below its range.
+    QCOMPARE(uint(form.ColorSchemaList.GetColor(rows.front(), 0, 1, -1, 1)), 65280u);
+    // The next start then posts none of them.
+    dm.Connection.Exec("UPDATE ColorSchema SET MaxColors = 2");
+  }
 }
