@@ -22,6 +22,20 @@ QColor Raised(const QColor &c) {
   return QColor(std::min(c.red() + 200, 255), std::min(c.green() + 200, 255), std::min(c.blue() + 200, 255));
 }
 
+// The family 'name' when the font database has it, else Arial. Asking the database costs more than
+// drawing the number, and a lamp whose colour follows a value redraws every cycle.
+QString FamilyOrArial(const QString &name) {
+  static bool asked = false;
+  static QString known;
+  static bool present = false;
+  if (!asked || name != known) {
+    asked = true;
+    known = name;
+    present = QFontDatabase::hasFamily(name);
+  }
+  return present ? name : QStringLiteral("Arial");
+}
+
 } // namespace
 
 TLed::TLed(QWidget *parent) : TAbra(parent) {
@@ -199,7 +213,7 @@ void TLed::BuildBackGround() {
   p.resetTransform();
   p.translate(w / 2, h / 2);
   p.rotate(FFont.Orientation);
-  QFont font(QFontDatabase::hasFamily(FFont.Name) ? FFont.Name : QStringLiteral("Arial"));
+  QFont font(FamilyOrArial(FFont.Name));
   if (FFont.Size > 0)
     font.setPixelSize(FFont.Size);
   QColor text;

@@ -39,9 +39,26 @@ int Byte(double v) {
   return std::clamp(int(std::lround(v * 255.0)), 0, 255);
 }
 
+// The byte of a linear-light channel 'v' (0 .. 1) encoded with 1 / Gamma, as
+// Byte(pow(v, 1 / Gamma)) gives it, found among the 255 points where that byte changes: a lamp
+// redraws every pixel of its gradient whenever its colour changes, and three pow() calls per pixel
+// were most of that time.
+int GammaByte(double v) {
+  static const std::array<double, 255> steps = [] {
+    std::array<double, 255> t{};
+    for (int k = 0; k < 255; ++k)
+      t[size_t(k)] = std::pow((k + 0.5) / 255.0, Gamma);
+    return t;
+  }();
+  // lround rounds halves up, so a value on a step belongs to the byte above it.
+  return int(std::upper_bound(steps.begin(), steps.end(), v) - steps.begin());
+}
+
 // The pixel of 'c', its alpha times 'coverage' (0 .. 255), premultiplied.
 QRgb Premultiplied(const TWorkColor &c, bool gamma, int coverage) {
   const double alpha = std::clamp(c[0], 0.0, 1.0) * coverage / 255.0;
+  if (gamma && alpha >= 1.0)
+    return qRgba(GammaByte(c[1]), GammaByte(c[2]), GammaByte(c[3]), 255);
   std::array<double, 3> rgb{c[1], c[2], c[3]};
   if (gamma)
     for (double &v : rgb)
