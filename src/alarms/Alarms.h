@@ -112,14 +112,14 @@ class TAlarmsStandIn : public IAlarms {
 class TAlarmEngine;
 class TAlarmSounds;
 class TAudioOutput;
+class TCallQueue;
 class TSpVoice;
 struct TSpeechParams;
 
 // The alarm subsystem the composition root attaches: the event and alarm engine over the context,
 // answering the main window through 'hosts', the alarm sounds on the sound output, and the GSM
-// modem on its serial ports. Its views and call queue are stand-ins until their units are set in the
-// engine; the phone queue, speech and the answer to incoming calls and SMS queries are the
-// stand-in's above.
+// modem on its serial ports, the call queue worked through the modem. Its views are stand-ins until
+// their units are set in the engine.
 class TAlarms : public TAlarmsStandIn {
  public:
   TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts);
@@ -160,6 +160,14 @@ class TAlarms : public TAlarmsStandIn {
   // The passes of 10 ms a speech may take before the voice counts as hung.
   int SpeechWaitPasses = 10000;
 
+  // --- Call queue (AlarmsQueue.cpp) ---
+  // Works at most one queued call or SMS, with neither a modem nor the SMS gateway nothing.
+  void HandlePhone() override;
+  // Sends 'Alarm' as an SMS to 'Telszam'; true when it was sent. Until SMS sending is built it
+  // reports that and returns false, so that SMS items stay queued.
+  bool SendSMS(QString &Alarm, const QString &Telszam);
+  TCallQueue &Calls() { return *calls; }
+
   TAlarmEngine &Engine() { return *engine; }
   TAlarmSounds &Sounds() { return *sounds; }
   // The sound output of the sounds (and of speech).
@@ -181,6 +189,7 @@ class TAlarms : public TAlarmsStandIn {
   std::unique_ptr<TAlarmSounds> sounds;
   std::unique_ptr<TAlarmEngine> engine;
   std::unique_ptr<TSpVoice> voice;
+  std::unique_ptr<TCallQueue> calls;
 };
 
 } // namespace tarvindo
