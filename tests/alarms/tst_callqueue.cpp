@@ -8,6 +8,7 @@
 #include "MemTable.h"
 #include "RuntimeEngine.h"
 #include "ScanCycle.h"
+#include "SpVoice.h"
 #include "WavRecorder.h"
 
 #include <QtTest>
@@ -165,6 +166,18 @@ struct TScriptedQueue {
   std::function<void()> during;
 };
 
+// The steps above the runtime: the alarm handling and the phone queue are the real ones.
+struct TCycleHost : IScanHost {
+  explicit TCycleHost(IAlarms &alarms) : alarms(alarms) {}
+  void StatusInfoSizeing() override {}
+  bool HandleAlarms() override { return alarms.HandleAlarms(); }
+  void TerkepFrissites() override {}
+  void HandlePhone() override { alarms.HandlePhone(); }
+  void ShowMapRefreshTime(const QString &) override {}
+  void QuitForRestart() override {}
+  IAlarms &alarms;
+};
+
 } // namespace
 
 class TestCallQueue : public QObject {
@@ -188,6 +201,7 @@ class TestCallQueue : public QObject {
   void callDoneRefused();
   void rebuildDuringAttempt_data();
   void rebuildDuringAttempt();
+  void newAlarmDuringCall();
 };
 
 void TestCallQueue::smsPieces_data() {
@@ -552,6 +566,69 @@ void TestCallQueue::rebuildDuringAttempt() {
                                             "+30 36301 call clear Kazán hiba. Szivattyú"}));
   QCOMPARE(r.CallDone(), QStringList{QStringLiteral("36301 call %1 Kazán hiba")
                                          .arg(success ? QStringLiteral("done") : QStringLiteral("failed"))});
+}
+
+// The scan cycles of a station run the engine and the queue; a new alarm comes while the modem
+// dials the first number: the finished call is logged, and the queue rebuilt meanwhile keeps both
+// its items with the new text.
+void TestCallQueue::newAlarmDuringCall() {
+  QTemporaryDir dir;
+  TWavRecorder recorder(dir.path());
+  TQueueRig r(QStringLiteral("sqlite"), true);
+  r.f.alarms.Audio().SetSinkFactory(recorder.Factory());
+  r.f.SetSetting("SpeechEngine", QStringLiteral("eSpeak-HU+F3"));
+  r.f.SetSetting("SpeechSpeed", 5);
+  r.f.SetSetting("SpeechVolume", 100);
+  r.f.SetSetting("SpeechPitch", 0);
+  r.f.SetSetting("GsmModemAudCh", 1);
+  const int g = r.Group(false, true);
+  r.Number(g, 1, QStringLiteral("36301"), 2, 30);
+  r.Link(1, g);
+  r.Alarm(1, 1, QStringLiteral("Kazán hiba"));
+  r.Alarm(2, 1, QStringLiteral("Szivattyú"));
+  TFakeModem fake;
+  QVERIFY(fake.Start());
+  TIniFile(ProgramIniPath()).WriteString(QStringLiteral("GSM"), QStringLiteral("Port"), fake.Device());
+  r.f.alarms.CreateSpeechEngine();
+  fake.Answer(QStringLiteral("ATD36301;"), {{1500, "\r\nOK\r\n"}});
+  fake.AnswerAllOk();
+
+  TCycleHost host(r.f.alarms);
+  TRuntimeEngineStandIn engine;
+  r.f.run.StartUpTime = r.f.now;
+  TScanCycle cycle(host, r.f.context, engine);
+  cycle.SetClock([&r] { return r.f.now; });
+  cycle.SetErrorReporter([&r](const QString &t) { r.f.errors << t; });
+  r.f.SetVar(1, 1);
+  QDateTime rebuiltAt;
+  bool stop = false;
+  // Each cycle is armed anew before it runs, so that cycles also come while a call waits in the
+  // event loop, as the scan thread's messages come.
+  QObject context;
+  std::function<void()> tick = [&] {
+    if (stop)
+      return;
+    QTimer::singleShot(50, &context, tick);
+    if (fake.Received.contains(QStringLiteral("ATD36301;")))
+      r.f.SetVar(2, 1);
+    r.f.now = r.f.now.addSecs(1);
+    cycle.WMScanDone(1);
+    QCoreApplication::sendPostedEvents(&r.f.eventTarget);
+    if (r.f.Queue().Rebuilds == 2 && !rebuiltAt.isValid())
+      rebuiltAt = r.f.Engine().RunTime();
+    stop = stop || !r.CallDone().isEmpty();
+  };
+  tick();
+  QVERIFY(WaitUntil([&] { return stop; }, 30000));
+  QCOMPARE(fake.Commands().mid(fake.Commands().indexOf(QStringLiteral("ATD36301;"))),
+           (QStringList{"ATD36301;", "ATH"}));
+  QCOMPARE(r.CallDone(), QStringList{"36301 call done Kazán hiba"});
+  QVERIFY(rebuiltAt.isValid());
+  QCOMPARE(r.Queue(rebuiltAt), (QStringList{"+0 36301 call clear Kazán hiba. Szivattyú",
+                                            "+30 36301 call clear Kazán hiba. Szivattyú"}));
+  recorder.Finish();
+  QVERIFY(recorder.HasChannel(TSpVoice::Channel));
+  QCOMPARE(r.f.errors, QStringList());
 }
 
 QTEST_MAIN(TestCallQueue)
