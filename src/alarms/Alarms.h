@@ -61,6 +61,14 @@ class IAlarms {
   virtual void WMIncomingCall() = 0;
   // WM_SmsRequest: an SMS from a configured number asks for the last alarm.
   virtual void WMSmsRequest() = 0;
+
+  // --- The modem's test buttons, for the number selected in the phone list; each returns the
+  // message to show the user, empty when there is none ---
+  // "Teszt hívás ...": calls the number at once.
+  virtual QString ModemTestBtnClick() = 0;
+  // "Utolsó riasztás ... (hívás)" and "(SMS)": queue the newest alarm's text, due now.
+  virtual QString ModemCallTestBtnClick() = 0;
+  virtual QString ModemSMSTestBtnClick() = 0;
 };
 
 // Before the alarm engine: no alarm handling, texts as they are, a modem whose ports stay closed,
@@ -94,6 +102,9 @@ class TAlarmsStandIn : public IAlarms {
   void TelefonalhatClick() override {}
   void WMIncomingCall() override {}
   void WMSmsRequest() override {}
+  QString ModemTestBtnClick() override { return {}; }
+  QString ModemCallTestBtnClick() override { return {}; }
+  QString ModemSMSTestBtnClick() override { return {}; }
 
  protected:
   // The modem over 'ports'.
@@ -167,6 +178,9 @@ class TAlarms : public TAlarmsStandIn {
   // reports that and returns false, so that SMS items stay queued.
   bool SendSMS(QString &Alarm, const QString &Telszam);
   TCallQueue &Calls() { return *calls; }
+  QString ModemTestBtnClick() override;
+  QString ModemCallTestBtnClick() override;
+  QString ModemSMSTestBtnClick() override;
 
   TAlarmEngine &Engine() { return *engine; }
   TAlarmSounds &Sounds() { return *sounds; }
@@ -181,8 +195,10 @@ class TAlarms : public TAlarmsStandIn {
   bool WaitForSpeech();
   // The voice chosen anew, after a speech that hung or was cut off.
   void RecreateVoice();
-  // The text of the newest Alarms row, or "Még nem volt riasztás.".
-  QString NewestAlarmText();
+  // The text of the newest Alarms row, or 'none' when there is no row.
+  QString NewestAlarmText(const QString &none = QStringLiteral("Még nem volt riasztás."));
+  // Queues the newest alarm's text to the number selected in the phone list, due now.
+  QString QueueTest(bool sms);
 
   TAlarmsHosts hosts;
   std::unique_ptr<TAudioOutput> audio;
