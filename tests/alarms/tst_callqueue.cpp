@@ -196,6 +196,7 @@ class TestCallQueue : public QObject {
   void outcome();
   void failureMovesBehindGroup();
   void noModemNoGateway();
+  void sendingError();
   void callDone_data();
   void callDone();
   void callDoneRefused();
@@ -473,6 +474,17 @@ void TestCallQueue::noModemNoGateway() {
   for (int i = 0; i < 10; ++i)
     r.f.alarms.HandlePhone();
   QCOMPARE(r.f.run.TelefonSzabad, 1);
+}
+
+// An error while sending is reported; the item stays queued as it was.
+void TestCallQueue::sendingError() {
+  TQueueRig r;
+  TScriptedQueue s(r);
+  s.queue->QueueCall(r.f.now, 1, 1, false, QStringLiteral("36301"), QStringLiteral("Kazán hiba"), true);
+  s.during = [] { throw std::runtime_error("a port eltűnt"); };
+  QCOMPARE(s.CyclesToSend(), 5);
+  QCOMPARE(r.f.Errors(), QStringList{"Hiba beszédhíváskor! a port eltűnt"});
+  QCOMPARE(r.Queue(r.f.now.addSecs(-5)), QStringList{"+0 36301 call clear Kazán hiba"});
 }
 
 void TestCallQueue::callDone_data() {

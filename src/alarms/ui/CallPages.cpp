@@ -34,6 +34,8 @@ TCallPages::TCallPages(TDm &dm, QWidget *parent)
     : QTabWidget(parent),
       CallDoneQ(std::make_unique<TSqlQuery>(dm.Table(QStringLiteral("CallDoneT")).Connection())) {
   setObjectName(QStringLiteral("CallPages"));
+  // Its grids scroll: the page it sits on needs no more height for it.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   CallDoneQ->SetName(QStringLiteral("CallDoneQ"));
   auto *current = new QWidget(this);
   current->setObjectName(QStringLiteral("HivasTab"));
