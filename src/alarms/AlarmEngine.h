@@ -68,6 +68,9 @@ class TAlarmEngine {
 
   // The time of the runs, rows and acknowledgements; the system clock unless replaced.
   void SetClock(std::function<QDateTime()> clock);
+  QDateTime Now() const;
+  // The time stamp of the current (or last) run.
+  const QDateTime &RunTime() const { return runTime; }
 
   // The countdown of bits 2 and 4 of the alarm word.
   int ClearRing() const { return clearRing; }
@@ -79,7 +82,6 @@ class TAlarmEngine {
   QString EventText() const;
 
  private:
-  QDateTime Now() const;
   void Report(const QString &text);
   // Posts 'columns' of 'c' to EventXT; a failure is reported as 'message' and the message caught.
   void Post(TEventCondition &c, std::initializer_list<TEventColumn> columns, const char *message);

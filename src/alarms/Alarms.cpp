@@ -3,6 +3,7 @@
 #include "AlarmEngine.h"
 #include "AlarmSounds.h"
 #include "AudioOutput.h"
+#include "CallQueue.h"
 #include "GsmPorts.h"
 #include "SpVoice.h"
 
@@ -41,6 +42,16 @@ class TSoundsLink : public IAlarmSounds {
   IAlarmSounds &sounds;
 };
 
+// The engine's way to the queue that TAlarms owns and works.
+class TCallQueueLink : public ICallQueue {
+ public:
+  explicit TCallQueueLink(ICallQueue &queue) : queue(queue) {}
+  void RebuildCallQueue() override { queue.RebuildCallQueue(); }
+
+ private:
+  ICallQueue &queue;
+};
+
 } // namespace
 
 TAlarms::TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts)
@@ -49,6 +60,18 @@ TAlarms::TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts)
       sounds(std::make_unique<TAlarmSounds>(context, *audio)),
       engine(std::make_unique<TAlarmEngine>(context, hosts)) {
   engine->SetSounds(std::make_unique<TSoundsLink>(*sounds));
+  // The call queue, rebuilt by the engine and worked after the scan cycles.
+  {
+    TCallQueueLinks links;
+    links.RunTime = [this] { return engine->RunTime(); };
+    links.Now = [this] { return engine->Now(); };
+    links.Expand = [this](const QString &text) { return engine->ExpandAlarmText(text); };
+    links.Send = [this](bool sms, QString &text, const QString &number) {
+      return sms ? SendSMS(text, number) : Hivas(text, number);
+    };
+    calls = std::make_unique<TCallQueue>(context, hosts.Phone, std::move(links));
+    engine->SetCallQueue(std::make_unique<TCallQueueLink>(*calls));
+  }
 }
 
 TAlarms::~TAlarms() = default;

@@ -61,6 +61,14 @@ class IAlarms {
   virtual void WMIncomingCall() = 0;
   // WM_SmsRequest: an SMS from a configured number asks for the last alarm.
   virtual void WMSmsRequest() = 0;
+
+  // --- The modem's test buttons, for the number selected in the phone list; each returns the
+  // message to show the user, empty when there is none ---
+  // "Teszt hívás ...": calls the number at once.
+  virtual QString ModemTestBtnClick() = 0;
+  // "Utolsó riasztás ... (hívás)" and "(SMS)": queue the newest alarm's text, due now.
+  virtual QString ModemCallTestBtnClick() = 0;
+  virtual QString ModemSMSTestBtnClick() = 0;
 };
 
 // Before the alarm engine: no alarm handling, texts as they are, a modem whose ports stay closed,
@@ -94,6 +102,9 @@ class TAlarmsStandIn : public IAlarms {
   void TelefonalhatClick() override {}
   void WMIncomingCall() override {}
   void WMSmsRequest() override {}
+  QString ModemTestBtnClick() override { return {}; }
+  QString ModemCallTestBtnClick() override { return {}; }
+  QString ModemSMSTestBtnClick() override { return {}; }
 
  protected:
   // The modem over 'ports'.
@@ -112,14 +123,14 @@ class TAlarmsStandIn : public IAlarms {
 class TAlarmEngine;
 class TAlarmSounds;
 class TAudioOutput;
+class TCallQueue;
 class TSpVoice;
 struct TSpeechParams;
 
 // The alarm subsystem the composition root attaches: the event and alarm engine over the context,
 // answering the main window through 'hosts', the alarm sounds on the sound output, and the GSM
-// modem on its serial ports. Its views and call queue are stand-ins until their units are set in the
-// engine; the phone queue, speech and the answer to incoming calls and SMS queries are the
-// stand-in's above.
+// modem on its serial ports, the call queue worked through the modem. Its views are stand-ins until
+// their units are set in the engine.
 class TAlarms : public TAlarmsStandIn {
  public:
   TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts);
@@ -160,6 +171,17 @@ class TAlarms : public TAlarmsStandIn {
   // The passes of 10 ms a speech may take before the voice counts as hung.
   int SpeechWaitPasses = 10000;
 
+  // --- Call queue (AlarmsQueue.cpp) ---
+  // Works at most one queued call or SMS, with neither a modem nor the SMS gateway nothing.
+  void HandlePhone() override;
+  // Sends 'Alarm' as an SMS to 'Telszam'; true when it was sent. Until SMS sending is built it
+  // reports that and returns false, so that SMS items stay queued.
+  bool SendSMS(QString &Alarm, const QString &Telszam);
+  TCallQueue &Calls() { return *calls; }
+  QString ModemTestBtnClick() override;
+  QString ModemCallTestBtnClick() override;
+  QString ModemSMSTestBtnClick() override;
+
   TAlarmEngine &Engine() { return *engine; }
   TAlarmSounds &Sounds() { return *sounds; }
   // The sound output of the sounds (and of speech).
@@ -173,14 +195,17 @@ class TAlarms : public TAlarmsStandIn {
   bool WaitForSpeech();
   // The voice chosen anew, after a speech that hung or was cut off.
   void RecreateVoice();
-  // The text of the newest Alarms row, or "Még nem volt riasztás.".
-  QString NewestAlarmText();
+  // The text of the newest Alarms row, or 'none' when there is no row.
+  QString NewestAlarmText(const QString &none = QStringLiteral("Még nem volt riasztás."));
+  // Queues the newest alarm's text to the number selected in the phone list, due now.
+  QString QueueTest(bool sms);
 
   TAlarmsHosts hosts;
   std::unique_ptr<TAudioOutput> audio;
   std::unique_ptr<TAlarmSounds> sounds;
   std::unique_ptr<TAlarmEngine> engine;
   std::unique_ptr<TSpVoice> voice;
+  std::unique_ptr<TCallQueue> calls;
 };
 
 } // namespace tarvindo

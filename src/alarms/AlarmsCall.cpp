@@ -190,7 +190,7 @@ bool TAlarms::Hivas(QString &Alarm, const QString &Telszam) {
   return result;
 }
 
-QString TAlarms::NewestAlarmText() {
+QString TAlarms::NewestAlarmText(const QString &none) {
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
   if (dm && dm->HasDataSet(QStringLiteral("AlarmsT"))) {
     TSqlTable &table = dm->Table(QStringLiteral("AlarmsT"));
@@ -205,7 +205,7 @@ QString TAlarms::NewestAlarmText() {
         return q.value(0).toString();
     }
   }
-  return QStringLiteral("Még nem volt riasztás.");
+  return none;
 }
 
 void TAlarms::WMIncomingCall() {

@@ -77,6 +77,7 @@ class TSimulatorPage;
 class TSpeechSettings;
 class TStackPage;
 class TTelefonTab;
+class TCallPages;
 class TValuesNowView;
 struct TStartUpHooks;
 
@@ -355,6 +356,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   TTelefonTab *TelefonTab = nullptr;
   // The speech settings on the phone page, below the boxes that enable calls and SMS.
   TSpeechSettings *SpeechSettings = nullptr;
+  // The call queue and the outgoing calls, below the phone tables.
+  TCallPages *CallPages = nullptr;
   TEventSettings *EventSettings = nullptr;
   // The page "Események" and its grids (while a data module is attached).
   QWidget *AlarmTab = nullptr;

@@ -9,6 +9,7 @@
 #include "AlarmList.h"
 #include "AlarmSoundSettings.h"
 #include "AlarmViews.h"
+#include "CallPages.h"
 #include "Dm.h"
 #include "EventSettings.h"
 #include "EventsPage.h"
@@ -172,6 +173,8 @@ void TMainForm::AttachSpeechSettings(TDm *dm) {
 void TMainForm::BuildAlarmPages(TDm *dm) {
   delete TelefonTab;
   TelefonTab = nullptr;
+  delete CallPages;
+  CallPages = nullptr;
   delete EventSettings;
   EventSettings = nullptr;
   if (!dm)
@@ -179,6 +182,8 @@ void TMainForm::BuildAlarmPages(TDm *dm) {
   QWidget *phonePage = SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
   TelefonTab = new TTelefonTab(*dm, *recordEditor, phonePage);
   phonePage->layout()->addWidget(TelefonTab);
+  CallPages = new TCallPages(*dm, phonePage);
+  phonePage->layout()->addWidget(CallPages);
   QWidget *eventPage = SetPages->findChild<QWidget *>(QStringLiteral("EventSetPage"));
   EventSettings = new TEventSettings(*dm, *recordEditor, alarmsHost, eventPage);
   EventSettings->FormHelp = [this](const QString &keyword) { shellServices->HH(keyword); };

@@ -80,6 +80,10 @@ void TMainForm::AttachModemSettings(TDm *dm) {
       [this, phonePage](bool show) { SetPages->setTabVisible(SetPages->indexOf(phonePage), show); },
       ModemTab);
   ModemTab->layout()->addWidget(GsmPage);
+  // The modem's test buttons.
+  GsmPage->ModemTest = [this] { return alarms->ModemTestBtnClick(); };
+  GsmPage->ModemCallTest = [this] { return alarms->ModemCallTestBtnClick(); };
+  GsmPage->ModemSMSTest = [this] { return alarms->ModemSMSTestBtnClick(); };
 }
 
 // --- What the alarm subsystem asks -----------------------------------------------------------------

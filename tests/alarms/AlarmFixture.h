@@ -6,6 +6,7 @@
 
 #include "AlarmEngine.h"
 #include "Alarms.h"
+#include "CallQueue.h"
 #include "DataStoreFixture.h"
 #include "MailQueue.h"
 #include "Messages.h"
@@ -22,7 +23,9 @@ struct TAlarmsTestHost : IAlarmPopups, IAlarmMail, IAlarmPhone, IAlarmExpression
   void PopupMap(int mapId) override { popups << mapId; }
   IMailQueue &MailQueue() override { return mail; }
   bool CallsEnabled() override { return callsEnabled; }
-  bool PhoneBoxChecked(TPhoneBox) override { return callsEnabled; }
+  bool PhoneBoxChecked(TPhoneBox box) override {
+    return box == TPhoneBox::SMStKuldhet ? smsChecked : callsChecked;
+  }
   void SetPhoneBoxChecked(TPhoneBox, bool) override {}
   bool ConfirmPhoneBox(const QString &) override { return true; }
   void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override {
@@ -32,6 +35,8 @@ struct TAlarmsTestHost : IAlarmPopups, IAlarmMail, IAlarmPhone, IAlarmExpression
   IMailQueue &mail;
   QList<int> popups;
   bool callsEnabled = true;
+  bool smsChecked = true;
+  bool callsChecked = true;
   QStringList builderCalls;
 };
 
@@ -68,6 +73,17 @@ class TEventStartedTarget : public QObject {
   }
 };
 
+// The engine's rebuilds of the call queue counted on their way to the real queue.
+struct TCountingCallQueue : ICallQueue {
+  explicit TCountingCallQueue(ICallQueue &queue) : queue(queue) {}
+  void RebuildCallQueue() override {
+    ++Rebuilds;
+    queue.RebuildCallQueue();
+  }
+  ICallQueue &queue;
+  int Rebuilds = 0;
+};
+
 struct TAlarmFixture : TDataStoreFixture {
   // 'ownSounds': the engine sounds through TAlarms's own sounds; else through a stand-in that
   // records the calls (Sounds()).
@@ -88,6 +104,7 @@ struct TAlarmFixture : TDataStoreFixture {
     auto view = std::make_unique<TTestPlcView>();
     view->plcs = &plcs;
     Engine().SetPlcView(std::move(view));
+    Engine().SetCallQueue(std::make_unique<TCountingCallQueue>(alarms.Calls()));
     for (int id = 1; id <= 9; ++id)
       AddVar(id, -1).Value = TVarValue(0.0);
     // Without a designer mode ever left, e-mails wait for nothing.
@@ -97,7 +114,7 @@ struct TAlarmFixture : TDataStoreFixture {
   TAlarmEngine &Engine() { return alarms.Engine(); }
   TAlarmSoundsStandIn &Sounds() { return static_cast<TAlarmSoundsStandIn &>(Engine().Sounds()); }
   TAlarmViewsStandIn &Views() { return static_cast<TAlarmViewsStandIn &>(Engine().Views()); }
-  TCallQueueStandIn &Queue() { return static_cast<TCallQueueStandIn &>(Engine().CallQueue()); }
+  TCountingCallQueue &Queue() { return static_cast<TCountingCallQueue &>(Engine().CallQueue()); }
 
   void SetVar(int id, double value) { vars.GetVarByID(id)->Value = TVarValue(value); }
   void SetSetting(const char *field, const QVariant &value) {

@@ -277,6 +277,19 @@ void TestModemForm::gsmPage() {
   log.Clear();
   QCOMPARE(page->GsmMemo->Lines(), QStringList());
 
+  // The test buttons reach the alarm subsystem: an empty phone list is said.
+  QString said;
+  fixture::WhenModal<QMessageBox>([&said](QMessageBox &box) {
+    said = box.text();
+    box.accept();
+  });
+  page->ModemSMSTestBtn->click();
+  QCOMPARE(said, QStringLiteral("Nem adott meg telefonszámot!"));
+  // The queue and the outgoing calls sit below the phone tables.
+  auto *callPages = phonePage->findChild<QTabWidget *>(QStringLiteral("CallPages"));
+  QVERIFY(callPages);
+  QCOMPARE(callPages->tabText(1), QStringLiteral("Kimenő hívások"));
+
   form.SetData(nullptr);
   QVERIFY(!form.GsmPage);
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));

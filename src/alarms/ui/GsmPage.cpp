@@ -1,6 +1,7 @@
 #include "GsmPage.h"
 
 #include "DataSet.h"
+#include "ExceptionText.h"
 #include "GsmMemo.h"
 #include "GsmModem.h"
 #include "GsmPortDialog.h"
@@ -67,8 +68,16 @@ TGsmPage::TGsmPage(TDataSet &settings, TDataSet &audioChannels, TGsmModem &modem
       AudChCombo(new QComboBox(this)),
       ModemSerialPortBtn(NewButton(this, "ModemSerialPortBtn", QStringLiteral("GSM Modem soros port"))),
       GsmResetPortBtn(NewButton(this, "GsmResetPortBtn", QStringLiteral("GSM reset soros port"))),
-      GsmMemo(new TGsmMemo(modem.Log(), this)), settings(&settings), modem(modem),
-      showTelefonTab(std::move(showTelefonTab)) {
+      GsmMemo(new TGsmMemo(modem.Log(), this)),
+      ModemTestBtn(NewButton(this, "ModemTestBtn",
+                             QStringLiteral("Teszt hívás a telefon listán kiválasztott számra"))),
+      ModemCallTestBtn(
+          NewButton(this, "ModemCallTestBtn",
+                    QStringLiteral("Utolsó riasztás a telefon listán kiválasztott számra (hívás)"))),
+      ModemSMSTestBtn(
+          NewButton(this, "ModemSMSTestBtn",
+                    QStringLiteral("Utolsó riasztás a telefon listán kiválasztott számra (SMS)"))),
+      settings(&settings), modem(modem), showTelefonTab(std::move(showTelefonTab)) {
   setObjectName(QStringLiteral("GsmPage"));
   AudChCombo->setObjectName(QStringLiteral("AudChCombo"));
   // The list is filled at the data module's start; a module started otherwise offers none.
@@ -95,6 +104,8 @@ TGsmPage::TGsmPage(TDataSet &settings, TDataSet &audioChannels, TGsmModem &modem
   settingsColumn->addWidget(GsmModemResetBox);
   settingsColumn->addLayout(commands);
   settingsColumn->addLayout(ports);
+  for (QPushButton *test : {ModemTestBtn, ModemCallTestBtn, ModemSMSTestBtn})
+    settingsColumn->addWidget(test);
   settingsColumn->addStretch(1);
   auto *layout = new QHBoxLayout(this);
   layout->addLayout(settingsColumn);
@@ -117,6 +128,9 @@ TGsmPage::TGsmPage(TDataSet &settings, TDataSet &audioChannels, TGsmModem &modem
   });
   connect(ModemSerialPortBtn, &QPushButton::clicked, this, &TGsmPage::ModemSerialPortBtnClick);
   connect(GsmResetPortBtn, &QPushButton::clicked, this, &TGsmPage::GsmResetPortBtnClick);
+  connect(ModemTestBtn, &QPushButton::clicked, this, &TGsmPage::ModemTestBtnClick);
+  connect(ModemCallTestBtn, &QPushButton::clicked, this, &TGsmPage::ModemCallTestBtnClick);
+  connect(ModemSMSTestBtn, &QPushButton::clicked, this, &TGsmPage::ModemSMSTestBtnClick);
   connect(&settings, &TDataSet::DataChanged, this, &TGsmPage::Refresh);
   connect(&settings, &TDataSet::Scrolled, this, &TGsmPage::Refresh);
   connect(&settings, &TDataSet::RowChanged, this, &TGsmPage::Refresh);
@@ -214,6 +228,41 @@ void TGsmPage::GsmResetPortBtnClick() {
     ShowMessageBox(QStringLiteral("A gsm modemet újra indító kapcsolót nem lehet megnyitni. ") +
                    QString::fromUtf8(e.what()));
   }
+}
+
+void TGsmPage::RunTest(const std::function<QString()> &test) {
+  if (!test)
+    return;
+  const QList<QPushButton *> buttons{ModemTestBtn, ModemCallTestBtn, ModemSMSTestBtn, ModemSerialPortBtn,
+                                     GsmResetPortBtn};
+  for (QPushButton *b : buttons)
+    b->setEnabled(false);
+  // A call runs the event loop for its length; the buttons come back whatever happens in it.
+  struct TEnableAgain {
+    const QList<QPushButton *> &buttons;
+    ~TEnableAgain() {
+      for (QPushButton *b : buttons)
+        b->setEnabled(true);
+    }
+  } again{buttons};
+  QString message;
+  try {
+    message = test();
+  } catch (...) {
+    message = CurrentExceptionText();
+  }
+  if (!message.isEmpty())
+    ShowMessageBox(message);
+}
+
+void TGsmPage::ModemTestBtnClick() {
+  RunTest(ModemTest);
+}
+void TGsmPage::ModemCallTestBtnClick() {
+  RunTest(ModemCallTest);
+}
+void TGsmPage::ModemSMSTestBtnClick() {
+  RunTest(ModemSMSTest);
 }
 
 } // namespace tarvindo

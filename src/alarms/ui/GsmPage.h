@@ -48,7 +48,22 @@ class TGsmPage : public QWidget {
   QPushButton *GsmResetPortBtn;    // "GSM reset soros port"
   TGsmMemo *GsmMemo;
 
+  // --- The modem's tests on the number selected in the phone list ---
+  // Each returns the message to show, empty when there is none; unset, a button does nothing.
+  std::function<QString()> ModemTest;
+  std::function<QString()> ModemCallTest;
+  std::function<QString()> ModemSMSTest;
+  void ModemTestBtnClick();
+  void ModemCallTestBtnClick();
+  void ModemSMSTestBtnClick();
+  QPushButton *ModemTestBtn;     // "Teszt hívás a telefon listán kiválasztott számra"
+  QPushButton *ModemCallTestBtn; // "Utolsó riasztás a telefon listán kiválasztott számra (hívás)"
+  QPushButton *ModemSMSTestBtn;  // "Utolsó riasztás a telefon listán kiválasztott számra (SMS)"
+
  private:
+  // Runs a test with the test and port buttons disabled, enabled again however it ends.
+  void RunTest(const std::function<QString()> &test);
+
   // Puts 'value' into 'field' of the settings row (into edit state first).
   void SetField(const char *field, const QVariant &value);
   // Posts the settings row while it is being edited; a failure is shown and the change undone.

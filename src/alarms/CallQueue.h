@@ -1,0 +1,82 @@
+// The call and SMS queue: the memory table HivasT of the data module, rebuilt from the phone
+// numbers and the current alarm state at every new alarm and alarm release, and worked off one
+// item at a time after the scan cycles through the modem or the SMS gateway. Every attempt is
+// logged in the data store's CallDone. The queue is worked in the order of its IDs whatever index
+// the table shows, and an ID is never given twice within a run.
+#pragma once
+
+#include "AlarmHosts.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+namespace tarvindo {
+
+class TMemTable;
+struct TRuntimeContext;
+
+// What the queue reaches outside it.
+struct TCallQueueLinks {
+  // The time stamp of the engine run that rebuilds the queue.
+  std::function<QDateTime()> RunTime;
+  // Now, against which the due times are compared.
+  std::function<QDateTime()> Now;
+  // ExpandAlarmText.
+  std::function<QString(const QString &)> Expand;
+  // Sends one item: an SMS piece ('sms') or a call speaking 'text' to 'number'; true on success.
+  std::function<bool(bool sms, QString &text, const QString &number)> Send;
+};
+
+class TCallQueue : public ICallQueue {
+ public:
+  // How far a failed item moves behind the last queued item of its group.
+  static constexpr qint64 RetryMs = 30000;
+  // A release is announced for this long after the alarm's time.
+  static constexpr qint64 ReleaseAnnouncedMs = 10 * 60 * 1000;
+  // The length of an SMS piece when the setting SmsLength is below 1.
+  static constexpr int DefaultSmsLength = 70;
+
+  TCallQueue(TRuntimeContext &context, IAlarmPhone &phone, TCallQueueLinks links);
+
+  // Throws the queue away and queues the texts of the current alarm state per phone number.
+  void RebuildCallQueue() override;
+  // Appends one call, or the SMS pieces of 'text', all due at 'due'.
+  void QueueCall(const QDateTime &due, const QVariant &telefonID, const QVariant &telefonGroupID, bool sms,
+                 const QString &number, const QString &text, bool clearIfDone);
+  // Works at most one due item; nothing without a modem or the SMS gateway.
+  void HandlePhone();
+
+  // The pieces an SMS of 'text' is cut into: at most 'length' characters each (below 1: the
+  // default), ending at the piece's last blank or full stop where there is one.
+  static QStringList SmsPieces(QString text, int length);
+
+  // HivasT, opened; nullptr without a data module.
+  TMemTable *Table();
+
+ private:
+  // One queued item as HandlePhone reads it.
+  struct TItem {
+    int ID = 0;
+    QDateTime Idopont;
+    QVariant TelefonID;
+    QVariant TelefonGroupID;
+    QString Szam;
+    bool SMS = false;
+    bool ClearIfDone = false;
+    QString Alarm;
+  };
+  // The items in the order of their IDs.
+  std::vector<TItem> Items(TMemTable &table);
+  void Log(const TItem &item, bool done);
+  void Done(TMemTable &table, int id, bool success);
+
+  TRuntimeContext &context;
+  IAlarmPhone &phone;
+  TCallQueueLinks links;
+};
+
+} // namespace tarvindo
