@@ -7,7 +7,6 @@
 #include "MessageBoxes.h"
 #include "ObjectRowHelpers.h"
 #include "PictureLoad.h"
-#include "ProgramDir.h"
 #include "RowBinder.h"
 #include "ValuesSetsLocate.h"
 #include "Vars.h"
@@ -139,9 +138,7 @@ TButtonForm::TButtonForm(TDm &dm, IPropertyDialogHost &host, QWidget *parent)
     if (files.size() > 1)
       LoadPreview(PressedPreview, files[1]);
   }
-  QStringList names;
-  for (const TVar *v : host.Vars().VarsByName())
-    names << v->Block + QLatin1Char('.') + v->ValueName;
+  const QStringList names = VariableSuggestions(host.Vars());
   for (int i : {vpSteps, vpSelector, vpCheck, vpRadio})
     SetSuggestions(VarExps[std::size_t(i)], names);
 }
@@ -417,14 +414,7 @@ void TButtonForm::ButtonModeComboChange() {
 }
 
 void TButtonForm::PictureDialogStart(QString &folder, QString &file) const {
-  const QStringList files = PictureLines(ControlsT.FieldByName("Files").AsString());
-  if (files.isEmpty()) {
-    folder = ProgramPath(QStringLiteral("KÉPEK"));
-    file.clear();
-    return;
-  }
-  file = LocalFilePath(files.last());
-  folder = QFileInfo(file).absolutePath();
+  tarvindo::PictureDialogStart(ControlsT.FieldByName("Files").AsString(), folder, file);
 }
 
 QString TButtonForm::PickPicture() {

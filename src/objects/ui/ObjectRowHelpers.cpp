@@ -3,12 +3,15 @@
 #include "DataEditors.h"
 #include "DataSet.h"
 #include "Dm.h"
+#include "PictureLoad.h"
+#include "ProgramDir.h"
 #include "PropertyDialog.h"
 #include "RowBinder.h"
 #include "Vars.h"
 
 #include <QCheckBox>
 #include <QCompleter>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -28,6 +31,24 @@ QStringList PictureLines(const QString &text) {
   if (lines.last().isEmpty())
     lines.removeLast();
   return lines;
+}
+
+void PictureDialogStart(const QString &files, QString &folder, QString &file) {
+  const QStringList lines = PictureLines(files);
+  if (lines.isEmpty()) {
+    folder = ProgramPath(QStringLiteral("KÉPEK"));
+    file.clear();
+    return;
+  }
+  file = LocalFilePath(lines.last());
+  folder = QFileInfo(file).absolutePath();
+}
+
+QStringList VariableSuggestions(const TVars &vars) {
+  QStringList names;
+  for (const TVar *v : vars.VarsByName())
+    names << v->Block + QLatin1Char('.') + v->ValueName;
+  return names;
 }
 
 void SetSuggestions(QLineEdit *edit, const QStringList &texts) {

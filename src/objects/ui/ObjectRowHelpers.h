@@ -23,10 +23,16 @@ class TVars;
 // ends the last line and opens no empty one.
 QStringList PictureLines(const QString &text);
 
+// Where the picture dialog starts for the picture list 'files': with an empty list in "KÉPEK" of
+// the program folder with no file, else on the list's last entry, in its folder.
+void PictureDialogStart(const QString &files, QString &folder, QString &file);
+
 // The texts 'edit' offers while typed in.
 void SetSuggestions(QLineEdit *edit, const QStringList &texts);
 // The editor's suggestions, in order.
 QStringList Suggestions(const QLineEdit *edit);
+// Every variable of 'vars' as block, "." and name, in the list's name order.
+QStringList VariableSuggestions(const TVars &vars);
 
 // With CaptionSchemaID set: Caption takes the schema's text (empty when the schema is gone), and
 // ColorSchema the schema's ColorSchemaID when it has one.
