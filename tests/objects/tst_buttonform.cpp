@@ -122,6 +122,8 @@ void TestButtonForm::actionPages() {
   TDialogStation s;
   s.EditRow(AddButton(s, {{QStringLiteral("ClickOperation"), 3}}));
   TButtonForm dialog(*s.p.dm, s.host);
+  QCOMPARE(dialog.windowTitle(), QStringLiteral("Gomb adatok"));
+  QCOMPARE(dialog.HelpKeyword(), QStringLiteral("gombobjektumtulajdinságok"));
   QCOMPARE(dialog.BtnPages->currentIndex(), int(TButtonForm::pgMap));
   dialog.show();
   dialog.ButtonModeCombo->setCurrentIndex(item);

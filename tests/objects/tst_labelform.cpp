@@ -86,6 +86,8 @@ void TestLabelForm::kindPages() {
   TDialogStation s;
   s.EditRow(AddLabel(s, {{QStringLiteral("ControlType2"), 0}}));
   TLabelForm dialog(*s.p.dm, s.host);
+  QCOMPARE(dialog.windowTitle(), QStringLiteral("Szöveges változó adatai"));
+  QCOMPARE(dialog.HelpKeyword(), QStringLiteral("szövegobjektumtulajdonságok"));
   dialog.show();
   QCOMPARE(dialog.LabelModePages->currentIndex(), 0);
   dialog.LabelModeCombo->setCurrentIndex(item);
