@@ -65,6 +65,8 @@ class TestLabelForm : public QObject {
   void pdfBrowse();
   void variableOfferAndCopies_data();
   void variableOfferAndCopies();
+  void popupChartJump_data();
+  void popupChartJump();
 };
 
 // The kind chosen stores its ControlType2 and shows the page of its item.
@@ -314,6 +316,40 @@ void TestLabelForm::variableOfferAndCopies() {
   });
   QCOMPARE(dialog.exec(), int(QDialog::Accepted));
   QCOMPARE(s.host.newVariables, offers);
+}
+
+// The jump to the popup chart lists the saved variables and, with none chosen, takes the saved
+// variable CaptionValue names; a choice no saved variable has is dropped.
+void TestLabelForm::popupChartJump_data() {
+  QTest::addColumn<QString>("captionValue");
+  QTest::addColumn<bool>("unknownId");
+  QTest::addColumn<QString>("chosen");
+  QTest::newRow("the saved variable named") << "Tank.Level * 2" << false << "Level";
+  QTest::newRow("a variable that is not saved") << "Tank.Life" << false << "";
+  QTest::newRow("an unknown id, then the named one") << "Tank.Level" << true << "Level";
+}
+
+void TestLabelForm::popupChartJump() {
+  QFETCH(QString, captionValue);
+  QFETCH(bool, unknownId);
+  QFETCH(QString, chosen);
+  TDialogStation s;
+  const int level = s.AddVar(QStringLiteral("Tank"), QStringLiteral("Level"), 0);
+  s.AddVar(QStringLiteral("Tank"), QStringLiteral("Life"), -1);
+  QVariantMap fields{{QStringLiteral("ControlType2"), 0}, {QStringLiteral("CaptionValue"), captionValue}};
+  if (unknownId)
+    fields.insert(QStringLiteral("PopupGrafikonID"), 9999);
+  s.EditRow(AddLabel(s, fields));
+  TLabelForm dialog(*s.p.dm, s.host);
+  dialog.show();
+  dialog.ButtonModeCombo->setCurrentIndex(3);
+  QCOMPARE(s.ControlsT.FieldByName("ClickOperation").AsInteger(), 4);
+  QCOMPARE(dialog.TerkepSelectCombo->count(), 1);
+  QCOMPARE(dialog.TerkepSelectCombo->currentText(), chosen);
+  QCOMPARE(s.ControlsT.FieldByName("PopupGrafikonID").IsNull(), chosen.isEmpty());
+  if (!chosen.isEmpty())
+    QCOMPARE(s.ControlsT.FieldByName("PopupGrafikonID").AsInteger(), level);
+  dialog.reject();
 }
 
 QTEST_MAIN(TestLabelForm)

@@ -536,6 +536,18 @@ void TLabelForm::ButtonModeComboChange() {
          {QStringLiteral("ValueName"), QStringLiteral("Block"), QStringLiteral("Plc"),
           QStringLiteral("WordNo")},
          QStringLiteral("PopupGrafikonID"));
+    if (!Binder().Editing())
+      break;
+    // As the shape's jump: a variable no saved one has is dropped, and an empty choice takes the
+    // saved variable CaptionValue names.
+    if (TField &id = ControlsT.FieldByName("PopupGrafikonID");
+        !id.IsNull() && TerkepSelectCombo->RowOfKey(id.AsVariant()) < 0)
+      id.Clear();
+    if (TField &id = ControlsT.FieldByName("PopupGrafikonID"); id.IsNull()) {
+      const TVar *var = host.Vars().GetVarByExp(ControlsT.FieldByName("CaptionValue").AsString());
+      if (var && TerkepSelectCombo->RowOfKey(var->ID) >= 0)
+        id.SetAsInteger(var->ID);
+    }
     break;
   case 4:
     TargetLabel->setText(QStringLiteral("URL"));
