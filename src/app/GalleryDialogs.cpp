@@ -10,6 +10,9 @@
 #include "PolygonForm.h"
 #include "ProgramDir.h"
 #include "ShapeForm.h"
+// The button and text dialogs
+#include "ButtonForm.h"
+#include "LabelForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +58,42 @@ const std::vector<TFixtureRow> &ShapeRows() {
   return rows;
 }
 
+// The button and text dialogs: a row of each with its kind, and the dialog that edits it.
+struct TKindRow {
+  QString Name;
+  QString ControlType;
+  QVariantMap Fields;
+};
+
+const std::vector<TKindRow> &ButtonAndTextRows() {
+  static const std::vector<TKindRow> rows = {
+      {QStringLiteral("Gomb_lepkedo"),
+       QStringLiteral("Gomb"),
+       {{QStringLiteral("ClickOperation"), 0},
+        {QStringLiteral("Caption"), QStringLiteral("Ki\r\nBe")},
+        {QStringLiteral("CaptionValue"), QStringLiteral("Nincs.Ilyen")},
+        {QStringLiteral("Rotation"), QStringLiteral("-1")}}},
+      {QStringLiteral("Gomb_radiogomb"),
+       QStringLiteral("Gomb"),
+       {{QStringLiteral("ClickOperation"), 5}, {QStringLiteral("Fejlec"), QStringLiteral("Szivattyú")}}},
+      {QStringLiteral("Gomb_recept"), QStringLiteral("Gomb"), {{QStringLiteral("ClickOperation"), 10}}},
+      {QStringLiteral("Szoveg_valtozo"),
+       QStringLiteral("Címke"),
+       {{QStringLiteral("ControlType2"), 6},
+        {QStringLiteral("Caption"), QStringLiteral("Áll\r\nJár")},
+        {QStringLiteral("TextAlignment"), 2}}},
+      {QStringLiteral("Szoveg_lapozo"),
+       QStringLiteral("Címke"),
+       {{QStringLiteral("ControlType2"), 2},
+        {QStringLiteral("Caption"), QStringLiteral("Első\r\nMásodik")},
+        {QStringLiteral("Files"), QStringLiteral("nincs.png")}}},
+      {QStringLiteral("Szoveg_ora"),
+       QStringLiteral("Címke"),
+       {{QStringLiteral("ControlType2"), 8}, {QStringLiteral("Caption"), QStringLiteral("HH:NN")}}},
+  };
+  return rows;
+}
+
 class TGallery {
  public:
   explicit TGallery(QString folder) : folder(std::move(folder)) {}
@@ -94,6 +133,26 @@ class TGallery {
       ShowShapeForm(dm, form, row.Name);
       controls.Cancel();
     }
+    // The button and text dialogs
+    for (const TKindRow &row : ButtonAndTextRows()) {
+      controls.Append();
+      controls.FieldByName("MapID").SetValue(map);
+      controls.FieldByName("ControlType").SetAsString(row.ControlType);
+      controls.FieldByName("Xpoz").SetAsInteger(40);
+      controls.FieldByName("YPoz").SetAsInteger(40);
+      controls.FieldByName("Width").SetAsInteger(120);
+      controls.FieldByName("Height").SetAsInteger(40);
+      for (auto f = row.Fields.cbegin(); f != row.Fields.cend(); ++f)
+        controls.FieldByName(f.key()).SetValue(f.value());
+      if (row.ControlType == QStringLiteral("Gomb")) {
+        TButtonForm dialog(dm, form.PropertyDialogHost());
+        ShowKindDialog(dialog, *dialog.Pages, row.Name);
+      } else {
+        TLabelForm dialog(dm, form.PropertyDialogHost());
+        ShowKindDialog(dialog, *dialog.Pages, row.Name);
+      }
+      controls.Cancel();
+    }
     SetProgramDir(QString());
     return failed == 0 ? 0 : 1;
   }
@@ -119,6 +178,22 @@ class TGallery {
     QApplication::processEvents();
     Save(hint.grab(), name + QStringLiteral("_sugo"));
     hint.reject();
+    dialog.reject();
+  }
+
+  // Shows a dialog, or writes a picture of each of its tabs.
+  void ShowKindDialog(QDialog &dialog, QTabWidget &pages, const QString &name) {
+    if (folder.isEmpty()) {
+      dialog.exec();
+      return;
+    }
+    dialog.show();
+    QApplication::processEvents();
+    for (int i = 0; i < pages.count(); ++i) {
+      pages.setCurrentIndex(i);
+      QApplication::processEvents();
+      Save(dialog.grab(), QStringLiteral("%1_%2").arg(name).arg(i + 1));
+    }
     dialog.reject();
   }
 

@@ -244,6 +244,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void PlcUndoBtnClick();
   void PlcRedoBtnClick();
   void UjValueBtnClick(QObject *sender);
+  // Positions ValuesSetsT on the variable 'name' names (LocValuesSetsT of the variable table).
+  bool LocValuesSetsT(const QString &name);
   // Refreshes the PLC system variables.
   void SetPlcErrors();
   // The expression builder on the text of the field 'fieldName' of 'dataSet' (made at its first

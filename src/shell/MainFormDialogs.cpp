@@ -2,6 +2,7 @@
 #include "ColorSchemaForm.h"
 #include "Dm.h"
 #include "MainForm.h"
+#include "ValuesSetsLocate.h"
 
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -33,6 +34,15 @@ bool TMainForm::GetLastSizeValues(const QString &controlType, const QString &dis
   } catch (const EDatabaseError &) {
     return false;
   }
+}
+
+// --- The button and text dialogs ------------------------------------------------------------------
+
+bool TMainForm::LocValuesSetsT(const QString &name) {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm || !dm->HasDataSet(QStringLiteral("ValuesSetsT")))
+    return false;
+  return tarvindo::LocValuesSetsT(dm->DataSet(QStringLiteral("ValuesSetsT")), name);
 }
 
 // --- What the property dialogs ask -----------------------------------------------------------------

@@ -175,6 +175,10 @@ void TestRowBinder::lookupStoresTheKey() {
   emit combo.activated(1);
   QCOMPARE(r.t.FieldByName("MapID").AsInteger(), 12);
   QCOMPARE(combo.currentText(), QStringLiteral("Tartály"));
+  // Listing the rows anew from a source keeps the choice (the list it replaces is gone once).
+  combo.SetSource(&maps, {QStringLiteral("MapName")});
+  QCOMPARE(combo.currentText(), QStringLiteral("Tartály"));
+  QCOMPARE(combo.count(), 2);
 }
 
 // A fixed list stores the value of its item (a value no item has shows none); a check box may

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "MemTable.h"
+#include "ValuesSetsLocate.h"
 #include "Vars.h"
 
 #include <QRandomGenerator>
@@ -198,6 +200,28 @@ void TestVars::nameLookup() {
   vars.Sort();
   const TVar *v = vars.GetVarByName(name);
   QCOMPARE(v ? v->ID : -1, id);
+
+  // The variable table's row is found alike, whatever the order of its rows (here the newest
+  // first).
+  TTableDef def;
+  def.name = QStringLiteral("ValuesSetsT");
+  def.fields = {TFieldDef::Make(QStringLiteral("ID"), TFieldType::Integer),
+                TFieldDef::Make(QStringLiteral("Block"), TFieldType::String, 40),
+                TFieldDef::Make(QStringLiteral("ValueName"), TFieldType::String, 40)};
+  TMemTable table(def);
+  table.Open();
+  for (auto it = vars.VarsByID().rbegin(); it != vars.VarsByID().rend(); ++it) {
+    const TVar *row = *it;
+    table.Append();
+    table.FieldByName("ID").SetAsInteger(row->ID);
+    table.FieldByName("Block").SetAsString(row->Block);
+    table.FieldByName("ValueName").SetAsString(row->ValueName);
+    table.Post();
+  }
+  table.Last();
+  const int before = table.FieldByName("ID").AsInteger();
+  QCOMPARE(LocValuesSetsT(table, name), id >= 0);
+  QCOMPARE(table.FieldByName("ID").AsInteger(), id >= 0 ? id : before);
 }
 
 void TestVars::binarySearchAgreesWithSortOrder() {

@@ -252,7 +252,8 @@ TLookupCombo::TLookupCombo(QWidget *parent) : QComboBox(parent) {
 
 void TLookupCombo::SetSource(TDataSet *source, const QStringList &listFields, const QString &keyField) {
   source_ = source;
-  TDataSetModel *old = model_;
+  // setModel deletes the combo's own model that it replaces: the pointer tells whether it is gone.
+  QPointer<TDataSetModel> old = model_;
   model_ = nullptr;
   keyColumn_ = -1;
   if (source) {
