@@ -341,7 +341,9 @@ void TestGsmModem::startModem() {
   QVERIFY(r.modem.GsmOpen());
   QVERIFY(r.modem.GsmResetOpen());
 
-  // Without "Van Gsm Modem" nothing happens but the count.
+  // Without "Van Gsm Modem" nothing happens but the count. What the dialogue wrote last may still
+  // be on its way through the pty pair on a busy machine: let it arrive before the count starts.
+  WaitProcessingEvents(200);
   r.fake.Received.clear();
   r.Set("GsmModem", false);
   r.modem.GSMAT = 7;
