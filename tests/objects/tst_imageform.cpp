@@ -47,7 +47,8 @@ struct TImageStation : TDialogStation {
 };
 
 // Runs 'act' on the next file dialog, leaving the other modal windows alone, while 'owner' lives.
-void OnFileDialog(QObject *owner, std::function<void(QFileDialog &)> act, int triesLeft = 300) {
+// The first file dialog of a run reads the type database, which takes seconds on a busy machine.
+void OnFileDialog(QObject *owner, std::function<void(QFileDialog &)> act, int triesLeft = 3000) {
   QTimer::singleShot(10, owner, [owner, act, triesLeft] {
     if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
       act(*d);
