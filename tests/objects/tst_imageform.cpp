@@ -230,17 +230,17 @@ void TestImageForm::cancelLeavesCaption() {
   const int id = s.AddPicture(caption);
   s.EditRow(id);
   TImageForm dialog(*s.p.dm, s.host, s.form.PictureList);
-  OnModal<TImageForm>([&](TImageForm &f) {
-    int opened = 0;
-    ChooseFile(&f, file, opened);
-    f.BitBtn1->click();
-    f.ImageT.First();
-    f.BitBtn2->click();
-    f.BitBtn4->click();
-    QCOMPARE(f.ListedPictures(), (QStringList{"b.png;", file + QLatin1Char(';')}));
-    f.CancelBtn->click();
-  });
-  QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+  dialog.show();
+  int opened = 0;
+  ChooseFile(&dialog, file, opened);
+  dialog.BitBtn1->click();
+  QCOMPARE(opened, 1);
+  dialog.ImageT.First();
+  dialog.BitBtn2->click();
+  dialog.BitBtn4->click();
+  QCOMPARE(dialog.ListedPictures(), (QStringList{"b.png;", file + QLatin1Char(';')}));
+  dialog.CancelBtn->click();
+  QCOMPARE(dialog.result(), int(QDialog::Rejected));
   QCOMPARE(s.ControlsT.FieldByName("Caption").AsString(), caption);
   s.ControlsT.Cancel();
   QCOMPARE(s.Stored(id, QStringLiteral("Caption")).toString(), caption);
