@@ -46,29 +46,36 @@ struct TImageStation : TDialogStation {
   }
 };
 
-// Runs 'act' on the next file dialog, leaving the other modal windows alone, while 'owner' lives.
-// The first file dialog of a run reads the type database, which takes seconds on a busy machine.
-void OnFileDialog(QObject *owner, std::function<void(QFileDialog &)> act, int triesLeft = 3000) {
-  QTimer::singleShot(10, owner, [owner, act, triesLeft] {
-    if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-      act(*d);
-      return;
+// The next file dialog over 'owner' chooses 'path', or is cancelled for an empty one; 'opened'
+// counts it. Other modal windows are left alone, a message box is told and closed, and a dialog
+// still open after the choice is answered again. The first file dialog of a run reads the type
+// database, which takes seconds on a busy machine.
+void ChooseFile(QObject *owner, const QString &path, int &opened, int triesLeft = 3000,
+                QFileDialog *answered = nullptr) {
+  QTimer::singleShot(10, owner, [owner, path, &opened, triesLeft, answered] {
+    QFileDialog *seen = answered;
+    QWidget *w = QApplication::activeModalWidget();
+    if (auto *box = qobject_cast<QMessageBox *>(w)) {
+      qWarning("message over the file dialog: %s", qPrintable(box->text()));
+      box->accept();
+    } else if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+      if (d != seen)
+        ++opened;
+      seen = d;
+      if (path.isEmpty()) {
+        d->reject();
+      } else {
+        d->selectFile(path);
+        // The selection waits for the folder to be read; the name typed in does not.
+        if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+          name->setText(path);
+        static_cast<QDialog &>(*d).accept();
+      }
+      if (!d->isVisible())
+        return;
     }
     if (triesLeft > 0)
-      OnFileDialog(owner, act, triesLeft - 1);
-  });
-}
-
-// The file dialog over 'owner' chooses 'path', or is cancelled for an empty one; 'opened' counts it.
-void ChooseFile(QObject *owner, const QString &path, int &opened) {
-  OnFileDialog(owner, [path, &opened](QFileDialog &d) {
-    ++opened;
-    if (path.isEmpty()) {
-      d.reject();
-      return;
-    }
-    d.selectFile(path);
-    static_cast<QDialog &>(d).accept();
+      ChooseFile(owner, path, opened, triesLeft - 1, seen);
   });
 }
 
