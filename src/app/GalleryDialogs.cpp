@@ -1,4 +1,5 @@
 #include "GalleryDialogs.h"
+#include "GalleryValueDialogs.h"
 
 #include "DataSet.h"
 #include "Dm.h"
@@ -153,6 +154,11 @@ class TGallery {
       }
       controls.Cancel();
     }
+    // The value display's and the picture's dialogs.
+    std::function<void(const QPixmap &, const QString &)> save;
+    if (!folder.isEmpty())
+      save = [this](const QPixmap &shot, const QString &name) { Save(shot, name); };
+    ShowValueDialogs(dm, form, map, save);
     SetProgramDir(QString());
     return failed == 0 ? 0 : 1;
   }

@@ -213,6 +213,15 @@ void TRowBinder::LoadEditor(const TBinding &b) {
 }
 
 void TRowBinder::Store(TBinding &b) {
+  if (!Editing() && autoEdit && row.Active() && !row.IsEmpty()) {
+    try {
+      row.Edit();
+    } catch (const EDatabaseError &e) {
+      Quietly([&] { LoadEditor(b); });
+      ShowMessageBox(e.Message());
+      return;
+    }
+  }
   if (!Editing()) {
     // Only viewed: the editor shows the row again.
     Quietly([&] { LoadEditor(b); });

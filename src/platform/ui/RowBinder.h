@@ -50,6 +50,9 @@ class TRowBinder : public QObject {
   bool Loading() const { return loading; }
   // Runs 'body' with the editors' changes not taken as edits (filling their lists).
   void Quietly(const std::function<void()> &body);
+  // A change by the user puts a row that is only viewed into edit state first (off by default):
+  // for a row the dialog edits in place without the designer holding it.
+  void SetAutoEdit(bool on) { autoEdit = on; }
 
   // A text of a string or memo field, at most as long as a string field holds.
   void BindText(QLineEdit *edit, const QString &field, TChanged changed = {});
@@ -111,6 +114,7 @@ class TRowBinder : public QObject {
   TDataSet &row;
   std::vector<std::unique_ptr<TBinding>> bindings;
   bool loading = false;
+  bool autoEdit = false;
 };
 
 } // namespace tarvindo
