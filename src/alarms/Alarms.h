@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace tarvindo {
@@ -189,6 +190,12 @@ class TAlarms : public TAlarmsStandIn {
   void WMSmsRequest() override;
   // Adds 'Msg' to the modem log.
   void Display(const QString &Msg) { modem.Log().Add(Msg); }
+  // The last gateway request succeeded.
+  bool SeeMeResult = false;
+  // The gateway's request is aborted after this many seconds without progress.
+  int GatewayTimeoutSec = 1000;
+  // Whether the PC has a way out to the internet; the routing tables' answer unless replaced.
+  std::function<bool()> InternetConnected;
 
   TAlarmEngine &Engine() { return *engine; }
   TAlarmSounds &Sounds() { return *sounds; }
@@ -201,6 +208,7 @@ class TAlarms : public TAlarmsStandIn {
   // closed.
   bool OpenModem();
   bool SendModemSms(const QString &Alarm, const QString &Telszam);
+  bool SendGatewaySms(const QString &Alarm, const QString &Telszam);
   // The volume, pitch and rate of the settings row.
   TSpeechParams SpeechParams();
   // Waits while Beszel holds, running the event loop; true when the far end hung up meanwhile.

@@ -1,5 +1,5 @@
-// The alarm subsystem's SMS: the text sent through the modem in its text mode, and the answer to a
-// configured phone that asks for the last alarm.
+// The alarm subsystem's SMS: the text sent through the modem in its text mode or through the
+// HTTPS gateway, and the answer to a configured phone that asks for the last alarm.
 #include "Alarms.h"
 
 #include "AlarmEngine.h"
@@ -8,8 +8,11 @@
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "GsmText.h"
+#include "NetworkState.h"
 #include "RunState.h"
 #include "RuntimeContext.h"
+#include "SettingSecret.h"
+#include "SmsGateway.h"
 
 namespace tarvindo {
 
@@ -18,9 +21,7 @@ bool TAlarms::SendSMS(QString &Alarm, const QString &Telszam) {
   run.TelefonSzabad = 0;
   bool result = false;
   if (SettingOf(context.Data, "SeeMeSms", false).toBool()) {
-    // Until the gateway's client is built the item stays queued.
-    context.Errors.WErrorInfo(QStringLiteral("SMS küldés nem lehetséges: az SMS átjáró nincs beépítve. ") +
-                              Telszam);
+    result = SendGatewaySms(Alarm, Telszam);
   } else if (SettingOf(context.Data, "GsmModem", false).toBool()) {
     result = SendModemSms(Alarm, Telszam);
   }
@@ -67,6 +68,45 @@ bool TAlarms::SendModemSms(const QString &Alarm, const QString &Telszam) {
     }
   } catch (...) {
     context.Errors.WErrorInfo(QStringLiteral("Hiba SMS küldéskor. ") + CurrentExceptionText());
+    return false;
+  }
+}
+
+bool TAlarms::SendGatewaySms(const QString &Alarm, const QString &Telszam) {
+  if (!(InternetConnected ? InternetConnected() : IsInternetConnected()))
+    return false;
+  TModemLog &log = modem.Log();
+  SeeMeResult = false;
+  try {
+    const QString endpoint = SettingOf(context.Data, "SeeMeUrl").toString();
+    const QUrl url = GatewayUrl(endpoint, SettingSecret(context.Data, "SeeMeKey"), Alarm, Telszam);
+    if (!url.isValid()) {
+      log.Add(QStringLiteral("Hiba SeeMe sms feladásakor. A SeeMe url nem https cím: ") + endpoint);
+      return false;
+    }
+    log.Add(QStringLiteral("url: ") + GatewayUrlForLog(url));
+    const TGatewayReply reply = GatewayGet(url, GatewayTimeoutSec);
+    if (reply.Error != 0) {
+      log.Add(QStringLiteral("Request done, error #") + QString::number(reply.Error));
+      log.Add(QStringLiteral("Hiba SeeMe sms feladásakor. ") + reply.ErrorText);
+      return false;
+    }
+    const qint64 ms = reply.ElapsedMs;
+    QString took = ms > 4999 ? QString::number(ms / 1000) + QStringLiteral(" seconds") +
+                                   QStringLiteral(" (%1 Bytes/sec)").arg(reply.Document.size() * 1000 / ms)
+                             : QString::number(ms) + QStringLiteral(" milliseconds");
+    log.Add(QStringLiteral("! %1 bytes document received/sent in ").arg(reply.Document.size()) + took);
+    log.Add(QStringLiteral("Request done, StatusCode #") + QString::number(reply.Status));
+    for (const auto &header : reply.Headers)
+      log.Add(QStringLiteral("* hdr>") + QString::fromLatin1(header.first + ": " + header.second));
+    const QString document = QString::fromUtf8(reply.Document);
+    log.Add(QString());
+    log.Add(document);
+    log.Add(QString());
+    SeeMeResult = document.contains(QLatin1String("result=OK"));
+    return SeeMeResult;
+  } catch (...) {
+    log.Add(QStringLiteral("Hiba SeeMe sms feladásakor. ") + CurrentExceptionText());
     return false;
   }
 }

@@ -6,7 +6,13 @@
 #include "GsmText.h"
 #include "IniFile.h"
 #include "Messages.h"
+#include "SettingSecret.h"
+#include "SmsGateway.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSslCertificate>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -49,6 +55,90 @@ struct TSmsRig {
   bool ready = false;
 };
 
+// A test CA made with the openssl command, a certificate it signs for 127.0.0.1 and one for
+// another host name, and the gateway peer of tests/peers serving one of them.
+struct TGateway {
+  TGateway() {
+    ready = Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                     "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Teszt CA"}) &&
+            Certificate("good", "IP:127.0.0.1") && Certificate("other", "DNS:masik.example");
+  }
+  bool Openssl(const QStringList &arguments) {
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("openssl"), arguments);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+      qWarning() << "openssl" << arguments << p.readAllStandardError();
+      return false;
+    }
+    return true;
+  }
+  bool Certificate(const QString &name, const QString &altName) {
+    QFile ext(dir.filePath(name + QStringLiteral(".ext")));
+    if (!ext.open(QIODevice::WriteOnly))
+      return false;
+    ext.write("subjectAltName=" + altName.toLatin1() + "\n");
+    ext.close();
+    return Openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                    name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name}) &&
+           Openssl({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile", name + ".ext"});
+  }
+  // The peer serving the certificate 'name'; its port.
+  bool Start(const QString &name) {
+    peer.setWorkingDirectory(dir.path());
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {QString::fromLocal8Bit(qgetenv("TARVINDO_SOURCE_DIR")) +
+                    QStringLiteral("/tests/peers/sms_gateway_peer.py"),
+                QStringLiteral("--cert"), name + QStringLiteral(".pem"), QStringLiteral("--key"),
+                name + QStringLiteral(".key"), QStringLiteral("--log"),
+                dir.filePath(QStringLiteral("queries"))});
+    const QByteArray line = ReadLine();
+    port = line.toUShort();
+    return port != 0;
+  }
+  ~TGateway() {
+    peer.closeWriteChannel();
+    if (!peer.waitForFinished(3000)) {
+      peer.kill();
+      peer.waitForFinished(3000);
+    }
+    SetGatewayTlsConfiguration(QSslConfiguration::defaultConfiguration());
+  }
+  QByteArray ReadLine() {
+    WaitUntil([&] { return peer.canReadLine() || peer.state() == QProcess::NotRunning; }, 20000);
+    return peer.readLine().trimmed();
+  }
+  bool Control(const QString &line) {
+    peer.write(line.toUtf8() + '\n');
+    return ReadLine() == "ok";
+  }
+  // The station trusts the test CA besides the system's.
+  void TrustCa() {
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.addCaCertificates(dir.filePath(QStringLiteral("ca.pem")));
+    SetGatewayTlsConfiguration(c);
+  }
+  // The queries received, as the peer parsed them.
+  QList<QJsonObject> Queries() {
+    QList<QJsonObject> out;
+    QFile f(dir.filePath(QStringLiteral("queries")));
+    if (f.open(QIODevice::ReadOnly))
+      for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.isEmpty())
+          out << QJsonDocument::fromJson(line).object();
+    return out;
+  }
+  QString Url() const { return QStringLiteral("https://127.0.0.1:%1/send").arg(port); }
+
+  QTemporaryDir dir;
+  QProcess peer;
+  quint16 port = 0;
+  bool ready = false;
+};
+
+const QString kKey = QStringLiteral("TitkosKulcs-4f1e9a7c2b");
+
 } // namespace
 
 class TestSms : public QObject {
@@ -62,6 +152,9 @@ class TestSms : public QObject {
   void noRoute();
   void smsRequest_data();
   void smsRequest();
+  void gateway_data();
+  void gateway();
+  void gatewayTimeout();
 };
 
 void TestSms::modemText_data() {
@@ -200,6 +293,101 @@ void TestSms::smsRequest() {
   QCOMPARE(r.fake.Texts, sent.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{sent});
   if (!sent.isEmpty())
     QCOMPARE(r.fake.Commands().last(), QStringLiteral("AT+CMGS=\"36301234567\""));
+}
+
+void TestSms::gateway_data() {
+  QTest::addColumn<QString>("certificate");
+  QTest::addColumn<bool>("trusted");
+  QTest::addColumn<QString>("steer");
+  QTest::addColumn<bool>("sent");
+  QTest::addColumn<QString>("line");
+  QTest::newRow("result=OK in the document")
+      << "good" << true << "answer <p>x</p>\\nresult=OK;id=5" << true << "result=OK;id=5";
+  QTest::newRow("another text") << "good" << true << "answer result=ERROR" << false << "result=ERROR";
+  QTest::newRow("HTTP 500") << "good" << true << "status 500" << false << "Request done, error #401";
+  QTest::newRow("redirect to plain http")
+      << "good" << true << "redirect http://127.0.0.1:9/send" << false << "Request done, error #11";
+  QTest::newRow("another host name") << "other" << true << "answer result=OK" << false
+                                     << "Request done, error #6";
+  QTest::newRow("unknown CA") << "good" << false << "answer result=OK" << false << "Request done, error #6";
+}
+
+// The message, "&", "+", "=", "#", accents and a line break in it, and the number reach the gateway
+// exactly as sent; only "result=OK" is success, and a refused peer is never sent to. The key is
+// kept sealed and appears in no log line or report.
+void TestSms::gateway() {
+  QFETCH(QString, certificate);
+  QFETCH(bool, trusted);
+  QFETCH(QString, steer);
+  QFETCH(bool, sent);
+  QFETCH(QString, line);
+  TGateway g;
+  QVERIFY(g.ready);
+  QVERIFY(g.Start(certificate));
+  QVERIFY(g.Control(steer));
+  if (trusted)
+    g.TrustCa();
+  TSmsRig r;
+  r.f.SetSetting("SeeMeSms", true);
+  r.f.SetSetting("SeeMeUrl", g.Url());
+  // As an old project stored it: plain.
+  r.f.SetSetting("SeeMeKey", kKey);
+  r.f.alarms.InternetConnected = [] { return true; };
+  const QString text = QStringLiteral("Kazán & szivattyú: +5 °C = hiba #2\nÁrvíztűrő");
+  QCOMPARE(r.Send(text), sent);
+  QCOMPARE(r.f.run.TelefonSzabad, 1);
+  const QStringList log = r.Log();
+  QVERIFY2(log.contains(line), qPrintable(log.join(u'|')));
+  QVERIFY(log.contains(QStringLiteral("url: https://127.0.0.1:%1/send?key=&message=").arg(g.port) +
+                       QString::fromLatin1(QUrl::toPercentEncoding(text)) +
+                       QStringLiteral("&number=%2B36301234567")));
+  const QList<QJsonObject> queries = g.Queries();
+  if (certificate == QLatin1String("good") && trusted) {
+    QVERIFY(!queries.isEmpty());
+    const QJsonObject q = queries.front();
+    QCOMPARE(q.value("message").toArray().toVariantList(), QVariantList{text});
+    QCOMPARE(q.value("number").toArray().toVariantList(), QVariantList{kNumber});
+    QCOMPARE(q.value("key").toArray().toVariantList(), QVariantList{kKey});
+    QCOMPARE(q.value("agent").toString(), QStringLiteral("Mozilla/4.0"));
+  } else {
+    QCOMPARE(queries.size(), 0);
+  }
+  // Used, and from now on stored sealed.
+  const QString stored = SettingOf(&r.f.data, "SeeMeKey").toString();
+  QVERIFY(IsSealedSecret(stored));
+  QCOMPARE(OpenSecret(stored), kKey);
+  QStringList everything = log + r.f.Errors();
+  QDir logDir(QDir(r.f.dir.path()).filePath(QStringLiteral("LOG")));
+  for (const QString &name : logDir.entryList(QDir::Files)) {
+    QFile f(logDir.filePath(name));
+    if (f.open(QIODevice::ReadOnly))
+      everything << QString::fromUtf8(f.readAll());
+  }
+  QVERIFY(!everything.join(u'|').contains(QStringLiteral("TitkosKulcs")));
+}
+
+// A gateway that never answers: the request ends at its time-out and the SMS stays queued.
+void TestSms::gatewayTimeout() {
+  TGateway g;
+  QVERIFY(g.ready);
+  QVERIFY(g.Start(QStringLiteral("good")));
+  QVERIFY(g.Control(QStringLiteral("silent")));
+  g.TrustCa();
+  TSmsRig r;
+  r.f.SetSetting("SeeMeSms", true);
+  r.f.SetSetting("SeeMeUrl", g.Url());
+  r.f.SetSetting("SeeMeKey", kKey);
+  r.f.alarms.InternetConnected = [] { return true; };
+  r.f.alarms.GatewayTimeoutSec = 1;
+  QVERIFY(!r.Send(QStringLiteral("Kazán hiba")));
+  QVERIFY2(r.Log().join(u'|').contains(QStringLiteral("Request done, error #")),
+           qPrintable(r.Log().join(u'|')));
+  QVERIFY(!r.Log().join(u'|').contains(QStringLiteral("TitkosKulcs")));
+  QCOMPARE(g.Queries().size(), 1);
+  // Without an internet connection nothing is tried.
+  r.f.alarms.InternetConnected = [] { return false; };
+  QVERIFY(!r.Send(QStringLiteral("Kazán hiba")));
+  QCOMPARE(g.Queries().size(), 1);
 }
 
 QTEST_MAIN(TestSms)
