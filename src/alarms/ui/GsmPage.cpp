@@ -109,13 +109,14 @@ TGsmPage::TGsmPage(TDataSet &settings, TDataSet &audioChannels, TGsmModem &modem
   auto *memoBox = new QGroupBox(QStringLiteral("Modem kommunikáció"), this);
   auto *memoLayout = new QVBoxLayout(memoBox);
   memoLayout->addWidget(GsmMemo);
+  // Under the log, which gives way: the page needs no more height for them.
+  memoLayout->addLayout(seeMe);
   // The settings beside the log, so that the page needs no more height than the others.
   auto *settingsColumn = new QVBoxLayout;
   settingsColumn->addWidget(GsmModemBox);
   settingsColumn->addWidget(GsmModemResetBox);
   settingsColumn->addLayout(commands);
   settingsColumn->addLayout(ports);
-  settingsColumn->addLayout(seeMe);
   for (QPushButton *test : {ModemTestBtn, ModemCallTestBtn, ModemSMSTestBtn})
     settingsColumn->addWidget(test);
   settingsColumn->addStretch(1);
