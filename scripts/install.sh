@@ -30,6 +30,8 @@ PACKAGES=(
   dbus-daemon at-spi2-core
   # independent peers and helpers for tests and benchmarks
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio libmuparser-dev socat
+  # the SMS gateway tests make their certificates with it
+  openssl
   # the PLC window pings a PLC's address
   iputils-ping
   # dissector of the FINS and PCOM test frames (text2pcap comes with it)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace tarvindo {
@@ -174,13 +175,27 @@ class TAlarms : public TAlarmsStandIn {
   // --- Call queue (AlarmsQueue.cpp) ---
   // Works at most one queued call or SMS, with neither a modem nor the SMS gateway nothing.
   void HandlePhone() override;
-  // Sends 'Alarm' as an SMS to 'Telszam'; true when it was sent. Until SMS sending is built it
-  // reports that and returns false, so that SMS items stay queued.
-  bool SendSMS(QString &Alarm, const QString &Telszam);
   TCallQueue &Calls() { return *calls; }
   QString ModemTestBtnClick() override;
   QString ModemCallTestBtnClick() override;
   QString ModemSMSTestBtnClick() override;
+
+  // --- SMS (AlarmsSms.cpp) ---
+  // Sends 'Alarm' as an SMS to 'Telszam' through the gateway when SeeMeSms is set, else through
+  // the modem when GsmModem is set; true when the route confirmed it, false with neither. The
+  // modem is held (TelefonSzabad 0) while it runs and freed (1) after.
+  bool SendSMS(QString &Alarm, const QString &Telszam);
+  // Queues the newest alarm's text (or "Még nem volt riasztás.") as an SMS due now to the
+  // configured number the last SMS sender is.
+  void WMSmsRequest() override;
+  // Adds 'Msg' to the modem log.
+  void Display(const QString &Msg) { modem.Log().Add(Msg); }
+  // The last gateway request succeeded.
+  bool SeeMeResult = false;
+  // The gateway's request is aborted after this many seconds without progress.
+  int GatewayTimeoutSec = 1000;
+  // Whether the PC has a way out to the internet; the routing tables' answer unless replaced.
+  std::function<bool()> InternetConnected;
 
   TAlarmEngine &Engine() { return *engine; }
   TAlarmSounds &Sounds() { return *sounds; }
@@ -189,6 +204,11 @@ class TAlarms : public TAlarmsStandIn {
 
  private:
   void PhoneBoxClick(TPhoneBox box);
+  // GSM opened with the ini file's settings when it is closed; false, reported, when it stays
+  // closed.
+  bool OpenModem();
+  bool SendModemSms(const QString &Alarm, const QString &Telszam);
+  bool SendGatewaySms(const QString &Alarm, const QString &Telszam);
   // The volume, pitch and rate of the settings row.
   TSpeechParams SpeechParams();
   // Waits while Beszel holds, running the event loop; true when the far end hung up meanwhile.

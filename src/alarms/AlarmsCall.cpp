@@ -97,6 +97,25 @@ bool TAlarms::WaitForSpeech() {
   return false;
 }
 
+bool TAlarms::OpenModem() {
+  if (modem.GsmOpen())
+    return true;
+  IGsmPorts &ports = modem.Ports();
+  for (const QString &report : ports.LoadSettings())
+    context.Errors.WErrorInfo(report);
+  try {
+    ports.OpenGsm();
+  } catch (...) {
+    context.Errors.WErrorInfo(QStringLiteral("GS.Open error ") + ports.GsmPortName() + QLatin1Char(' ') +
+                              CurrentExceptionText());
+  }
+  if (modem.GsmOpen())
+    return true;
+  context.Errors.WErrorInfo(QStringLiteral("Nincs kapcsolat a GSM modemmel a ") + ports.GsmPortName() +
+                            QStringLiteral(" porton."));
+  return false;
+}
+
 bool TAlarms::Hivas(QString &Alarm, const QString &Telszam) {
   TRunState &run = context.Run;
   TModemLog &log = modem.Log();
@@ -105,22 +124,9 @@ bool TAlarms::Hivas(QString &Alarm, const QString &Telszam) {
   // From the answer on, the line is open until "ATH".
   bool connected = false;
   try {
-    IGsmPorts &ports = modem.Ports();
-    if (!modem.GsmOpen()) {
-      for (const QString &report : ports.LoadSettings())
-        context.Errors.WErrorInfo(report);
-      try {
-        ports.OpenGsm();
-      } catch (...) {
-        context.Errors.WErrorInfo(QStringLiteral("GS.Open error ") + ports.GsmPortName() + QLatin1Char(' ') +
-                                  CurrentExceptionText());
-      }
-      if (!modem.GsmOpen()) {
-        context.Errors.WErrorInfo(QStringLiteral("Nincs kapcsolat a GSM modemmel a ") + ports.GsmPortName() +
-                                  QStringLiteral(" porton."));
-        run.TelefonSzabad = 1;
-        return false;
-      }
+    if (!OpenModem()) {
+      run.TelefonSzabad = 1;
+      return false;
     }
     log.Clear();
     // Each step waits for its "OK"; only the first writes its command again while unanswered.

@@ -1,5 +1,5 @@
-// The alarm subsystem's call queue: the queue worked after every scan cycle, and the SMS sending
-// it needs.
+// The alarm subsystem's call queue: the queue worked after every scan cycle, and the modem's test
+// buttons that queue into it.
 #include "Alarms.h"
 
 #include "AlarmEngine.h"
@@ -15,15 +15,6 @@ namespace tarvindo {
 
 void TAlarms::HandlePhone() {
   calls->HandlePhone();
-}
-
-bool TAlarms::SendSMS(QString &, const QString &Telszam) {
-  TRunState &run = context.Run;
-  run.TelefonSzabad = 0;
-  context.Errors.WErrorInfo(QStringLiteral("SMS küldés nem lehetséges: az SMS küldés nincs beépítve. ") +
-                            Telszam);
-  run.TelefonSzabad = 1;
-  return false;
 }
 
 } // namespace tarvindo

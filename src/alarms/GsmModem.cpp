@@ -299,22 +299,22 @@ void TGsmModem::SmsLine(const QString &header, const QString &body) {
     postMessage(context.MessageTarget, WM_SmsRequest, 0, 0);
 }
 
-bool TGsmModem::IsConfiguredNumber(const QString &number) {
+QString TGsmModem::ConfiguredNumber(const QString &number) {
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
   if (number.isEmpty() || !dm || !dm->HasDataSet(QStringLiteral("Telefon2T")))
-    return false;
+    return {};
   TSqlTable &table = dm->Table(QStringLiteral("Telefon2T"));
   TConnection *connection = table.Connection();
   if (!connection || !connection->Connected())
-    return false;
+    return {};
   const TSqlDialect d = connection->Dialect();
   QSqlQuery q =
       connection->Exec(QStringLiteral("SELECT %1 FROM %2")
                            .arg(QuoteIdent(QStringLiteral("Szam"), d), QuoteIdent(table.TableName(), d)));
   while (q.next())
     if (SamePhoneNumber(number, q.value(0).toString()))
-      return true;
-  return false;
+      return q.value(0).toString().trimmed();
+  return {};
 }
 
 QString TGsmModem::SmsQueryText() const {

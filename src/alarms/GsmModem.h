@@ -132,6 +132,8 @@ class TGsmModem : public IModem {
   QString LastSmsSender;
   // The number of the last "+CLIP" line while it counts for the rings of its call; "" when none.
   QString CallerNumber() const { return caller; }
+  // The configured phone number (Szam of Telefon2) that 'number' is; "" when it is none.
+  QString ConfiguredNumber(const QString &number);
 
  private:
   QDateTime Now() const { return clock ? clock() : QDateTime::currentDateTime(); }
@@ -141,8 +143,7 @@ class TGsmModem : public IModem {
   void Ring();
   void CallerLine(const QString &line);
   void SmsLine(const QString &header, const QString &body);
-  // 'number' is one of the configured phone numbers (Szam of Telefon2).
-  bool IsConfiguredNumber(const QString &number);
+  bool IsConfiguredNumber(const QString &number) { return !ConfiguredNumber(number).isEmpty(); }
   // The text of an SMS that asks for the last alarm.
   QString SmsQueryText() const;
   void RunStartDialogue();

@@ -1,5 +1,7 @@
 #include "GsmText.h"
 
+#include <iterator>
+
 namespace tarvindo {
 
 namespace {
@@ -27,7 +29,42 @@ int CodeOf(const QString &name) {
   return code <= 255 ? code : -1;
 }
 
+// The GSM 7-bit default alphabet, codes 0 to 127 in order. Code 27 is the escape to the extension
+// table, which no character is sent through: it stands as U+FFFF, which is no text's character.
+const char16_t kGsmAlphabet[] = u"@£$¥èéùìòÇ\nØø\rÅåΔ_ΦΓΛΩΠΨΣΘΞ\uFFFFÆæßÉ !\"#¤%&'()*+,-./0123456789:;<=>?"
+                                u"¡ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÑÜ§¿abcdefghijklmnopqrstuvwxyzäöñüà";
+static_assert(std::size(kGsmAlphabet) == 129);
+
+// The Hungarian letters the alphabet lacks and the letters they go as.
+const char16_t kGsmStandIns[][2] = {{u'á', u'a'}, {u'í', u'i'}, {u'ó', u'o'}, {u'ú', u'u'},
+                                    {u'ő', u'ö'}, {u'ű', u'ü'}, {u'Á', u'A'}, {u'Í', u'I'},
+                                    {u'Ó', u'O'}, {u'Ú', u'U'}, {u'Ő', u'Ö'}, {u'Ű', u'Ü'}};
+
+bool IsLeftOut(char32_t c) {
+  return c != u'\n' && c != u'\r' && (c < 0x20 || (c >= 0x7F && c < 0xA0));
+}
+
 } // namespace
+
+QByteArray GsmSmsBytes(const QString &text) {
+  QByteArray out;
+  for (char32_t c : text.toUcs4()) {
+    if (IsLeftOut(c))
+      continue;
+    for (const auto &standIn : kGsmStandIns)
+      if (c == standIn[0])
+        c = standIn[1];
+    char code = '?';
+    // Ctrl-Z's place holds Ξ, which would end the text.
+    for (int i = 0; i < 128; ++i)
+      if (i != 26 && c == kGsmAlphabet[i]) {
+        code = char(i);
+        break;
+      }
+    out += code;
+  }
+  return out;
+}
 
 QByteArray ParseGsmCommand(const QString &text, QString *error) {
   QString s = text;

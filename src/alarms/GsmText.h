@@ -1,5 +1,6 @@
 // Texts around the GSM modem: the command notation of the relay board that switches the modem's
-// power, and the comparison of a caller's or an SMS sender's number with a configured one.
+// power, the comparison of a caller's or an SMS sender's number with a configured one, and the
+// bytes of an SMS text in the modem's text mode.
 #pragma once
 
 #include <QByteArray>
@@ -22,5 +23,14 @@ QString InternationalNumber(const QString &number);
 // The number of a caller or an SMS sender 'number' is the configured number 'configured': both
 // agree in their international forms, which are not empty.
 bool SamePhoneNumber(const QString &number, const QString &configured);
+
+// The bytes of the SMS text 'text' in the GSM 7-bit default alphabet, the character set the modem
+// is set to with AT+CSCS="GSM": characters the alphabet has go as their codes (é 5, É 31, ö, ü and
+// their capitals among them); á, í, ó, ú, ő and ű as a, i, o, u, ö and ü, their capitals as
+// capitals; anything else as "?", Ξ too, since its code 26 would end the text at the modem.
+// Control characters other than line breaks are left out first: Ctrl-Z or ESC inside the text
+// would end or cancel it, and what follows would be taken as commands. '@' is byte 0 and '_' byte
+// 17, which XON/XOFF flow control would swallow.
+QByteArray GsmSmsBytes(const QString &text);
 
 } // namespace tarvindo

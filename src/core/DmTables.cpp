@@ -122,7 +122,7 @@ const TFieldDecl kSettingsT[] = {
     {"SmtpServer", 'S', 50},
     {"SmtpPort", 'S', 20},
     {"SmtpUser", 'S', 100},
-    {"SmtpPwd", 'S', 50},
+    {"SmtpPwd", 'S', 255},
     {"SmtpTimeOut", 'I'},
     {"Tree", 'I'},
     {"TreeLeft", 'I'},
@@ -171,7 +171,7 @@ const TFieldDecl kSettingsT[] = {
     {"SmtpLocalPort", 'S', 20},
     {"SmtpHdrFrom", 'S', 100},
     {"SeeMeSms", 'B'},
-    {"SeeMeKey", 'S', 50},
+    {"SeeMeKey", 'S', 255},
     {"SeeMeUrl", 'S', 50},
     {"EventsTabsVisibleUneder90", 'B'},
 };

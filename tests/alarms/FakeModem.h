@@ -1,7 +1,9 @@
 // A GSM modem played by the test on the far end of a socat pseudo-terminal pair: it answers the
 // commands it is given answers for (after delays, in chunks, with the command echoed when asked),
 // says unsolicited lines when told ("RING", "+CLIP: ...", "+CMT: ..." and its body line), stays
-// silent otherwise, and records every command it received.
+// silent otherwise, and records every command it received. After an "AT+CMGS=" command it takes
+// an SMS text up to Ctrl-Z (sent) or ESC (cancelled), as a modem in text mode does; unless told
+// otherwise it prompts for the text with "> " and answers a sent one with "+CMGS:" and "OK".
 #pragma once
 
 #include "PtyPair.h"
@@ -36,6 +38,8 @@ class TFakeModem : public QObject {
   void Answer(const QString &command, const QList<TSay> &replies, int ignore = 0) {
     rules.append({command, replies, ignore});
   }
+  // Answers every SMS text ended with Ctrl-Z with 'replies'; "OK" by default.
+  void AnswerText(const QList<TSay> &replies) { textReplies = replies; }
   // Answers "OK" to every command.
   void AnswerAllOk() { allOk = true; }
   // Answers nothing any more.
@@ -65,6 +69,9 @@ class TFakeModem : public QObject {
   bool Echo = false;
   // The commands received, in order.
   QStringList Received;
+  // Every byte received, and the SMS texts as they were ended (without their Ctrl-Z or ESC).
+  QByteArray Bytes;
+  QList<QByteArray> Texts;
 
  private:
   struct TRule {
@@ -74,7 +81,28 @@ class TFakeModem : public QObject {
   };
 
   void Read() {
-    input += port.readAll();
+    const QByteArray got = port.readAll();
+    Bytes += got;
+    input += got;
+    if (inText) {
+      // The line feed that ends the command line is not the text's.
+      if (textBegins && !input.isEmpty()) {
+        if (input.startsWith('\n'))
+          input.remove(0, 1);
+        textBegins = false;
+      }
+      qsizetype end = 0;
+      while (end < input.size() && input[end] != '\x1a' && input[end] != '\x1b')
+        ++end;
+      if (end == input.size())
+        return;
+      Texts << input.left(end);
+      const bool sent = input[end] == '\x1a';
+      input.remove(0, end + 1);
+      inText = false;
+      if (sent)
+        Send(textReplies);
+    }
     for (qsizetype end = input.indexOf('\r'); end >= 0; end = input.indexOf('\r')) {
       QByteArray line = input.left(end);
       input.remove(0, end + 1);
@@ -87,6 +115,14 @@ class TFakeModem : public QObject {
       if (Echo)
         port.write(line + "\r");
       Reply(command);
+      if (command.startsWith(QLatin1String("AT+CMGS="))) {
+        inText = true;
+        textBegins = true;
+        // The text may already be here.
+        if (!input.isEmpty())
+          Read();
+        return;
+      }
     }
   }
 
@@ -100,7 +136,9 @@ class TFakeModem : public QObject {
         Send(rule.replies);
         return;
       }
-    if (allOk)
+    if (command.startsWith(QLatin1String("AT+CMGS=")))
+      Send({{0, "\r\n> "}});
+    else if (allOk)
       Send({{0, "\r\nOK\r\n"}});
   }
 
@@ -123,6 +161,9 @@ class TFakeModem : public QObject {
   QList<TRule> rules;
   bool allOk = false;
   int pending = 0;
+  bool inText = false;
+  bool textBegins = false;
+  QList<TSay> textReplies{{0, "\r\n+CMGS: 1\r\n\r\nOK\r\n"}};
 };
 
 } // namespace tarvindo::test

@@ -525,7 +525,7 @@ void TestCallQueue::callDone() {
   for (int i = 0; i < 5; ++i)
     r.f.alarms.HandlePhone();
   QCOMPARE(r.CallDone().last(), QStringLiteral("36303 SMS failed SMS szöveg"));
-  QCOMPARE(r.f.Errors(QStringLiteral("SMS küldés nem lehetséges")).size(), 1);
+  QCOMPARE(r.f.Errors(QStringLiteral("Nincs kapcsolat a GSM modemmel a ")).size(), 1);
   QCOMPARE(r.Queue(r.f.now).size(), 2);
 }
 

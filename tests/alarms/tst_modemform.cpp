@@ -11,6 +11,8 @@
 #include "MainForm.h"
 #include "Messages.h"
 #include "ModalHelper.h"
+#include "ProgramDir.h"
+#include "SettingSecret.h"
 #include "StartedProject.h"
 
 #include <QCheckBox>
@@ -82,6 +84,7 @@ class TestModemForm : public QObject {
   void phoneBoxes();
   void modemMessagesReachTheAlarms();
   void gsmPage();
+  void seeMeBoxes();
 };
 
 // The boxes sit on the phone page, checked by default. Cancel keeps a box as it was and writes the
@@ -293,6 +296,53 @@ void TestModemForm::gsmPage() {
   form.SetData(nullptr);
   QVERIFY(!form.GsmPage);
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
+}
+
+// The gateway's boxes: the check box fills in the installation's endpoint when there is none and
+// shows the phone page; a key typed in is stored sealed and never shown again.
+void TestModemForm::seeMeBoxes() {
+  TStartedProject project;
+  TDm &dm = *project.dm;
+  TDmData data(dm);
+  TMainForm form;
+  form.SetData(&data);
+  TGsmPage *page = form.GsmPage;
+  QVERIFY(page);
+  QCOMPARE(page->SeeMeSmsCheck->text(), QStringLiteral("SeeMe SMS küldés"));
+  QCOMPARE(page->SeeMeKeyEdit->echoMode(), QLineEdit::Password);
+  const auto column = [&](const char *name) {
+    return project.Scalar(dm.Connection, QStringLiteral("SELECT %1 FROM Settings").arg(QLatin1String(name)));
+  };
+  QWidget *phonePage = form.SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
+  const auto phoneShown = [&] { return form.SetPages->isTabVisible(form.SetPages->indexOf(phonePage)); };
+  const QString endpoint = QStringLiteral("https://sms.example/send");
+  TIniFile(ProgramIniPath())
+      .WriteString(QStringLiteral("Installation"), QStringLiteral("DefaultSeeMeUrl"), endpoint);
+
+  page->SeeMeSmsCheck->click();
+  QCOMPARE(column("SeeMeSms").toBool(), true);
+  QCOMPARE(column("SeeMeUrl").toString(), endpoint);
+  QCOMPARE(page->SeeMeUrlEdit->text(), endpoint);
+  QVERIFY(phoneShown());
+  // An endpoint of its own stays.
+  page->SeeMeUrlEdit->setText(QStringLiteral("https://masik.example/sms"));
+  emit page->SeeMeUrlEdit->editingFinished();
+  page->SeeMeSmsCheck->click();
+  QVERIFY(!phoneShown());
+  page->SeeMeSmsCheck->click();
+  QCOMPARE(column("SeeMeUrl").toString(), QStringLiteral("https://masik.example/sms"));
+
+  QCOMPARE(page->SeeMeKeyEdit->placeholderText(), QString());
+  page->SeeMeKeyEdit->setText(QStringLiteral("TitkosKulcs-77"));
+  emit page->SeeMeKeyEdit->editingFinished();
+  const QString stored = column("SeeMeKey").toString();
+  QVERIFY(IsSealedSecret(stored));
+  QCOMPARE(OpenSecret(stored), QStringLiteral("TitkosKulcs-77"));
+  QCOMPARE(page->SeeMeKeyEdit->text(), QString());
+  QCOMPARE(page->SeeMeKeyEdit->placeholderText(), QStringLiteral("(megadva)"));
+  // An empty box leaves the key as it is.
+  emit page->SeeMeKeyEdit->editingFinished();
+  QCOMPARE(column("SeeMeKey").toString(), stored);
 }
 
 QTEST_MAIN(TestModemForm)

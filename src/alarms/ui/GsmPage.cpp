@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "MessageBoxes.h"
 #include "ProgramDir.h"
+#include "SettingSecret.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,6 +70,8 @@ TGsmPage::TGsmPage(TDataSet &settings, TDataSet &audioChannels, TGsmModem &modem
       ModemSerialPortBtn(NewButton(this, "ModemSerialPortBtn", QStringLiteral("GSM Modem soros port"))),
       GsmResetPortBtn(NewButton(this, "GsmResetPortBtn", QStringLiteral("GSM reset soros port"))),
       GsmMemo(new TGsmMemo(modem.Log(), this)),
+      SeeMeSmsCheck(NewBox(this, "SeeMeSmsCheck", QStringLiteral("SeeMe SMS küldés"))),
+      SeeMeUrlEdit(new QLineEdit(this)), SeeMeKeyEdit(new QLineEdit(this)),
       ModemTestBtn(NewButton(this, "ModemTestBtn",
                              QStringLiteral("Teszt hívás a telefon listán kiválasztott számra"))),
       ModemCallTestBtn(
@@ -91,6 +94,14 @@ TGsmPage::TGsmPage(TDataSet &settings, TDataSet &audioChannels, TGsmModem &modem
   commands->addRow(QStringLiteral("Bekapcsolás parancs"), GsmOnCombo);
   commands->addRow(QStringLiteral("Inicializáló parancs"), GsmResetInitCombo);
   commands->addRow(QStringLiteral("Audio csatorna"), AudChCombo);
+  SeeMeUrlEdit->setObjectName(QStringLiteral("SeeMeUrlEdit"));
+  SeeMeUrlEdit->setMaxLength(50);
+  SeeMeKeyEdit->setObjectName(QStringLiteral("SeeMeKeyEdit"));
+  SeeMeKeyEdit->setEchoMode(QLineEdit::Password);
+  auto *seeMe = new QFormLayout;
+  seeMe->addRow(SeeMeSmsCheck);
+  seeMe->addRow(QStringLiteral("SeeMe url"), SeeMeUrlEdit);
+  seeMe->addRow(QStringLiteral("SeeMe Key"), SeeMeKeyEdit);
   auto *ports = new QHBoxLayout;
   ports->addWidget(ModemSerialPortBtn);
   ports->addWidget(GsmResetPortBtn);
@@ -98,6 +109,8 @@ TGsmPage::TGsmPage(TDataSet &settings, TDataSet &audioChannels, TGsmModem &modem
   auto *memoBox = new QGroupBox(QStringLiteral("Modem kommunikáció"), this);
   auto *memoLayout = new QVBoxLayout(memoBox);
   memoLayout->addWidget(GsmMemo);
+  // Under the log, which gives way: the page needs no more height for them.
+  memoLayout->addLayout(seeMe);
   // The settings beside the log, so that the page needs no more height than the others.
   auto *settingsColumn = new QVBoxLayout;
   settingsColumn->addWidget(GsmModemBox);
@@ -118,6 +131,32 @@ TGsmPage::TGsmPage(TDataSet &settings, TDataSet &audioChannels, TGsmModem &modem
   connect(GsmModemResetBox, &QCheckBox::clicked, this, [this](bool checked) {
     SetField("GsmModemReset", checked);
     Save();
+  });
+  connect(SeeMeSmsCheck, &QCheckBox::clicked, this, [this](bool checked) {
+    SetField("SeeMeSms", checked);
+    SeeMeSmsCheckClick();
+    GsmModemWorkPropertiesEditValueChanged();
+  });
+  connect(SeeMeUrlEdit, &QLineEdit::editingFinished, this, [this] {
+    if (refreshing || !this->settings || !this->settings->Active() || this->settings->IsEmpty() ||
+        this->settings->FieldByName("SeeMeUrl").AsString() == SeeMeUrlEdit->text())
+      return;
+    SetField("SeeMeUrl", SeeMeUrlEdit->text().trimmed());
+    Save();
+  });
+  connect(SeeMeKeyEdit, &QLineEdit::editingFinished, this, [this] {
+    const QString key = SeeMeKeyEdit->text();
+    SeeMeKeyEdit->clear();
+    if (key.isEmpty() || !this->settings || !this->settings->Active() || this->settings->IsEmpty())
+      return;
+    try {
+      SetField("SeeMeKey", SealSecret(key));
+    } catch (const std::exception &e) {
+      ShowMessageBox(QStringLiteral("A SeeMe kulcs nem menthető. ") + QString::fromUtf8(e.what()));
+      return;
+    }
+    Save();
+    Refresh();
   });
   ConnectCommand(GsmOffCombo, "GsmOff");
   ConnectCommand(GsmOnCombo, "GsmOn");
@@ -164,10 +203,17 @@ void TGsmPage::Refresh() {
   GsmOffCombo->setCurrentText(field("GsmOff").toString());
   GsmOnCombo->setCurrentText(field("GsmOn").toString());
   GsmResetInitCombo->setCurrentText(field("GsmResetInit").toString());
+  SeeMeSmsCheck->setChecked(field("SeeMeSms").toBool());
+  if (!SeeMeUrlEdit->hasFocus())
+    SeeMeUrlEdit->setText(field("SeeMeUrl").toString());
+  // Only whether a key is stored shows.
+  SeeMeKeyEdit->setPlaceholderText(field("SeeMeKey").toString().isEmpty() ? QString()
+                                                                          : QStringLiteral("(megadva)"));
   const QVariant channel = field("GsmModemAudCh");
   AudChCombo->setCurrentIndex(channel.isNull() ? -1 : AudChCombo->findData(channel.toInt()));
   for (QWidget *w : std::initializer_list<QWidget *>{GsmModemBox, GsmModemResetBox, GsmOffCombo, GsmOnCombo,
-                                                     GsmResetInitCombo, AudChCombo})
+                                                     GsmResetInitCombo, AudChCombo, SeeMeSmsCheck,
+                                                     SeeMeUrlEdit, SeeMeKeyEdit})
     w->setEnabled(hasRow);
   refreshing = false;
 }
@@ -199,6 +245,17 @@ void TGsmPage::GsmModemWorkPropertiesEditValueChanged() {
   if (showTelefonTab)
     showTelefonTab(settings->FieldByName("GsmModem").AsBoolean() ||
                    settings->FieldByName("SeeMeSms").AsBoolean());
+}
+
+void TGsmPage::SeeMeSmsCheckClick() {
+  if (!settings || !Editing(*settings) || !settings->FieldByName("SeeMeUrl").AsString().trimmed().isEmpty())
+    return;
+  const QString url =
+      TIniFile(ProgramIniPath())
+          .ReadString(QStringLiteral("Installation"), QStringLiteral("DefaultSeeMeUrl"), QString())
+          .trimmed();
+  if (!url.isEmpty())
+    settings->FieldByName("SeeMeUrl").SetAsString(url);
 }
 
 bool TGsmPage::EditPort(const QString &section, const QString &caption) {

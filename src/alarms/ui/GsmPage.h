@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 
 namespace tarvindo {
@@ -47,6 +48,15 @@ class TGsmPage : public QWidget {
   QPushButton *ModemSerialPortBtn; // "GSM Modem soros port"
   QPushButton *GsmResetPortBtn;    // "GSM reset soros port"
   TGsmMemo *GsmMemo;
+
+  // --- The SMS gateway ---
+  // With the settings row being edited and no endpoint yet: the installation's default endpoint
+  // ([Installation] DefaultSeeMeUrl of the ini file) filled in.
+  void SeeMeSmsCheckClick();
+  QCheckBox *SeeMeSmsCheck; // "SeeMe SMS küldés"
+  QLineEdit *SeeMeUrlEdit;  // "SeeMe url"
+  // "SeeMe Key": masked, and never showing the stored key; a new key typed in is stored sealed.
+  QLineEdit *SeeMeKeyEdit;
 
   // --- The modem's tests on the number selected in the phone list ---
   // Each returns the message to show, empty when there is none; unset, a button does nothing.
