@@ -497,6 +497,13 @@ class TMainForm : public QMainWindow, public IScanHost {
     void SetMaxDim() override {}
     void HH(const QString &keyword) override;
     QStringList GetEventText(int eventGroupID) override;
+    // The operator's clicks: the login through the shell, the alarms' acknowledgement and the
+    // PLC objects; the info window, chart page and recipes wait for their windows.
+    bool UserOkForComp(QWidget *object, int rights) override;
+    void Nyugtazas() override;
+    bool PlcConnected(int plcId) override;
+    bool WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) override;
+    bool WriteRegisters(int plcId, int fCode, int wordNo, const QList<quint16> &values) override;
 
    private:
     TMainForm &form;

@@ -485,6 +485,24 @@ QStringList TMainForm::TFormScreensHost::GetEventText(int eventGroupID) {
 void TMainForm::TFormScreensHost::HH(const QString &keyword) {
   form.shellServices->HH(keyword);
 }
+bool TMainForm::TFormScreensHost::UserOkForComp(QWidget *object, int rights) {
+  return form.shellServices->UserOkForComp(object, rights);
+}
+void TMainForm::TFormScreensHost::Nyugtazas() {
+  form.Nyugtazas(false);
+}
+bool TMainForm::TFormScreensHost::PlcConnected(int plcId) {
+  TPlcForm *plc = form.PlcPorts().GetPLCForm(plcId);
+  return plc && plc->Connected();
+}
+bool TMainForm::TFormScreensHost::WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) {
+  return tarvindo::WritePLC(form.PlcPorts(), plcId, fCode, wordNo, bitNo, value);
+}
+bool TMainForm::TFormScreensHost::WriteRegisters(int plcId, int fCode, int wordNo,
+                                                 const QList<quint16> &values) {
+  TPlcForm *plc = form.PlcPorts().GetPLCForm(plcId);
+  return plc && plc->WriteRegisters(fCode, wordNo, values);
+}
 QList<IHistoryCharts::TMapChart> TMainForm::TFormHistoryCharts::TrendMapControls() {
   return form.screens->TrendMapControls();
 }
