@@ -1221,6 +1221,10 @@ void TMainForm::customEvent(QEvent *e) {
     alarms->WMSmsRequest();
     return;
   }
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_OpenUrlap) {
+    shellServices->WMOpenUrlap(int(m->LParam));
+    return;
+  }
   QMainWindow::customEvent(e);
 }
 

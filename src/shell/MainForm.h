@@ -501,6 +501,8 @@ class TMainForm : public QMainWindow, public IScanHost {
     // PLC objects; the info window, chart page and recipes wait for their windows.
     bool UserOkForComp(QWidget *object, int rights) override;
     void Nyugtazas() override;
+    // A new TInfoForm, shown without waiting.
+    void ShowInfoForm(int id, const QString &title, const QString &caption, bool readOnly) override;
     bool PlcConnected(int plcId) override;
     bool WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) override;
     bool WriteRegisters(int plcId, int fCode, int wordNo, const QList<quint16> &values) override;

@@ -10,6 +10,7 @@
 #include "ErrorLog.h"
 #include "EventTables.h"
 #include "FontText.h"
+#include "InfoForm.h"
 #include "PhoneTables.h"
 #include "PlcFrm.h"
 #include "RebootWindow.h"
@@ -490,6 +491,10 @@ bool TMainForm::TFormScreensHost::UserOkForComp(QWidget *object, int rights) {
 }
 void TMainForm::TFormScreensHost::Nyugtazas() {
   form.Nyugtazas(false);
+}
+void TMainForm::TFormScreensHost::ShowInfoForm(int id, const QString &title, const QString &caption,
+                                               bool readOnly) {
+  (new TInfoForm(id, title, caption, readOnly, &form))->show();
 }
 bool TMainForm::TFormScreensHost::PlcConnected(int plcId) {
   TPlcForm *plc = form.PlcPorts().GetPLCForm(plcId);

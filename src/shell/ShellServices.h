@@ -47,6 +47,8 @@ class IShellServices {
   // The rights check of an operator's click on 'object' whose row asks 'required' rights, with
   // the login dialog when one is needed.
   virtual bool UserOkForComp(QWidget *object, int required) = 0;
+  // WMOpenUrlap: opens the form window of that form ID.
+  virtual void WMOpenUrlap(int urlapId) = 0;
 };
 
 // Until the shell's pages are built. The main form sets Admin100 and Admin90 itself; pages and
@@ -79,6 +81,8 @@ class TShellStandIn : public IShellServices {
   void DetachReportDataSet(const QString &) override {}
   // The login dialog "Belépés" (UserForm.h).
   bool UserOkForComp(QWidget *object, int required) override;
+  // No form window yet: nothing opens.
+  void WMOpenUrlap(int) override {}
 
  protected:
   TRuntimeContext &context;
