@@ -9,7 +9,13 @@
 #include "BlinkImage.h"
 #include "BlinkRadioGroup.h"
 #include "Messages.h"
+#include "ModalHelper.h"
+#include "PasswordHash.h"
 #include "ProgramDir.h"
+#include "UserForm.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <QMessageBox>
 #include <QTimer>
@@ -71,6 +77,7 @@ class TestClicks : public QObject {
   void openFileOrAddress();
   void readOnlyButton();
   void rightsRefused();
+  void loginBeforeWrite();
   void designerModeIgnoresNavigation();
   void valueDisplayClick_data();
   void valueDisplayClick();
@@ -282,6 +289,39 @@ void TestClicks::rightsRefused() {
   rig.screens.RadioGroup1Click(rig.Build(QStringLiteral("3"), radio));
   QCOMPARE(rig.clicks, QStringList(4, QStringLiteral("UserOkForComp 50")));
   QCOMPARE(rig.UserEvents(), QStringList());
+}
+
+// The login dialog of the shell: cancelled, only "Kilépés" and no write; logged in with enough
+// rights, the value's row is stored before the write.
+void TestClicks::loginBeforeWrite() {
+  TClickRig rig;
+  rig.userOk = [&rig](QWidget *object, int rights) { return UserOkForComp(rig.runtime, object, rights); };
+  TDataSet &users = *rig.data.UserT();
+  users.Append();
+  users.FieldByName("UserNev").SetAsString(QStringLiteral("Kovács"));
+  users.FieldByName("PassNev").SetAsString(HashPassword(QStringLiteral("titok"), 1000));
+  users.FieldByName("Rights").SetAsInteger(50);
+  users.Post();
+  rig.X().Value = 0.0;
+  QWidget *button =
+      rig.Build(QStringLiteral("3"),
+                {{"ClickOperation", 0}, {"CaptionValue", "B.X"}, {"Caption", "Ki\nBe"}, {"Rights", 50}});
+  fixture::WhenModal<TUserForm>([](TUserForm &form) { form.reject(); });
+  rig.screens.BitBtnClickClick(button);
+  QCOMPARE(rig.Writes(), QStringList());
+  QCOMPARE(rig.UserEvents(), QStringList{"Kilépés"});
+
+  fixture::WhenModal<TUserForm>([](TUserForm &form) {
+    form.UserBox->setCurrentText(QStringLiteral("Kovács"));
+    form.PassEdit->setText(QStringLiteral("titok"));
+    form.accept();
+  });
+  rig.screens.BitBtnClickClick(button);
+  QCOMPARE(rig.UserEvents(), (QStringList{"Kilépés", "Belépés", "Vezérlő gomb kattintás, B.X(0)=1 Be"}));
+  QCOMPARE(rig.Writes(), QStringList{"Write B.X 1 rows 3"});
+  // Logged in now: the next click asks nothing.
+  rig.screens.BitBtnClickClick(button);
+  QCOMPARE(rig.Writes().constLast(), QStringLiteral("Write B.X 0 rows 4"));
 }
 
 // Designer mode: the objects are being edited, not operated.
