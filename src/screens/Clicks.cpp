@@ -10,6 +10,7 @@
 #include "BlinkRadioGroup.h"
 #include "CalcValue.h"
 #include "ChildIndex.h"
+#include "Chooser.h"
 #include "ControlRows.h"
 #include "DmData.h"
 #include "ErrorLog.h"
@@ -68,6 +69,10 @@ void TScreens::BitBtnClickClick(QWidget *sender) {
     case 1:
       host.ShowInfoForm(row->FieldByName("ID").AsInteger(), row->FieldByName("Fejlec").AsString(),
                         row->FieldByName("Caption").AsString(), row->FieldByName("ReadOnly").AsBoolean());
+      break;
+    case 2:
+      if (host.UserOkForComp(sender, row->FieldByName("Rights").AsInteger()))
+        OpenLegordulo(*this, sender, *row);
       break;
     case 3:
       PopupMap(false, row->FieldByName("PopupMap").AsInteger());

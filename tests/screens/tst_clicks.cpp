@@ -8,6 +8,7 @@
 #include "BlinkCheckBox.h"
 #include "BlinkImage.h"
 #include "BlinkRadioGroup.h"
+#include "Chooser.h"
 #include "Messages.h"
 #include "ModalHelper.h"
 #include "PasswordHash.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 
 #include <QMessageBox>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -86,6 +89,12 @@ class TestClicks : public QObject {
   void barGraph_data();
   void barGraph();
   void pageControlRemembersPage();
+  void chooserRows();
+  void chooserOnScreen_data();
+  void chooserOnScreen();
+  void chooserWrites_data();
+  void chooserWrites();
+  void chooserClosesElsewhere();
 };
 
 void TestClicks::stepButton_data() {
@@ -490,6 +499,144 @@ void TestClicks::pageControlRemembersPage() {
   pc->setCurrentIndex(2);
   rig.screens.PCChange(pc);
   QCOMPARE(rig.Column(id, QStringLiteral("PageIndex")).toInt(), 2);
+}
+
+namespace {
+
+// The chooser of a button of 'columns' (operation 2 on "B.X") opened by a click; nullptr when none.
+TLegorduloForm *OpenChooser(TClickRig &rig, QVariantMap columns) {
+  columns.insert("ClickOperation", 2);
+  columns.insert("CaptionValue", "B.X");
+  rig.screens.BitBtnClickClick(rig.Build(QStringLiteral("3"), columns));
+  return Legordulo();
+}
+
+} // namespace
+
+// Five rows for three captions and five pictures; a row without a usable picture shows its
+// number on money green; the variable's value is the selected row.
+void TestClicks::chooserRows() {
+  TClickRig rig;
+  rig.X().Value = 3.0;
+  QStringList files;
+  for (int i = 0; i < 5; ++i) {
+    const QString path = rig.project.dir.filePath(QStringLiteral("k%1.png").arg(i));
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    image.setPixelColor(0, 15, Qt::white);
+    if (i != 1)
+      QVERIFY(image.save(path));
+    files << path;
+  }
+  TLegorduloForm *chooser = OpenChooser(rig, {{"Caption", "Egy\nKettő\nHárom"}, {"Files", files.join('\n')}});
+  QVERIFY(chooser);
+  QCOMPARE(chooser->MenuGrid->rowCount(), 5);
+  QStringList captions;
+  for (int i = 0; i < 5; ++i)
+    captions << chooser->MenuGrid->item(i, 1)->text();
+  QCOMPARE(captions, (QStringList{"Egy", "Kettő", "Három", "", ""}));
+  QCOMPARE(chooser->height(), 5 * 37 + 2);
+  QCOMPARE(chooser->MenuGrid->currentRow(), 3);
+  const QImage picture = chooser->MenuGrid->item(0, 0)->data(Qt::DecorationRole).value<QPixmap>().toImage();
+  QCOMPARE(picture.size(), QSize(32, 32));
+  QCOMPARE(picture.pixelColor(16, 16), QColor(Qt::blue));
+  // The bottom-left pixel's colour is transparent.
+  QCOMPARE(picture.pixelColor(0, 31).alpha(), 0);
+  const QImage missing = chooser->MenuGrid->item(1, 0)->data(Qt::DecorationRole).value<QPixmap>().toImage();
+  QCOMPARE(missing.pixelColor(1, 1), QColor(0xC0, 0xDC, 0xC0));
+  bool black = false;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      black = black || missing.pixelColor(x, y) == QColor(Qt::black);
+  QVERIFY(black);
+  chooser->close();
+}
+
+void TestClicks::chooserOnScreen_data() {
+  QTest::addColumn<QPoint>("buttonAt");
+  QTest::newRow("near the right edge") << QPoint(-60, 10);
+  QTest::newRow("near the bottom edge") << QPoint(10, -40);
+  QTest::newRow("in the corner") << QPoint(-30, -30);
+}
+
+// A chooser opened near an edge of the screen is moved fully onto it.
+void TestClicks::chooserOnScreen() {
+  QFETCH(QPoint, buttonAt);
+  TClickRig rig;
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QWidget window;
+  window.setGeometry(screen);
+  window.show();
+  auto *button = new QWidget(&window);
+  button->setGeometry(QRect(QPoint(buttonAt.x() < 0 ? screen.width() + buttonAt.x() : buttonAt.x(),
+                                   buttonAt.y() < 0 ? screen.height() + buttonAt.y() : buttonAt.y()),
+                            QSize(20, 20)));
+  SetTag(button, rig.AddControl(rig.map, {{"ControlType", "3"},
+                                          {"ClickOperation", 2},
+                                          {"CaptionValue", "B.X"},
+                                          {"Caption", "a\nb\nc\nd"}}));
+  rig.screens.BitBtnClickClick(button);
+  TLegorduloForm *chooser = Legordulo();
+  QVERIFY(chooser);
+  QVERIFY2(screen.contains(chooser->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                     .arg(chooser->x())
+                                                                     .arg(chooser->y())
+                                                                     .arg(chooser->width())
+                                                                     .arg(chooser->height())));
+  chooser->close();
+}
+
+void TestClicks::chooserWrites_data() {
+  QTest::addColumn<int>("vType");
+  QTest::addColumn<int>("bitNo");
+  QTest::addColumn<double>("scale");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("written");
+  QTest::newRow("bit 5 of a Bit variable") << 1 << 5 << 1.0 << 2 << "WritePLC 0 3 100 5 2";
+  QTest::newRow("a whole register, scale left out") << 2 << -1 << 10.0 << 1 << "WritePLC 0 3 100 -1 1";
+}
+
+// The chosen row's number goes straight to the register, after its user-event row; the variable
+// keeps its value until the next read.
+void TestClicks::chooserWrites() {
+  QFETCH(int, vType);
+  QFETCH(int, bitNo);
+  QFETCH(double, scale);
+  QFETCH(int, row);
+  QFETCH(QString, written);
+  TClickRig rig;
+  rig.X().VType = vType;
+  rig.X().BitNo = bitNo;
+  rig.X().Scale = scale;
+  rig.X().Value = 0.0;
+  QPointer<TLegorduloForm> chooser = OpenChooser(rig, {{"Caption", "a\nb\nc"}});
+  QVERIFY(chooser);
+  rig.clicks.clear();
+  const int before = rig.UserEventCount();
+  chooser->MenuViewCellClick(row);
+  QCOMPARE(rig.clicks, QStringList{written});
+  QCOMPARE(rig.UserEventCount(), before + 1);
+  QCOMPARE(rig.UserEvents().constLast(),
+           QStringLiteral("Menü gomb választás, B.X(0)=%1 %2").arg(row).arg(QString(QChar('a' + row))));
+  QCOMPARE(rig.X().AsDouble(), 0.0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(!chooser);
+}
+
+// Clicking elsewhere closes the chooser without writing.
+void TestClicks::chooserClosesElsewhere() {
+  TClickRig rig;
+  QWidget other;
+  other.show();
+  QPointer<TLegorduloForm> chooser = OpenChooser(rig, {{"Caption", "a\nb"}});
+  QVERIFY(chooser);
+  QApplication::setActiveWindow(chooser);
+  QTRY_VERIFY(chooser->isActiveWindow());
+  rig.clicks.clear();
+  QApplication::setActiveWindow(&other);
+  QTRY_VERIFY(!chooser);
+  QCOMPARE(rig.clicks, QStringList());
+  QCOMPARE(rig.UserEvents(), QStringList());
 }
 
 QTEST_MAIN(TestClicks)
