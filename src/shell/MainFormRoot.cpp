@@ -492,6 +492,9 @@ bool TMainForm::TFormScreensHost::UserOkForComp(QWidget *object, int rights) {
 void TMainForm::TFormScreensHost::Nyugtazas() {
   form.Nyugtazas(false);
 }
+void TMainForm::TFormScreensHost::ShowGrafikon(int grafikonId) {
+  form.ShowGrafikon(grafikonId);
+}
 void TMainForm::TFormScreensHost::ShowInfoForm(int id, const QString &title, const QString &caption,
                                                bool readOnly) {
   (new TInfoForm(id, title, caption, readOnly, &form))->show();
