@@ -28,6 +28,8 @@ PACKAGES=(
   # the window tests read the program's widgets over a session bus of their own and its
   # accessibility bus
   dbus-daemon at-spi2-core
+  # the station opens files and addresses of its map buttons with the desktop's opener
+  xdg-utils
   # independent peers and helpers for tests and benchmarks
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio libmuparser-dev socat
   # the SMS gateway tests make their certificates with it

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -186,6 +187,12 @@ void RebootComputer() {}
 bool ShellExec(const QString &verb, const QString &file, const QStringList &parameters,
                const QString &workDir, int showCmd) {
   Q_UNUSED(showCmd);
+  const bool opens = verb.isEmpty() || verb == QStringLiteral("open");
+  // An address ("https:", "mailto:") goes to the desktop's opener as it stands; a one-letter
+  // scheme would be a drive letter of a path written on another system.
+  static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+  if (opens && scheme.match(file).hasMatch())
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {file}, workDir);
   QFileInfo fi(file);
   if (fi.isRelative() && !workDir.isEmpty())
     fi.setFile(workDir + QLatin1Char('/') + file);
@@ -197,7 +204,7 @@ bool ShellExec(const QString &verb, const QString &file, const QStringList &para
   }
   if (fi.isFile() && fi.isExecutable())
     return QProcess::startDetached(fi.absoluteFilePath(), parameters, workDir);
-  if (!fi.exists() || !(verb.isEmpty() || verb == QStringLiteral("open")))
+  if (!fi.exists() || !opens)
     return false;
   return QProcess::startDetached(QStringLiteral("xdg-open"), {fi.absoluteFilePath()}, workDir);
 }

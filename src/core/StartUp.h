@@ -79,8 +79,9 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 
 // Starts 'file' with 'parameters' in 'workDir' and does not wait; true when it started.
-// A file that is not executable is handed to the desktop's opener with the verb "open" (or
-// an empty verb). Arguments go to the program as they are; no shell reads them.
+// A file that is not executable, and an address with a scheme ("https:", "mailto:"), is handed
+// to the desktop's opener with the verb "open" (or an empty verb). Arguments go to the program
+// as they are; no shell reads them.
 bool ShellExec(const QString &verb, const QString &file, const QStringList &parameters,
                const QString &workDir, int showCmd);
 

@@ -20,6 +20,8 @@ constexpr int WM_EnterDesign = WM_USER + 16;
 // Posted by the alarm handling at every start of an event that is not an alarm, with the
 // condition's ID as wParam; the main form lets it pass.
 constexpr int WM_EventStarted = WM_USER + 17;
+// Posted by a form button of a map page: opens the form whose ID is lParam.
+constexpr int WM_OpenUrlap = WM_USER + 13;
 
 // A posted message: number and its two parameters. Receivers dispatch it in customEvent().
 class TMessageEvent : public QEvent {

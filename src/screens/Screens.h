@@ -164,23 +164,31 @@ class TScreens : public QObject, public IScreens {
   // (Re)builds and opens TrendControlsT: every live-trend chart row of every map. Nothing without
   // a project; throws when the query fails.
   void makeTrendControls();
-  // The click handler of texts, pipes, arc pipes, lamps, shapes, pictures and read-only bar graphs
-  // and gauges: empty until the navigation of the operator's clicks comes.
-  virtual void JumpClick(QWidget *) {}
-  // The click handlers of buttons (the button's action, and the refusal of a read-only button)
-  // and of value displays (a click, and the double click that enters a value): empty until the
-  // operator's clicks and the value entry come.
-  virtual void BitBtnClickClick(QWidget *) {}
-  virtual void BitBtnReadOnlyClick(QWidget *) {}
-  virtual void ValueClick(QWidget *) {}
+  // --- The operator's clicks and writes (Clicks.cpp) -------------------------------------------
+  // Each handler reads the clicked object's row by its Tag (none: nothing happens) and reports its
+  // failures through the error channel; none raises. Operator writes follow one order: the rights
+  // check with the login, the user-event row, the write.
+  // Texts, pipes, arc pipes, lamps, shapes, pictures and read-only bar graphs and gauges: the
+  // navigation of the row's ClickOperation (1 popup map, 2 chart page, 3 open the URL, 4 popup
+  // trend, 5 the next picture); nothing in designer mode.
+  virtual void JumpClick(QWidget *sender);
+  // A button: the action of the row's ClickOperation.
+  virtual void BitBtnClickClick(QWidget *sender);
+  // A read-only button: "Ez nem módosítható.".
+  virtual void BitBtnReadOnlyClick(QWidget *sender);
+  // A value display: only a read-only one navigates, as JumpClick for codes 1 to 4.
+  virtual void ValueClick(QWidget *sender);
+  // Empty until the value entry comes.
   virtual void ValueDblClickDblClick(QWidget *) {}
-  // The writes of check boxes, radio groups and dragged bar graphs and gauges: empty until the
-  // operator's writes come. A check box's handler runs before the box toggles.
-  virtual void CheckBox1Click(QWidget *) {}
-  virtual void RadioGroup1Click(QWidget *) {}
-  virtual void BarGraphChange(QWidget *) {}
-  // The tab change of a page control on a map page: empty until the operator's writes come.
-  void PCChange(QTabWidget *) {}
+  // A check box writes 1 when it was unchecked, else 0 (it runs before the box toggles); a radio
+  // group writes the index of the chosen item.
+  virtual void CheckBox1Click(QWidget *sender);
+  virtual void RadioGroup1Click(QWidget *sender);
+  // A dragged bar graph or gauge writes its position, or a colour bar its colour's three bytes;
+  // only while its PLC is connected or the simulator runs.
+  virtual void BarGraphChange(QWidget *sender);
+  // The tab change of a page control on a map page: the row remembers the page.
+  void PCChange(QTabWidget *sender);
   // The scroll handlers of the page containers: empty until the map tabs come.
   void RaScrollBox1VScrollEnd(TRaScrollBox *) {}
   void RaScrollBox1HScrollEnd(TRaScrollBox *) {}
@@ -249,6 +257,16 @@ class TScreens : public QObject, public IScreens {
   // " ID:" and its ID when 'withId'). False when the program began closing.
   bool RefreshRows(TMapTable &table, TRaScrollBox *box, bool withId);
   void EvaluateRow(const TRecord &record, TMapTable::TRow &row, TRaScrollBox *Box);
+
+  // --- Clicks (Clicks.cpp) ----------------------------------------------------------------------
+  // Runs 'click', reporting what it raises.
+  void GuardClick(const std::function<void()> &click);
+  // The navigation of JumpClick's codes 1 to 5 for the row 'row' of 'sender'.
+  void Navigate(QWidget *sender, TDataSet &row, int operation);
+  // Writes 'n' to the variable named by the row's CaptionValue after the rights check and the
+  // user-event row; the log's old value is taken before the write.
+  void StepButton(QWidget *sender, TDataSet &row);
+  void Selector(QWidget *sender, TDataSet &row);
 
   bool inTerkepFrissites_ = false;
   // What the rows evaluated from a dataset keep between calls, by row ID.

@@ -2,8 +2,10 @@
 // the designer's resizer and grid, help, and the alarm texts of the event views.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QTabWidget;
 class QWidget;
@@ -40,6 +42,33 @@ class IScreensHost {
 
   // The lines of the active alarms and events of an event group (0: of all); none by default.
   virtual QStringList GetEventText(int /*eventGroupID*/) { return {}; }
+
+  // --- The operator's clicks and writes ----------------------------------------------------------
+  // The rights check of a click on 'object' whose row asks 'rights', with the login when one is
+  // needed; refused by default.
+  virtual bool UserOkForComp(QWidget * /*object*/, int /*rights*/) { return false; }
+  // Acknowledges the alarms (Nyugtazas with 0).
+  virtual void Nyugtazas() {}
+  // The information window of a button's row: its title, its text or the file it names, the edit
+  // button hidden for a read-only row.
+  virtual void ShowInfoForm(int /*id*/, const QString & /*title*/, const QString & /*caption*/,
+                            bool /*readOnly*/) {}
+  // The chart page showing the chart of that ID.
+  virtual void ShowGrafikon(int /*grafikonId*/) {}
+  // A recipe button (9 save, 10 reload, 11 edit) on the recipe 'receptId'; 'saveReceptId' is the
+  // saved value set a reload takes without asking.
+  virtual void Recept(int /*operation*/, int /*receptId*/, const QVariant & /*saveReceptId*/) {}
+  // The PLC of that ID exists and is connected.
+  virtual bool PlcConnected(int /*plcId*/) { return false; }
+  // Direct writes to a PLC, past the variables' scaling: one value (a bit of a register with
+  // 'bitNo' 0 to 15, else -1), or consecutive registers. False when nothing was taken.
+  virtual bool WritePLC(int /*plcId*/, int /*fCode*/, int /*wordNo*/, int /*bitNo*/, int /*value*/) {
+    return false;
+  }
+  virtual bool WriteRegisters(int /*plcId*/, int /*fCode*/, int /*wordNo*/,
+                              const QList<quint16> & /*values*/) {
+    return false;
+  }
 };
 
 } // namespace tarvindo

@@ -932,6 +932,19 @@ void TMainForm::CreateTrendTabs() {
   }
 }
 
+void TMainForm::ShowGrafikon(int grafikonId) {
+  Pages->setCurrentWidget(GrafikonTab);
+  TDataSet *grafikon = context.Data ? context.Data->GrafikonT() : nullptr;
+  if (!grafikon || !grafikon->Active())
+    return;
+  const QVariant name = grafikon->Lookup(QStringLiteral("ID"), {grafikonId}, QStringLiteral("Grafikon"));
+  if (name.isNull())
+    return;
+  for (int i = 0; i < GrafikonPages->count(); ++i)
+    if (GrafikonPages->tabText(i) == name.toString())
+      GrafikonPages->setCurrentIndex(i);
+}
+
 void TMainForm::LoginBySwitch() {
   const bool loginSwitch =
       Arguments.value(0) == QLatin1String("vobel") || Arguments.value(1) == QLatin1String("vobel");
@@ -1219,6 +1232,10 @@ void TMainForm::customEvent(QEvent *e) {
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_SmsRequest) {
     alarms->WMSmsRequest();
+    return;
+  }
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_OpenUrlap) {
+    shellServices->WMOpenUrlap(int(m->LParam));
     return;
   }
   QMainWindow::customEvent(e);

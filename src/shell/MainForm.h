@@ -371,6 +371,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   TAlarmList *AlarmsMemo = nullptr;
   TAlarmList *EventsMemo = nullptr;
 
+  // The chart page of a map button: Pages shows GrafikonTab, and every tab of GrafikonPages named
+  // as the chart 'grafikonId' is selected in turn (the last one stays); an unknown chart selects
+  // no tab.
+  void ShowGrafikon(int grafikonId);
+
  signals:
   // The first activation has completed the start-up: the scan cycle runs.
   void StartUpCompleted();
@@ -499,6 +504,16 @@ class TMainForm : public QMainWindow, public IScanHost {
     void SetMaxDim() override {}
     void HH(const QString &keyword) override;
     QStringList GetEventText(int eventGroupID) override;
+    // The operator's clicks: the login through the shell, the alarms' acknowledgement and the
+    // PLC objects; the info window, chart page and recipes wait for their windows.
+    bool UserOkForComp(QWidget *object, int rights) override;
+    void Nyugtazas() override;
+    // A new TInfoForm, shown without waiting.
+    void ShowInfoForm(int id, const QString &title, const QString &caption, bool readOnly) override;
+    void ShowGrafikon(int grafikonId) override;
+    bool PlcConnected(int plcId) override;
+    bool WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) override;
+    bool WriteRegisters(int plcId, int fCode, int wordNo, const QList<quint16> &values) override;
 
    private:
     TMainForm &form;

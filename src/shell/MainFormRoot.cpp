@@ -10,6 +10,7 @@
 #include "ErrorLog.h"
 #include "EventTables.h"
 #include "FontText.h"
+#include "InfoForm.h"
 #include "PhoneTables.h"
 #include "PlcFrm.h"
 #include "RebootWindow.h"
@@ -484,6 +485,31 @@ QStringList TMainForm::TFormScreensHost::GetEventText(int eventGroupID) {
 
 void TMainForm::TFormScreensHost::HH(const QString &keyword) {
   form.shellServices->HH(keyword);
+}
+bool TMainForm::TFormScreensHost::UserOkForComp(QWidget *object, int rights) {
+  return form.shellServices->UserOkForComp(object, rights);
+}
+void TMainForm::TFormScreensHost::Nyugtazas() {
+  form.Nyugtazas(false);
+}
+void TMainForm::TFormScreensHost::ShowGrafikon(int grafikonId) {
+  form.ShowGrafikon(grafikonId);
+}
+void TMainForm::TFormScreensHost::ShowInfoForm(int id, const QString &title, const QString &caption,
+                                               bool readOnly) {
+  (new TInfoForm(id, title, caption, readOnly, &form))->show();
+}
+bool TMainForm::TFormScreensHost::PlcConnected(int plcId) {
+  TPlcForm *plc = form.PlcPorts().GetPLCForm(plcId);
+  return plc && plc->Connected();
+}
+bool TMainForm::TFormScreensHost::WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) {
+  return tarvindo::WritePLC(form.PlcPorts(), plcId, fCode, wordNo, bitNo, value);
+}
+bool TMainForm::TFormScreensHost::WriteRegisters(int plcId, int fCode, int wordNo,
+                                                 const QList<quint16> &values) {
+  TPlcForm *plc = form.PlcPorts().GetPLCForm(plcId);
+  return plc && plc->WriteRegisters(fCode, wordNo, values);
 }
 QList<IHistoryCharts::TMapChart> TMainForm::TFormHistoryCharts::TrendMapControls() {
   return form.screens->TrendMapControls();

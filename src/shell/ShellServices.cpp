@@ -1,5 +1,7 @@
 #include "ShellServices.h"
 
+#include "UserForm.h"
+
 #include "NetworkState.h"
 
 #include "DataSet.h"
@@ -91,6 +93,10 @@ void TShellStandIn::HH(const QString &keyword) {
 
 bool TShellStandIn::IsInternetConnected() {
   return tarvindo::IsInternetConnected();
+}
+
+bool TShellStandIn::UserOkForComp(QWidget *object, int required) {
+  return tarvindo::UserOkForComp(context, object, required);
 }
 
 } // namespace tarvindo

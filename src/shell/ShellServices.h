@@ -44,6 +44,11 @@ class IShellServices {
   virtual void LoadReportLanguage() = 0;
   // Detaches the dataset of one report data link ("frxUrlapFilterT", ...).
   virtual void DetachReportDataSet(const QString &link) = 0;
+  // The rights check of an operator's click on 'object' whose row asks 'required' rights, with
+  // the login dialog when one is needed.
+  virtual bool UserOkForComp(QWidget *object, int required) = 0;
+  // WMOpenUrlap: opens the form window of that form ID.
+  virtual void WMOpenUrlap(int urlapId) = 0;
 };
 
 // Until the shell's pages are built. The main form sets Admin100 and Admin90 itself; pages and
@@ -74,6 +79,10 @@ class TShellStandIn : public IShellServices {
   bool NewVersionPublished() override { return false; }
   void LoadReportLanguage() override {}
   void DetachReportDataSet(const QString &) override {}
+  // The login dialog "Belépés" (UserForm.h).
+  bool UserOkForComp(QWidget *object, int required) override;
+  // No form window yet: nothing opens.
+  void WMOpenUrlap(int) override {}
 
  protected:
   TRuntimeContext &context;

@@ -34,15 +34,53 @@ struct TRecordingScreens : TScreens {
   using TScreens::TScreens;
 
   QStringList handled;
+  // The handlers run as well as being recorded (the clicks' own tests).
+  bool runHandlers = false;
 
-  void JumpClick(QWidget *sender) override { Record("JumpClick", sender); }
-  void BitBtnClickClick(QWidget *sender) override { Record("BitBtnClickClick", sender); }
-  void BitBtnReadOnlyClick(QWidget *sender) override { Record("BitBtnReadOnlyClick", sender); }
-  void ValueClick(QWidget *sender) override { Record("ValueClick", sender); }
-  void ValueDblClickDblClick(QWidget *sender) override { Record("ValueDblClickDblClick", sender); }
-  void CheckBox1Click(QWidget *sender) override { Record("CheckBox1Click", sender); }
-  void RadioGroup1Click(QWidget *sender) override { Record("RadioGroup1Click", sender); }
-  void BarGraphChange(QWidget *sender) override { Record("BarGraphChange", sender); }
+  void JumpClick(QWidget *sender) override {
+    Record("JumpClick", sender);
+    if (runHandlers)
+      TScreens::JumpClick(sender);
+  }
+  void BitBtnClickClick(QWidget *sender) override {
+    Record("BitBtnClickClick", sender);
+    if (runHandlers)
+      TScreens::BitBtnClickClick(sender);
+  }
+  void BitBtnReadOnlyClick(QWidget *sender) override {
+    Record("BitBtnReadOnlyClick", sender);
+    if (runHandlers)
+      TScreens::BitBtnReadOnlyClick(sender);
+  }
+  void ValueClick(QWidget *sender) override {
+    Record("ValueClick", sender);
+    if (runHandlers)
+      TScreens::ValueClick(sender);
+  }
+  void ValueDblClickDblClick(QWidget *sender) override {
+    Record("ValueDblClickDblClick", sender);
+    if (runHandlers)
+      TScreens::ValueDblClickDblClick(sender);
+  }
+  void CheckBox1Click(QWidget *sender) override {
+    Record("CheckBox1Click", sender);
+    if (runHandlers)
+      TScreens::CheckBox1Click(sender);
+  }
+  void RadioGroup1Click(QWidget *sender) override {
+    Record("RadioGroup1Click", sender);
+    if (runHandlers)
+      TScreens::RadioGroup1Click(sender);
+  }
+  void BarGraphChange(QWidget *sender) override {
+    Record("BarGraphChange", sender);
+    if (runHandlers)
+      TScreens::BarGraphChange(sender);
+  }
+  // The popups asked for, as "PopupMap 0 7" (a map) or "PopupMap 1 3" (a variable's trend).
+  void PopupMap(bool grafikon, int id) override {
+    handled << QStringLiteral("PopupMap %1 %2").arg(int(grafikon)).arg(id);
+  }
 
  private:
   void Record(const char *handler, QWidget *sender) {
@@ -227,6 +265,45 @@ struct TScreensRig : IScreensHost, IVarsHost {
     return eventText ? eventText(eventGroupID) : QStringList();
   }
 
+  // The operator's clicks: the rights check answers 'userOk' (true without it); every host call
+  // and every variable write is recorded in 'clicks' in order.
+  std::function<bool(QWidget *, int)> userOk;
+  QStringList clicks;
+  bool plcConnected = true;
+  bool UserOkForComp(QWidget *object, int rights) override {
+    clicks << QStringLiteral("UserOkForComp %1").arg(rights);
+    return userOk ? userOk(object, rights) : true;
+  }
+  void Nyugtazas() override { clicks << QStringLiteral("Nyugtazas"); }
+  void ShowInfoForm(int id, const QString &title, const QString &caption, bool readOnly) override {
+    clicks << QStringLiteral("ShowInfoForm %1 %2 %3 %4").arg(id).arg(title, caption).arg(int(readOnly));
+  }
+  void ShowGrafikon(int grafikonId) override { clicks << QStringLiteral("ShowGrafikon %1").arg(grafikonId); }
+  void Recept(int operation, int receptId, const QVariant &saveReceptId) override {
+    clicks << QStringLiteral("Recept %1 %2 %3").arg(operation).arg(receptId).arg(saveReceptId.toString());
+  }
+  bool PlcConnected(int) override { return plcConnected; }
+  bool WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) override {
+    clicks
+        << QStringLiteral("WritePLC %1 %2 %3 %4 %5").arg(plcId).arg(fCode).arg(wordNo).arg(bitNo).arg(value);
+    return true;
+  }
+  bool WriteRegisters(int plcId, int fCode, int wordNo, const QList<quint16> &values) override {
+    QStringList words;
+    for (quint16 w : values)
+      words << QString::number(w);
+    clicks << QStringLiteral("WriteRegisters %1 %2 %3 ").arg(plcId).arg(fCode).arg(wordNo) + words.join(',');
+    return true;
+  }
+  // The UserEvent rows, oldest first.
+  QStringList UserEvents() {
+    QStringList rows;
+    QSqlQuery q = dm.ConnectData.Exec(QStringLiteral("SELECT UserEvent FROM UserEvent ORDER BY ID"));
+    while (q.next())
+      rows << q.value(0).toString();
+    return rows;
+  }
+
   // IVarsHost
   TPlcRow PlcRow(int) override { return {}; }
   std::vector<TPlcObject> PlcObjects() override { return {}; }
@@ -239,7 +316,16 @@ struct TScreensRig : IScreensHost, IVarsHost {
     calc.GetVarListFromExp(exp, exist, unknown, system);
     return exist;
   }
-  void WriteVarToPlc(TVar &, double) override {}
+  // A write as "Write Block.Name value", after the user-event rows stored by then ("rows 2").
+  void WriteVarToPlc(TVar &v, double newValue) override {
+    clicks << QStringLiteral("Write %1 %2 rows %3").arg(v.VarName()).arg(newValue).arg(UserEventCount());
+  }
+  int UserEventCount() {
+    if (!dm.ConnectData.Connected())
+      return -1;
+    QSqlQuery q = dm.ConnectData.Exec(QStringLiteral("SELECT count(*) FROM UserEvent"));
+    return q.next() ? q.value(0).toInt() : -1;
+  }
 };
 
 } // namespace tarvindo::test

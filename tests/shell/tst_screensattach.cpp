@@ -6,6 +6,7 @@
 #include "RaScrollBox.h"
 #include "StartedProject.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -18,6 +19,7 @@ class TestScreensAttach : public QObject {
 
  private slots:
   void firstActivationBuildsTheMapPages();
+  void chartPageOfAButton();
 };
 
 void TestScreensAttach::firstActivationBuildsTheMapPages() {
@@ -40,6 +42,38 @@ void TestScreensAttach::firstActivationBuildsTheMapPages() {
 
   form.SetData(nullptr);
   QVERIFY(form.MapTables.empty());
+}
+
+// A map button's chart page: the chart tab shows and the last tab of the chart's name is chosen.
+void TestScreensAttach::chartPageOfAButton() {
+  TStartedProject project;
+  TDmData data(*project.dm);
+  TDataSet &grafikon = *data.GrafikonT();
+  QList<int> ids;
+  for (const char *name : {"Kazán", "Tartály", "Kazán", "Szivattyú"}) {
+    grafikon.Append();
+    grafikon.FieldByName("Grafikon").SetAsString(QString::fromUtf8(name));
+    grafikon.Post();
+    ids << grafikon.FieldByName("ID").AsInteger();
+  }
+  TMainForm form;
+  form.Arguments.clear();
+  form.SetData(&data);
+  form.FormActivate();
+  form.Timer1()->stop();
+  const int kazan = form.GrafikonPages->count() - 4;
+  QVERIFY(kazan >= 0);
+  form.GrafikonPages->setCurrentIndex(kazan + 3);
+
+  form.ShowGrafikon(ids[0]);
+  QCOMPARE(form.Pages->currentWidget(), form.GrafikonTab);
+  QCOMPARE(form.GrafikonPages->currentIndex(), kazan + 2);
+  form.ShowGrafikon(ids[1]);
+  QCOMPARE(form.GrafikonPages->currentIndex(), kazan + 1);
+  // An unknown chart leaves the tab.
+  form.ShowGrafikon(ids.constLast() + 100);
+  QCOMPARE(form.GrafikonPages->currentIndex(), kazan + 1);
+  form.SetData(nullptr);
 }
 
 QTEST_MAIN(TestScreensAttach)
