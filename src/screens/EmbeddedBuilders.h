@@ -1,0 +1,29 @@
+// The builders of kind '1' that embed a viewer in the page: web pages and PDF documents, and the
+// text that takes a viewer's place when it cannot be made.
+#pragma once
+
+#include "Construction.h"
+
+#include <functional>
+#include <memory>
+
+namespace tarvindo {
+
+// Makes a viewer showing 'source', without a parent; throws when it cannot.
+using TViewerFactory = std::function<std::unique_ptr<QWidget>(const QString &source)>;
+
+// A Qt PDF view of the file 'fileName'; throws when the file cannot be opened.
+std::unique_ptr<QWidget> DefaultPdfViewer(const QString &fileName);
+// Replaces the maker of PDF viewers (nullptr: the default one); returns the one it replaced.
+TViewerFactory SetPdfViewerFactory(TViewerFactory factory);
+
+// Sub-kind 3: the web page at the address in Caption.
+QWidget *BuildWebPage(TConstruction &c);
+// Sub-kind 5: the PDF file named by Caption, or the substitute text when no viewer can be made
+// (reported).
+QWidget *BuildPdfDocument(TConstruction &c);
+// The text in place of a viewer: Caption in Arial 12, centred, placed as texts are, with the
+// jump click.
+QWidget *BuildSubstituteText(TConstruction &c);
+
+} // namespace tarvindo
