@@ -7,6 +7,7 @@
 #include "DataSet.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "MxCalendarX.h"
 #include "Rounding.h"
 #include "Screens.h"
 #include "WebBrowser.h"
@@ -127,6 +128,40 @@ QWidget *BuildWebPage(TConstruction &c) {
   web->Navigate(c.ControlsT.FieldByName("Caption").AsString());
   PlaceEmbedded(c, web);
   return web;
+}
+
+QWidget *BuildCalendar(TConstruction &c) {
+  TDataSet &row = c.ControlsT;
+  auto *calendar = CreateControl<TmxCalendarX>(c);
+  TErrorChannel &errors = c.Screens.Context().Runtime.Errors;
+  calendar->SetErrorHook([&errors](const QString &text) { errors.WErrorInfo(text); });
+  QObject::connect(calendar, &TmxCalendarX::Entered, calendar, [calendar] {
+    calendar->LoadHoliDays();
+    calendar->update();
+  });
+  calendar->SetOptions(coMonthButtonVisible | coShowFooter | coShowHeader | coShowWeekDays | coShowWeeks |
+                       coTransparentButtons | coTodayButtonVisible | csUseWeekEndColor | csUseWeekEndFont |
+                       coOnlyActYear);
+  calendar->setFocusPolicy(Qt::ClickFocus);
+  calendar->resize(calendar->sizeHint());
+  if (!row.FieldByName("Width").IsNull()) {
+    PlaceControl(c, calendar);
+    return calendar;
+  }
+  // The calendar's own size as it is, whatever the zoom.
+  const double zoom = c.Screens.Zoom();
+  calendar->move(RoundToInt(row.FieldByName("Xpoz").AsInteger() * zoom) + c.OffsetX,
+                 RoundToInt(row.FieldByName("YPoz").AsInteger() * zoom) + c.OffsetY);
+  try {
+    row.Edit();
+    row.FieldByName("Width").SetAsInteger(calendar->width());
+    row.FieldByName("Height").SetAsInteger(calendar->height());
+    row.Post();
+  } catch (...) {
+    CancelEdit(row);
+    throw;
+  }
+  return calendar;
 }
 
 QWidget *BuildPdfDocument(TConstruction &c) {

@@ -1,4 +1,4 @@
-// The builders of kind '1' that embed a viewer in the page: web pages and PDF documents, and the
+// The builders of kind '1' that embed a viewer in the page: web pages, PDF documents and calendars, and the
 // text that takes a viewer's place when it cannot be made.
 #pragma once
 
@@ -22,6 +22,8 @@ QWidget *BuildWebPage(TConstruction &c);
 // Sub-kind 5: the PDF file named by Caption, or the substitute text when no viewer can be made
 // (reported).
 QWidget *BuildPdfDocument(TConstruction &c);
+// Sub-kind 9: the month calendar with the station's holidays, read anew when it is entered.
+QWidget *BuildCalendar(TConstruction &c);
 // The text in place of a viewer: Caption in Arial 12, centred, placed as texts are, with the
 // jump click.
 QWidget *BuildSubstituteText(TConstruction &c);

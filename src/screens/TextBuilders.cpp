@@ -180,9 +180,10 @@ QWidget *BuildTextKind(TConstruction &c) {
     return BuildWebPage(c);
   case 5:
     return BuildPdfDocument(c);
+  case 9:
+    return BuildCalendar(c);
   default:
-    // 7, negative and above 10 build nothing; the calendar (9) and the video player (10) have no
-    // builder yet.
+    // 7, negative and above 10 build nothing; the video player (10) has no builder yet.
     return nullptr;
   }
 }

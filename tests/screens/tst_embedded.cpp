@@ -4,8 +4,12 @@
 
 #include "BlinkText.h"
 #include "EmbeddedBuilders.h"
+#include "MxCalendarX.h"
+#include "ProgramDir.h"
 #include "WebBrowser.h"
 
+#include <QCalendarWidget>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -13,6 +17,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -80,6 +85,8 @@ class TestEmbedded : public QObject {
   void pdfShowsPage();
   void pdfMissingFile();
   void pdfViewerFails();
+
+  void calendarMarksHoliDaysWhenEntered();
 };
 
 // --- Web page ------------------------------------------------------------------------------------------
@@ -241,6 +248,56 @@ void TestEmbedded::pdfViewerFails() {
   QCOMPARE(rig.Objects(map), QStringList{text->objectName()});
   QTest::mouseClick(text, Qt::LeftButton);
   QTRY_COMPARE(rig.screens.handled, QStringList{QStringLiteral("JumpClick ") + text->objectName()});
+}
+
+// --- Calendar ------------------------------------------------------------------------------------------
+
+// The holidays are read anew when the calendar is entered: a file written after it was built marks
+// its days then. A row without a size takes the calendar's own size, not divided by the zoom.
+void TestEmbedded::calendarMarksHoliDaysWhenEntered() {
+  const int year = QDate::currentDate().year();
+  // The rig's program folder is a temporary one of its own.
+  TScreensRig rig;
+  rig.OwnBuilders();
+  const int map = rig.AddMap(QStringLiteral("Egy"));
+  const int id = rig.AddControl(
+      map, {{"ControlType", "1"}, {"ControlType2", 9}, {"Width", QVariant()}, {"Height", QVariant()}});
+  rig.screens.SetZoom(200);
+  auto *calendar = rig.Object<TmxCalendarX>(map, id);
+  QVERIFY(calendar);
+  QCOMPARE(rig.Column(id, QStringLiteral("Width")).toInt(), calendar->width());
+  QCOMPARE(rig.Column(id, QStringLiteral("Height")).toInt(), calendar->height());
+  QCOMPARE(calendar->pos(), QPoint(20, 40));
+  QCOMPARE(calendar->Calendar()->minimumDate(), QDate(year, 1, 1));
+  QCOMPARE(calendar->Calendar()->maximumDate(), QDate(year, 12, 31));
+  QVERIFY(calendar->Footer()->isVisibleTo(calendar) && calendar->TodayButton()->isVisibleTo(calendar));
+  QCOMPARE(calendar->Calendar()->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+  // No file yet: the built-in list, with 15 March a holiday and 10 March a working day.
+  const auto background = [calendar](QDate date) {
+    const QTextCharFormat format = calendar->Calendar()->dateTextFormat(date);
+    return format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : QColor();
+  };
+  QCOMPARE(background(QDate(year, 3, 15)), QColor(255, 0, 0));
+  QCOMPARE(background(QDate(year, 3, 10)), QColor(128, 128, 128));
+
+  QFile file(ProgramPath(QStringLiteral("HoliDays.txt")));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("SaturdayIsWeekDay=0\r\nH06.10\r\nW03.15\r\n");
+  file.close();
+  QCOMPARE(background(QDate(year, 6, 10)), QColor());
+
+  rig.mapPages.show();
+  rig.mapPages.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&rig.mapPages));
+  rig.mapPages.setCurrentWidget(rig.Sheet(map));
+  calendar->Calendar()->setFocus();
+  QTRY_COMPARE(background(QDate(year, 6, 10)), QColor(255, 0, 0));
+  QCOMPARE(background(QDate(year, 3, 15)), QColor(128, 128, 128));
+  QCOMPARE(background(QDate(year, 3, 10)), QColor());
+  QCOMPARE(calendar->HoliDays().SaturDayIsWeekDay, false);
+  // The station's own answer follows the same lists.
+  QCOMPARE(TodayIsHoliday(QDate(year, 6, 10)), true);
+  QCOMPARE(rig.reports, QStringList());
 }
 
 QTEST_MAIN(TestEmbedded)
