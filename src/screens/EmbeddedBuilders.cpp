@@ -10,6 +10,7 @@
 #include "MxCalendarX.h"
 #include "Rounding.h"
 #include "Screens.h"
+#include "VlcPlayer.h"
 #include "WebBrowser.h"
 
 #include <QPdfDocument>
@@ -176,6 +177,24 @@ QWidget *BuildPdfDocument(TConstruction &c) {
   } catch (...) {
     c.Screens.Context().Runtime.Errors.WErrorInfo(
         QStringLiteral("Hiba a pdf megjelenítő inicializálásakor. ") + CurrentExceptionText());
+  }
+  return BuildSubstituteText(c);
+}
+
+QWidget *BuildVideoPlayer(TConstruction &c) {
+  try {
+    std::unique_ptr<TVlcPlayer> player = MakePlayer();
+    player->OldCtrl = 0;
+    NameControl(c, player.get());
+    player->setFocusPolicy(Qt::ClickFocus);
+    PlaceEmbedded(c, player.get());
+    // Parented where it is placed (a tab of a page control too), so the lookups find it there.
+    player->setParent(c.Parent);
+    player->show();
+    return player.release();
+  } catch (...) {
+    c.Screens.Context().Runtime.Errors.WErrorInfo(
+        QStringLiteral("Hiba a videolan megjelenítő inicializálásakor. ") + CurrentExceptionText());
   }
   return BuildSubstituteText(c);
 }

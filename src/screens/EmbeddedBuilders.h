@@ -1,5 +1,5 @@
-// The builders of kind '1' that embed a viewer in the page: web pages, PDF documents and calendars, and the
-// text that takes a viewer's place when it cannot be made.
+// The builders of kind '1' that embed a viewer in the page: web pages, PDF documents, calendars and video
+// players, and the text that takes a viewer's place when it cannot be made.
 #pragma once
 
 #include "Construction.h"
@@ -24,6 +24,9 @@ QWidget *BuildWebPage(TConstruction &c);
 QWidget *BuildPdfDocument(TConstruction &c);
 // Sub-kind 9: the month calendar with the station's holidays, read anew when it is entered.
 QWidget *BuildCalendar(TConstruction &c);
+// Sub-kind 10: the video player of the media address in Caption, driven by the per-cycle
+// evaluation; the substitute text when no player can be made (reported).
+QWidget *BuildVideoPlayer(TConstruction &c);
 // The text in place of a viewer: Caption in Arial 12, centred, placed as texts are, with the
 // jump click.
 QWidget *BuildSubstituteText(TConstruction &c);

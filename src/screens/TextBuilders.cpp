@@ -182,8 +182,10 @@ QWidget *BuildTextKind(TConstruction &c) {
     return BuildPdfDocument(c);
   case 9:
     return BuildCalendar(c);
+  case 10:
+    return BuildVideoPlayer(c);
   default:
-    // 7, negative and above 10 build nothing; the video player (10) has no builder yet.
+    // 7, negative and above 10 build nothing.
     return nullptr;
   }
 }
