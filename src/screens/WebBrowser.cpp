@@ -4,11 +4,27 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextDocument>
 
 namespace tarvindo {
 
+namespace {
+
+// Nothing a page refers to is loaded: a page from the network reads no file of the station (the
+// document would read a file address itself when its browser gave nothing).
+class TPageDocument : public QTextDocument {
+ public:
+  using QTextDocument::QTextDocument;
+
+ protected:
+  QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+} // namespace
+
 TWebBrowser::TWebBrowser(QWidget *parent) : QTextBrowser(parent), network(new QNetworkAccessManager(this)) {
   // QTextBrowser itself would load only local files: every address goes through the network.
+  setDocument(new TPageDocument(this));
   setOpenLinks(false);
   setOpenExternalLinks(false);
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { Navigate(url); });

@@ -81,6 +81,7 @@ class TestEmbedded : public QObject {
   void webPageCharset_data();
   void webPageCharset();
   void webPageLinkFetched();
+  void webPageReadsNoLocalFile();
 
   void pdfShowsPage();
   void pdfMissingFile();
@@ -168,6 +169,26 @@ void TestEmbedded::webPageLinkFetched() {
   QVERIFY(server.request.startsWith("GET /masik "));
   QCOMPARE(web.toPlainText().trimmed(), QStringLiteral("második oldal"));
   QCOMPARE(web.Address(), QUrl(server.Url(QStringLiteral("/masik"))));
+}
+
+// A page names a file of the station as its picture and style sheet: neither is read.
+void TestEmbedded::webPageReadsNoLocalFile() {
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(QStringLiteral("titok.png"));
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QVERIFY(image.save(picture));
+  const QUrl url = QUrl::fromLocalFile(picture);
+  THttpServer server(HttpResponse("text/html", "<html><head><link rel=\"stylesheet\" href=\"" +
+                                                   url.toEncoded() + "\"></head><body><img src=\"" +
+                                                   url.toEncoded() + "\"><p>kép</p></body></html>"));
+  TWebBrowser web;
+  QSignalSpy done(&web, &TWebBrowser::NavigateComplete);
+  web.Navigate(server.Url());
+  QVERIFY(done.wait());
+  QCOMPARE(web.toPlainText().trimmed().right(3), QStringLiteral("kép"));
+  QVERIFY(!web.document()->resource(QTextDocument::ImageResource, url).isValid());
+  QVERIFY(!web.document()->resource(QTextDocument::ImageResource, QUrl(picture)).isValid());
 }
 
 // --- PDF document --------------------------------------------------------------------------------------
