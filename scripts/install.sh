@@ -17,7 +17,8 @@ PACKAGES=(
   fonts-liberation2
   # libraries; minizip reads workbooks back in tests
   libssl-dev libxlsxwriter-dev libminizip-dev
-  # tests read the exported workbooks with an independent reader and the printed PDF with Qt PDF
+  # tests read the exported workbooks with an independent reader and the printed PDF with Qt PDF; map
+  # pages show PDF documents with it
   python3-openpyxl qt6-pdf-dev
   # databases: SQLite tool for repair, its library for the dataset layer, PostgreSQL for the data
   # store and its tests
@@ -43,6 +44,9 @@ PACKAGES=(
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox
   # speech of alarm calls: the synthesiser library; its data package carries the Hungarian voice
   libespeak-ng-dev espeak-ng-data
+  # map pages' video players: the media library and its basic plugins (demuxers, decoders, the
+  # still-image input the tests play)
+  libvlc-dev vlc-plugin-base
 )
 
 missing=()

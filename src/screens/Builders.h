@@ -14,7 +14,8 @@ class TBlinkCheckBox;
 class TBlinkRadioGroup;
 class TScreens;
 
-// Kind '1' by ControlType2: texts (0, 1, 4), list texts (6), clocks (8) and page controls (2).
+// Kind '1' by ControlType2: texts (0, 1, 4), list texts (6), clocks (8), page controls (2), web
+// pages (3), PDF documents (5), calendars (9) and video players (10).
 // The other sub-kinds build nothing.
 QWidget *BuildTextKind(TConstruction &c);
 

@@ -17,11 +17,15 @@
 #include "Cso.h"
 #include "Iv.h"
 #include "Led.h"
+#include "ProgramDir.h"
 #include "RaScrollBox.h"
 #include "Rounding.h"
 #include "RunState.h"
 #include "SqlDataSet.h"
 #include "ValueFormat.h"
+#include "VlcPlayer.h"
+
+#include <QDateTime>
 
 #include <cmath>
 #include <limits>
@@ -280,6 +284,11 @@ void TEvaluation::EvaluateKind() {
 }
 
 void TEvaluation::EvaluateText() {
+  if (auto *player = qobject_cast<TVlcPlayer *>(control)) {
+    ApplyPlayerCode(*player, Round(Exprs().CaptionValue, QStringLiteral("VarText")), Text(Columns().Caption),
+                    ProgramPath(QStringLiteral("SnapShots")), QDateTime::currentDateTime());
+    return;
+  }
   auto *text = qobject_cast<TBlinkText *>(control);
   if (!text)
     return;

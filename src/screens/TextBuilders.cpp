@@ -4,6 +4,7 @@
 #include "BlinkText.h"
 #include "ChildIndex.h"
 #include "DataSet.h"
+#include "EmbeddedBuilders.h"
 #include "MapControls.h"
 #include "PageControl.h"
 #include "PictureLoad.h"
@@ -175,9 +176,16 @@ QWidget *BuildTextKind(TConstruction &c) {
     return BuildText(c, subKind);
   case 2:
     return BuildPageControl(c);
+  case 3:
+    return BuildWebPage(c);
+  case 5:
+    return BuildPdfDocument(c);
+  case 9:
+    return BuildCalendar(c);
+  case 10:
+    return BuildVideoPlayer(c);
   default:
-    // 7, negative and above 10 build nothing; the web page (3), the PDF document (5), the calendar
-    // (9) and the video player (10) have no builder yet.
+    // 7, negative and above 10 build nothing.
     return nullptr;
   }
 }

@@ -167,8 +167,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   TDbMenuUi &DbMenuUi() { return dbMenuUi; }
   // Ends the start-up splash box.
   void CloseLogoBox();
-  // 1 when today is a non-working day of the station's calendar, else 0. Until the holiday
-  // calendar exists, only Sundays are.
+  // 1 when today is a rest day of the station's holiday calendar ("HoliDays.txt"), else 0.
   int TodayIsHoliday() const;
 
   // --- Error channel ---------------------------------------------------------------------------

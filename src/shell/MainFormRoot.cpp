@@ -10,6 +10,7 @@
 #include "ErrorLog.h"
 #include "EventTables.h"
 #include "FontText.h"
+#include "HoliDays.h"
 #include "InfoForm.h"
 #include "PhoneTables.h"
 #include "PlcFrm.h"
@@ -264,7 +265,7 @@ void TMainForm::UjValueBtnClick(QObject *sender) {
 }
 
 int TMainForm::TodayIsHoliday() const {
-  return QDate::currentDate().dayOfWeek() == Qt::Sunday ? 1 : 0;
+  return tarvindo::TodayIsHoliday() ? 1 : 0;
 }
 
 // --- What the system variables read ----------------------------------------------------------------

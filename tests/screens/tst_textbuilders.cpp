@@ -267,7 +267,6 @@ void TestTextBuilders::subKindsThatBuildNothing_data() {
   QTest::newRow("7") << 7;
   QTest::newRow("negative") << -1;
   QTest::newRow("above 10") << 11;
-  QTest::newRow("web page, not built here") << 3;
 }
 
 void TestTextBuilders::subKindsThatBuildNothing() {
