@@ -3,6 +3,7 @@
 #include "Builders.h"
 
 #include "ChartControl.h"
+#include "ChartHandlers.h"
 #include "DataSet.h"
 #include "Dm.h"
 #include "DmData.h"
@@ -12,6 +13,8 @@
 
 #include <QDateTimeAxis>
 #include <QLegendMarker>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -58,6 +61,48 @@ TMyLineSeries *AuxLine(TChartControl *chart, TColor color, int tag, double x) {
   line->AddXY(x, chart->LeftAxis()->max());
   return line;
 }
+
+// Passes the mouse over a chart to the host's chart handlers, as long as the screens exist.
+class TChartMouse : public QObject {
+ public:
+  TChartMouse(TScreens &screens, TChartControl *chart) : QObject(chart), screens(&screens), chart(chart) {
+    chart->viewport()->installEventFilter(this);
+    chart->viewport()->setMouseTracking(true);
+  }
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    IChartHandlers *h = screens ? screens->Host().ChartHandlers() : nullptr;
+    if (!h)
+      return false;
+    auto mouse = [event] { return static_cast<QMouseEvent *>(event); };
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+      if (mouse()->button() == Qt::LeftButton)
+        h->ChartControlClick(chart);
+      break;
+    case QEvent::MouseButtonPress:
+      h->ChartMouseDown(chart, mouse()->button(), mouse()->position().toPoint());
+      break;
+    case QEvent::MouseMove:
+      h->ChartMouseMove(chart, mouse()->position().toPoint());
+      break;
+    case QEvent::MouseButtonRelease:
+      h->ChartMouseUp(chart, mouse()->button(), mouse()->position().toPoint());
+      break;
+    case QEvent::Leave:
+      h->ChartMouseLeave(chart);
+      break;
+    default:
+      break;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<TScreens> screens;
+  TChartControl *chart;
+};
 
 } // namespace
 
@@ -157,6 +202,8 @@ QWidget *BuildChartKind(TConstruction &c) {
   // The chart's size when the row has none: at least 64 × 23.
   chart->resize(std::max(chart->width(), 64), std::max(chart->height(), 23));
   PlaceControl(c, chart);
+  // Scrolling has no counterpart: the view neither zooms nor pans.
+  new TChartMouse(c.Screens, chart);
 
   if (content == 0) {
     QStringList reports;

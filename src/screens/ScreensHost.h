@@ -10,6 +10,7 @@ class QWidget;
 
 namespace tarvindo {
 
+class IChartHandlers;
 class TRaScrollBox;
 
 class IScreensHost {
@@ -40,6 +41,9 @@ class IScreensHost {
 
   // The lines of the active alarms and events of an event group (0: of all); none by default.
   virtual QStringList GetEventText(int /*eventGroupID*/) { return {}; }
+
+  // The handlers of the chart objects' mouse; none by default (the charts then answer nothing).
+  virtual IChartHandlers *ChartHandlers() { return nullptr; }
 };
 
 } // namespace tarvindo

@@ -226,6 +226,9 @@ struct TScreensRig : IScreensHost, IVarsHost {
   QStringList GetEventText(int eventGroupID) override {
     return eventText ? eventText(eventGroupID) : QStringList();
   }
+  // The chart objects' handlers; none unless a test gives them.
+  IChartHandlers *chartHandlers = nullptr;
+  IChartHandlers *ChartHandlers() override { return chartHandlers; }
 
   // IVarsHost
   TPlcRow PlcRow(int) override { return {}; }

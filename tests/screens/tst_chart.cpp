@@ -4,6 +4,7 @@
 #include "ScreensRig.h"
 
 #include "ChartControl.h"
+#include "ChartHandlers.h"
 
 #include <QDateTimeAxis>
 #include <QGraphicsScene>
@@ -58,6 +59,32 @@ QTime TimeOf(double ms) {
   return QDateTime::fromMSecsSinceEpoch(qint64(ms)).time();
 }
 
+// The chart handlers' calls, each as its name, the sender's name and what it was given.
+struct TRecordingChartHandlers : IChartHandlers {
+  QStringList calls;
+  void ChartControlClick(QWidget *s) override { calls << "ChartControlClick " + s->objectName(); }
+  void ChartMouseDown(QWidget *s, Qt::MouseButton b, const QPoint &p) override {
+    calls << QStringLiteral("ChartMouseDown %1 %2 %3,%4")
+                 .arg(s->objectName())
+                 .arg(int(b))
+                 .arg(p.x())
+                 .arg(p.y());
+  }
+  void ChartMouseMove(QWidget *s, const QPoint &p) override {
+    calls << QStringLiteral("ChartMouseMove %1 %2,%3").arg(s->objectName()).arg(p.x()).arg(p.y());
+  }
+  void ChartMouseUp(QWidget *s, Qt::MouseButton b, const QPoint &p) override {
+    calls
+        << QStringLiteral("ChartMouseUp %1 %2 %3,%4").arg(s->objectName()).arg(int(b)).arg(p.x()).arg(p.y());
+  }
+  void ChartMouseLeave(QWidget *s) override { calls << "ChartMouseLeave " + s->objectName(); }
+  void OnChartScroll(QWidget *s) override { calls << "OnChartScroll " + s->objectName(); }
+  void TrendButtonClick(QWidget *s) override { calls << "TrendButtonClick " + s->objectName(); }
+  void GrafikonIntervallChanged(QWidget *s) override {
+    calls << "GrafikonIntervallChanged " + s->objectName();
+  }
+};
+
 QStringList Titles(TChartControl *chart) {
   QStringList titles;
   for (TMyLineSeries *line : chart->Lines())
@@ -79,6 +106,7 @@ class TestChart : public QObject {
   void bottomAxisLimits();
   void breakPointAndTimeLines();
   void renderedOffscreen();
+  void mouseHandlers();
 
   void parseFixBreakPoints_data();
   void parseFixBreakPoints();
@@ -260,6 +288,33 @@ void TestChart::renderedOffscreen() {
       if (image.pixelColor(x, y) == QColor(0x00, 0x1F, 0xD2))
         ++hits;
   QVERIFY2(hits > 50, qPrintable(QString::number(hits)));
+}
+
+// The mouse over a shown chart reaches the host's chart handlers with the chart as sender.
+void TestChart::mouseHandlers() {
+  TChartPage page(1);
+  TRecordingChartHandlers handlers;
+  page.rig.chartHandlers = &handlers;
+  const int id = page.AddChart({{"DisplayContent", 2}, {"CaptionValueMax", "1"}});
+  page.Build();
+  TChartControl *chart = page.Chart(id);
+  page.rig.mapPages.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page.rig.mapPages));
+  QWidget *surface = chart->viewport();
+  QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(30, 40));
+  QTest::mouseMove(surface, QPoint(35, 45));
+  QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(35, 45));
+  QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(35, 45));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(surface, &leave);
+  const QString n = chart->objectName();
+  QCOMPARE(handlers.calls,
+           (QStringList{"ChartMouseDown " + n + " 1 30,40", "ChartMouseMove " + n + " 35,45",
+                        "ChartMouseUp " + n + " 1 35,45", "ChartControlClick " + n, "ChartMouseLeave " + n}));
+  // Without handlers the chart answers nothing.
+  page.rig.chartHandlers = nullptr;
+  QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(35, 45));
+  QCOMPARE(handlers.calls.size(), 5);
 }
 
 void TestChart::parseFixBreakPoints_data() {
