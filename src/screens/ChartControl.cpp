@@ -76,6 +76,25 @@ void TMyLineSeries::AddXY(double x, double y) {
   Redraw();
 }
 
+void TMyLineSeries::AddXYs(const QList<QPointF> &points) {
+  if (window_ <= 0) {
+    append(points);
+    return;
+  }
+  kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(first_));
+  first_ = 0;
+  kept_.insert(kept_.end(), points.begin(), points.end());
+  std::stable_sort(kept_.begin(), kept_.end(),
+                   [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+  if (!kept_.empty()) {
+    const double oldest = kept_.back().x() - double(window_);
+    while (first_ < kept_.size() && kept_[first_].x() < oldest)
+      ++first_;
+  }
+  RebuildBuckets();
+  Redraw();
+}
+
 void TMyLineSeries::ClearPoints() {
   kept_.clear();
   first_ = 0;

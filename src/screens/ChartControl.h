@@ -41,6 +41,8 @@ class TMyLineSeries : public QLineSeries {
   // Adds the point (x in milliseconds since the epoch for a time axis). With a window the points
   // older than the window before the newest one are dropped and at most kMaxDrawnPoints are drawn.
   void AddXY(double x, double y);
+  // Adds many points at once, drawn once (as AddXY would leave them).
+  void AddXYs(const QList<QPointF> &points);
   // Drops every point.
   void ClearPoints();
   // The points kept (with a window; otherwise those drawn).

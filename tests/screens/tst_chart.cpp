@@ -524,6 +524,16 @@ void TestChart::liveLineBounded() {
   // The drawn line runs forward in time.
   for (int i = 1; i < line.count(); ++i)
     QVERIFY(line.at(i - 1).x() <= line.at(i).x());
+  // Many points at once end as one by one would have left them.
+  TMyLineSeries batch;
+  batch.SetWindow(qint64(window) * 1000);
+  QList<QPointF> all;
+  for (int s = 0; s < 2 * window; ++s)
+    all.append({start + s * 1000.0, s == 1000 ? 2000 : s == 15000 ? 1000 : s == 15001 ? -50 : double(s % 7)});
+  all.append({start + 16000 * 1000.0, 3000});
+  batch.AddXYs(all);
+  QCOMPARE(batch.KeptCount(), line.KeptCount());
+  QCOMPARE(batch.points(), line.points());
 }
 
 QTEST_MAIN(TestChart)
