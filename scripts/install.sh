@@ -10,6 +10,8 @@ PACKAGES=(
   # Qt 6.4
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev libgl-dev fonts-dejavu-core
+  # the chart objects; Qt Charts' CMake package needs Qt OpenGL's, which it does not pull in
+  qt6-charts-dev libqt6opengl6-dev
   # Qt's own Hungarian texts: the buttons and file dialogs of the standard dialogs
   qt6-translations-l10n
   # Liberation Sans is fontconfig's "Arial", with Arial's metrics: the objects' captions measure

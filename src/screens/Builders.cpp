@@ -53,6 +53,7 @@ void RegisterBuilders(TScreens &screens) {
   screens.SetBuilder('5', BuildBarGraphKind);
   screens.SetBuilder('6', BuildPictureKind);
   screens.SetBuilder('7', BuildGaugeKind);
+  screens.SetBuilder('8', BuildChartKind);
 }
 
 } // namespace tarvindo

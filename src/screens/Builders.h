@@ -41,6 +41,9 @@ QWidget *BuildPictureKind(TConstruction &c);
 // Kind '7': the round gauge.
 QWidget *BuildGaugeKind(TConstruction &c);
 
+// Kind '8' with DisplayContent other than 4: the chart (TChartControl).
+QWidget *BuildChartKind(TConstruction &c);
+
 // The value display's size step: a row without a Width first raises a width below 50 to 64 and a
 // height below 23 to 23; then PlaceControl.
 void PlaceValueDisplay(TConstruction &c, QWidget *value);

@@ -14,7 +14,9 @@
 #include "BlinkText.h"
 #include "Builders.h"
 #include "CalcValue.h"
+#include "ChartControl.h"
 #include "Cso.h"
+#include "ErrorLog.h"
 #include "Iv.h"
 #include "Led.h"
 #include "ProgramDir.h"
@@ -27,6 +29,10 @@
 
 #include <QDateTime>
 
+#include <QDateTimeAxis>
+#include <QValueAxis>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,7 +44,7 @@ namespace {
 // ControlsTableDef().
 struct TColumns {
   int ClickOperation, Caption, Files, Hint, EventViewID, VarPoz, VarSize, ColorSchema, Alignment, EloTag,
-      UtoTag, ValueFormat, Fejlec, ReadOnly;
+      UtoTag, ValueFormat, Fejlec, ReadOnly, VarsInBlock, FixToresPont;
   std::array<int, 8> Gradient;
 
   TColumns() {
@@ -58,6 +64,8 @@ struct TColumns {
     ValueFormat = at("ValueFormat");
     Fejlec = at("Fejlec");
     ReadOnly = at("ReadOnly");
+    VarsInBlock = at("VarsInBlock");
+    FixToresPont = at("FixToresPont");
     const char *gradients[8] = {"Gradient0",   "Gradient45",  "Gradient90",  "Gradient135",
                                 "Gradient180", "Gradient225", "Gradient270", "Gradient315"};
     for (std::size_t i = 0; i < 8; ++i)
@@ -73,7 +81,8 @@ const TColumns &Columns() {
 // The expression columns as indexes of the row's handles (TMapTable::ExpressionColumns()).
 struct TExprs {
   int Visible, Blink, ColorValue, ColorValueMin, ColorValueMax, CaptionValue, CaptionValueMin,
-      CaptionValueMax, VarXPoz, VarYPoz, VarWidth, VarHeight, Sebesseg, Reverse, Rotating, Rotation, Maximum;
+      CaptionValueMax, VarXPoz, VarYPoz, VarWidth, VarHeight, Sebesseg, Reverse, Rotating, Rotation, Maximum,
+      YMinimum, YMaximum;
   std::array<int, 4> Sectors;
 
   TExprs() {
@@ -95,6 +104,8 @@ struct TExprs {
     Rotating = at("Rotating");
     Rotation = at("Rotation");
     Maximum = at("Maximum");
+    YMinimum = at("YMinimum");
+    YMaximum = at("YMaximum");
     Sectors = {at("SectorLoLo"), at("SectorLow"), at("SectorHi"), at("SectorHiHi")};
   }
 };
@@ -183,6 +194,8 @@ class TEvaluation {
   void EvaluateBarGraph(TBarGraph *bar);
   void EvaluateColorBar(TBarGraph *bar);
   void EvaluatePicture(TBlinkImage *image);
+  void EvaluateChart(TChartControl *chart);
+  void EvaluateCurves(TChartControl *chart, TVar *v);
   void ApplyColorSchema();
   void FillGradients(TBlinkShape *value, const TMyColorArray &colors, int schema, float min, float max,
                      double colorValue);
@@ -277,8 +290,12 @@ void TEvaluation::EvaluateKind() {
     if (auto *image = qobject_cast<TBlinkImage *>(control))
       EvaluatePicture(image);
     break;
+  case '8':
+    if (auto *chart = qobject_cast<TChartControl *>(control))
+      EvaluateChart(chart);
+    break;
   default:
-    // Charts, variable tables and video players are updated by their own objects' branches.
+    // Variable tables and video players are updated by their own objects' branches.
     break;
   }
 }
@@ -502,6 +519,131 @@ void TEvaluation::EvaluatePicture(TBlinkImage *image) {
   } else {
     image->SetSpeed(Round(Exprs().Sebesseg, QStringLiteral("Kép sebesség")));
   }
+}
+
+// A variable's value for a chart: 0 for a text that reads as no number.
+double ChartValue(const TVar *v) {
+  if (!v)
+    return 0;
+  try {
+    return v->AsDouble();
+  } catch (...) {
+    return 0;
+  }
+}
+
+// The chart's line 'index' (in the order the lines were added); a missing one ends the cycle's
+// update of the chart with an error.
+TMyLineSeries *ChartLine(TChartControl *chart, const QList<TMyLineSeries *> &lines, int index) {
+  if (index < 0 || index >= lines.size())
+    throw std::runtime_error(QStringLiteral("A(z) %1 grafikonnak nincs %2. vonala")
+                                 .arg(chart->objectName())
+                                 .arg(index + 1)
+                                 .toStdString());
+  return lines[index];
+}
+
+void TEvaluation::EvaluateChart(TChartControl *chart) {
+  const TVars &vars = context.Runtime.Vars;
+  TVar *v = vars.GetVarByID(Int(Columns().Alignment));
+  if (!v)
+    return;
+  const bool yMinSet = !Empty(Exprs().YMinimum);
+  const bool yMaxSet = !Empty(Exprs().YMaximum);
+  const double ymin = yMinSet ? Calc(Exprs().YMinimum, QStringLiteral("YMinimum")) : 0;
+  const double ymax = yMaxSet ? Calc(Exprs().YMaximum, QStringLiteral("YMaximum")) : 0;
+  if (yMinSet && yMaxSet && ymax > ymin)
+    chart->SetValueRange(ymin, ymax);
+  const int content = row.Key.DisplayContent;
+  if (content == 0 || content == 1) {
+    EvaluateCurves(chart, v);
+  } else if (content == 2) {
+    const int n = Round(Exprs().CaptionValueMax, QStringLiteral("Grafikonszám"));
+    const QDateTime now = screens.Now();
+    const double x = double(now.toMSecsSinceEpoch());
+    const QList<TMyLineSeries *> lines = chart->Lines();
+    const bool inBlock = Bool(Columns().VarsInBlock);
+    for (int i = 0; i < n && v; ++i) {
+      ChartLine(chart, lines, i)->AddXY(x, ChartValue(v));
+      v = vars.Next(v, inBlock);
+    }
+    // The time window follows the clock: otherwise the new points leave the axis two minutes after
+    // the building.
+    if (chart->XDateTime)
+      chart->SetTimeAxis(now.addMSecs(-qint64(chart->IntervalDaysValue * 86400000.0)), now.addSecs(120));
+  }
+}
+
+void TEvaluation::EvaluateCurves(TChartControl *chart, TVar *v) {
+  const TVars &vars = context.Runtime.Vars;
+  const bool inBlock = Bool(Columns().VarsInBlock);
+  const int content = row.Key.DisplayContent;
+  int nC = Round(Exprs().CaptionValueMax, QStringLiteral("Grafikonok száma"));
+  int nP = Round(Exprs().CaptionValueMin, QStringLiteral("Törés pontok száma"));
+  // At most 12 curves of 12 break points; more is told once per chart.
+  if ((nC > kMaxCurves || nP > kMaxBreakPoints) && !chart->CountReported) {
+    chart->CountReported = true;
+    context.Runtime.Errors.WErrorInfo(
+        QStringLiteral("%1: legfeljebb %2 grafikon és %3 töréspont jeleníthető meg.")
+            .arg(name)
+            .arg(kMaxCurves)
+            .arg(kMaxBreakPoints));
+  }
+  nC = std::clamp(nC, 0, kMaxCurves);
+  nP = std::clamp(nP, 0, kMaxBreakPoints);
+  const bool timeAxis = qobject_cast<QDateTimeAxis *>(chart->BottomAxis()) != nullptr;
+  // X as the bottom axis reads it: a time of day (minutes) for content 0, a date-time on a time
+  // axis, the number itself otherwise.
+  auto axisX = [&](double x) {
+    if (content == 0)
+      return DayFractionToMSecs(x);
+    return timeAxis ? DateTimeToMSecs(x) : x;
+  };
+  std::array<double, kMaxBreakPoints + 1> X{};
+  for (int i = 1; i <= nP; ++i) {
+    X[std::size_t(i)] = v ? ChartValue(v) : 0;
+    if (content == 0)
+      X[std::size_t(i)] /= 1440.0;
+    if (v)
+      v = vars.Next(v, inBlock);
+  }
+  const QList<TMyLineSeries *> lines = chart->Lines();
+  for (int c = 1; c <= nC; ++c) {
+    std::array<double, kMaxBreakPoints + 1> Y{};
+    for (int i = 1; i <= nP; ++i) {
+      Y[std::size_t(i)] = v ? ChartValue(v) : 0;
+      if (v)
+        v = vars.Next(v, inBlock);
+    }
+    TMyLineSeries *line = ChartLine(chart, lines, c - 1);
+    QList<QPointF> points;
+    for (int i = 1; i <= nP; ++i)
+      points.append({axisX(X[std::size_t(i)]), Y[std::size_t(i)]});
+    // The day closes at 24:00 with its first value.
+    if (content == 0 && nP > 0)
+      points.append({axisX(1.0), Y[1]});
+    line->replace(points);
+  }
+  if (const QString fix = Text(Columns().FixToresPont); !fix.isEmpty()) {
+    QStringList reports;
+    const QStringList L = ParseFixBreakPoints(fix, reports);
+    for (const QString &r : reports)
+      context.Runtime.Errors.WErrorInfo(r);
+    for (int j = 0; j < L.size(); ++j) {
+      bool ok = false;
+      const int k = L[j].toInt(&ok);
+      // A number naming no break point draws nothing.
+      if (!ok || k < 1 || k > kMaxBreakPoints || lines.size() <= nC + j)
+        continue;
+      TMyLineSeries *mark = lines[nC + j];
+      const double x = axisX(X[std::size_t(k)]);
+      if (mark->count() > 0 && mark->at(0).x() == x)
+        continue;
+      mark->replace(QList<QPointF>{{x, chart->LeftAxis()->min()}, {x, chart->LeftAxis()->max()}});
+    }
+  }
+  if (auto *time = qobject_cast<QDateTimeAxis *>(chart->BottomAxis()))
+    time->setFormat(QStringLiteral("hh:mm"));
 }
 
 void TEvaluation::ApplyColorSchema() {

@@ -32,7 +32,8 @@ const QStringList &TMapTable::ExpressionColumns() {
       QStringLiteral("VarYPoz"),         QStringLiteral("VarWidth"),        QStringLiteral("VarHeight"),
       QStringLiteral("Sebesseg"),        QStringLiteral("Reverse"),         QStringLiteral("Rotating"),
       QStringLiteral("Rotation"),        QStringLiteral("Maximum"),         QStringLiteral("SectorLoLo"),
-      QStringLiteral("SectorLow"),       QStringLiteral("SectorHi"),        QStringLiteral("SectorHiHi")};
+      QStringLiteral("SectorLow"),       QStringLiteral("SectorHi"),        QStringLiteral("SectorHiHi"),
+      QStringLiteral("YMinimum"),        QStringLiteral("YMaximum")};
   return columns;
 }
 

@@ -218,6 +218,8 @@ class TScreens : public QObject, public IScreens {
   IScreensHost &Host() { return host; }
   // The clock of the clocks: the system clock unless replaced (tests).
   void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+  // The time by that clock: the charts' time windows and live points take it too.
+  QDateTime Now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
   // The text of a clock; by default ClockText (the date picture of the format applied to the time,
   // with the Hungarian month and day names).
   void SetClockText(TClockControls::TClockText text) { clockText_ = std::move(text); }

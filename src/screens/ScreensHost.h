@@ -12,6 +12,7 @@ class QWidget;
 
 namespace tarvindo {
 
+class IChartHandlers;
 class TRaScrollBox;
 
 class IScreensHost {
@@ -69,6 +70,8 @@ class IScreensHost {
                               const QList<quint16> & /*values*/) {
     return false;
   }
+  // The handlers of the chart objects' mouse; none by default (the charts then answer nothing).
+  virtual IChartHandlers *ChartHandlers() { return nullptr; }
 };
 
 } // namespace tarvindo

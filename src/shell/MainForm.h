@@ -9,6 +9,7 @@
 #include "ArtFormula.h"
 #include "BackupRepair.h"
 #include "CalcValue.h"
+#include "ChartHandlers.h"
 #include "CommContext.h"
 #include "Compaction.h"
 #include "DataMonitor.h"
@@ -513,9 +514,36 @@ class TMainForm : public QMainWindow, public IScanHost {
     bool PlcConnected(int plcId) override;
     bool WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) override;
     bool WriteRegisters(int plcId, int fCode, int wordNo, const QList<quint16> &values) override;
+    IChartHandlers *ChartHandlers() override { return &chartHandlers; }
 
    private:
+    // The chart objects' handlers, passed on to the trends.
+    class TChartHandlers : public IChartHandlers {
+     public:
+      explicit TChartHandlers(TMainForm &form) : form(form) {}
+      void ChartControlClick(QWidget *sender) override { form.trends->ChartControlClick(sender); }
+      void ChartMouseDown(QWidget *sender, Qt::MouseButton button, const QPoint &pos) override {
+        form.trends->ChartMouseDown(sender, button, pos);
+      }
+      void ChartMouseMove(QWidget *sender, const QPoint &pos) override {
+        form.trends->ChartMouseMove(sender, pos);
+      }
+      void ChartMouseUp(QWidget *sender, Qt::MouseButton button, const QPoint &pos) override {
+        form.trends->ChartMouseUp(sender, button, pos);
+      }
+      void ChartMouseLeave(QWidget *sender) override { form.trends->ChartMouseLeave(sender); }
+      void OnChartScroll(QWidget *sender) override { form.trends->OnChartScroll(sender); }
+      void TrendButtonClick(QWidget *sender) override { form.trends->TrendButtonClick(sender); }
+      void GrafikonIntervallChanged(QWidget *sender) override {
+        form.trends->GrafikonIntervallChanged(sender);
+      }
+
+     private:
+      TMainForm &form;
+    };
+
     TMainForm &form;
+    TChartHandlers chartHandlers{form};
   };
 
   // The charts the history saving moves: the map controls that are trend charts and their objects,

@@ -516,7 +516,8 @@ QList<IHistoryCharts::TMapChart> TMainForm::TFormHistoryCharts::TrendMapControls
   return form.screens->TrendMapControls();
 }
 IHistoryCharts::TFound TMainForm::TFormHistoryCharts::FindControlByID(int id) {
-  return {form.screens->FindControlByID(id) != nullptr, nullptr};
+  QWidget *control = form.screens->FindControlByID(id);
+  return {control != nullptr, dynamic_cast<ITrendChart *>(control)};
 }
 
 int TMainForm::TFormPlcList::PlcCount() const {

@@ -264,6 +264,9 @@ struct TScreensRig : IScreensHost, IVarsHost {
   QStringList GetEventText(int eventGroupID) override {
     return eventText ? eventText(eventGroupID) : QStringList();
   }
+  // The chart objects' handlers; none unless a test gives them.
+  IChartHandlers *chartHandlers = nullptr;
+  IChartHandlers *ChartHandlers() override { return chartHandlers; }
 
   // The operator's clicks: the rights check answers 'userOk' (true without it); every host call
   // and every variable write is recorded in 'clicks' in order.

@@ -120,30 +120,34 @@ void TestConstruction::kindsThatBuildNothing_data() {
   QTest::addColumn<QString>("type");
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("report");
+  QTest::addColumn<int>("content"); // DisplayContent
   QTest::newRow("unknown kind") << "9"
                                 << ""
-                                << "Hibás ControlTipus kód. Map: Egy ID:%1";
+                                << "Hibás ControlTipus kód. Map: Egy ID:%1" << 0;
   QTest::newRow("empty kind") << ""
                               << ""
-                              << "Hiba a térképre helyezéskor. Map: Egy ID:%1";
+                              << "Hiba a térképre helyezéskor. Map: Egy ID:%1" << 0;
   QTest::newRow("builder fails") << "2"
                                  << "throw"
-                                 << "Hiba a térképre helyezéskor. Map: Egy ID:%1";
-  QTest::newRow("kind without a builder") << "8"
-                                          << ""
-                                          << "";
+                                 << "Hiba a térképre helyezéskor. Map: Egy ID:%1" << 0;
+  // Kind 8 builds charts; its variable table is not built yet.
+  QTest::newRow("variable table") << "8"
+                                  << ""
+                                  << "" << 4;
   QTest::newRow("builder builds nothing") << "1"
                                           << ""
-                                          << "";
+                                          << "" << 0;
 }
 
 void TestConstruction::kindsThatBuildNothing() {
   QFETCH(QString, type);
   QFETCH(QString, caption);
   QFETCH(QString, report);
+  QFETCH(int, content);
   TScreensRig rig;
   const int map = rig.AddMap(QStringLiteral("Egy"));
-  const int id = rig.AddControl(map, {{"ControlType", type}, {"Caption", caption}});
+  const int id =
+      rig.AddControl(map, {{"ControlType", type}, {"Caption", caption}, {"DisplayContent", content}});
   rig.OnMap(map);
   rig.screens.InsertMapControls(1, false);
   QCOMPARE(rig.Objects(map), QStringList());

@@ -1,0 +1,222 @@
+// A live trend on a map page, offscreen: 4 lines whose windows hold a day of points at one a second
+// (86,400 each), 800 × 400 pixels. Each cycle gives the variables new values, runs the screen
+// refresh (the live-trend branch: one point per line, the oldest dropped, the axis slid) and renders
+// the view into an image. The reference in the same run: a bare chart view of the same size with 4
+// line series of 2,000 points each, refilled with replace() and rendered.
+#include "ArtFormula.h"
+#include "Builders.h"
+#include "CalcValue.h"
+#include "ChartControl.h"
+#include "ColorSchema.h"
+#include "Dm.h"
+#include "DmData.h"
+#include "DmStartUp.h"
+#include "ErrorLog.h"
+#include "ProgramDir.h"
+#include "RaScrollBox.h"
+#include "RunState.h"
+#include "Screens.h"
+#include "Vars.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QDir>
+#include <QImage>
+#include <QLineSeries>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+using namespace tarvindo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kLines = 4;
+constexpr int kDay = 86400;
+constexpr int kWarmUp = 10;
+constexpr int kCycles = 100;
+
+struct TBenchHost : IScreensHost {
+  QTabWidget pages;
+  QTabWidget *MapPages() override { return &pages; }
+  bool TerkepTabShown() const override { return true; }
+  void ResizerActivate(TRaScrollBox *) override {}
+  void ResizerDeactivate() override {}
+  void ResizerBringToFront() override {}
+  void ResizerClear() override {}
+  void ResizerInsertControl(QWidget *) override {}
+  void SetSnapToGrid(bool) override {}
+  bool SnapToGridBtnDown() const override { return false; }
+  void SetMaxDim() override {}
+  void HH(const QString &) override {}
+};
+
+void Settle() {
+  for (int i = 0; i < 5; ++i)
+    QCoreApplication::processEvents();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The view drawn into an image of its size.
+void Render(QChartView &view, QImage &image) {
+  image.fill(Qt::white);
+  QPainter p(&image);
+  view.render(&p);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  SetProgramDir(dir.path());
+  QDir(dir.path()).mkpath(QStringLiteral("LOG"));
+  QStringList reports;
+  ErrorChannel().SetErrorLineHook([&reports](const QString &t) { reports << t; });
+
+  TDm dm;
+  TStartUpHooks hooks;
+  hooks.Pause = [](int) {};
+  if (!DataModuleCreate(dm, hooks)) {
+    std::fprintf(stderr, "the project did not start\n");
+    return 1;
+  }
+  reports.clear();
+  TDmData data(dm);
+  TRunState run;
+  TErrorChannel errors;
+  errors.SetErrorLineHook([&reports](const QString &t) { reports << t; });
+  TVars vars;
+  TArtFormula formula;
+  TCalcValue calc(vars, formula);
+  TRuntimeContext runtime{{run, errors, nullptr, &data}, vars, calc};
+  std::vector<TVar *> inputs;
+  for (int i = 0; i < kLines; ++i) {
+    TVarFields f;
+    f.ID = i + 1;
+    f.PlcID = 1;
+    f.Block = QStringLiteral("B");
+    f.ValueName = QStringLiteral("V_%1").arg(i + 1);
+    f.TypeI = 9;
+    f.FCode = 3;
+    f.WordNo = i * 4;
+    inputs.push_back(vars.NewFromValuesSets(f));
+  }
+  vars.Sort();
+
+  dm.Connection.Exec(QStringLiteral("DELETE FROM Controls"));
+  dm.Connection.Exec(QStringLiteral("DELETE FROM Maps"));
+  TDataSet &maps = *data.MapsT();
+  maps.Refresh();
+  maps.Append();
+  maps.FieldByName("MapName").SetAsString(QStringLiteral("Trend"));
+  maps.Post();
+  const int mapId = maps.FieldByName("ID").AsInteger();
+  dm.Connection.Exec(
+      QStringLiteral("INSERT INTO Controls (MapID, ControlType, DisplayContent, Xpoz, YPoz, Width, "
+                     "Height, Zorder, Alignment, CaptionValueMax, XDateTime, Intervall, FontName, "
+                     "FontSize) VALUES (?, '8', 2, 0, 0, 800, 400, 0, 1, '4', 1, 1, 'DejaVu Sans', 10)"),
+      {mapId});
+
+  TMapControls mapControls;
+  TClockControls clockControls;
+  TPictureList pictures;
+  TColorSchemaList schemas;
+  TMapTables mapTables;
+  std::unique_ptr<TSqlQuery> trendControls;
+  TPopupMapList popups;
+  TBenchHost host;
+  TScreens screens(TScreensContext{runtime, mapControls, clockControls, pictures, schemas, mapTables,
+                                   trendControls, popups},
+                   host);
+  QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+  screens.SetClock([&now] { return now; });
+  RegisterBuilders(screens);
+  host.pages.resize(840, 460);
+  host.pages.show();
+  screens.SetZoom(100);
+  mapTables.push_back(screens.CreateMapTable(mapId));
+  host.pages.setCurrentIndex(0);
+  Settle();
+  auto *chart = host.pages.findChild<TChartControl *>();
+  if (!chart) {
+    std::fprintf(stderr, "the chart was not built\n");
+    return 1;
+  }
+  // A full day in every window, as the history saving and earlier cycles left it.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> value(0, 100);
+  for (TMyLineSeries *line : chart->Lines()) {
+    QList<QPointF> day;
+    for (int s = kDay; s > 0; --s)
+      day.append({double(now.addSecs(-s).toMSecsSinceEpoch()), value(rng)});
+    line->AddXYs(day);
+  }
+  QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+
+  // The reference: a bare view refilled by replace().
+  QChartView bare;
+  bare.resize(chart->size());
+  std::vector<QLineSeries *> bareLines;
+  for (int l = 0; l < kLines; ++l) {
+    auto *series = new QLineSeries;
+    bare.chart()->addSeries(series);
+    bareLines.push_back(series);
+  }
+  bare.chart()->createDefaultAxes();
+  bare.show();
+  Settle();
+  QImage bareImage(bare.size(), QImage::Format_ARGB32_Premultiplied);
+
+  std::vector<double> cycles, replaces;
+  for (int cycle = 0; cycle < kWarmUp + kCycles; ++cycle) {
+    now = now.addSecs(1);
+    for (TVar *v : inputs)
+      v->Value = TVarValue(value(rng));
+    auto t0 = Clock::now();
+    screens.TerkepFrissites();
+    Render(*chart, image);
+    const double cycleMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+
+    std::vector<QList<QPointF>> points(kLines);
+    for (QList<QPointF> &line : points)
+      for (int i = 0; i < 2000; ++i)
+        line.append({double(i + cycle), value(rng)});
+    t0 = Clock::now();
+    for (int l = 0; l < kLines; ++l)
+      bareLines[std::size_t(l)]->replace(points[std::size_t(l)]);
+    bare.chart()->axes(Qt::Horizontal).front()->setRange(cycle, cycle + 2000);
+    Render(bare, bareImage);
+    const double replaceMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (cycle >= kWarmUp) {
+      cycles.push_back(cycleMs);
+      replaces.push_back(replaceMs);
+    }
+  }
+  for (TMyLineSeries *line : chart->Lines())
+    if (line->KeptCount() < kDay || line->KeptCount() > kDay + 1 ||
+        line->count() > TMyLineSeries::kMaxDrawnPoints) {
+      std::fprintf(stderr, "a line holds %d points and draws %d\n", line->KeptCount(), line->count());
+      return 1;
+    }
+  if (!reports.isEmpty())
+    std::fprintf(stderr, "reported: %s\n", qPrintable(reports.join(QLatin1Char('\n'))));
+  const double c = Median(cycles);
+  const double r = Median(replaces);
+  std::printf("live trend cycle, %d lines x %d points: %.3f ms\n", kLines, kDay, c);
+  std::printf("Qt Charts replace of %d x 2000 points: %.3f ms\n", kLines, r);
+  std::printf("ratio live trend cycle / Qt Charts replace: %.2f\n", c / r);
+  return 0;
+}

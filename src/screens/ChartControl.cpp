@@ -1,0 +1,265 @@
+#include "ChartControl.h"
+
+#include "Construction.h"
+
+#include <QDateTimeAxis>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvindo {
+
+void TMyLineSeries::SetWindow(qint64 ms) {
+  window_ = std::max<qint64>(ms, 0);
+  kept_.clear();
+  first_ = 0;
+  if (window_ > 0) {
+    const QList<QPointF> drawn = points();
+    kept_.assign(drawn.begin(), drawn.end());
+    std::sort(kept_.begin(), kept_.end(), [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+  }
+  RebuildBuckets();
+  Redraw();
+}
+
+void TMyLineSeries::AddXY(double x, double y) {
+  if (window_ <= 0) {
+    append(x, y);
+    return;
+  }
+  const QPointF p(x, y);
+  bool rebuild = false;
+  if (first_ < kept_.size() && x < kept_.back().x()) {
+    // A point older than the newest (a late saving) takes its place in time.
+    kept_.insert(std::upper_bound(kept_.begin() + std::ptrdiff_t(first_), kept_.end(), p,
+                                  [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); }),
+                 p);
+    rebuild = true;
+  } else {
+    kept_.push_back(p);
+  }
+  const double oldest = kept_.back().x() - double(window_);
+  const std::size_t before = first_;
+  while (first_ < kept_.size() && kept_[first_].x() < oldest)
+    ++first_;
+  // The dropped points' room is given back once they are the larger part.
+  if (first_ > kept_.size() / 2) {
+    kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(first_));
+    first_ = 0;
+  }
+  if (rebuild || first_ != before || buckets_.empty()) {
+    if (rebuild || buckets_.empty()) {
+      RebuildBuckets();
+    } else {
+      // Only the oldest bucket may have lost some of its points: it is made again from them.
+      const qint64 front = BucketOf(kept_[first_].x());
+      while (!buckets_.empty() && buckets_.front().Index <= front)
+        buckets_.pop_front();
+      std::deque<TBucket> head;
+      for (std::size_t i = first_; i < kept_.size() && BucketOf(kept_[i].x()) == front; ++i) {
+        if (head.empty())
+          head.push_back({front, kept_[i], kept_[i]});
+        else if (kept_[i].y() < head.back().Lo.y())
+          head.back().Lo = kept_[i];
+        else if (kept_[i].y() > head.back().Hi.y())
+          head.back().Hi = kept_[i];
+      }
+      buckets_.insert(buckets_.begin(), head.begin(), head.end());
+      // The new point's bucket: made above when it is the oldest, else added to.
+      if (BucketOf(x) != front)
+        AddToBuckets(p);
+    }
+  } else {
+    AddToBuckets(p);
+  }
+  Redraw();
+}
+
+void TMyLineSeries::AddXYs(const QList<QPointF> &points) {
+  if (window_ <= 0) {
+    append(points);
+    return;
+  }
+  kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(first_));
+  first_ = 0;
+  kept_.insert(kept_.end(), points.begin(), points.end());
+  std::stable_sort(kept_.begin(), kept_.end(),
+                   [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+  if (!kept_.empty()) {
+    const double oldest = kept_.back().x() - double(window_);
+    while (first_ < kept_.size() && kept_[first_].x() < oldest)
+      ++first_;
+  }
+  RebuildBuckets();
+  Redraw();
+}
+
+void TMyLineSeries::ClearPoints() {
+  kept_.clear();
+  first_ = 0;
+  buckets_.clear();
+  clear();
+}
+
+int TMyLineSeries::KeptCount() const {
+  return window_ > 0 ? int(kept_.size() - first_) : count();
+}
+
+double TMyLineSeries::FirstX() const {
+  if (window_ > 0)
+    return first_ < kept_.size() ? kept_[first_].x() : 0.0;
+  return count() > 0 ? at(0).x() : 0.0;
+}
+
+qint64 TMyLineSeries::BucketOf(double x) const {
+  // Buckets fixed in time, so that a point once in a bucket stays in it: the window spans at most
+  // kMaxDrawnPoints / 2 of them.
+  const double width = double(window_) / (kMaxDrawnPoints / 2 - 1);
+  const double b = std::floor(x / width);
+  constexpr double limit = 9.0e15;
+  return qint64(std::clamp(std::isfinite(b) ? b : 0.0, -limit, limit));
+}
+
+void TMyLineSeries::AddToBuckets(const QPointF &p) {
+  const qint64 b = BucketOf(p.x());
+  if (buckets_.empty() || buckets_.back().Index < b) {
+    buckets_.push_back({b, p, p});
+    return;
+  }
+  TBucket &last = buckets_.back();
+  if (p.y() < last.Lo.y())
+    last.Lo = p;
+  else if (p.y() > last.Hi.y())
+    last.Hi = p;
+}
+
+void TMyLineSeries::RebuildBuckets() {
+  buckets_.clear();
+  if (window_ <= 0)
+    return;
+  for (std::size_t i = first_; i < kept_.size(); ++i)
+    AddToBuckets(kept_[i]);
+}
+
+void TMyLineSeries::Redraw() {
+  if (window_ <= 0)
+    return;
+  if (kept_.size() - first_ <= std::size_t(kMaxDrawnPoints)) {
+    replace(QList<QPointF>(kept_.begin() + std::ptrdiff_t(first_), kept_.end()));
+    return;
+  }
+  // Each bucket drawn by its lowest and highest point in time order: the line keeps its peaks
+  // however many points fall on one pixel column.
+  QList<QPointF> drawn;
+  drawn.reserve(kMaxDrawnPoints);
+  for (const TBucket &b : buckets_) {
+    const bool loFirst = b.Lo.x() <= b.Hi.x();
+    drawn.append(loFirst ? b.Lo : b.Hi);
+    if (b.Lo != b.Hi)
+      drawn.append(loFirst ? b.Hi : b.Lo);
+  }
+  replace(drawn);
+}
+
+TChartControl::TChartControl(QWidget *parent) : QChartView(parent) {
+  chart()->setAnimationOptions(QChart::NoAnimation);
+  left_ = new QValueAxis(chart());
+  right_ = new QValueAxis(chart());
+  chart()->addAxis(left_, Qt::AlignLeft);
+  chart()->addAxis(right_, Qt::AlignRight);
+  SetBottomAxis(new QValueAxis(chart()));
+  // No zooming with the mouse.
+  setRubberBand(QChartView::NoRubberBand);
+}
+
+void TChartControl::SetBottomAxis(QAbstractAxis *axis) {
+  if (bottom_) {
+    for (QAbstractSeries *s : chart()->series())
+      s->detachAxis(bottom_);
+    chart()->removeAxis(bottom_);
+    delete bottom_;
+  }
+  bottom_ = axis;
+  chart()->addAxis(bottom_, Qt::AlignBottom);
+  for (QAbstractSeries *s : chart()->series())
+    s->attachAxis(bottom_);
+}
+
+QList<TMyLineSeries *> TChartControl::Lines() const {
+  QList<TMyLineSeries *> lines;
+  for (QAbstractSeries *s : chart()->series())
+    if (auto *line = qobject_cast<TMyLineSeries *>(s))
+      lines.append(line);
+  return lines;
+}
+
+void TChartControl::AddLine(TMyLineSeries *series, bool againstLeft) {
+  chart()->addSeries(series);
+  series->attachAxis(bottom_);
+  series->attachAxis(againstLeft ? left_ : right_);
+}
+
+void TChartControl::SetBottomRange(double min, double max) {
+  if (auto *time = qobject_cast<QDateTimeAxis *>(bottom_))
+    time->setRange(QDateTime::fromMSecsSinceEpoch(qint64(min)), QDateTime::fromMSecsSinceEpoch(qint64(max)));
+  else if (auto *value = qobject_cast<QValueAxis *>(bottom_))
+    value->setRange(min, max);
+}
+
+void TChartControl::SetValueRange(double min, double max) {
+  left_->setRange(min, max);
+  right_->setRange(min, max);
+}
+
+int TChartControl::SeriesCount() const {
+  int n = 0;
+  for (TMyLineSeries *line : Lines())
+    if (line->Tag == 0 && line->Typ == 0)
+      ++n;
+  return n;
+}
+
+void TChartControl::AddPoint(int index, const QDateTime &time, double value) {
+  int n = 0;
+  for (TMyLineSeries *line : Lines()) {
+    if (line->Tag != 0 || line->Typ != 0)
+      continue;
+    if (n++ == index) {
+      line->AddXY(double(time.toMSecsSinceEpoch()), value);
+      return;
+    }
+  }
+}
+
+void TChartControl::SetTimeAxis(const QDateTime &from, const QDateTime &to) {
+  SetBottomRange(double(from.toMSecsSinceEpoch()), double(to.toMSecsSinceEpoch()));
+}
+
+double DayFractionToMSecs(double fraction) {
+  static const double day = double(QDate(2000, 1, 1).startOfDay().toMSecsSinceEpoch());
+  return day + fraction * 86400000.0;
+}
+
+double DateTimeToMSecs(double days) {
+  if (!std::isfinite(days) || std::abs(days) > 3.0e6)
+    return 0;
+  // By the calendar: the local offset of 1899 is not today's.
+  const double whole = std::floor(days);
+  const QDateTime t(
+      QDate(1899, 12, 30).addDays(qint64(whole)),
+      QTime::fromMSecsSinceStartOfDay(int(std::lround((days - whole) * 86400000.0)) % 86400000));
+  return double(t.toMSecsSinceEpoch());
+}
+
+QStringList ParseFixBreakPoints(const QString &text, QStringList &reports) {
+  QString lines = text;
+  for (const QChar ch : {u' ', u',', u';', u'.'})
+    lines.replace(ch, QStringLiteral("\r\n"));
+  for (const QChar ch : std::as_const(lines))
+    if ((ch < u'0' || ch > u'9') && ch != u'\r' && ch != u'\n')
+      reports << QStringLiteral("Hibás a fix töréspontok megadása!\r\n") + text;
+  return MemoLines(lines);
+}
+
+} // namespace tarvindo

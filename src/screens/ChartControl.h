@@ -1,0 +1,132 @@
+// The chart object of a map page: a chart view whose lines are TMyLineSeries, drawn against a
+// bottom axis of times or numbers and a left and right value axis. A live line keeps only the
+// points of its time window and draws a bounded number of them, however long the page lives.
+#pragma once
+
+#include "History.h"
+
+#include <QChartView>
+#include <QDateTime>
+#include <QLineSeries>
+
+#include <deque>
+#include <vector>
+
+class QAbstractAxis;
+class QValueAxis;
+
+namespace tarvindo {
+
+// A chart line. Typ 0 is a data line, 1 a marker; the other fields are the trends' own.
+class TMyLineSeries : public QLineSeries {
+  Q_OBJECT
+
+ public:
+  // Drawn at most per live line: each time bucket keeps its lowest and highest point.
+  static constexpr int kMaxDrawnPoints = 2000;
+
+  explicit TMyLineSeries(QObject *parent = nullptr) : QLineSeries(parent) {}
+
+  int Typ = 0;
+  double Offset = 0;
+  QDateTime TimeOffset;
+  int AvgType = 0;
+  int ID = 0;
+  // 1 a break-point line, 2 a marker or the current-time line, 0 a line of the chart's own.
+  int Tag = 0;
+
+  // The time window of a live line in milliseconds; 0 (the default) keeps every point as added.
+  void SetWindow(qint64 ms);
+  qint64 Window() const { return window_; }
+  // Adds the point (x in milliseconds since the epoch for a time axis). With a window the points
+  // older than the window before the newest one are dropped and at most kMaxDrawnPoints are drawn.
+  void AddXY(double x, double y);
+  // Adds many points at once, drawn once (as AddXY would leave them).
+  void AddXYs(const QList<QPointF> &points);
+  // Drops every point.
+  void ClearPoints();
+  // The points kept (with a window; otherwise those drawn).
+  int KeptCount() const;
+  // The X of the oldest point kept; 0 without points.
+  double FirstX() const;
+
+ private:
+  // The lowest and highest point of one time bucket of the window.
+  struct TBucket {
+    qint64 Index = 0;
+    QPointF Lo, Hi;
+  };
+  qint64 BucketOf(double x) const;
+  void AddToBuckets(const QPointF &p);
+  void RebuildBuckets();
+  void Redraw();
+
+  qint64 window_ = 0;
+  // The points of the window, oldest first (only with a window).
+  std::vector<QPointF> kept_;
+  std::size_t first_ = 0;
+  // The window's points by time buckets, oldest first: what is drawn once they are too many.
+  std::deque<TBucket> buckets_;
+};
+
+// The chart object: a kind-8 row whose DisplayContent is not 4.
+class TChartControl : public QChartView, public ITrendChart {
+  Q_OBJECT
+
+ public:
+  explicit TChartControl(QWidget *parent = nullptr);
+
+  int DisplayContent = 0;
+  bool XDateTime = false;
+  // The time window's length in days (Intervall); 1 when the row has none.
+  double IntervalDaysValue = 1.0;
+  // Told once that the row asks for more curves or break points than a chart draws.
+  bool CountReported = false;
+
+  QAbstractAxis *BottomAxis() const { return bottom_; }
+  QValueAxis *LeftAxis() const { return left_; }
+  QValueAxis *RightAxis() const { return right_; }
+  // Replaces the bottom axis (a time or a value axis), attached to every series.
+  void SetBottomAxis(QAbstractAxis *axis);
+  // The series in the order they were added.
+  QList<TMyLineSeries *> Lines() const;
+  // Adds 'series' drawn against the bottom and right axes (left for the auxiliary lines).
+  void AddLine(TMyLineSeries *series, bool againstLeft);
+  // The bottom axis's range: milliseconds since the epoch on a time axis, numbers otherwise.
+  void SetBottomRange(double min, double max);
+  // Both value axes take the range.
+  void SetValueRange(double min, double max);
+
+  // ITrendChart: the data lines (Typ 0) by number.
+  int SeriesCount() const override;
+  void AddPoint(int index, const QDateTime &time, double value) override;
+  bool LiveTrend() const override { return false; }
+  std::optional<double> IntervalDays() const override { return std::nullopt; }
+  void SetIntervalDays(double) override {}
+  void SetTimeAxis(const QDateTime &from, const QDateTime &to) override;
+  void SetPickers(const QDateTime &) override {}
+
+ private:
+  QAbstractAxis *bottom_ = nullptr;
+  QValueAxis *left_ = nullptr;
+  QValueAxis *right_ = nullptr;
+};
+
+// A time of day as a fraction of a day (0.25 is 06:00) as the milliseconds a time axis reads: on a
+// fixed day at local midnight, so that the axis shows the time alone.
+double DayFractionToMSecs(double fraction);
+
+// A date-time as a number of days since 1899-12-30, local time, as the milliseconds a time axis
+// reads.
+double DateTimeToMSecs(double days);
+
+// The break-point numbers of a chart's FixToresPont text, one a line: every blank, comma,
+// semicolon and point ends a line (so empty lines may come back). Each other character that is no
+// digit adds to 'reports' the message telling of the wrong text, with the text itself.
+QStringList ParseFixBreakPoints(const QString &text, QStringList &reports);
+
+// The largest number of curves and of break points of a parameter curve.
+constexpr int kMaxCurves = 12;
+constexpr int kMaxBreakPoints = 12;
+
+} // namespace tarvindo
