@@ -13,6 +13,8 @@
 // The button and text dialogs
 #include "ButtonForm.h"
 #include "LabelForm.h"
+// The bar graph, gauge and map page dialogs
+#include "BarGraphForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,6 +96,26 @@ const std::vector<TKindRow> &ButtonAndTextRows() {
   return rows;
 }
 
+// The bar graph, gauge and map page dialogs: a bar graph row of each kind.
+const std::vector<TFixtureRow> &BarGraphRows() {
+  static const std::vector<TFixtureRow> rows = {
+      {QStringLiteral("Szintjelzo_allithato"),
+       {{QStringLiteral("DisplayContent"), 1},
+        {QStringLiteral("Alignment"), 2},
+        {QStringLiteral("CaptionValue"), QStringLiteral("Nincs.Ilyen*2")},
+        {QStringLiteral("Sectors"), true},
+        {QStringLiteral("ScaleTicks"), true},
+        {QStringLiteral("Rights"), 5}}},
+      {QStringLiteral("Szintjelzo_ugras"),
+       {{QStringLiteral("DisplayContent"), 0},
+        {QStringLiteral("Alignment"), 0},
+        {QStringLiteral("ReadOnly"), true},
+        {QStringLiteral("ClickOperation"), 3},
+        {QStringLiteral("URL"), QStringLiteral("https://example.org/")}}},
+  };
+  return rows;
+}
+
 class TGallery {
  public:
   explicit TGallery(QString folder) : folder(std::move(folder)) {}
@@ -151,6 +173,21 @@ class TGallery {
         TLabelForm dialog(dm, form.PropertyDialogHost());
         ShowKindDialog(dialog, *dialog.Pages, row.Name);
       }
+      controls.Cancel();
+    }
+    // The bar graph, gauge and map page dialogs
+    for (const TFixtureRow &row : BarGraphRows()) {
+      controls.Append();
+      controls.FieldByName("MapID").SetValue(map);
+      controls.FieldByName("ControlType").SetAsString(QStringLiteral("5"));
+      controls.FieldByName("Xpoz").SetAsInteger(40);
+      controls.FieldByName("YPoz").SetAsInteger(40);
+      controls.FieldByName("Width").SetAsInteger(60);
+      controls.FieldByName("Height").SetAsInteger(160);
+      for (auto f = row.Fields.cbegin(); f != row.Fields.cend(); ++f)
+        controls.FieldByName(f.key()).SetValue(f.value());
+      TBarGraphForm dialog(dm, form.PropertyDialogHost());
+      ShowKindDialog(dialog, *dialog.Pages, row.Name);
       controls.Cancel();
     }
     SetProgramDir(QString());
