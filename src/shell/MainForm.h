@@ -557,6 +557,9 @@ class TMainForm : public QMainWindow, public IScanHost {
     double Zoom() override;
     bool GetLastSizeValues(const QString &controlType, const QString &displayContent) override;
     const TVars &Vars() override;
+    // The gauge dialog's preview
+    double CalcValueOf(const QString &oName, const QString &vName, const QString &s) override;
+    std::array<quint32, 4> ColorArray(int id, float min, float max, float value) override;
 
    private:
     TMainForm &form;

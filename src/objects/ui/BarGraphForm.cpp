@@ -6,10 +6,8 @@
 #include "Dm.h"
 #include "ExpressionCheck.h"
 #include "JumpLine.h"
-#include "MessageBoxes.h"
 #include "ObjectRowHelpers.h"
 #include "RowBinder.h"
-#include "ValuesSetsLocate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +15,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -348,17 +345,7 @@ QList<QWidget *> TBarGraphForm::NewVariableList() {
 }
 
 bool TBarGraphForm::CloseRefused() {
-  if (ControlsT.FieldByName("ReadOnly").AsBoolean())
-    return false;
-  const QString text = ControlsT.FieldByName("CaptionValue").AsString();
-  TDataSet *vars =
-      dm.HasDataSet(QStringLiteral("ValuesSetsT")) ? &dm.DataSet(QStringLiteral("ValuesSetsT")) : nullptr;
-  if (vars && LocValuesSetsT(*vars, text))
-    return false;
-  if (!AskYesNo(this, QGuiApplication::applicationDisplayName(),
-                QStringLiteral("A megadott változó egy kifejezés, amit csak olvasható vezérlőben lehet "
-                               "használni. Javítja?\r") +
-                    text))
+  if (!AskExpressionCorrection(dm, ControlsT, this))
     return false;
   // The offers are made on every OK, also when the dialog stays open for the correction.
   for (QWidget *editor : NewVariableList())

@@ -3,14 +3,17 @@
 #include "DataEditors.h"
 #include "DataSet.h"
 #include "Dm.h"
+#include "MessageBoxes.h"
 #include "PropertyDialog.h"
 #include "RowBinder.h"
 #include "SqlDataSet.h"
+#include "ValuesSetsLocate.h"
 #include "Vars.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -140,6 +143,20 @@ void TJumpLine::ButtonModeComboChange() {
     break;
   }
   binder.Load();
+}
+
+bool AskExpressionCorrection(TDm &dm, TDataSet &controls, QWidget *parent) {
+  if (controls.FieldByName("ReadOnly").AsBoolean())
+    return false;
+  const QString text = controls.FieldByName("CaptionValue").AsString();
+  TDataSet *vars =
+      dm.HasDataSet(QStringLiteral("ValuesSetsT")) ? &dm.DataSet(QStringLiteral("ValuesSetsT")) : nullptr;
+  if (vars && LocValuesSetsT(*vars, text))
+    return false;
+  return AskYesNo(parent, QGuiApplication::applicationDisplayName(),
+                  QStringLiteral("A megadott változó egy kifejezés, amit csak olvasható vezérlőben lehet "
+                                 "használni. Javítja?\r") +
+                      text);
 }
 
 } // namespace tarvindo

@@ -18,6 +18,7 @@ namespace tarvindo {
 
 class TLookupCombo;
 class TNumberEdit;
+class TDataSet;
 class TDm;
 class TPropertyDialog;
 class TSqlQuery;
@@ -54,5 +55,9 @@ class TJumpLine : public QObject {
   const TVars &vars;
   std::unique_ptr<TSqlQuery> savedVars;
 };
+
+// On OK of a settable object (ReadOnly false) whose value text names no variable: asks whether to
+// correct it; true for Yes, when the dialog stays open.
+bool AskExpressionCorrection(TDm &dm, TDataSet &controls, QWidget *parent);
 
 } // namespace tarvindo
