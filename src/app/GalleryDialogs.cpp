@@ -15,6 +15,7 @@
 #include "LabelForm.h"
 // The bar graph, gauge and map page dialogs
 #include "BarGraphForm.h"
+#include "MeterForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,6 +117,34 @@ const std::vector<TFixtureRow> &BarGraphRows() {
   return rows;
 }
 
+const std::vector<TFixtureRow> &GaugeRows() {
+  static const std::vector<TFixtureRow> rows = {
+      {QStringLiteral("Meroora_szektorok"),
+       {{QStringLiteral("StartAngle"), 120},
+        {QStringLiteral("EndAngle"), 420},
+        {QStringLiteral("Sectors"), true},
+        {QStringLiteral("ScaleTicks"), true},
+        {QStringLiteral("Karima"), true},
+        {QStringLiteral("MajorTicks"), 6},
+        {QStringLiteral("MinorTicks"), 2},
+        {QStringLiteral("XIncrement"), 8},
+        {QStringLiteral("SectorLoLo"), QStringLiteral("60")},
+        {QStringLiteral("SectorLow"), QStringLiteral("80")},
+        {QStringLiteral("SectorHi"), QStringLiteral("90")},
+        {QStringLiteral("SectorHiHi"), QStringLiteral("95")},
+        {QStringLiteral("SectorColorLoLo"), 0x00FF00},
+        {QStringLiteral("SectorColorHiHi"), 0x0000FF},
+        {QStringLiteral("Rights"), 3}}},
+      {QStringLiteral("Meroora_ugras"),
+       {{QStringLiteral("StartAngle"), 180},
+        {QStringLiteral("EndAngle"), 360},
+        {QStringLiteral("ReadOnly"), true},
+        {QStringLiteral("ClickOperation"), 1},
+        {QStringLiteral("CaptionValueMax"), QStringLiteral("Nincs.Ilyen")}}},
+  };
+  return rows;
+}
+
 class TGallery {
  public:
   explicit TGallery(QString folder) : folder(std::move(folder)) {}
@@ -187,6 +216,20 @@ class TGallery {
       for (auto f = row.Fields.cbegin(); f != row.Fields.cend(); ++f)
         controls.FieldByName(f.key()).SetValue(f.value());
       TBarGraphForm dialog(dm, form.PropertyDialogHost());
+      ShowKindDialog(dialog, *dialog.Pages, row.Name);
+      controls.Cancel();
+    }
+    for (const TFixtureRow &row : GaugeRows()) {
+      controls.Append();
+      controls.FieldByName("MapID").SetValue(map);
+      controls.FieldByName("ControlType").SetAsString(QStringLiteral("7"));
+      controls.FieldByName("Xpoz").SetAsInteger(40);
+      controls.FieldByName("YPoz").SetAsInteger(40);
+      controls.FieldByName("Width").SetAsInteger(140);
+      controls.FieldByName("Height").SetAsInteger(140);
+      for (auto f = row.Fields.cbegin(); f != row.Fields.cend(); ++f)
+        controls.FieldByName(f.key()).SetValue(f.value());
+      TMeterForm dialog(dm, form.PropertyDialogHost());
       ShowKindDialog(dialog, *dialog.Pages, row.Name);
       controls.Cancel();
     }

@@ -160,7 +160,7 @@ QWidget *TMeterForm::BuildPreviewPanel() {
   TesztGauge->SetSector4(100);
   TesztGauge->SetMajorTicks(6);
   TesztGauge->SetMinorTicks(2);
-  TesztGauge->resize(150, 150);
+  TesztGauge->setFixedSize(150, 150);
   TesztGauge->installEventFilter(new TClickFilter(this, [this] { TesztGaugeClick(TesztGauge); }));
   layout->addWidget(TesztGauge, 0, Qt::AlignHCenter);
   layout->addStretch(1);
@@ -512,8 +512,8 @@ void TMeterForm::FormShow() {
   ClockClick();
   // The jump's target only where the jump shows: a settable gauge keeps its rights in that place.
   Jump->ReadOnlyClick();
-  TesztGauge->resize(qMax(1, ControlsT.FieldByName("Width").AsInteger()),
-                     qMax(1, ControlsT.FieldByName("Height").AsInteger()));
+  TesztGauge->setFixedSize(qMax(1, ControlsT.FieldByName("Width").AsInteger()),
+                           qMax(1, ControlsT.FieldByName("Height").AsInteger()));
   cxDBColorComboBox7PropertiesChange();
   cxDBColorComboBox4PropertiesChange();
   Timer1->start();
