@@ -68,6 +68,7 @@ class TestMeterForm : public QObject {
   void pointerFollowsTheSecond();
   void previewFromTheRow();
   void fractionKeepsOwnPoint();
+  void coloursFromTheSchema();
   void closeQuestion_data();
   void closeQuestion();
 };
@@ -199,6 +200,38 @@ void TestMeterForm::fractionKeepsOwnPoint() {
   QCOMPARE(dialog.TesztGauge->Sector3(), 85.0);
   QCOMPARE(dialog.TesztGauge->Sector4(), 100.0);
   QCOMPARE(s.ControlsT.FieldByName("SectorHiHi").AsString(), QStringLiteral("95.5"));
+  dialog.reject();
+}
+
+// The preview's object, background and font colours are the schema's for the evaluated colour
+// value between the evaluated limits, and follow a change of the limits.
+void TestMeterForm::coloursFromTheSchema() {
+  TDialogStation s;
+  TDataSet &schemas = s.p.dm->DataSet(QStringLiteral("ColorSchemaT"));
+  s.form.ColorSchemaList.Clear();
+  for (schemas.First(); !schemas.Eof(); schemas.Next())
+    s.form.ColorSchemaList.Update(schemas);
+  schemas.First();
+  QVERIFY(!schemas.IsEmpty());
+  const int schema = schemas.FieldByName("ID").AsInteger();
+  s.EditRow(AddGauge(s, {{QStringLiteral("ColorSchema"), schema},
+                         {QStringLiteral("ColorValue"), QStringLiteral("2*20")},
+                         {QStringLiteral("ColorValueMin"), 0},
+                         {QStringLiteral("ColorValueMax"), 100}}));
+  TMeterForm dialog(*s.p.dm, s.host);
+  dialog.show();
+  const auto shows = [&](float min, float max) {
+    const TMyColorArray expected = s.form.ColorSchemaList.GetColorArray(schema, min, max, 40);
+    QVERIFY(expected[0] != kNoSchemaColor);
+    QCOMPARE(dialog.TesztGauge->AbraColor(), expected[0]);
+    QCOMPARE(dialog.TesztGauge->BackColor(), expected[1]);
+    QCOMPARE(dialog.TesztGauge->Font().Color, expected[2]);
+  };
+  shows(0, 100);
+  auto *max = dialog.findChild<TNumberEdit *>(QStringLiteral("ColorValueMaxEdit"));
+  Type(max, QStringLiteral("50"));
+  QCOMPARE(s.ControlsT.FieldByName("ColorValueMax").AsInteger(), 50);
+  shows(0, 50);
   dialog.reject();
 }
 
