@@ -544,6 +544,10 @@ class TMainForm : public QMainWindow, public IScanHost {
     TMainForm &form;
   };
 
+  // The map page table's hook: the tab captioned 'oldName' and its container take the page's new
+  // name and colour.
+  void RenameMapTab(const QString &oldName, const QString &newName, quint32 color);
+
   // What the property dialogs of the map objects ask of the station.
   class TFormPropertyDialogHost : public IPropertyDialogHost {
    public:
