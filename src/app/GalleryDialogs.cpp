@@ -15,6 +15,7 @@
 #include "LabelForm.h"
 // The bar graph, gauge and map page dialogs
 #include "BarGraphForm.h"
+#include "MapForm.h"
 #include "MeterForm.h"
 
 #include <QApplication>
@@ -232,6 +233,25 @@ class TGallery {
       TMeterForm dialog(dm, form.PropertyDialogHost());
       ShowKindDialog(dialog, *dialog.Pages, row.Name);
       controls.Cancel();
+    }
+    {
+      // A new page, as "Új oldal" opens it.
+      TDataSet &maps = dm.DataSet(QStringLiteral("MapsT"));
+      maps.Append();
+      maps.FieldByName("MapName").SetAsString(QStringLiteral("Kazánház"));
+      maps.FieldByName("Rights").SetAsInteger(10);
+      maps.FieldByName("OnlyPopup").SetAsBoolean(true);
+      TMapForm dialog(dm);
+      if (folder.isEmpty()) {
+        dialog.exec();
+      } else {
+        dialog.show();
+        QApplication::processEvents();
+        Save(dialog.grab(), QStringLiteral("Terkep_oldal_1"));
+        dialog.reject();
+      }
+      if (maps.State() == TDataSetState::Insert)
+        maps.Cancel();
     }
     SetProgramDir(QString());
     return failed == 0 ? 0 : 1;
