@@ -244,6 +244,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   void PlcUndoBtnClick();
   void PlcRedoBtnClick();
   void UjValueBtnClick(QObject *sender);
+  // The map page table's hook: the tab captioned 'oldName' and its container take the page's new
+  // name and colour.
+  void RenameMapTab(const QString &oldName, const QString &newName, quint32 color);
+
   // Positions ValuesSetsT on the variable 'name' names (LocValuesSetsT of the variable table).
   bool LocValuesSetsT(const QString &name);
   // Refreshes the PLC system variables.
@@ -543,10 +547,6 @@ class TMainForm : public QMainWindow, public IScanHost {
    private:
     TMainForm &form;
   };
-
-  // The map page table's hook: the tab captioned 'oldName' and its container take the page's new
-  // name and colour.
-  void RenameMapTab(const QString &oldName, const QString &newName, quint32 color);
 
   // What the property dialogs of the map objects ask of the station.
   class TFormPropertyDialogHost : public IPropertyDialogHost {

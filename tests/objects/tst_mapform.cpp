@@ -6,9 +6,11 @@
 #include "DmMaps.h"
 #include "ErrorLog.h"
 #include "MapForm.h"
+#include "RaScrollBox.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -89,6 +91,7 @@ class TestMapForm : public QObject {
   void availability();
   void newPageTakesColourAndPlace();
   void renamedTabFollows();
+  void mainFormRenamesTheTab();
 };
 
 // OK checks the name, then the colour, then the rights text, and posts; anything refused stays
@@ -245,6 +248,27 @@ void TestMapForm::renamedTabFollows() {
   s.MapsT.FieldByName("Color").SetAsInteger(0xFF0000);
   QVERIFY(!OkOn(s));
   QCOMPARE(s.renames.size(), 1);
+}
+
+// The main form's hook: the tab of the old name takes the new one, its sheet and container the
+// colour; another tab is left alone.
+void TestMapForm::mainFormRenamesTheTab() {
+  TDialogStation s;
+  QTabWidget *pages = s.form.MapPages;
+  QList<QWidget *> sheets;
+  for (const char *name : {"Másik", "A lap"}) {
+    auto *sheet = new QWidget;
+    new TRaScrollBox(sheet);
+    pages->addTab(sheet, QString::fromUtf8(name));
+    sheets << sheet;
+  }
+  s.form.RenameMapTab(QStringLiteral("A lap"), QStringLiteral("A lap új"), 0x0000FF);
+  const int renamed = pages->indexOf(sheets[1]);
+  QCOMPARE(pages->tabText(renamed), QStringLiteral("A lap új"));
+  QCOMPARE(pages->tabText(pages->indexOf(sheets[0])), QStringLiteral("Másik"));
+  QCOMPARE(sheets[1]->palette().color(QPalette::Window), QColor(Qt::red));
+  QCOMPARE(sheets[1]->findChild<TRaScrollBox *>()->palette().color(QPalette::Window), QColor(Qt::red));
+  QVERIFY(sheets[0]->palette().color(QPalette::Window) != QColor(Qt::red));
 }
 
 QTEST_MAIN(TestMapForm)
