@@ -14,6 +14,10 @@
 // The button and text dialogs
 #include "ButtonForm.h"
 #include "LabelForm.h"
+// The bar graph, gauge and map page dialogs
+#include "BarGraphForm.h"
+#include "MapForm.h"
+#include "MeterForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,6 +99,54 @@ const std::vector<TKindRow> &ButtonAndTextRows() {
   return rows;
 }
 
+// The bar graph, gauge and map page dialogs: a bar graph row of each kind.
+const std::vector<TFixtureRow> &BarGraphRows() {
+  static const std::vector<TFixtureRow> rows = {
+      {QStringLiteral("Szintjelzo_allithato"),
+       {{QStringLiteral("DisplayContent"), 1},
+        {QStringLiteral("Alignment"), 2},
+        {QStringLiteral("CaptionValue"), QStringLiteral("Nincs.Ilyen*2")},
+        {QStringLiteral("Sectors"), true},
+        {QStringLiteral("ScaleTicks"), true},
+        {QStringLiteral("Rights"), 5}}},
+      {QStringLiteral("Szintjelzo_ugras"),
+       {{QStringLiteral("DisplayContent"), 0},
+        {QStringLiteral("Alignment"), 0},
+        {QStringLiteral("ReadOnly"), true},
+        {QStringLiteral("ClickOperation"), 3},
+        {QStringLiteral("URL"), QStringLiteral("https://example.org/")}}},
+  };
+  return rows;
+}
+
+const std::vector<TFixtureRow> &GaugeRows() {
+  static const std::vector<TFixtureRow> rows = {
+      {QStringLiteral("Meroora_szektorok"),
+       {{QStringLiteral("StartAngle"), 120},
+        {QStringLiteral("EndAngle"), 420},
+        {QStringLiteral("Sectors"), true},
+        {QStringLiteral("ScaleTicks"), true},
+        {QStringLiteral("Karima"), true},
+        {QStringLiteral("MajorTicks"), 6},
+        {QStringLiteral("MinorTicks"), 2},
+        {QStringLiteral("XIncrement"), 8},
+        {QStringLiteral("SectorLoLo"), QStringLiteral("60")},
+        {QStringLiteral("SectorLow"), QStringLiteral("80")},
+        {QStringLiteral("SectorHi"), QStringLiteral("90")},
+        {QStringLiteral("SectorHiHi"), QStringLiteral("95")},
+        {QStringLiteral("SectorColorLoLo"), 0x00FF00},
+        {QStringLiteral("SectorColorHiHi"), 0x0000FF},
+        {QStringLiteral("Rights"), 3}}},
+      {QStringLiteral("Meroora_ugras"),
+       {{QStringLiteral("StartAngle"), 180},
+        {QStringLiteral("EndAngle"), 360},
+        {QStringLiteral("ReadOnly"), true},
+        {QStringLiteral("ClickOperation"), 1},
+        {QStringLiteral("CaptionValueMax"), QStringLiteral("Nincs.Ilyen")}}},
+  };
+  return rows;
+}
+
 class TGallery {
  public:
   explicit TGallery(QString folder) : folder(std::move(folder)) {}
@@ -153,6 +205,54 @@ class TGallery {
         ShowKindDialog(dialog, *dialog.Pages, row.Name);
       }
       controls.Cancel();
+    }
+    // The bar graph, gauge and map page dialogs
+    for (const TFixtureRow &row : BarGraphRows()) {
+      controls.Append();
+      controls.FieldByName("MapID").SetValue(map);
+      controls.FieldByName("ControlType").SetAsString(QStringLiteral("5"));
+      controls.FieldByName("Xpoz").SetAsInteger(40);
+      controls.FieldByName("YPoz").SetAsInteger(40);
+      controls.FieldByName("Width").SetAsInteger(60);
+      controls.FieldByName("Height").SetAsInteger(160);
+      for (auto f = row.Fields.cbegin(); f != row.Fields.cend(); ++f)
+        controls.FieldByName(f.key()).SetValue(f.value());
+      TBarGraphForm dialog(dm, form.PropertyDialogHost());
+      ShowKindDialog(dialog, *dialog.Pages, row.Name);
+      controls.Cancel();
+    }
+    for (const TFixtureRow &row : GaugeRows()) {
+      controls.Append();
+      controls.FieldByName("MapID").SetValue(map);
+      controls.FieldByName("ControlType").SetAsString(QStringLiteral("7"));
+      controls.FieldByName("Xpoz").SetAsInteger(40);
+      controls.FieldByName("YPoz").SetAsInteger(40);
+      controls.FieldByName("Width").SetAsInteger(140);
+      controls.FieldByName("Height").SetAsInteger(140);
+      for (auto f = row.Fields.cbegin(); f != row.Fields.cend(); ++f)
+        controls.FieldByName(f.key()).SetValue(f.value());
+      TMeterForm dialog(dm, form.PropertyDialogHost());
+      ShowKindDialog(dialog, *dialog.Pages, row.Name);
+      controls.Cancel();
+    }
+    {
+      // A new page, as "Új oldal" opens it.
+      TDataSet &maps = dm.DataSet(QStringLiteral("MapsT"));
+      maps.Append();
+      maps.FieldByName("MapName").SetAsString(QStringLiteral("Kazánház"));
+      maps.FieldByName("Rights").SetAsInteger(10);
+      maps.FieldByName("OnlyPopup").SetAsBoolean(true);
+      TMapForm dialog(dm);
+      if (folder.isEmpty()) {
+        dialog.exec();
+      } else {
+        dialog.show();
+        QApplication::processEvents();
+        Save(dialog.grab(), QStringLiteral("Terkep_oldal_1"));
+        dialog.reject();
+      }
+      if (maps.State() == TDataSetState::Insert)
+        maps.Cancel();
     }
     // The value display's and the picture's dialogs.
     std::function<void(const QPixmap &, const QString &)> save;

@@ -244,6 +244,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   void PlcUndoBtnClick();
   void PlcRedoBtnClick();
   void UjValueBtnClick(QObject *sender);
+  // The map page table's hook: the tab captioned 'oldName' and its container take the page's new
+  // name and colour.
+  void RenameMapTab(const QString &oldName, const QString &newName, quint32 color);
+
   // Positions ValuesSetsT on the variable 'name' names (LocValuesSetsT of the variable table).
   bool LocValuesSetsT(const QString &name);
   // Refreshes the PLC system variables.
@@ -599,6 +603,9 @@ class TMainForm : public QMainWindow, public IScanHost {
     double Zoom() override;
     bool GetLastSizeValues(const QString &controlType, const QString &displayContent) override;
     const TVars &Vars() override;
+    // The gauge dialog's preview
+    double CalcValueOf(const QString &oName, const QString &vName, const QString &s) override;
+    std::array<quint32, 4> ColorArray(int id, float min, float max, float value) override;
 
    private:
     TMainForm &form;

@@ -80,5 +80,15 @@ bool TMainForm::TFormPropertyDialogHost::GetLastSizeValues(const QString &contro
 const TVars &TMainForm::TFormPropertyDialogHost::Vars() {
   return form.Vars;
 }
+// The gauge dialog's preview
+double TMainForm::TFormPropertyDialogHost::CalcValueOf(const QString &oName, const QString &vName,
+                                                      const QString &s) {
+  QString unknown;
+  return form.CalcValueOf(oName, vName, s, unknown);
+}
+std::array<quint32, 4> TMainForm::TFormPropertyDialogHost::ColorArray(int id, float min, float max,
+                                                                     float value) {
+  return form.ColorSchemaList.GetColorArray(id, min, max, value);
+}
 
 } // namespace tarvindo

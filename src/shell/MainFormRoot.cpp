@@ -2,7 +2,9 @@
 // operations delegated to them.
 #include "MainForm.h"
 
+#include "AbrakColors.h"
 #include "Dm.h"
+#include "DmMaps.h"
 #include "DmPlc.h"
 #include "DmStacks.h"
 #include "DmStartUp.h"
@@ -14,6 +16,7 @@
 #include "InfoForm.h"
 #include "PhoneTables.h"
 #include "PlcFrm.h"
+#include "RaScrollBox.h"
 #include "RebootWindow.h"
 #include "SaveDataPCForm.h"
 #include "SpVoice.h"
@@ -128,6 +131,21 @@ void TMainForm::Attach(std::unique_ptr<IRecordEditor> s) {
 
 // --- Data module -----------------------------------------------------------------------------------
 
+void TMainForm::RenameMapTab(const QString &oldName, const QString &newName, quint32 color) {
+  for (int i = 0; i < MapPages->count(); ++i) {
+    if (MapPages->tabText(i) != oldName)
+      continue;
+    MapPages->setTabText(i, newName);
+    QWidget *sheet = MapPages->widget(i);
+    QPalette palette = sheet->palette();
+    palette.setColor(QPalette::Window, QColorOf(color));
+    sheet->setPalette(palette);
+    for (TRaScrollBox *box : sheet->findChildren<TRaScrollBox *>(QString(), Qt::FindDirectChildrenOnly))
+      box->setPalette(palette);
+    return;
+  }
+}
+
 void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   ConnectVarsToStartUp(hooks, Vars, dm);
   // The default fonts of a new settings row: those of a tree view (the map tree) and of the map
@@ -137,6 +155,10 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   AttachPlcHandlers(dm, {[this](int plcId, bool mdHalf) { Vars.SetMdHalf(plcId, mdHalf); },
                          [this] { run.PlcListBad = true; }});
   AttachSimulatorHandlers(dm);
+  // The map page table: a renamed page's tab and container follow its name and colour.
+  AttachMapsHandlers(dm, {[this](const QString &oldName, const QString &newName, quint32 color) {
+                       RenameMapTab(oldName, newName, color);
+                     }});
   AttachStackHandlers(dm);
   AttachPhoneHandlers(dm);
   AttachEventHandlers(dm);

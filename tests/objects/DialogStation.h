@@ -51,6 +51,13 @@ class TDialogHost : public IPropertyDialogHost {
     return form.PropertyDialogHost().GetLastSizeValues(controlType, displayContent);
   }
   const TVars &Vars() override { return form.Vars; }
+  // The gauge dialog's preview
+  double CalcValueOf(const QString &oName, const QString &vName, const QString &s) override {
+    return form.PropertyDialogHost().CalcValueOf(oName, vName, s);
+  }
+  std::array<quint32, 4> ColorArray(int id, float min, float max, float value) override {
+    return form.PropertyDialogHost().ColorArray(id, min, max, value);
+  }
 };
 
 struct TDialogStation {

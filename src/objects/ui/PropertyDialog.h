@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -54,6 +55,13 @@ class IPropertyDialogHost {
   virtual bool GetLastSizeValues(const QString &controlType, const QString &displayContent) = 0;
   // The run-time variables.
   virtual const TVars &Vars() = 0;
+
+  // The gauge dialog's preview
+  // Evaluates 's' as the property 'vName' of the object 'oName'; an expression that does not
+  // evaluate gives what the evaluator gives with its error.
+  virtual double CalcValueOf(const QString &oName, const QString &vName, const QString &s) = 0;
+  // The colours of the colour schema 'id' for 'value' between 'min' and 'max'.
+  virtual std::array<quint32, 4> ColorArray(int id, float min, float max, float value) = 0;
 };
 
 class TPropertyDialog : public QDialog {
