@@ -7,6 +7,7 @@
 #include "BlinkBtn.h"
 #include "BlinkRadioGroup.h"
 #include "CheckBoxEx.h"
+#include "WindowWait.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -111,7 +112,7 @@ void TestButtonWindows::init() {
   window_->move(screen.topLeft() + QPoint(20, 20));
   window_->show();
   window_->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  QVERIFY(QTest::qWaitForWindowActive(window_.get(), tarvindo::test::kWindowActiveMs));
   window_->edit->setFocus();
   QTRY_VERIFY(window_->edit->hasFocus());
 }

@@ -5,6 +5,7 @@
 #include "DialogStation.h"
 #include "ImageForm.h"
 #include "PictureList.h"
+#include "WindowWait.h"
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -183,7 +184,7 @@ void TestImageForm::firstActivation() {
   int fileDialogs = 0;
   ChooseFile(&dialog, choose ? file : QString(), fileDialogs);
   dialog.show();
-  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  QVERIFY(QTest::qWaitForWindowActive(&dialog, tarvindo::test::kWindowActiveMs));
   QTRY_VERIFY(!dialog.Elso);
   QTRY_COMPARE(fileDialogs, opened);
   QCOMPARE(dialog.ImageT.RecordCount(), rows);

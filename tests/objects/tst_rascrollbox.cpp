@@ -8,6 +8,7 @@
 // (Xvfb under openbox), where it reads the X server's pixels.
 #include "ObjectHarness.h"
 #include "RaScrollBox.h"
+#include "WindowWait.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -58,7 +59,8 @@ struct TPageFixture {
   bool Show() {
     Sheet.show();
     Sheet.activateWindow();
-    const bool shown = QTest::qWaitForWindowExposed(&Sheet) && QTest::qWaitForWindowActive(&Sheet);
+    const bool shown = QTest::qWaitForWindowExposed(&Sheet) &&
+                       QTest::qWaitForWindowActive(&Sheet, tarvindo::test::kWindowActiveMs);
     Settle();
     return shown;
   }
@@ -537,7 +539,7 @@ void TestRaScrollBox::focusScrolledIntoView() {
   far->setGeometry(600, 450, 80, 24);
   sheet.show();
   sheet.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&sheet));
+  QVERIFY(QTest::qWaitForWindowActive(&sheet, tarvindo::test::kWindowActiveMs));
   near->setFocus();
   QTRY_VERIFY(near->hasFocus());
 

@@ -1,6 +1,7 @@
 // The embedded objects of kind '1': web pages fetched from a local server, PDF documents and the
 // text that takes a viewer's place.
 #include "ScreensRig.h"
+#include "WindowWait.h"
 
 #include "BlinkText.h"
 #include "EmbeddedBuilders.h"
@@ -309,7 +310,7 @@ void TestEmbedded::calendarMarksHoliDaysWhenEntered() {
 
   rig.mapPages.show();
   rig.mapPages.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&rig.mapPages));
+  QVERIFY(QTest::qWaitForWindowActive(&rig.mapPages, tarvindo::test::kWindowActiveMs));
   rig.mapPages.setCurrentWidget(rig.Sheet(map));
   calendar->Calendar()->setFocus();
   QTRY_COMPARE(background(QDate(year, 6, 10)), QColor(255, 0, 0));
