@@ -219,6 +219,23 @@ void TScreens::ValueClick(QWidget *sender) {
   });
 }
 
+void TScreens::ValueDblClickDblClick(QWidget *sender) {
+  if (context.Runtime.Run.DesignerMode)
+    return;
+  GuardClick([&] {
+    const std::unique_ptr<TControlRows> row = ClickedRow(context, sender);
+    if (!row)
+      return;
+    if (row->FieldByName("ReadOnly").AsBoolean()) {
+      ShowMessageBox(QStringLiteral("Ez a mező csak olvasható! A felülírása nem engedélyezett. "));
+      return;
+    }
+    if (host.UserOkForComp(sender, row->FieldByName("Rights").AsInteger()))
+      ModVarItem(context.Runtime.Vars.GetVarByName(row->FieldByName("CaptionValue").AsString()),
+                 sender->mapToGlobal(QPoint(0, 0)), sender, *row);
+  });
+}
+
 void TScreens::CheckBox1Click(QWidget *sender) {
   GuardClick([&] {
     auto *box = qobject_cast<TCheckboxEx *>(sender);

@@ -20,12 +20,14 @@
 #include <memory>
 #include <optional>
 
+class QPoint;
 class QTabWidget;
 class QWidget;
 
 namespace tarvindo {
 
 class TRaScrollBox;
+class TVar;
 
 class IScreens {
  public:
@@ -178,8 +180,13 @@ class TScreens : public QObject, public IScreens {
   virtual void BitBtnReadOnlyClick(QWidget *sender);
   // A value display: only a read-only one navigates, as JumpClick for codes 1 to 4.
   virtual void ValueClick(QWidget *sender);
-  // Empty until the value entry comes.
-  virtual void ValueDblClickDblClick(QWidget *) {}
+  // A value display's value entry: a read-only row answers with its message; else, after the
+  // rights check, ModVarItem. Nothing in designer mode.
+  virtual void ValueDblClickDblClick(QWidget *sender);
+  // The entry window of 'v' for the object 'object' whose row is 'row', placed by the object's
+  // screen point 'p': the keypad with the row's limits and decimals. Without a variable (a
+  // calculated expression) its message instead.
+  void ModVarItem(TVar *v, const QPoint &p, QWidget *object, TDataSet &row);
   // A check box writes 1 when it was unchecked, else 0 (it runs before the box toggles); a radio
   // group writes the index of the chosen item.
   virtual void CheckBox1Click(QWidget *sender);

@@ -9,6 +9,7 @@
 #include "BlinkImage.h"
 #include "BlinkRadioGroup.h"
 #include "Chooser.h"
+#include "KeyPad.h"
 #include "Messages.h"
 #include "ModalHelper.h"
 #include "PasswordHash.h"
@@ -16,7 +17,9 @@
 #include "UserForm.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <QMessageBox>
 #include <QScreen>
@@ -64,6 +67,20 @@ void CloseMessageBox(QString &text) {
   });
 }
 
+// The keypad shown now, or nullptr.
+TKeyPad *ShownKeyPad() {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *pad = qobject_cast<TKeyPad *>(w); pad && pad->isVisible())
+      return pad;
+  return nullptr;
+}
+
+// Closes every keypad still open (a test that failed midway leaves none for the next).
+void CloseKeyPads() {
+  while (TKeyPad *pad = ShownKeyPad())
+    pad->close();
+}
+
 } // namespace
 
 class TestClicks : public QObject {
@@ -95,6 +112,16 @@ class TestClicks : public QObject {
   void chooserWrites_data();
   void chooserWrites();
   void chooserClosesElsewhere();
+  void valueEntryRefused_data();
+  void valueEntryRefused();
+  void keypadOpens_data();
+  void keypadOpens();
+  void keypadKeys_data();
+  void keypadKeys();
+  void keypadStepsRepeatWhenHeld();
+  void keypadOk_data();
+  void keypadOk();
+  void keypadVariableFreed();
 };
 
 void TestClicks::stepButton_data() {
@@ -637,6 +664,268 @@ void TestClicks::chooserClosesElsewhere() {
   QTRY_VERIFY(!chooser);
   QCOMPARE(rig.clicks, QStringList());
   QCOMPARE(rig.UserEvents(), QStringList());
+}
+
+void TestClicks::valueEntryRefused_data() {
+  QTest::addColumn<QVariantMap>("columns");
+  QTest::addColumn<bool>("allowed");
+  QTest::addColumn<bool>("designer");
+  QTest::addColumn<QStringList>("clicks");
+  QTest::addColumn<QString>("message");
+  const QVariantMap editable{{"CaptionValue", "B.X"}, {"Rights", 50}, {"ValueFormat", -1}};
+  QVariantMap readOnly = editable;
+  readOnly.insert("ReadOnly", true);
+  QVariantMap calculated = editable;
+  calculated.insert("CaptionValue", "B.X*2");
+  QTest::newRow("read-only row answers before any rights check")
+      << readOnly << true << false << QStringList{}
+      << "Ez a mező csak olvasható! A felülírása nem engedélyezett. ";
+  QTest::newRow("calculated expression answers with it")
+      << calculated << true << false << QStringList{"UserOkForComp 50"}
+      << "Ez a mező egy számított érték. Nem közvetlenül a PLC memóriára hivatkozik, ezért itt nem "
+         "módosítható.\n\nB.X*2";
+  QTest::newRow("rights refused opens nothing")
+      << editable << false << false << QStringList{"UserOkForComp 50"} << QString();
+  QTest::newRow("designer mode opens nothing") << editable << true << true << QStringList{} << QString();
+}
+
+// A double click that may not change the value opens no keypad (the message box shows "\r" as
+// a line break).
+void TestClicks::valueEntryRefused() {
+  QFETCH(QVariantMap, columns);
+  QFETCH(bool, allowed);
+  QFETCH(bool, designer);
+  QFETCH(QStringList, clicks);
+  QFETCH(QString, message);
+  TClickRig rig;
+  rig.userOk = [allowed](QWidget *, int) { return allowed; };
+  QWidget *value = rig.Build(QStringLiteral("4"), columns);
+  QVERIFY(value);
+  rig.run.DesignerMode = designer;
+  QString shown;
+  if (!message.isEmpty())
+    CloseMessageBox(shown);
+  rig.screens.ValueDblClickDblClick(value);
+  QTRY_COMPARE(shown, message);
+  QCOMPARE(rig.clicks, clicks);
+  QVERIFY(!ShownKeyPad());
+}
+
+void TestClicks::keypadOpens_data() {
+  QTest::addColumn<int>("format");
+  QTest::addColumn<int>("decimals");
+  QTest::addColumn<double>("value");
+  QTest::addColumn<QString>("minimum");
+  QTest::addColumn<QString>("maximum");
+  QTest::addColumn<QString>("longName");
+  QTest::addColumn<QStringList>("shown"); // Info, Tomeg, Minimum, Maximum
+  QTest::newRow("two decimals on value and limits")
+      << -1 << 2 << 12.0 << "0"
+      << "50*2"
+      << "Hőfok" << QStringList{"B.X\rHőfok", "12.00", "0.00", "100.00"};
+  QTest::newRow("code -3, empty minimum column stays empty") << -3 << 0 << 12.4 << ""
+                                                             << "100"
+                                                             << "" << QStringList{"B.X", "12", "", "100"};
+  QTest::newRow("code 9 takes the keypad") << 9 << 1 << 7.0 << "1"
+                                           << ""
+                                           << "" << QStringList{"B.X", "7.0", "1.0", ""};
+}
+
+// The keypad shows the variable, its value and the row's limits with the row's decimals.
+void TestClicks::keypadOpens() {
+  QFETCH(int, format);
+  QFETCH(int, decimals);
+  QFETCH(double, value);
+  QFETCH(QString, minimum);
+  QFETCH(QString, maximum);
+  QFETCH(QString, longName);
+  QFETCH(QStringList, shown);
+  TClickRig rig;
+  rig.X().Value = value;
+  rig.X().SetLongName(longName);
+  QWidget *display = rig.Build(QStringLiteral("4"), {{"CaptionValue", "B.X"},
+                                                     {"ValueFormat", format},
+                                                     {"Decimals", decimals},
+                                                     {"Minimum", minimum},
+                                                     {"Maximum", maximum}});
+  rig.screens.ValueDblClickDblClick(display);
+  TKeyPad *pad = ShownKeyPad();
+  QVERIFY(pad);
+  const QStringList texts{pad->Info->text(), pad->Tomeg->text(), pad->Minimum->text(), pad->Maximum->text()};
+  CloseKeyPads();
+  QCOMPARE(texts, shown);
+  QCOMPARE(rig.clicks, QStringList{"UserOkForComp 0"});
+  QCOMPARE(rig.reports, QStringList());
+}
+
+void TestClicks::keypadKeys_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("minimum");
+  QTest::addColumn<QString>("maximum");
+  QTest::addColumn<QStringList>("keys");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("beeps");
+  QTest::addColumn<bool>("overMaximum");
+  QTest::newRow("leading zeros stripped") << ""
+                                          << ""
+                                          << "" << QStringList{"0", "0", "5"} << "5" << 0 << false;
+  QTest::newRow("eighth digit drops the first and beeps")
+      << "1234567"
+      << ""
+      << "" << QStringList{"8"} << "2345678" << 1 << false;
+  QTest::newRow("single step on two decimals") << "2.50"
+                                               << ""
+                                               << "" << QStringList{"+1"} << "2.51" << 0 << false;
+  QTest::newRow("ten step") << "7"
+                            << ""
+                            << "" << QStringList{"+10"} << "17" << 0 << false;
+  QTest::newRow("hundred step down stops at minimum") << "150"
+                                                      << "100"
+                                                      << "" << QStringList{"-100"} << "100" << 0 << false;
+  QTest::newRow("ten step up stops at maximum") << "95"
+                                                << ""
+                                                << "100" << QStringList{"+10"} << "100" << 0 << false;
+  QTest::newRow("point then digit") << "3"
+                                    << ""
+                                    << "" << QStringList{".", "5"} << "3.5" << 0 << false;
+  QTest::newRow("sign on and off") << "12"
+                                   << ""
+                                   << "" << QStringList{"±", "±", "±"} << "-12" << 0 << false;
+  QTest::newRow("clear") << "12"
+                         << ""
+                         << "" << QStringList{"C"} << "" << 0 << false;
+  QTest::newRow("digits past maximum mark it") << "9"
+                                               << ""
+                                               << "100" << QStringList{"9", "9"} << "999" << 0 << true;
+}
+
+// The keypad's buttons, pressed as the operator does.
+void TestClicks::keypadKeys() {
+  QFETCH(QString, start);
+  QFETCH(QString, minimum);
+  QFETCH(QString, maximum);
+  QFETCH(QStringList, keys);
+  QFETCH(QString, text);
+  QFETCH(int, beeps);
+  QFETCH(bool, overMaximum);
+  TClickRig rig;
+  TKeyPad pad(rig.screens);
+  int beeped = 0;
+  pad.Beep = [&beeped] { ++beeped; };
+  pad.Tomeg->setText(start);
+  pad.Minimum->setText(minimum);
+  pad.Maximum->setText(maximum);
+  for (const QString &key : keys) {
+    QPushButton *button = nullptr;
+    for (QPushButton *b : pad.findChildren<QPushButton *>())
+      if (b->text() == key)
+        button = b;
+    QVERIFY2(button, qPrintable(key));
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  QCOMPARE(pad.Tomeg->text(), text);
+  QCOMPARE(beeped, beeps);
+  QCOMPARE(pad.Maximum->palette().color(QPalette::Base) == QColor(Qt::red), overMaximum);
+}
+
+// A held step button repeats after 250 ms and then every 50 ms.
+void TestClicks::keypadStepsRepeatWhenHeld() {
+  TClickRig rig;
+  TKeyPad pad(rig.screens);
+  for (QPushButton *b : {pad.DecButton, pad.IncButton, pad.DecTenButton, pad.IncTenButton, pad.RxSpeedButton2,
+                         pad.RxSpeedButton1}) {
+    QVERIFY(b->autoRepeat());
+    QCOMPARE(b->autoRepeatDelay(), 250);
+    QCOMPARE(b->autoRepeatInterval(), 50);
+  }
+}
+
+void TestClicks::keypadOk_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("minimum");
+  QTest::addColumn<QString>("maximum");
+  QTest::addColumn<bool>("connected");
+  QTest::addColumn<bool>("simulator");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QStringList>("events");
+  QTest::addColumn<QStringList>("writes");
+  const QStringList none;
+  const QStringList logged{"Érték változó módosítás, B.X(0)=42 "};
+  QTest::newRow("above maximum stays open")
+      << "150"
+      << ""
+      << "100" << true << false << "A maximum értéknél nagyobb értéket adott meg." << none << none;
+  QTest::newRow("below minimum stays open")
+      << "5"
+      << "10"
+      << "" << true << false << "A minimum értéknél kisebb értéket adott meg." << none << none;
+  QTest::newRow("within limits logged then written")
+      << "42"
+      << "10"
+      << "100" << true << false << QString() << logged << QStringList{"Write B.X 42 rows 1"};
+  QTest::newRow("PLC not connected drops it") << "42"
+                                              << ""
+                                              << "" << false << false << QString() << none << none;
+  QTest::newRow("simulator writes without connection")
+      << "42"
+      << ""
+      << "" << false << true << QString() << logged << QStringList{"Write B.X 42 rows 1"};
+}
+
+// "Oké": a value beyond a limit keeps the keypad open; otherwise it closes, and the value is
+// logged and written when the PLC can take it.
+void TestClicks::keypadOk() {
+  QFETCH(QString, typed);
+  QFETCH(QString, minimum);
+  QFETCH(QString, maximum);
+  QFETCH(bool, connected);
+  QFETCH(bool, simulator);
+  QFETCH(QString, message);
+  QFETCH(QStringList, events);
+  QFETCH(QStringList, writes);
+  TClickRig rig;
+  rig.X().Value = 0.0;
+  rig.plcConnected = connected;
+  if (simulator)
+    rig.run.RunMode = rmSimulator;
+  QWidget *display =
+      rig.Build(QStringLiteral("4"),
+                {{"CaptionValue", "B.X"}, {"ValueFormat", -1}, {"Minimum", minimum}, {"Maximum", maximum}});
+  rig.screens.ValueDblClickDblClick(display);
+  TKeyPad *pad = ShownKeyPad();
+  QVERIFY(pad);
+  pad->Tomeg->setText(typed);
+  QString shown;
+  if (!message.isEmpty())
+    CloseMessageBox(shown);
+  QTest::mouseClick(pad->OkBtn, Qt::LeftButton);
+  QTRY_COMPARE(shown, message);
+  const bool open = ShownKeyPad() != nullptr;
+  CloseKeyPads();
+  QCOMPARE(open, !message.isEmpty());
+  QCOMPARE(rig.UserEvents(), events);
+  QCOMPARE(rig.Writes(), writes);
+  QCOMPARE(rig.reports, QStringList());
+}
+
+// The variable freed while its keypad is open: "Oké" writes nothing and closes.
+void TestClicks::keypadVariableFreed() {
+  TClickRig rig;
+  QWidget *display = rig.Build(QStringLiteral("4"), {{"CaptionValue", "B.X"}, {"ValueFormat", -1}});
+  rig.screens.ValueDblClickDblClick(display);
+  TKeyPad *pad = ShownKeyPad();
+  QVERIFY(pad);
+  TDataSet &vs = rig.dm.DataSet(QStringLiteral("ValuesSetsT"));
+  QVERIFY(vs.Locate(QStringLiteral("ValueName"), QStringLiteral("X")));
+  vs.Delete();
+  SyncVarsWithValuesSets(rig.vars, rig.dm);
+  QVERIFY(!rig.vars.GetVarByName(QStringLiteral("B.X")));
+  pad->Tomeg->setText(QStringLiteral("42"));
+  QTest::mouseClick(pad->OkBtn, Qt::LeftButton);
+  QVERIFY(!ShownKeyPad());
+  QCOMPARE(rig.Writes(), QStringList());
+  QCOMPARE(rig.UserEvents(), QStringList());
+  QCOMPARE(rig.reports, QStringList());
 }
 
 QTEST_MAIN(TestClicks)
