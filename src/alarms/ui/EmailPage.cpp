@@ -8,6 +8,7 @@
 #include "RecordEditing.h"
 #include "RunState.h"
 #include "SettingsGrid.h"
+#include "SmtpPanel.h"
 #include "SqlDataSet.h"
 
 #include <QCheckBox>
@@ -104,6 +105,10 @@ TEmailPage::TEmailPage(TDm &dm, IRecordEditor &editor, IMailQueue &mail, TRunSta
   auto *setLayout = new QVBoxLayout(EmailSetTab);
   setLayout->addWidget(EmailView, 1);
   setLayout->addLayout(setButtons);
+  SMTPpanel = new TSmtpPanel(dm.DataSet(QStringLiteral("SettingsT")), EmailSetTab);
+  setLayout->addWidget(SMTPpanel);
+  // The defaults button sets NoMailInAdmin too.
+  connect(SMTPpanel->SpeedButton3, &QPushButton::clicked, this, [this] { ShowNoMailInAdmin(); });
   EmailPages->addTab(EmailSetTab, QStringLiteral("Email beállítások"));
 
   // The queue of sent mails.
