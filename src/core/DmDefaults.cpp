@@ -7,8 +7,11 @@
 #include "PasswordHash.h"
 #include "ProgramDir.h"
 #include "Schema.h"
+#include "SettingSecret.h"
 
 #include <QSqlError>
+
+#include <stdexcept>
 
 namespace tarvindo {
 
@@ -94,13 +97,26 @@ void WriteAllOrNone(TConnection &connection, std::initializer_list<TSqlTable *> 
 }
 
 TAccountSettings ReadAccountSettings() {
-  const TIniFile ini(ProgramIniPath());
+  TIniFile ini(ProgramIniPath());
   TAccountSettings s;
   s.InitialAdminUser = Setting(ini, "TARVINDO_INITIAL_ADMIN_USER", "InitialAdminUser");
   s.InitialAdminPassword = Setting(ini, "TARVINDO_INITIAL_ADMIN_PASSWORD", "InitialAdminPassword");
   s.LegacyUserName = Setting(ini, "TARVINDO_LEGACY_USER_NAME", "LegacyUserName");
   s.LegacyPassword = Setting(ini, "TARVINDO_LEGACY_PASSWORD", "LegacyPassword");
   s.DefaultSmtpServer = Setting(ini, "TARVINDO_DEFAULT_SMTP_SERVER", "DefaultSmtpServer");
+  s.DefaultSmtpUser = Setting(ini, "TARVINDO_DEFAULT_SMTP_USER", "DefaultSmtpUser");
+  s.DefaultSmtpPwd = Setting(ini, "TARVINDO_DEFAULT_SMTP_PWD", "DefaultSmtpPwd");
+  if (!qEnvironmentVariableIsSet("TARVINDO_DEFAULT_SMTP_PWD") && !s.DefaultSmtpPwd.isEmpty() &&
+      !IsSealedSecret(s.DefaultSmtpPwd)) {
+    // The clear text leaves the ini file; if it cannot be sealed now, it stays and is sealed when used.
+    try {
+      const QString sealed = SealSecret(s.DefaultSmtpPwd);
+      if (ini.WriteString(QStringLiteral("Installation"), QStringLiteral("DefaultSmtpPwd"), sealed))
+        s.DefaultSmtpPwd = sealed;
+    } catch (const std::runtime_error &) {
+      // kept plain in memory
+    }
+  }
   return s;
 }
 

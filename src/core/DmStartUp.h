@@ -51,8 +51,9 @@ struct TStartUpHooks {
 
 // Accounts and servers of the installation. Read from the environment (TARVINDO_INITIAL_ADMIN_USER,
 // TARVINDO_INITIAL_ADMIN_PASSWORD, TARVINDO_LEGACY_USER_NAME, TARVINDO_LEGACY_PASSWORD,
-// TARVINDO_DEFAULT_SMTP_SERVER), else from the section "Installation" of the ini file (keys
-// InitialAdminUser, InitialAdminPassword, LegacyUserName, LegacyPassword, DefaultSmtpServer).
+// TARVINDO_DEFAULT_SMTP_SERVER, TARVINDO_DEFAULT_SMTP_USER, TARVINDO_DEFAULT_SMTP_PWD), else from the
+// section "Installation" of the ini file (keys InitialAdminUser, InitialAdminPassword, LegacyUserName,
+// LegacyPassword, DefaultSmtpServer, DefaultSmtpUser, DefaultSmtpPwd).
 // Without a user name and a password no supervisor account is written; without a legacy pair no
 // legacy account is converted.
 struct TAccountSettings {
@@ -61,6 +62,10 @@ struct TAccountSettings {
   QString LegacyUserName;
   QString LegacyPassword;
   QString DefaultSmtpServer;
+  QString DefaultSmtpUser;
+  // As stored: sealed, or plain when it came from the environment or could not be sealed. A plain
+  // password in the ini file is written back sealed at this read.
+  QString DefaultSmtpPwd;
 };
 TAccountSettings ReadAccountSettings();
 

@@ -3,9 +3,13 @@
 // a due definition and then restores the map page before the main page.
 #include "DmData.h"
 #include "EmailPage.h"
+#include "IniFile.h"
 #include "MainForm.h"
 #include "ModalHelper.h"
+#include "ProgramDir.h"
 #include "RecordEditor.h"
+#include "SettingSecret.h"
+#include "SmtpPanel.h"
 #include "SqlDataSet.h"
 #include "StartedProject.h"
 
@@ -14,7 +18,9 @@
 #include <QDateTimeEdit>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -28,6 +34,9 @@ class TestEmailForm : public QObject {
   void screenshot();
   void minuteDutyRestoresMapPageFirst();
   void emailPage();
+  void smtpPassword();
+  void smtpDefaults_data();
+  void smtpDefaults();
 };
 
 // A JPEG of the window's own size, replacing what was there.
@@ -198,6 +207,118 @@ void TestEmailForm::emailPage() {
   QVERIFY(p.dm->DataSet(QStringLiteral("SettingsT")).FieldByName("NoMailInAdmin").AsBoolean());
   form.SetData(nullptr);
   QVERIFY(!form.EmailPage);
+}
+
+// The password box shows nothing of the stored password; a typed one and the clear text of an old
+// project are both stored sealed.
+void TestEmailForm::smtpPassword() {
+  TMainForm form;
+  TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
+  TDmData data(*p.dm);
+  form.SetData(&data);
+  TSmtpPanel *panel = form.EmailPage->SMTPpanel;
+  TDataSet &settings = p.dm->DataSet(QStringLiteral("SettingsT"));
+  QCOMPARE(panel->SmtpPwdEdit->echoMode(), QLineEdit::Password);
+  QCOMPARE(panel->SmtpTimeOutSpin->singleStep(), 100);
+  QCOMPARE(panel->SmtpTimeOutSpin->value(), 500);
+  panel->SmtpTimeOutSpin->stepBy(10); // Page Up
+  QCOMPARE(panel->SmtpTimeOutSpin->value(), 1500);
+
+  panel->SmtpPwdEdit->setText(QStringLiteral("Titok é1"));
+  emit panel->SmtpPwdEdit->editingFinished();
+  QVERIFY(panel->SmtpPwdEdit->text().isEmpty());
+  QString stored = settings.FieldByName("SmtpPwd").AsString();
+  QVERIFY(IsSealedSecret(stored));
+  QCOMPARE(OpenSecret(stored), QStringLiteral("Titok é1"));
+
+  // An old project's clear text, written behind the panel's back.
+  settings.Edit();
+  settings.FieldByName("SmtpPwd").SetAsString(QStringLiteral("regi"));
+  settings.Post();
+  stored = settings.FieldByName("SmtpPwd").AsString();
+  QVERIFY(IsSealedSecret(stored));
+  QCOMPARE(OpenSecret(stored), QStringLiteral("regi"));
+  QCOMPARE(settings.State(), TDataSetState::Browse);
+  QVERIFY(panel->SmtpPwdEdit->text().isEmpty());
+  form.SetData(nullptr);
+}
+
+void TestEmailForm::smtpDefaults_data() {
+  QTest::addColumn<bool>("yes");
+  QTest::addColumn<bool>("pendingEdit");
+  QTest::newRow("No keeps every setting") << false << false;
+  QTest::newRow("Yes fills the installation's values") << true << false;
+  QTest::newRow("Yes keeps the other pending edits") << true << true;
+}
+
+// The defaults come from the installation's ini file; its clear password is sealed there at the
+// read, and stored sealed in the row.
+void TestEmailForm::smtpDefaults() {
+  QFETCH(bool, yes);
+  QFETCH(bool, pendingEdit);
+  for (const char *env :
+       {"TARVINDO_DEFAULT_SMTP_SERVER", "TARVINDO_DEFAULT_SMTP_USER", "TARVINDO_DEFAULT_SMTP_PWD"})
+    qunsetenv(env);
+  TMainForm form;
+  TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
+  TDmData data(*p.dm);
+  form.SetData(&data);
+  TSmtpPanel *panel = form.EmailPage->SMTPpanel;
+  TDataSet &settings = p.dm->DataSet(QStringLiteral("SettingsT"));
+  {
+    TIniFile ini(ProgramIniPath());
+    const QString s = QStringLiteral("Installation");
+    QVERIFY(ini.WriteString(s, QStringLiteral("DefaultSmtpServer"), QStringLiteral("smtp.telep.hu")));
+    QVERIFY(ini.WriteString(s, QStringLiteral("DefaultSmtpUser"), QStringLiteral("telep@telep.hu")));
+    QVERIFY(ini.WriteString(s, QStringLiteral("DefaultSmtpPwd"), QStringLiteral("Telep-jelszó")));
+  }
+  settings.Edit();
+  settings.FieldByName("SmtpServer").SetAsString(QStringLiteral("regi.hu"));
+  settings.FieldByName("SmtpPort").SetAsString(QStringLiteral("25"));
+  settings.FieldByName("NoMailInAdmin").SetAsBoolean(false);
+  settings.Post();
+  if (pendingEdit) {
+    settings.Edit();
+    settings.FieldByName("SmtpHdrFrom").SetAsString(QStringLiteral("állomás@telep.hu"));
+  }
+  QStringList asked;
+  panel->Ask = [&](const QString &text) {
+    asked << text;
+    return yes;
+  };
+  panel->SpeedButton3->click();
+  QCOMPARE(asked, QStringList{QStringLiteral("Beírjam az alapértelmezett értékeket?")});
+  QCOMPARE(panel->SpeedButton3->text(), QStringLiteral("Alapértelmezett értékek beírása"));
+  if (!yes) {
+    QCOMPARE(settings.FieldByName("SmtpServer").AsString(), QStringLiteral("regi.hu"));
+    QCOMPARE(settings.FieldByName("SmtpPort").AsString(), QStringLiteral("25"));
+    QVERIFY(!settings.FieldByName("NoMailInAdmin").AsBoolean());
+    QVERIFY(TIniFile(ProgramIniPath())
+                .ReadString(QStringLiteral("Installation"), QStringLiteral("DefaultSmtpPwd"), QString()) ==
+            QStringLiteral("Telep-jelszó"));
+    form.SetData(nullptr);
+    return;
+  }
+  QCOMPARE(settings.State(), TDataSetState::Browse);
+  // Read back from the data store, not from the row in memory.
+  settings.Refresh();
+  QCOMPARE(settings.FieldByName("SmtpServer").AsString(), QStringLiteral("smtp.telep.hu"));
+  QCOMPARE(settings.FieldByName("SmtpPort").AsString(), QStringLiteral("587"));
+  QCOMPARE(settings.FieldByName("SmtpLocalPort").AsString(), QStringLiteral("2001"));
+  QCOMPARE(settings.FieldByName("SmtpUser").AsString(), QStringLiteral("telep@telep.hu"));
+  const QString pwd = settings.FieldByName("SmtpPwd").AsString();
+  QVERIFY(IsSealedSecret(pwd));
+  QCOMPARE(OpenSecret(pwd), QStringLiteral("Telep-jelszó"));
+  QVERIFY(settings.FieldByName("NoMailInAdmin").AsBoolean());
+  QVERIFY(form.EmailPage->NoMailInAdminBox->isChecked());
+  QCOMPARE(settings.FieldByName("SmtpHdrFrom").AsString(),
+           pendingEdit ? QStringLiteral("állomás@telep.hu") : QString());
+  const QString inIni =
+      TIniFile(ProgramIniPath())
+          .ReadString(QStringLiteral("Installation"), QStringLiteral("DefaultSmtpPwd"), QString());
+  QVERIFY(IsSealedSecret(inIni));
+  QCOMPARE(OpenSecret(inIni), QStringLiteral("Telep-jelszó"));
+  form.SetData(nullptr);
 }
 
 QTEST_MAIN(TestEmailForm)

@@ -8,6 +8,7 @@
 #include "RecordEditing.h"
 #include "RunState.h"
 #include "SettingsGrid.h"
+#include "SmtpPanel.h"
 #include "SqlDataSet.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -101,9 +103,22 @@ TEmailPage::TEmailPage(TDm &dm, IRecordEditor &editor, IMailQueue &mail, TRunSta
   NoMailInAdminBox = new QCheckBox(QStringLiteral("Adminisztrátor belépésekor nincs email"), EmailSetTab);
   NoMailInAdminBox->setObjectName(QStringLiteral("NoMailInAdminBox"));
   setButtons->addWidget(NoMailInAdminBox);
+  auto *definitionsColumn = new QVBoxLayout;
+  definitionsColumn->addWidget(EmailView, 1);
+  definitionsColumn->addLayout(setButtons);
+  // Under the definitions and scrolled when space is short, so that the page needs no more room
+  // than the others.
+  auto *smtpScroll = new QScrollArea(EmailSetTab);
+  smtpScroll->setObjectName(QStringLiteral("SmtpScroll"));
+  smtpScroll->setWidgetResizable(true);
+  smtpScroll->setFrameShape(QFrame::NoFrame);
+  SMTPpanel = new TSmtpPanel(dm.DataSet(QStringLiteral("SettingsT")), smtpScroll);
+  smtpScroll->setWidget(SMTPpanel);
   auto *setLayout = new QVBoxLayout(EmailSetTab);
-  setLayout->addWidget(EmailView, 1);
-  setLayout->addLayout(setButtons);
+  setLayout->addLayout(definitionsColumn, 1);
+  setLayout->addWidget(smtpScroll, 1);
+  // The defaults button sets NoMailInAdmin too.
+  connect(SMTPpanel->SpeedButton3, &QPushButton::clicked, this, [this] { ShowNoMailInAdmin(); });
   EmailPages->addTab(EmailSetTab, QStringLiteral("Email beállítások"));
 
   // The queue of sent mails.

@@ -1,7 +1,7 @@
 // The e-mail page of the settings: the definitions ("Email beállítások") edited through the record
 // editor and sent at once with "Küldés most", the queue of sent mails ("Elküldött emailek") from a
 // start date with re-sending and the deletion of the unsent ones, the copy the schedules walk
-// ("EmailT a memóriában"), and the box "NoMailInAdmin".
+// ("EmailT a memóriában"), the box "NoMailInAdmin" and the mail server settings.
 #pragma once
 
 #include <QDateTime>
@@ -21,6 +21,7 @@ class IMailQueue;
 class IRecordEditor;
 class TDataSet;
 class TDm;
+class TSmtpPanel;
 class TSqlQuery;
 struct TRunState;
 
@@ -73,6 +74,7 @@ class TEmailPage : public QWidget {
   QTableView *EmailTimeView;
   QDateTimeEdit *EmailListaStartTime;
   QCheckBox *NoMailInAdminBox;
+  TSmtpPanel *SMTPpanel;
   TSqlQuery &SentEmailQ() { return *sentEmailQ; }
 
  private:
