@@ -413,11 +413,18 @@ void TestVoiceCall::incomingCall() {
   r.f.context.MessageTarget = &target;
   int highest = 0;
   bool answering = false;
+  // The modem is free again once "ATH" has been written; the fake modem reads it a moment later
+  // (longer on a loaded machine), so the hang-up is taken from the modem's own log.
+  bool hungUp = false;
+  QObject::connect(&r.Modem().Log(), &TModemLog::LineAdded, [&hungUp](const QString &line) {
+    if (line.startsWith(QStringLiteral("Write> ATH")))
+      hungUp = true;
+  });
   QTimer duty;
   QObject::connect(&duty, &QTimer::timeout, [&] {
     r.f.alarms.HandlePhone();
     r.Modem().KeepAlive();
-    if (answering)
+    if (answering && !hungUp)
       highest = std::max(highest, r.f.run.TelefonSzabad);
   });
   duty.start(50);
