@@ -1,5 +1,7 @@
 #include "ImageForm.h"
 
+#include "JumpLine.h"
+
 #include "CaseFold.h"
 #include "DataEditors.h"
 #include "DataSet.h"
@@ -281,63 +283,9 @@ QWidget *TImageForm::BuildSettingsSide() {
   return side;
 }
 
-TSqlQuery *TImageForm::SavedVars() {
-  if (!savedVars) {
-    savedVars = std::make_unique<TSqlQuery>(&dm.Connection);
-    savedVars->SetSql(
-        QStringLiteral("SELECT v.ID, v.ValueName, v.Block, p.Name AS Plc, v.WordNo FROM ValuesSets v "
-                       "LEFT JOIN Plc p ON p.ID = v.PlcID WHERE v.SaveFlag >= 0 ORDER BY v.ValueName"));
-    savedVars->Open();
-  }
-  return savedVars.get();
-}
-
 void TImageForm::ButtonModeComboChange() {
-  const int index = ButtonModeCombo->currentIndex();
-  Binder().Unbind(TerkepSelectCombo);
-  TerkepSelectCombo->SetSource(nullptr, {});
-  TargetLabel->setVisible(index >= 1 && index <= 4);
-  TerkepSelectCombo->setVisible(index >= 1 && index <= 3);
-  Url->setVisible(index == 4);
-  const auto bind = [this](TDataSet *source, const QStringList &columns, const QString &field) {
-    Binder().Quietly([&] { TerkepSelectCombo->SetSource(source, columns); });
-    Binder().BindLookup(TerkepSelectCombo, field);
-  };
-  switch (index) {
-  case 1:
-    TargetLabel->setText(QStringLiteral("Térkép"));
-    bind(DataSetOf(dm, QStringLiteral("MapsT")), {QStringLiteral("MapName")}, QStringLiteral("PopupMap"));
-    break;
-  case 2:
-    TargetLabel->setText(QStringLiteral("Grafikon"));
-    bind(DataSetOf(dm, QStringLiteral("GrafikonT")), {QStringLiteral("Grafikon")},
-         QStringLiteral("GrafikonID"));
-    break;
-  case 3: {
-    TargetLabel->setText(QStringLiteral("Változó"));
-    bind(SavedVars(),
-         {QStringLiteral("ValueName"), QStringLiteral("Block"), QStringLiteral("Plc"),
-          QStringLiteral("WordNo")},
-         QStringLiteral("PopupGrafikonID"));
-    if (!Binder().Editing())
-      break;
-    TField &id = ControlsT.FieldByName("PopupGrafikonID");
-    if (!id.IsNull() && TerkepSelectCombo->RowOfKey(id.AsVariant()) < 0)
-      id.Clear();
-    if (id.IsNull()) {
-      const TVar *var = host.Vars().GetVarByExp(ControlsT.FieldByName("CaptionValue").AsString());
-      if (var && TerkepSelectCombo->RowOfKey(var->ID) >= 0)
-        id.SetAsInteger(var->ID);
-    }
-    break;
-  }
-  case 4:
-    TargetLabel->setText(QStringLiteral("URL"));
-    break;
-  default:
-    break;
-  }
-  Binder().Load();
+  ShowJumpTarget(ButtonModeCombo->currentIndex(), Binder(), dm, host.Vars(), TargetLabel, TerkepSelectCombo,
+                 Url, savedVars);
 }
 
 void TImageForm::FormShow() {

@@ -111,7 +111,6 @@ class TImageForm : public TPropertyDialog {
   // The library's rows of the folder and file of 'path' deleted, and its cached picture forgotten.
   void ForgetPicture(const QString &path);
   void SelectCurrentRow();
-  TSqlQuery *SavedVars();
 
   TPictureList &pictures;
   // The preview shows the current row's picture (not the placeholder of one unreadable).

@@ -66,17 +66,6 @@ TJumpLine::TJumpLine(TPropertyDialog &dialog, TDm &dm, const TVars &vars, QCheck
 
 TJumpLine::~TJumpLine() = default;
 
-TSqlQuery *TJumpLine::SavedVars() {
-  if (!savedVars) {
-    savedVars = std::make_unique<TSqlQuery>(&dm.Connection);
-    savedVars->SetSql(
-        QStringLiteral("SELECT v.ID, v.ValueName, v.Block, p.Name AS Plc, v.WordNo FROM ValuesSets v "
-                       "LEFT JOIN Plc p ON p.ID = v.PlcID WHERE v.SaveFlag >= 0 ORDER BY v.ValueName"));
-    savedVars->Open();
-  }
-  return savedVars.get();
-}
-
 void TJumpLine::ReadOnlyClick() {
   const bool jump = ReadOnlyCheck->isChecked();
   JumpLabel->setVisible(jump);
@@ -94,55 +83,8 @@ void TJumpLine::ReadOnlyClick() {
 }
 
 void TJumpLine::ButtonModeComboChange() {
-  const int index = ButtonModeCombo->currentIndex();
-  TRowBinder &binder = dialog.Binder();
-  TDataSet &row = binder.Row();
-  binder.Unbind(TerkepSelectCombo);
-  TerkepSelectCombo->SetSource(nullptr, {});
-  TargetLabel->setVisible(index >= 1 && index <= 4);
-  TerkepSelectCombo->setVisible(index >= 1 && index <= 3);
-  Url->setVisible(index == 4);
-  const auto bind = [&](TDataSet *source, const QStringList &columns, const QString &field) {
-    binder.Quietly([&] { TerkepSelectCombo->SetSource(source, columns); });
-    binder.BindLookup(TerkepSelectCombo, field);
-  };
-  const auto dataSet = [this](const QString &name) {
-    return dm.HasDataSet(name) ? &dm.DataSet(name) : nullptr;
-  };
-  switch (index) {
-  case 1:
-    TargetLabel->setText(QStringLiteral("Térkép"));
-    bind(dataSet(QStringLiteral("MapsT")), {QStringLiteral("MapName")}, QStringLiteral("PopupMap"));
-    break;
-  case 2:
-    TargetLabel->setText(QStringLiteral("Grafikon"));
-    bind(dataSet(QStringLiteral("GrafikonT")), {QStringLiteral("Grafikon")}, QStringLiteral("GrafikonID"));
-    break;
-  case 3: {
-    TargetLabel->setText(QStringLiteral("Változó"));
-    bind(SavedVars(),
-         {QStringLiteral("ValueName"), QStringLiteral("Block"), QStringLiteral("Plc"),
-          QStringLiteral("WordNo")},
-         QStringLiteral("PopupGrafikonID"));
-    if (!binder.Editing())
-      break;
-    TField &id = row.FieldByName("PopupGrafikonID");
-    if (!id.IsNull() && TerkepSelectCombo->RowOfKey(id.AsVariant()) < 0)
-      id.Clear();
-    if (id.IsNull()) {
-      const TVar *var = vars.GetVarByExp(row.FieldByName("CaptionValue").AsString());
-      if (var && TerkepSelectCombo->RowOfKey(var->ID) >= 0)
-        id.SetAsInteger(var->ID);
-    }
-    break;
-  }
-  case 4:
-    TargetLabel->setText(QStringLiteral("URL"));
-    break;
-  default:
-    break;
-  }
-  binder.Load();
+  ShowJumpTarget(ButtonModeCombo->currentIndex(), dialog.Binder(), dm, vars, TargetLabel, TerkepSelectCombo,
+                 Url, savedVars);
 }
 
 bool AskExpressionCorrection(TDm &dm, TDataSet &controls, QWidget *parent) {
@@ -157,6 +99,64 @@ bool AskExpressionCorrection(TDm &dm, TDataSet &controls, QWidget *parent) {
                   QStringLiteral("A megadott változó egy kifejezés, amit csak olvasható vezérlőben lehet "
                                  "használni. Javítja?\r") +
                       text);
+}
+
+void ShowJumpTarget(int index, TRowBinder &binder, TDm &dm, const TVars &vars, QLabel *targetLabel,
+                    TLookupCombo *targets, QWidget *url, std::unique_ptr<TSqlQuery> &savedVars) {
+  TDataSet &row = binder.Row();
+  binder.Unbind(targets);
+  targets->SetSource(nullptr, {});
+  targetLabel->setVisible(index >= 1 && index <= 4);
+  targets->setVisible(index >= 1 && index <= 3);
+  url->setVisible(index == 4);
+  const auto bind = [&](TDataSet *source, const QStringList &columns, const QString &field) {
+    binder.Quietly([&] { targets->SetSource(source, columns); });
+    binder.BindLookup(targets, field);
+  };
+  const auto dataSet = [&dm](const QString &name) {
+    return dm.HasDataSet(name) ? &dm.DataSet(name) : nullptr;
+  };
+  switch (index) {
+  case 1:
+    targetLabel->setText(QStringLiteral("Térkép"));
+    bind(dataSet(QStringLiteral("MapsT")), {QStringLiteral("MapName")}, QStringLiteral("PopupMap"));
+    break;
+  case 2:
+    targetLabel->setText(QStringLiteral("Grafikon"));
+    bind(dataSet(QStringLiteral("GrafikonT")), {QStringLiteral("Grafikon")}, QStringLiteral("GrafikonID"));
+    break;
+  case 3: {
+    targetLabel->setText(QStringLiteral("Változó"));
+    if (!savedVars) {
+      savedVars = std::make_unique<TSqlQuery>(&dm.Connection);
+      savedVars->SetSql(
+          QStringLiteral("SELECT v.ID, v.ValueName, v.Block, p.Name AS Plc, v.WordNo FROM ValuesSets v "
+                         "LEFT JOIN Plc p ON p.ID = v.PlcID WHERE v.SaveFlag >= 0 ORDER BY v.ValueName"));
+      savedVars->Open();
+    }
+    bind(savedVars.get(),
+         {QStringLiteral("ValueName"), QStringLiteral("Block"), QStringLiteral("Plc"),
+          QStringLiteral("WordNo")},
+         QStringLiteral("PopupGrafikonID"));
+    if (!binder.Editing())
+      break;
+    TField &id = row.FieldByName("PopupGrafikonID");
+    if (!id.IsNull() && targets->RowOfKey(id.AsVariant()) < 0)
+      id.Clear();
+    if (id.IsNull()) {
+      const TVar *var = vars.GetVarByExp(row.FieldByName("CaptionValue").AsString());
+      if (var && targets->RowOfKey(var->ID) >= 0)
+        id.SetAsInteger(var->ID);
+    }
+    break;
+  }
+  case 4:
+    targetLabel->setText(QStringLiteral("URL"));
+    break;
+  default:
+    break;
+  }
+  binder.Load();
 }
 
 } // namespace tarvindo

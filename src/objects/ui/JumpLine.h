@@ -21,6 +21,7 @@ class TNumberEdit;
 class TDataSet;
 class TDm;
 class TPropertyDialog;
+class TRowBinder;
 class TSqlQuery;
 class TVars;
 
@@ -47,9 +48,6 @@ class TJumpLine : public QObject {
   void ButtonModeComboChange();
 
  private:
-  // The saved variables (ValuesSets rows with SaveFlag at least 0) for the popup trend.
-  TSqlQuery *SavedVars();
-
   TPropertyDialog &dialog;
   TDm &dm;
   const TVars &vars;
@@ -59,5 +57,13 @@ class TJumpLine : public QObject {
 // On OK of a settable object (ReadOnly false) whose value text names no variable: asks whether to
 // correct it; true for Yes, when the dialog stays open.
 bool AskExpressionCorrection(TDm &dm, TDataSet &controls, QWidget *parent);
+
+// Shows the jump target of the jump list's item 'index' (1 map, 2 chart, 3 popup trend of a saved
+// variable, 4 address): the target's label, its list bound to its column of the binder's row, and
+// the address memo 'url'. For the popup trend a variable no saved one has is dropped and an empty
+// choice takes the saved variable CaptionValue names. 'savedVars' (ValuesSets rows with SaveFlag at
+// least 0) is opened at its first use and kept by the dialog.
+void ShowJumpTarget(int index, TRowBinder &binder, TDm &dm, const TVars &vars, QLabel *targetLabel,
+                    TLookupCombo *targets, QWidget *url, std::unique_ptr<TSqlQuery> &savedVars);
 
 } // namespace tarvindo

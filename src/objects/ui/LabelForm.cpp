@@ -1,5 +1,7 @@
 #include "LabelForm.h"
 
+#include "JumpLine.h"
+
 #include "DataEditors.h"
 #include "DataSet.h"
 #include "DataSetModel.h"
@@ -496,66 +498,9 @@ void TLabelForm::cxDBLookupComboBox3PropertiesEditValueChanged() {
   ApplyCaptionSchema(dm, ControlsT);
 }
 
-TSqlQuery *TLabelForm::SavedVars() {
-  if (!savedVars) {
-    savedVars = std::make_unique<TSqlQuery>(&dm.Connection);
-    savedVars->SetSql(
-        QStringLiteral("SELECT v.ID, v.ValueName, v.Block, p.Name AS Plc, v.WordNo FROM ValuesSets v "
-                       "LEFT JOIN Plc p ON p.ID = v.PlcID WHERE v.SaveFlag >= 0 ORDER BY v.ValueName"));
-    savedVars->Open();
-  }
-  return savedVars.get();
-}
-
 void TLabelForm::ButtonModeComboChange() {
-  const int index = ButtonModeCombo->currentIndex();
-  Binder().Unbind(TerkepSelectCombo);
-  TerkepSelectCombo->SetSource(nullptr, {});
-  TargetLabel->setVisible(index >= 1 && index <= 4);
-  TerkepSelectCombo->setVisible(index >= 1 && index <= 3);
-  urlMemo->setVisible(index == 4);
-  const auto bind = [this](TDataSet *source, const QStringList &columns, const QString &field) {
-    Binder().Quietly([&] { TerkepSelectCombo->SetSource(source, columns); });
-    Binder().BindLookup(TerkepSelectCombo, field);
-  };
-  const auto dataSet = [this](const QString &name) {
-    return dm.HasDataSet(name) ? &dm.DataSet(name) : nullptr;
-  };
-  switch (index) {
-  case 1:
-    TargetLabel->setText(QStringLiteral("Térkép"));
-    bind(dataSet(QStringLiteral("MapsT")), {QStringLiteral("MapName")}, QStringLiteral("PopupMap"));
-    break;
-  case 2:
-    TargetLabel->setText(QStringLiteral("Grafikon"));
-    bind(dataSet(QStringLiteral("GrafikonT")), {QStringLiteral("Grafikon")}, QStringLiteral("GrafikonID"));
-    break;
-  case 3:
-    TargetLabel->setText(QStringLiteral("Változó"));
-    bind(SavedVars(),
-         {QStringLiteral("ValueName"), QStringLiteral("Block"), QStringLiteral("Plc"),
-          QStringLiteral("WordNo")},
-         QStringLiteral("PopupGrafikonID"));
-    if (!Binder().Editing())
-      break;
-    // As the shape's jump: a variable no saved one has is dropped, and an empty choice takes the
-    // saved variable CaptionValue names.
-    if (TField &id = ControlsT.FieldByName("PopupGrafikonID");
-        !id.IsNull() && TerkepSelectCombo->RowOfKey(id.AsVariant()) < 0)
-      id.Clear();
-    if (TField &id = ControlsT.FieldByName("PopupGrafikonID"); id.IsNull()) {
-      const TVar *var = host.Vars().GetVarByExp(ControlsT.FieldByName("CaptionValue").AsString());
-      if (var && TerkepSelectCombo->RowOfKey(var->ID) >= 0)
-        id.SetAsInteger(var->ID);
-    }
-    break;
-  case 4:
-    TargetLabel->setText(QStringLiteral("URL"));
-    break;
-  default:
-    break;
-  }
-  Binder().Load();
+  ShowJumpTarget(ButtonModeCombo->currentIndex(), Binder(), dm, host.Vars(), TargetLabel, TerkepSelectCombo,
+                 urlMemo, savedVars);
 }
 
 void TLabelForm::VarExpPropertiesEditValueChanged(bool fromVariable) {

@@ -90,7 +90,6 @@ class TLabelForm : public TPropertyDialog {
   QWidget *PageList(QWidget *parent);
   // The alignment buttons of the row's TextAlignment pressed.
   void PressAlignment();
-  TSqlQuery *SavedVars();
 
   QWidget *urlMemo = nullptr;
   std::unique_ptr<TSqlQuery> savedVars;

@@ -121,8 +121,6 @@ class TShapeForm : public TPropertyDialog {
   void PressToolButton();
   // The editor of 'field' the close list offers: the one on the page shown, else the first.
   QWidget *ListedEditor(const QString &field) const;
-  // The saved variables (ValuesSets rows with SaveFlag at least 0) for the popup trend.
-  TSqlQuery *SavedVars();
 
   QHash<int, QHash<QString, QWidget *>> editors; // page -> field -> editor
   std::unique_ptr<TSqlQuery> savedVars;
