@@ -135,19 +135,21 @@ struct TSenderProject {
     q.FieldByName("Processed").SetValue(processed);
     q.Post();
   }
-  // One start, to its end.
-  bool Run() {
+  // One start, to its end: its exit code, -1 when it did not end by itself.
+  int Run() {
     QProcess p;
     p.setWorkingDirectory(project.dir.path());
     p.start(Exe(), {});
     if (!p.waitForFinished(120000)) {
       p.kill();
       p.waitForFinished();
-      return false;
+      return -1;
     }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (p.exitStatus() != QProcess::NormalExit)
+      return -1;
+    if (p.exitCode() != 0)
       qWarning() << "sender" << p.exitCode() << p.readAllStandardError();
-    return p.exitStatus() == QProcess::NormalExit;
+    return p.exitCode();
   }
   // Processed of every row by ID: "1", "0" or "-" for empty.
   QString Processed() {
@@ -235,7 +237,7 @@ class TestMailSender : public QObject {
     s.Queue(QStringLiteral("regi@example.com"), QStringLiteral("Már elment"), QString(), {}, true);
 
     const qsizetype logBefore = s.Log().size();
-    QVERIFY(s.Run());
+    QCOMPARE(s.Run(), 0);
     QList<QJsonObject> m = peer.Messages();
     QCOMPARE(m.size(), 1);
     QCOMPARE(s.Processed(), QStringLiteral("1-1"));
@@ -261,7 +263,7 @@ class TestMailSender : public QObject {
     QVERIFY(IsSealedSecret(stored));
     QCOMPARE(OpenSecret(stored), kPassword);
 
-    QVERIFY(s.Run());
+    QCOMPARE(s.Run(), 0);
     m = peer.Messages();
     QCOMPARE(m.size(), 2);
     QCOMPARE(s.Processed(), QStringLiteral("111"));
@@ -271,7 +273,7 @@ class TestMailSender : public QObject {
     QCOMPARE(m[1][QStringLiteral("body")].toString().trimmed(), QStringLiteral("szöveg"));
     QCOMPARE(m[1][QStringLiteral("attachments")].toArray().size(), 0);
 
-    QVERIFY(s.Run());
+    QCOMPARE(s.Run(), 0);
     QCOMPARE(peer.Messages().size(), 2);
     QCOMPARE(s.Log().mid(logBefore), QString());
   }
@@ -365,7 +367,8 @@ class TestMailSender : public QObject {
     const qsizetype logBefore = s.Log().size();
     QElapsedTimer t;
     t.start();
-    QVERIFY(s.Run());
+    // A project that cannot be opened is the one start that ends with 1.
+    QCOMPARE(s.Run(), setup == QLatin1String("missing-project") ? 1 : 0);
     QVERIFY2(s.Processed() == expected, qPrintable(s.Log().mid(logBefore)));
     if (setup == QLatin1String("stall")) {
       // Each row gave up after the wait for one reply, long before the 30 s connect time-out.
