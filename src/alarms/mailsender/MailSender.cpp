@@ -65,13 +65,8 @@ std::optional<TSmtpSettings> ReadSmtpSettings(TDmData &data, QString &from) {
     Log(QStringLiteral("hibás vagy hiányzó SMTP port (\"Port\"): \"%1\".").arg(port));
     good = false;
   }
-  const QString localPort = row->FieldByName("SmtpLocalPort").AsString();
-  if (const auto p = PortSetting(localPort, 0)) {
-    s.LocalPort = *p;
-  } else {
-    Log(QStringLiteral("hibás helyi port (\"Helyi port\"): \"%1\".").arg(localPort));
-    good = false;
-  }
+  // "Helyi port" (SmtpLocalPort) stays in the settings but is not used: the system chooses the
+  // local port, so that a port another program holds cannot stop every send.
   from = row->FieldByName("SmtpHdrFrom").AsString().trimmed();
   if (!IsMailAddress(from)) {
     Log(QStringLiteral("hibás vagy hiányzó feladó cím (\"Feladó email címe\"): \"%1\".").arg(from));

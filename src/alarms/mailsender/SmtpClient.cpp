@@ -3,7 +3,6 @@
 #include <QUrl>
 
 #include <curl/curl.h>
-#include <sys/socket.h>
 
 #include <cstring>
 
@@ -25,16 +24,6 @@ size_t ReadUpload(char *buffer, size_t size, size_t count, void *user) {
   std::memcpy(buffer, u->data->constData() + u->pos, n);
   u->pos += qsizetype(n);
   return n;
-}
-
-// A fixed local port is bound again a minute later, while the last connection from it may still
-// wait out its close on this side.
-int ReuseLocalAddress(void *, curl_socket_t socket, curlsocktype purpose) {
-  if (purpose == CURLSOCKTYPE_IPCXN) {
-    const int on = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  }
-  return CURL_SOCKOPT_OK;
 }
 
 } // namespace
@@ -94,10 +83,6 @@ QString TSmtpClient::Send(const QString &from, const QStringList &to, const QByt
   if (!user.isEmpty()) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, pwd.constData());
-  }
-  if (s.LocalPort > 0) {
-    curl_easy_setopt(curl, CURLOPT_LOCALPORT, long(s.LocalPort));
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, ReuseLocalAddress);
   }
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, idle);

@@ -15,7 +15,6 @@ struct TSmtpSettings {
   QString Server;
   int Port = 587;
   // The local port the connection is bound to; 0: any the system picks.
-  int LocalPort = 0;
   QString User;
   // Opened from its sealed form for the send only; never written anywhere.
   QString Pwd;
