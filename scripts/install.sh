@@ -49,6 +49,8 @@ PACKAGES=(
   # map pages' video players: the media library and its basic plugins (demuxers, decoders, the
   # still-image input the tests play)
   libvlc-dev vlc-plugin-base
+  # the mail sender speaks SMTP through libcurl; its tests serve SMTP with aiosmtpd
+  libcurl4-openssl-dev python3-aiosmtpd
 )
 
 missing=()

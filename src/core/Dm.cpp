@@ -344,6 +344,15 @@ QString ProjectFileName(const QString &name) {
   return name;
 }
 
+// The data store's names derived from the project's.
+void DeriveDataStoreNames(TDmVars &v) {
+  const QString stem = QFileInfo(v.ProjectDbName).completeBaseName();
+  v.DataDbName = stem + QStringLiteral("Data.db");
+  v.SqlDbName = QStringLiteral("KelScadaData_") + SanitizeIdentifier(stem);
+  if (v.SqlServerMode)
+    v.SqlDbName = v.SqlDbName.toLower();
+}
+
 QString SqliteConnectionString(const QString &file) {
   return QStringLiteral("Driver=QSQLITE;Data Source=") + file;
 }
@@ -670,12 +679,8 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
     // The server's connection string
     if (v.SqlServerMode)
       connectionStr = ini.ReadString(kSection, QStringLiteral("ConnectionStr"), QString());
-    // Names derived from the project's
+    DeriveDataStoreNames(v);
     const QString stem = QFileInfo(v.ProjectDbName).completeBaseName();
-    v.DataDbName = stem + QStringLiteral("Data.db");
-    v.SqlDbName = QStringLiteral("KelScadaData_") + SanitizeIdentifier(stem);
-    if (v.SqlServerMode)
-      v.SqlDbName = v.SqlDbName.toLower();
     // Project database
     if (Connection.Connected()) {
       Connection.Close();
@@ -760,6 +765,43 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
   }
   Command = &Connection;
   return TPhaseResult::Continue;
+}
+
+void TDm::OpenExisting() {
+  TDmVars &v = DmVars();
+  TIniFile ini(ProgramIniPath());
+  const QString path = ini.ReadString(kSection, QStringLiteral("Path"), QString()).trimmed();
+  v.DataDir = path.isEmpty() ? WithSeparator(ProgramDir()) + QStringLiteral("ADAT/") : WithSeparator(path);
+  const QString name = ini.ReadString(kSection, QStringLiteral("Name"), QString()).trimmed();
+  v.ProjectDbName = ProjectFileName(name.isEmpty() ? QStringLiteral("Tarvindo.db") : name);
+  v.SqlServerMode = ini.ReadInteger(kSection, QStringLiteral("MsSql adat szerver"), 0) != 0;
+  DeriveDataStoreNames(v);
+  // Opening a SQLite file makes it when missing: a project that is not there is not made here.
+  const QString projectFile = v.DataDir + v.ProjectDbName;
+  if (!QFile::exists(projectFile))
+    throw EDatabaseError(QStringLiteral("A projekt adatbázisa nem létezik: ") + projectFile);
+  Connection.SetConnectionString(SqliteConnectionString(projectFile));
+  Connection.Open();
+  if (v.SqlServerMode) {
+    v.SqlServerName = ini.ReadString(kSection, QStringLiteral("SqlServerName"), QString()).trimmed();
+    v.SqlUser = ini.ReadString(kSection, QStringLiteral("SqlUser"), QString()).trimmed();
+    if (v.SqlUser.isEmpty())
+      v.SqlUser = QStringLiteral("postgres");
+    v.SaPwd = ReadSaPwd(ini);
+    const QString connectionStr = ini.ReadString(kSection, QStringLiteral("ConnectionStr"), QString());
+    if (v.SqlServerName.isEmpty() && connectionStr.trimmed().isEmpty())
+      throw EDatabaseError(QStringLiteral("A mentett adatokat tartalmazó adatbázis nincs konfigurálva."));
+    postgresDbName_ = v.SqlDbName;
+    postgresBase_ = PostgresParams(connectionStr, &postgresDbName_);
+    ConnectData.SetConnectionString(postgresBase_ + QStringLiteral(";Initial Catalog=") + postgresDbName_);
+  } else {
+    const QString dataFile = v.DataDir + v.DataDbName;
+    if (!QFile::exists(dataFile))
+      throw EDatabaseError(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem létezik: ") +
+                           dataFile);
+    ConnectData.SetConnectionString(SqliteConnectionString(dataFile));
+  }
+  ConnectData.Open();
 }
 
 } // namespace tarvindo

@@ -98,6 +98,12 @@ class TDm : public QObject {
   // Quit when the user asked to configure the data store server first.
   TPhaseResult ConnectionsPhase();
 
+  // The project database and the data store that the ini file names, for a program of the
+  // installation that runs beside the station (the mail sender): opened as the connections phase
+  // opens them, but nothing is made, written, asked or repaired, since the station may be using
+  // them. Throws EDatabaseError saying what is missing or does not open.
+  void OpenExisting();
+
   void SetHost(IDmHost *host) { host_ = host; }
   IDmHost &Host();
 

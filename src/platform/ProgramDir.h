@@ -17,7 +17,8 @@ QString ProgramIniPath();
 // Joins the program folder and a relative name written with '/'.
 QString ProgramPath(const QString &relative);
 
-// Tests point the program at a temporary folder; an empty text restores the default.
+// Tests point the program at a temporary folder; an empty text restores the default. The mail
+// sender points it at its own folder, so that it reads the station's "tarvindo.ini" there.
 void SetProgramDir(const QString &dir);
 
 } // namespace tarvindo
