@@ -34,7 +34,8 @@ const QString kCalculated =
     QStringLiteral("Ez a mező egy számított érték. Nem közvetlenül a PLC memóriára hivatkozik, ezért itt nem "
                    "módosítható.\r\r");
 
-// The limit and its text on the time value dialog; the text "" leaves the label's limit out.
+// A limit of the time value dialog (none: no limit) and the text its label shows after the
+// caption (none: the label stays empty).
 struct TTimeLimit {
   std::optional<int> value;
   std::optional<QString> text;
