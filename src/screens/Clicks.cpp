@@ -17,6 +17,7 @@
 #include "ExceptionText.h"
 #include "MessageBoxes.h"
 #include "Messages.h"
+#include "MyMessage.h"
 #include "ProgramDir.h"
 #include "Rounding.h"
 #include "RunState.h"
@@ -227,7 +228,9 @@ void TScreens::ValueDblClickDblClick(QWidget *sender) {
     if (!row)
       return;
     if (row->FieldByName("ReadOnly").AsBoolean()) {
-      ShowMessageBox(QStringLiteral("Ez a mező csak olvasható! A felülírása nem engedélyezett. "));
+      const QPoint p = sender->mapToGlobal(QPoint(0, 0));
+      ShowMyMessage(p.x() + sender->width(), p.y(),
+                    QStringLiteral("Ez a mező csak olvasható! A felülírása nem engedélyezett. "));
       return;
     }
     if (host.UserOkForComp(sender, row->FieldByName("Rights").AsInteger()))

@@ -1,15 +1,9 @@
 #include "KeyPad.h"
 
-#include "CalcValue.h"
-#include "ControlRows.h"
 #include "ErrorLog.h"
-#include "ExceptionText.h"
-#include "FormatPicture.h"
 #include "MessageBoxes.h"
-#include "RunState.h"
 #include "Screens.h"
-#include "UserEvent.h"
-#include "Vars.h"
+#include "ValueEntry.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -223,18 +217,7 @@ void TKeyPad::OkBtnClick() {
     ShowMessageBox(QStringLiteral("A minimum értéknél kisebb értéket adott meg."));
     return;
   }
-  try {
-    // Found again by its ID: a variable freed while the keypad was open is not touched.
-    if (TVar *v = runtime.Vars.GetVarByID(VarID)) {
-      if (runtime.Run.RunMode == rmSimulator || screens->Host().PlcConnected(v->PlcID)) {
-        LogUserValueChange(runtime, QStringLiteral("Érték változó módosítás"), *value, v->AsDouble(),
-                           v->VarName(), QString());
-        v->WriteVarToPlc(*value);
-      }
-    }
-  } catch (...) {
-    runtime.Errors.WErrorInfo(CurrentExceptionText());
-  }
+  WriteEnteredValue(*screens, VarID, *value);
   close();
 }
 
@@ -263,54 +246,6 @@ void TKeyPad::keyPressEvent(QKeyEvent *event) {
     return;
   }
   QWidget::keyPressEvent(event);
-}
-
-void TScreens::ModVarItem(TVar *v, const QPoint &p, QWidget *object, TDataSet &row) {
-  if (!v) {
-    ShowMessageBox(
-        QStringLiteral("Ez a mező egy számított érték. Nem közvetlenül a PLC memóriára hivatkozik, "
-                       "ezért itt nem módosítható.\r\r") +
-        row.FieldByName("CaptionValue").AsString());
-    return;
-  }
-  try {
-    const int fmt = row.FieldByName("ValueFormat").AsInteger();
-    // Two-part times have a window of their own, not built yet.
-    if (fmt >= 0 && fmt <= 8)
-      return;
-    const int decimals = row.FieldByName("Decimals").AsInteger();
-    const QString picture =
-        decimals > 0 ? QStringLiteral("#0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("#0");
-    auto limit = [&](const char *column) {
-      const QString expr = row.FieldByName(column).AsString();
-      if (expr.isEmpty())
-        return QString();
-      QString unknown;
-      return FormatFloatPicture(picture, context.Runtime.CalcValue.CalcValueOf(
-                                             object->objectName(), QLatin1String(column), expr, unknown));
-    };
-    auto pad = std::make_unique<TKeyPad>(*this);
-    pad->Info->setText(v->Block + QLatin1Char('.') + v->ValueName +
-                       (v->FLongName.isEmpty() ? QString() : QStringLiteral("\r") + v->FLongName));
-    pad->Tomeg->setText(FormatFloatPicture(picture, v->AsDouble()));
-    pad->Minimum->setText(limit("Minimum"));
-    pad->Maximum->setText(limit("Maximum"));
-    pad->VarID = v->ID;
-    pad->Tag = row.FieldByName("ID").AsInteger();
-    const QScreen *screen = object->screen() ? object->screen() : QGuiApplication::primaryScreen();
-    int left = p.x();
-    if (screen && left + pad->width() > screen->geometry().width())
-      left = object->x() - pad->width();
-    int top = p.y() - pad->height();
-    if (top < 0)
-      top = p.y() + object->height();
-    pad->move(left, top);
-    TKeyPad *shown = pad.release();
-    shown->show();
-    shown->activateWindow();
-  } catch (...) {
-    // Opening failed: nothing is shown.
-  }
 }
 
 } // namespace tarvindo

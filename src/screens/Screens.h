@@ -184,9 +184,14 @@ class TScreens : public QObject, public IScreens {
   // rights check, ModVarItem. Nothing in designer mode.
   virtual void ValueDblClickDblClick(QWidget *sender);
   // The entry window of 'v' for the object 'object' whose row is 'row', placed by the object's
-  // screen point 'p': the keypad with the row's limits and decimals. Without a variable (a
-  // calculated expression) its message instead.
+  // screen point 'p': by the row's ValueFormat the time value dialog or the keypad, with the
+  // row's limits (and on the keypad its decimals). Without a variable (a calculated expression)
+  // its message instead.
   void ModVarItem(TVar *v, const QPoint &p, QWidget *object, TDataSet &row);
+  // The entry window for a variable-table cell: 'VarType' is the display format code, 'Pt' the screen point,
+  // 'ST' the object, 'Min' and 'Max' the limits (a null QVariant is no limit).
+  void ModVarItem2(TVar *VarItem, int VarType, const QPoint &Pt, QWidget *ST, const QVariant &Min,
+                   const QVariant &Max);
   // A check box writes 1 when it was unchecked, else 0 (it runs before the box toggles); a radio
   // group writes the index of the chosen item.
   virtual void CheckBox1Click(QWidget *sender);

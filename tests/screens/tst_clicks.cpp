@@ -12,6 +12,7 @@
 #include "KeyPad.h"
 #include "Messages.h"
 #include "ModalHelper.h"
+#include "MyMessage.h"
 #include "PasswordHash.h"
 #include "ProgramDir.h"
 #include "UserForm.h"
@@ -64,6 +65,15 @@ void CloseMessageBox(QString &text) {
       text = box->text();
       box->accept();
     }
+  });
+}
+
+// Closes the next timed message window, keeping its text and its place.
+void CloseMyMessage(QString &text, QPoint &at) {
+  fixture::WhenModal<TMyMessageForm>([&text, &at](TMyMessageForm &form) {
+    text = form.cxLabel1->text();
+    at = form.pos();
+    form.BitBtn1->click();
   });
 }
 
@@ -689,8 +699,8 @@ void TestClicks::valueEntryRefused_data() {
   QTest::newRow("designer mode opens nothing") << editable << true << true << QStringList{} << QString();
 }
 
-// A double click that may not change the value opens no keypad (the message box shows "\r" as
-// a line break).
+// A double click that may not change the value opens no keypad; its message shows right of the
+// display (the message window shows "\r" as a line break).
 void TestClicks::valueEntryRefused() {
   QFETCH(QVariantMap, columns);
   QFETCH(bool, allowed);
@@ -703,10 +713,13 @@ void TestClicks::valueEntryRefused() {
   QVERIFY(value);
   rig.run.DesignerMode = designer;
   QString shown;
+  QPoint at;
   if (!message.isEmpty())
-    CloseMessageBox(shown);
+    CloseMyMessage(shown, at);
   rig.screens.ValueDblClickDblClick(value);
-  QTRY_COMPARE(shown, message);
+  QCOMPARE(shown, message);
+  if (!message.isEmpty())
+    QCOMPARE(at, value->mapToGlobal(QPoint(value->width(), 0)));
   QCOMPARE(rig.clicks, clicks);
   QVERIFY(!ShownKeyPad());
 }
