@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QDateTimeAxis>
 #include <QLegendMarker>
+#include <QPainter>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QValueAxis>
@@ -276,6 +277,22 @@ void TestHistoryChart::markersOfFirstLine() {
   QCOMPARE(top->min(), bottom->min());
   QCOMPARE(top->max(), bottom->max());
   QCOMPARE(bottom->min(), kStart);
+  // Drawn with its one-point markers and their labels.
+  page.rig.mapPages.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page.rig.mapPages));
+  QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  chart->render(&painter);
+  painter.end();
+  // Something of the minimum marker's green shows.
+  bool green = false;
+  for (int y = 0; y < image.height() && !green; ++y)
+    for (int x = 0; x < image.width() && !green; ++x) {
+      const QColor px = image.pixelColor(x, y);
+      green = px.green() > 100 && px.red() < 60 && px.blue() < 60;
+    }
+  QVERIFY(green);
 }
 
 // A history line keeps the newest point before its window, so that it starts at the left edge; a
