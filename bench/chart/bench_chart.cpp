@@ -3,10 +3,13 @@
 // refresh (the live-trend branch: one point per line, the oldest dropped, the axis slid) and renders
 // the view into an image. The reference in the same run: a bare chart view of the same size with 4
 // line series of 2,000 points each, refilled with replace() and rendered.
+// Then a history chart of one line built from a week of rows at one a second (604,800) of a SQLite
+// history table, against a bare forward read of the same rows in the same run.
 #include "ArtFormula.h"
 #include "Builders.h"
 #include "CalcValue.h"
 #include "ChartControl.h"
+#include "ChildIndex.h"
 #include "ColorSchema.h"
 #include "Dm.h"
 #include "DmData.h"
@@ -15,7 +18,9 @@
 #include "ProgramDir.h"
 #include "RaScrollBox.h"
 #include "RunState.h"
+#include "Schema.h"
 #include "Screens.h"
+#include "SqlDataSet.h"
 #include "Vars.h"
 
 #include <QApplication>
@@ -24,6 +29,7 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -41,6 +47,9 @@ constexpr int kLines = 4;
 constexpr int kDay = 86400;
 constexpr int kWarmUp = 10;
 constexpr int kCycles = 100;
+constexpr int kWeek = 7 * 86400;
+// The first run only warms the file's pages in the cache.
+constexpr int kHistoryRuns = 8;
 
 struct TBenchHost : IScreensHost {
   QTabWidget pages;
@@ -218,5 +227,96 @@ int main(int argc, char **argv) {
   std::printf("live trend cycle, %d lines x %d points: %.3f ms\n", kLines, kDay, c);
   std::printf("Qt Charts replace of %d x 2000 points: %.3f ms\n", kLines, r);
   std::printf("ratio live trend cycle / Qt Charts replace: %.2f\n", c / r);
+
+  // --- A history chart of a week at one a second ------------------------------------------------
+  TDataSet &valuesSets = dm.DataSet(QStringLiteral("ValuesSetsT"));
+  valuesSets.Append();
+  valuesSets.FieldByName("Block").SetAsString(QStringLiteral("H"));
+  valuesSets.FieldByName("ValueName").SetAsString(QStringLiteral("Week"));
+  valuesSets.FieldByName("FCode").SetAsInteger(3);
+  valuesSets.FieldByName("WordNo").SetAsInteger(100);
+  valuesSets.FieldByName("TypeI").SetAsInteger(2);
+  valuesSets.FieldByName("SaveFlag").SetAsInteger(0);
+  valuesSets.Post();
+  const int varId = valuesSets.FieldByName("ID").AsInteger();
+  TConnection &store = dm.ConnectData;
+  const TSqlDialect dialect = store.Dialect();
+  store.Exec(CreateTableSql(TDm::SavedTableDef(varId, false, false, false), dialect));
+  const QString table = QStringLiteral("Saved%1").arg(varId);
+  {
+    QSqlDatabase db = store.Database();
+    db.transaction();
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO %1 (Idopont, AValue) VALUES (?, ?)").arg(table));
+    const QDateTime first = now.addSecs(-kWeek);
+    for (int s = 0; s < kWeek; ++s) {
+      insert.bindValue(0, DateTimeStorageText(first.addSecs(s)));
+      insert.bindValue(1, value(rng));
+      insert.exec();
+    }
+    db.commit();
+  }
+  maps.Append();
+  maps.FieldByName("MapName").SetAsString(QStringLiteral("History"));
+  maps.Post();
+  const int historyMap = maps.FieldByName("ID").AsInteger();
+  dm.Connection.Exec(
+      QStringLiteral("INSERT INTO Controls (MapID, ControlType, DisplayContent, Xpoz, YPoz, Width, "
+                     "Height, Zorder, Alignment, CaptionValueMax, XDateTime, Intervall, FontName, "
+                     "FontSize) VALUES (?, '8', 3, 0, 0, 800, 400, 0, ?, '1', 1, 7, 'DejaVu Sans', 10)"),
+      {historyMap, varId});
+  const QString startText = DateTimeStorageText(now.addSecs(-kWeek));
+
+  std::vector<double> builds, reads;
+  for (int run = 0; run < kHistoryRuns; ++run) {
+    auto t0 = Clock::now();
+    {
+      QSqlQuery q(store.Database());
+      q.setForwardOnly(true);
+      q.prepare(
+          QStringLiteral("SELECT Idopont, AValue FROM %1 WHERE Idopont >= ? ORDER BY Idopont").arg(table));
+      q.bindValue(0, startText);
+      q.exec();
+      int rows = 0;
+      double sum = 0;
+      while (q.next()) {
+        sum += q.value(1).toDouble() + q.value(0).toString().size();
+        ++rows;
+      }
+      if (rows != kWeek) {
+        std::fprintf(stderr, "the raw read gave %d rows (%g)\n", rows, sum);
+        return 1;
+      }
+    }
+    reads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+
+    maps.Locate(QStringLiteral("ID"), historyMap);
+    t0 = Clock::now();
+    screens.InsertMapControls(1, false);
+    const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (run > 0)
+      builds.push_back(buildMs);
+    else
+      reads.pop_back();
+    TChartControl *history = nullptr;
+    for (TChartControl *candidate : host.pages.findChildren<TChartControl *>())
+      if (candidate->DisplayContent == 3)
+        history = candidate;
+    if (!history || history->Lines().isEmpty() || history->Lines().front()->KeptCount() != kWeek + 1 ||
+        history->Lines().front()->count() > TMyLineSeries::kMaxDrawnPoints) {
+      std::fprintf(stderr, "the history chart was not built as it should be\n");
+      return 1;
+    }
+    const int id = Tag(history);
+    mapControls.DeleteID(id);
+    delete history;
+  }
+  if (!reports.isEmpty())
+    std::fprintf(stderr, "reported: %s\n", qPrintable(reports.join(QLatin1Char('\n'))));
+  const double b = Median(builds);
+  const double rr = Median(reads);
+  std::printf("history chart of %d rows: %.1f ms\n", kWeek, b);
+  std::printf("raw read of %d rows: %.1f ms\n", kWeek, rr);
+  std::printf("ratio history chart / raw read: %.2f\n", b / rr);
   return 0;
 }

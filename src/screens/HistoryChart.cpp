@@ -130,10 +130,9 @@ void LoadHistoryLine(TConnection &data, int id, const QDateTime &start, const QD
   const QString columns = time + QStringLiteral(", ") + QuoteIdent(QStringLiteral("AValue"), d);
   const QVariant bound = StorageValue(TFieldType::DateTime, start, d);
   TStampReader stamps;
-  QSqlQuery before =
-      data.Exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = (SELECT max(%3) FROM %2 WHERE %3 <= ?)")
-                    .arg(columns, table, time),
-                {bound});
+  QSqlQuery before = data.Exec(
+      QStringLiteral("SELECT %1 FROM %2 WHERE %3 <= ? ORDER BY %3 DESC LIMIT 1").arg(columns, table, time),
+      {bound});
   ReadRows(before, stamps, line);
   before.finish();
   QSqlQuery after = data.Exec(

@@ -13,8 +13,10 @@
 #include <QDateEdit>
 #include <QDateTimeAxis>
 #include <QLegendMarker>
+#include <QPainter>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QValueAxis>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -94,6 +96,27 @@ struct THistoryPage {
   TChartControl *Chart(int id) { return rig.Object<TChartControl>(map, id); }
 };
 
+// A point as "minutes after the start=value".
+QString PointText(const QPointF &p) {
+  return QStringLiteral("%1=%2").arg((qint64(p.x()) - kStart.toMSecsSinceEpoch()) / 60000).arg(p.y());
+}
+
+QStringList PointsOf(const QXYSeries *s) {
+  QStringList out;
+  for (const QPointF &p : s->points())
+    out << PointText(p);
+  return out;
+}
+
+// The minimum (0) or maximum (1) marker of a chart.
+TMyLineSeries *Marker(TChartControl *chart, int which) {
+  QList<TMyLineSeries *> markers;
+  for (TMyLineSeries *l : chart->Lines())
+    if (l->Typ == 1)
+      markers << l;
+  return which < markers.size() ? markers[which] : nullptr;
+}
+
 // THistory's charts: the screens' trend charts, as the main window hands them on.
 struct TScreensCharts : THistoryChartsStandIn {
   explicit TScreensCharts(TScreens &screens) : screens(screens) {}
@@ -118,11 +141,185 @@ class TestHistoryChart : public QObject {
   Q_OBJECT
 
  private slots:
+  void cleanupTestCase() { TPgTestDatabase::Drop(); }
+  void loadsHistory_data();
+  void loadsHistory();
+  void neverSavedVariable_data();
+  void neverSavedVariable();
+  void markersOfFirstLine();
+  void historyLineWindow();
   void controlsPlaced_data();
   void controlsPlaced();
   void trendChartInterface();
   void historySavingMovesLiveChart();
 };
+
+void TestHistoryChart::loadsHistory_data() {
+  QTest::addColumn<QString>("kind");
+  // Rows as "minutes after the start=value" (an empty value: a row without one).
+  QTest::addColumn<QStringList>("rows");
+  QTest::addColumn<QStringList>("points");
+  QTest::addColumn<QString>("min");
+  QTest::addColumn<QString>("max");
+  for (const QString &kind : {QStringLiteral("sqlite"), QStringLiteral("pg")}) {
+    const QByteArray k = kind.toLatin1() + ": ";
+    QTest::newRow(k + "the last row before the start, the rows after it, now")
+        << kind << QStringList{"-600=8", "-120=3", "10=7", "20=1", "30=7"}
+        << QStringList{"-120=3", "10=7", "20=1", "30=7", "180=7"} << "20=1"
+        << "10=7";
+    QTest::newRow(k + "equal lowest: the latest; equal highest: the first")
+        << kind << QStringList{"-60=2", "5=2", "6=9", "7=9", "8=2"}
+        << QStringList{"-60=2", "5=2", "6=9", "7=9", "8=2", "180=2"} << "8=2"
+        << "6=9";
+    QTest::newRow(k + "a single row before the start")
+        << kind << QStringList{"-30=4"} << QStringList{"-30=4", "180=4"} << "-30=4"
+        << "-30=4";
+    QTest::newRow(k + "a row at the start")
+        << kind << QStringList{"0=5", "1=6"} << QStringList{"0=5", "1=6", "180=6"} << "0=5"
+        << "1=6";
+    QTest::newRow(k + "rows without a value draw nothing")
+        << kind << QStringList{"-5=", "2=3", "4="} << QStringList{"2=3", "180=3"} << "2=3"
+        << "2=3";
+    QTest::newRow(k + "no rows") << kind << QStringList{} << QStringList{} << QString() << QString();
+  }
+}
+
+// The rows read for a line, the final point, and the markers of the lowest and highest value.
+void TestHistoryChart::loadsHistory() {
+  QFETCH(QString, kind);
+  QFETCH(QStringList, rows);
+  QFETCH(QStringList, points);
+  QFETCH(QString, min);
+  QFETCH(QString, max);
+  TARVINDO_NEED_BACKEND(kind);
+  THistoryPage page(kind);
+  page.CreateSaved();
+  for (const QString &r : rows) {
+    const QString value = r.section('=', 1);
+    page.AddRow(r.section('=', 0, 0).toInt(), value.isEmpty() ? QVariant() : QVariant(value.toDouble()));
+  }
+  const int id = page.AddChart();
+  page.Build();
+  TChartControl *chart = page.Chart(id);
+  QVERIFY(chart);
+  QCOMPARE(PointsOf(chart->Lines().front()), points);
+  QCOMPARE(PointsOf(Marker(chart, 0)), min.isEmpty() ? QStringList() : QStringList{min});
+  QCOMPARE(PointsOf(Marker(chart, 1)), max.isEmpty() ? QStringList() : QStringList{max});
+  QVERIFY2(page.rig.reports.isEmpty(), qPrintable(page.rig.reports.join('\n')));
+}
+
+void TestHistoryChart::neverSavedVariable_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("sqlite") << QStringLiteral("sqlite");
+  QTest::newRow("pg") << QStringLiteral("pg");
+}
+
+// A variable without a history table: the read's failure and the variable named, an empty line,
+// and the chart built on.
+void TestHistoryChart::neverSavedVariable() {
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  THistoryPage page(kind);
+  const int id = page.AddChart();
+  page.Build();
+  TChartControl *chart = page.Chart(id);
+  QVERIFY(chart);
+  QCOMPARE(chart->SeriesCount(), 1);
+  QCOMPARE(chart->Lines().front()->count(), 0);
+  QCOMPARE(Marker(chart, 0)->count(), 0);
+  QVERIFY(chart->TrendButton);
+  QCOMPARE(page.rig.reports.size(), 2);
+  QVERIFY2(page.rig.reports[0].startsWith(QStringLiteral("Grafikon query hiba: ")),
+           qPrintable(page.rig.reports[0]));
+  QCOMPARE(page.rig.reports[1], QStringLiteral("Nem mentett változó! ID:%1  Kazán hőfok").arg(page.var));
+}
+
+// The markers: the first line's only, in their colours, labelled with the values, against the top
+// axis (with the bottom axis's limits) and the right axis, not in the legend.
+void TestHistoryChart::markersOfFirstLine() {
+  THistoryPage page;
+  page.CreateSaved();
+  page.AddRow(-10, 1.2345);
+  page.AddRow(5, 7.5);
+  const int id = page.AddChart({{"CaptionValueMax", "2"}});
+  page.Build();
+  TChartControl *chart = page.Chart(id);
+  QVERIFY(chart);
+  int markers = 0;
+  for (TMyLineSeries *l : chart->Lines())
+    markers += l->Typ == 1;
+  QCOMPARE(markers, 2);
+  struct TExpected {
+    QColor color;
+    QString label;
+    QString point;
+  };
+  const TExpected expected[] = {
+      {QColor(0x00, 0x80, 0x00), QStringLiteral("Min: 1.235"), QStringLiteral("-10=1.2345")},
+      {QColor(0x00, 0x00, 0x80), QStringLiteral("Max: 7.5"), QStringLiteral("5=7.5")}};
+  for (int i = 0; i < 2; ++i) {
+    TMyLineSeries *m = Marker(chart, i);
+    QCOMPARE(m->Tag, 2);
+    QCOMPARE(m->pen().color(), expected[i].color);
+    QCOMPARE(m->pen().width(), 3);
+    QVERIFY(m->pointLabelsVisible());
+    QCOMPARE(m->pointLabelsFormat(), expected[i].label);
+    QCOMPARE(m->pointLabelsColor(), expected[i].color);
+    QCOMPARE(PointsOf(m), QStringList{expected[i].point});
+    QVERIFY(m->attachedAxes().contains(chart->TopAxis()));
+    QVERIFY(m->attachedAxes().contains(static_cast<QAbstractAxis *>(chart->RightAxis())));
+    for (QLegendMarker *lm : chart->chart()->legend()->markers(m))
+      QVERIFY(!lm->isVisible());
+  }
+  auto *bottom = qobject_cast<QDateTimeAxis *>(chart->BottomAxis());
+  auto *top = qobject_cast<QDateTimeAxis *>(chart->TopAxis());
+  QVERIFY(top);
+  QCOMPARE(top->min(), bottom->min());
+  QCOMPARE(top->max(), bottom->max());
+  QCOMPARE(bottom->min(), kStart);
+  // Drawn with its one-point markers and their labels.
+  page.rig.mapPages.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page.rig.mapPages));
+  QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  chart->render(&painter);
+  painter.end();
+  // Something of the minimum marker's green shows.
+  bool green = false;
+  for (int y = 0; y < image.height() && !green; ++y)
+    for (int x = 0; x < image.width() && !green; ++x) {
+      const QColor px = image.pixelColor(x, y);
+      green = px.green() > 100 && px.red() < 60 && px.blue() < 60;
+    }
+  QVERIFY(green);
+}
+
+// A history line keeps the newest point before its window, so that it starts at the left edge; a
+// line whose window the operator chose drops nothing.
+void TestHistoryChart::historyLineWindow() {
+  auto xs = [](const TMyLineSeries &l) {
+    QList<double> out;
+    for (const QPointF &p : l.points())
+      out << p.x();
+    return out;
+  };
+  TMyLineSeries line;
+  line.SetWindow(10000);
+  line.KeepLeadIn = true;
+  line.AddXYs({{0, 1}, {5000, 2}, {12000, 3}});
+  QCOMPARE(xs(line), (QList<double>{0, 5000, 12000}));
+  line.AddXY(16000, 4);
+  QCOMPARE(xs(line), (QList<double>{5000, 12000, 16000}));
+  line.Trims = false;
+  line.AddXY(40000, 5);
+  QCOMPARE(xs(line), (QList<double>{5000, 12000, 16000, 40000}));
+  // A live line drops every point before its window.
+  TMyLineSeries live;
+  live.SetWindow(10000);
+  live.AddXYs({{0, 1}, {5000, 2}, {12000, 3}});
+  QCOMPARE(xs(live), (QList<double>{5000, 12000}));
+}
 
 void TestHistoryChart::controlsPlaced_data() {
   QTest::addColumn<QString>("title");
