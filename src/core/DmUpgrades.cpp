@@ -333,9 +333,23 @@ void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks) {
       } catch (const EDatabaseError &e) {
         StartUpError(hooks, QStringLiteral("A táblát nem lehet létrehozni!\r\r") + e.Message() +
                                 QStringLiteral("\r\r") + sql);
+        continue;
       }
-      continue;
     }
+    // The charts and the compaction read a history table by time; tables made before the index
+    // was made with them get it at their next start.
+    for (const TIndexStatement &ix : IndexStatements(TDm::SavedTableDef(id), dialect, name)) {
+      try {
+        if (!IndexExists(data, ix.name))
+          ExecSchemaStep(
+              data, ix.sql, [&] { return IndexExists(data, ix.name); }, trans);
+      } catch (const EDatabaseError &e) {
+        StartUpError(hooks, QStringLiteral("A mentés tábla indexe nem hozható létre. ") + name +
+                                QStringLiteral("\r\r") + e.Message() + QStringLiteral("\r\r") + ix.sql);
+      }
+    }
+    if (!existing.contains(name.toLower()))
+      continue;
     if (!links[0] && !links[1] && !links[2])
       continue;
     try {

@@ -114,31 +114,6 @@ QString IndexName(const QString &table, const QStringList &fields) {
   return QStringLiteral("ix_") + table + QLatin1Char('_') + fields.join(QLatin1Char('_'));
 }
 
-struct TIndexStatement {
-  QString name;
-  QString sql;
-};
-
-QVector<TIndexStatement> IndexStatements(const TTableDef &def, TSqlDialect dialect,
-                                         const QString &tableName) {
-  QVector<TIndexStatement> out;
-  for (const QStringList &ix : def.indexes) {
-    QStringList cols;
-    for (const QString &f : ix) {
-      // Nulls sort as the smallest values in the datasets' order; PostgreSQL's index must agree
-      // (the key is never null).
-      const bool key = f.compare(def.Key().name, Qt::CaseInsensitive) == 0;
-      cols.append(QuoteIdent(f, dialect) +
-                  (dialect == TSqlDialect::PostgreSQL && !key ? QStringLiteral(" NULLS FIRST") : QString()));
-    }
-    const QString name = IndexName(tableName, ix);
-    out.append({name, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                          .arg(QuoteIdent(name, dialect), QuoteIdent(tableName, dialect),
-                               cols.join(QStringLiteral(", ")))});
-  }
-  return out;
-}
-
 struct TColumnInfo {
   QString name;
   TFieldType type = TFieldType::String;
@@ -364,6 +339,26 @@ void RebuildSqliteTable(TConnection &conn, const TTableDef &def, const QVector<T
 }
 
 } // namespace
+
+QVector<TIndexStatement> IndexStatements(const TTableDef &def, TSqlDialect dialect,
+                                         const QString &tableName) {
+  QVector<TIndexStatement> out;
+  for (const QStringList &ix : def.indexes) {
+    QStringList cols;
+    for (const QString &f : ix) {
+      // Nulls sort as the smallest values in the datasets' order; PostgreSQL's index must agree
+      // (the key is never null).
+      const bool key = f.compare(def.Key().name, Qt::CaseInsensitive) == 0;
+      cols.append(QuoteIdent(f, dialect) +
+                  (dialect == TSqlDialect::PostgreSQL && !key ? QStringLiteral(" NULLS FIRST") : QString()));
+    }
+    const QString name = IndexName(tableName, ix);
+    out.append({name, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(QuoteIdent(name, dialect), QuoteIdent(tableName, dialect),
+                               cols.join(QStringLiteral(", ")))});
+  }
+  return out;
+}
 
 bool CreateTableFromFields(TSqlTable &table) {
   TConnection *conn = table.Connection();

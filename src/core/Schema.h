@@ -31,6 +31,14 @@ QString SqlColumnType(const TFieldDef &field, TSqlDialect dialect);
 // The CREATE TABLE statement of a field list, for the table 'tableName' (default: the list's own).
 QString CreateTableSql(const TTableDef &def, TSqlDialect dialect, const QString &tableName = QString());
 
+// The CREATE INDEX IF NOT EXISTS statements of the indexes 'def' declares, on 'tableName', each
+// with the index's name.
+struct TIndexStatement {
+  QString name;
+  QString sql;
+};
+QVector<TIndexStatement> IndexStatements(const TTableDef &def, TSqlDialect dialect, const QString &tableName);
+
 // Creates the table of 'table' from its data fields (and its declared indexes); false when the
 // connection is closed or the statement failed (reported).
 bool CreateTableFromFields(TSqlTable &table);

@@ -212,8 +212,11 @@ void ValuesSetsTAfterPost(TVars &vars, TDm &dm, TDataSet &posted, const TValuesS
     if (saveFlag.IsNull() || saveFlag.AsInteger() < 0)
       return;
     const TTableDef def = TDm::SavedTableDef(id);
-    if (!DataTableExists(dm.ConnectData, def.name))
+    if (!DataTableExists(dm.ConnectData, def.name)) {
       dm.ConnectData.Exec(CreateTableSql(def, dm.ConnectData.Dialect()));
+      for (const TIndexStatement &ix : IndexStatements(def, dm.ConnectData.Dialect(), def.name))
+        dm.ConnectData.Exec(ix.sql);
+    }
   });
 
   Step(hooks, QStringLiteral("Hiba a szimulátor tábla frissítésekor. "), [&] {

@@ -156,6 +156,7 @@ void TestTableHandlers::variablePostedWhileRunning() {
   QStringList tables;
   GetDataTableNames(s.dm.ConnectData, tables);
   QVERIFY(tables.contains(QStringLiteral("Saved%1").arg(id), Qt::CaseInsensitive));
+  QVERIFY(IndexExists(s.dm.ConnectData, QStringLiteral("ix_Saved%1_Idopont").arg(id)));
   // A variable that saves nothing gets no history table.
   const int quiet = s.NewVar(plc, QStringLiteral("Csendes"), 8, -1);
   GetDataTableNames(s.dm.ConnectData, tables);

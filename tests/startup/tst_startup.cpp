@@ -472,9 +472,16 @@ void TestStartUp::historyTablesAndLinks() {
     QVERIFY(tables.contains(QStringLiteral("Saved12"), Qt::CaseInsensitive));
     QVERIFY(tables.contains(QStringLiteral("Saved13"), Qt::CaseInsensitive));
     QVERIFY(!tables.contains(QStringLiteral("Saved14"), Qt::CaseInsensitive));
+    // The time index comes with each history table.
+    QVERIFY(IndexExists(s.dm.ConnectData, QStringLiteral("ix_Saved12_Idopont")));
+    QVERIFY(IndexExists(s.dm.ConnectData, QStringLiteral("ix_Saved13_Idopont")));
     s.dm.Connection.Exec(QStringLiteral("UPDATE ValuesSets SET SaveLinkId1 = 13 WHERE ID = 12"));
+    // A table made without it gets it at the next start.
+    s.dm.ConnectData.Exec(QStringLiteral("DROP INDEX ix_Saved13_Idopont"));
   }
   TStart s;
+  QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  QVERIFY(IndexExists(s.dm.ConnectData, QStringLiteral("ix_Saved13_Idopont")));
   QSqlRecord r = s.dm.ConnectData.Database().record(QStringLiteral("Saved12"));
   QVERIFY(r.contains(QStringLiteral("LinkValue1")));
   QVERIFY(!r.contains(QStringLiteral("LinkValue2")));
