@@ -1,6 +1,5 @@
 #include "PopupMapForm.h"
 
-#include "AbrakColors.h"
 #include "BlinkText.h"
 #include "ControlRows.h"
 #include "Dm.h"

@@ -117,7 +117,7 @@ class TScreens : public QObject, public IScreens {
   // TMapTable.Create: loaded at once; a failure is reported ("A térkép tábla objektumot nem
   // sikerült megnyitni.", the message and the statement) and the table stays closed.
   std::unique_ptr<TMapTable> CreateMapTable(int mapId) override;
-  // Popups.cpp.
+  // Popups.cpp: within ten windows, with the map's level and user group.
   void PopupMap(bool grafikon, int mapOrVarId) override;
   std::optional<int> FindRightMap() override { return std::nullopt; }
   QWidget *FindMapPage(int Monitor, int ID) override;

@@ -85,6 +85,7 @@ class TestPopups : public QObject {
   void trendAndMapPopupsOfEqualNumbers();
   void saveButtonOnlyForRights100_data();
   void saveButtonOnlyForRights100();
+  void helpKey();
 };
 
 // A popup-only map: its window with its caption and colour, its own objects (not those shown on
@@ -529,6 +530,22 @@ void TestPopups::saveButtonOnlyForRights100() {
   QCOMPARE(rig.project.Scalar(rig.dm.Connection, QStringLiteral("SELECT Width FROM Maps WHERE ID=?"), {map})
                .toInt(),
            saves ? 320 : 0);
+}
+
+// F1 in a popup window asks for its help topic.
+void TestPopups::helpKey() {
+  struct THelpRig : TScreensRig {
+    QStringList topics;
+    void HH(const QString &keyword) override { topics << keyword; }
+  } rig;
+  const int map = rig.AddMap(QStringLiteral("Kazán"), {{"OnlyPopup", true}});
+  rig.AddControl(map);
+  Popup(rig, false, map);
+  TPopupMapForm *p = Open(rig).value(0);
+  p->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(p));
+  QTest::keyClick(p, Qt::Key_F1);
+  QCOMPARE(rig.topics, QStringList{QStringLiteral("felugrótérképablakok")});
 }
 
 QTEST_MAIN(TestPopups)
