@@ -305,6 +305,14 @@ void TPopupMapForm::FitContent() {
     Chart->setGeometry(QRect(QPoint(0, 0), Box->contentsRect().size()));
 }
 
+QList<IHistoryCharts::TPopupTrend> PopupTrends(const TPopupMapList &popups) {
+  QList<IHistoryCharts::TPopupTrend> trends;
+  for (const QPointer<TPopupMapForm> &p : popups)
+    if (p && p->Grafikon)
+      trends.append({p->MapOrVarID, dynamic_cast<ITrendChart *>(p->Chart.data())});
+  return trends;
+}
+
 bool TPopupMapForm::event(QEvent *event) {
   if (event->type() == QEvent::WindowActivate)
     FormActivate();

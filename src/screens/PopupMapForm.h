@@ -3,6 +3,8 @@
 // put it.
 #pragma once
 
+#include "History.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -94,5 +96,9 @@ class TPopupMapForm : public QWidget {
 // The open popup windows in the order they were opened (PopupMapList); a closed window drops out
 // of the pointers by itself.
 using TPopupMapList = QList<QPointer<TPopupMapForm>>;
+
+// The open trend popups of 'popups' with their variable's ID and chart, as the history saving
+// moves them.
+QList<IHistoryCharts::TPopupTrend> PopupTrends(const TPopupMapList &popups);
 
 } // namespace tarvindo

@@ -552,11 +552,7 @@ IHistoryCharts::TFound TMainForm::TFormHistoryCharts::FindControlByID(int id) {
   return {control != nullptr, dynamic_cast<ITrendChart *>(control)};
 }
 QList<IHistoryCharts::TPopupTrend> TMainForm::TFormHistoryCharts::PopupTrends() {
-  QList<TPopupTrend> popups;
-  for (const QPointer<TPopupMapForm> &p : form.PopupMaps)
-    if (p && p->Grafikon)
-      popups.append({p->MapOrVarID, dynamic_cast<ITrendChart *>(p->Chart.data())});
-  return popups;
+  return tarvindo::PopupTrends(form.PopupMaps);
 }
 
 int TMainForm::TFormPlcList::PlcCount() const {

@@ -4,7 +4,9 @@
 // and the save button.
 #include "ScreensRig.h"
 
+#include "ChartControl.h"
 #include "Dm.h"
+#include "History.h"
 #include "MemTable.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
@@ -86,6 +88,7 @@ class TestPopups : public QObject {
   void saveButtonOnlyForRights100_data();
   void saveButtonOnlyForRights100();
   void helpKey();
+  void savingPassFeedsTheTrendPopup();
 };
 
 // A popup-only map: its window with its caption and colour, its own objects (not those shown on
@@ -546,6 +549,49 @@ void TestPopups::helpKey() {
   QVERIFY(QTest::qWaitForWindowActive(p));
   QTest::keyClick(p, Qt::Key_F1);
   QCOMPARE(rig.topics, QStringList{QStringLiteral("felugrótérképablakok")});
+}
+
+// A saving pass of the history puts the variable's value on its open trend popup's chart, and on
+// no other (the map object of the same number is no chart).
+void TestPopups::savingPassFeedsTheTrendPopup() {
+  TScreensRig rig;
+  const int main = rig.AddMap(QStringLiteral("Fő"));
+  const int var = rig.AddVar(QStringLiteral("B"), QStringLiteral("Nyomás"));
+  rig.AddControl(main, {{"ID", var}});
+  rig.screens.InsertMapControls(1, true);
+  TVar *v = rig.vars.GetVarByID(var);
+  v->SaveFlag = 0;
+  rig.dm.ConnectData.Exec(CreateTableSql(TDm::SavedTableDef(var, false, false, false), TSqlDialect::SQLite));
+  Popup(rig, true, var);
+  auto *chart = qobject_cast<TChartControl *>(Open(rig).value(0)->Chart.data());
+  QVERIFY(chart);
+  QCOMPARE(chart->SeriesCount(), 1);
+
+  struct THost : IHistoryHost {
+    void ShowSaveAdatLabel(bool) override {}
+    bool GrafikonTabShown() const override { return false; }
+    bool TerkepTabShown() const override { return true; }
+    void ChooseSavingPc() override {}
+  } host;
+  struct TCharts : THistoryChartsStandIn {
+    TScreensRig &rig;
+    explicit TCharts(TScreensRig &rig) : rig(rig) {}
+    TFound FindControlByID(int id) override {
+      QWidget *control = rig.screens.FindControlByID(id);
+      return {control != nullptr, dynamic_cast<ITrendChart *>(control)};
+    }
+    QList<TPopupTrend> PopupTrends() override { return tarvindo::PopupTrends(rig.popups); }
+  } charts(rig);
+  THistory history(rig.runtime, host, charts);
+  const QDateTime now(QDate(2024, 5, 6), QTime(10, 0, 1));
+  history.SetClock([&now] { return now; });
+  v->Value = 7.0;
+  history.AdatMentes();
+
+  QVERIFY2(rig.reports.isEmpty(), qPrintable(rig.reports.join(QLatin1Char('\n'))));
+  const QList<QPointF> points = chart->Lines().value(0)->points();
+  QCOMPARE(points.size(), 1);
+  QCOMPARE(points[0], QPointF(double(now.toMSecsSinceEpoch()), 7.0));
 }
 
 QTEST_MAIN(TestPopups)
