@@ -8,6 +8,8 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
+#include "HistoryChart.h"
 #include "Rounding.h"
 #include "Screens.h"
 
@@ -104,6 +106,21 @@ class TChartMouse : public QObject {
   TChartControl *chart;
 };
 
+// One history line of variable 'id' read into 'line'; a failed read is reported, with the
+// variable named when its history table is missing, and leaves what was read.
+void LoadHistory(TConstruction &c, TDm &dm, int id, const QString &longName, const QDateTime &start,
+                 const QDateTime &now, THistoryLine &line) {
+  try {
+    LoadHistoryLine(dm.ConnectData, id, start, now, line);
+  } catch (...) {
+    TErrorChannel &errors = c.Screens.Context().Runtime.Errors;
+    errors.WErrorInfo(QStringLiteral("Grafikon query hiba: ") + CurrentExceptionText());
+    if (HistoryTableMissing(dm.ConnectData, id))
+      errors.WErrorInfo(QStringLiteral("Nem mentett változó! ID:") + QString::number(id) +
+                        QStringLiteral("  ") + longName);
+  }
+}
+
 } // namespace
 
 QWidget *BuildChartKind(TConstruction &c) {
@@ -164,9 +181,17 @@ QWidget *BuildChartKind(TConstruction &c) {
   // The time window, else the row's fixed limits of the bottom axis.
   const TField &xMin = row.FieldByName("XMinimum");
   const TField &xMax = row.FieldByName("XMaximum");
+  const QDateTime now = c.Screens.Now();
+  QDateTime start = now;
+  if (content == 3) {
+    // The markers' axis: it takes the bottom axis's limits, and so draws as the bottom axis does.
+    QAbstractAxis *top = timeAxis ? static_cast<QAbstractAxis *>(new QDateTimeAxis(q)) : new QValueAxis(q);
+    top->setVisible(false);
+    chart->AddTopAxis(top);
+  }
   if (chart->XDateTime && content != 0) {
-    const QDateTime now = c.Screens.Now();
-    chart->SetTimeAxis(now.addMSecs(-qint64(chart->IntervalDaysValue * 86400000.0)), now.addSecs(120));
+    start = now.addMSecs(-qint64(chart->IntervalDaysValue * 86400000.0));
+    chart->SetTimeAxis(start, now.addSecs(120));
   } else if (!xMin.IsNull() && !xMax.IsNull()) {
     if (timeAxis)
       chart->SetBottomRange(DayFractionToMSecs(xMin.AsFloat()), DayFractionToMSecs(xMax.AsFloat()));
@@ -191,10 +216,19 @@ QWidget *BuildChartKind(TConstruction &c) {
     line->setPen(pen);
     if (onVar && !valuesSets->Eof())
       line->ID = valuesSets->FieldByName("ID").AsInteger();
-    // A live line keeps only its time window.
-    if (content == 2)
+    // A live line keeps only its time window; a history line is drawn as thinly.
+    if (content == 2 || content == 3)
       line->SetWindow(window);
     chart->AddLine(line, false);
+    if (content == 3) {
+      line->KeepLeadIn = true;
+      THistoryLine history;
+      if (dm && onVar && !valuesSets->Eof())
+        LoadHistory(c, *dm, line->ID, valuesSets->FieldByName("LongName").AsString(), start, now, history);
+      line->AddXYs(history.Points);
+      if (i == 0)
+        AddHistoryMarkers(chart, history);
+    }
     if (onVar)
       valuesSets->Next();
   }
@@ -204,6 +238,9 @@ QWidget *BuildChartKind(TConstruction &c) {
   PlaceControl(c, chart);
   // Scrolling has no counterpart: the view neither zooms nor pans.
   new TChartMouse(c.Screens, chart);
+
+  if (content == 3)
+    AddHistoryControls(c, chart, start);
 
   if (content == 0) {
     QStringList reports;

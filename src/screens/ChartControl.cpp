@@ -1,8 +1,14 @@
 #include "ChartControl.h"
 
 #include "Construction.h"
+#include "DataEditors.h"
+#include "MemTable.h"
 
+#include <QDateEdit>
 #include <QDateTimeAxis>
+#include <QSignalBlocker>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -39,10 +45,8 @@ void TMyLineSeries::AddXY(double x, double y) {
   } else {
     kept_.push_back(p);
   }
-  const double oldest = kept_.back().x() - double(window_);
   const std::size_t before = first_;
-  while (first_ < kept_.size() && kept_[first_].x() < oldest)
-    ++first_;
+  DropOlderThan(kept_.back().x() - double(window_));
   // The dropped points' room is given back once they are the larger part.
   if (first_ > kept_.size() / 2) {
     kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(first_));
@@ -84,15 +88,26 @@ void TMyLineSeries::AddXYs(const QList<QPointF> &points) {
   kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(first_));
   first_ = 0;
   kept_.insert(kept_.end(), points.begin(), points.end());
-  std::stable_sort(kept_.begin(), kept_.end(),
-                   [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
-  if (!kept_.empty()) {
-    const double oldest = kept_.back().x() - double(window_);
-    while (first_ < kept_.size() && kept_[first_].x() < oldest)
-      ++first_;
-  }
+  const auto earlier = [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); };
+  // A history read comes in time order already.
+  if (!std::is_sorted(kept_.begin(), kept_.end(), earlier))
+    std::stable_sort(kept_.begin(), kept_.end(), earlier);
+  if (!kept_.empty())
+    DropOlderThan(kept_.back().x() - double(window_));
   RebuildBuckets();
   Redraw();
+}
+
+void TMyLineSeries::DropOlderThan(double oldest) {
+  if (!Trims)
+    return;
+  if (KeepLeadIn) {
+    while (first_ + 1 < kept_.size() && kept_[first_ + 1].x() <= oldest)
+      ++first_;
+    return;
+  }
+  while (first_ < kept_.size() && kept_[first_].x() < oldest)
+    ++first_;
 }
 
 void TMyLineSeries::ClearPoints() {
@@ -200,11 +215,19 @@ void TChartControl::AddLine(TMyLineSeries *series, bool againstLeft) {
   series->attachAxis(againstLeft ? left_ : right_);
 }
 
+void TChartControl::AddTopAxis(QAbstractAxis *axis) {
+  top_ = axis;
+  chart()->addAxis(top_, Qt::AlignTop);
+}
+
 void TChartControl::SetBottomRange(double min, double max) {
-  if (auto *time = qobject_cast<QDateTimeAxis *>(bottom_))
-    time->setRange(QDateTime::fromMSecsSinceEpoch(qint64(min)), QDateTime::fromMSecsSinceEpoch(qint64(max)));
-  else if (auto *value = qobject_cast<QValueAxis *>(bottom_))
-    value->setRange(min, max);
+  for (QAbstractAxis *axis : {bottom_, top_}) {
+    if (auto *time = qobject_cast<QDateTimeAxis *>(axis))
+      time->setRange(QDateTime::fromMSecsSinceEpoch(qint64(min)),
+                     QDateTime::fromMSecsSinceEpoch(qint64(max)));
+    else if (auto *value = qobject_cast<QValueAxis *>(axis))
+      value->setRange(min, max);
+  }
 }
 
 void TChartControl::SetValueRange(double min, double max) {
@@ -226,14 +249,71 @@ void TChartControl::AddPoint(int index, const QDateTime &time, double value) {
     if (line->Tag != 0 || line->Typ != 0)
       continue;
     if (n++ == index) {
+      line->Trims = DisplayContent != 3 || LiveTrend();
       line->AddXY(double(time.toMSecsSinceEpoch()), value);
       return;
     }
   }
 }
 
+bool TChartControl::LiveTrend() const {
+  return TrendButton && TrendButton->isChecked() && IntervallCombo;
+}
+
+std::optional<double> TChartControl::IntervalDays() const {
+  if (!IntervallMem || !IntervallMem->Active() || IntervallMem->IsEmpty())
+    return std::nullopt;
+  const TField &f = IntervallMem->FieldByName("IdoValue");
+  if (f.IsNull())
+    return std::nullopt;
+  return f.AsFloat();
+}
+
+void TChartControl::SetIntervalDays(double days) {
+  if (IntervallMem && IntervallMem->Active()) {
+    if (IntervallMem->IsEmpty())
+      IntervallMem->Append();
+    else
+      IntervallMem->Edit();
+    IntervallMem->FieldByName("IdoValue").SetAsFloat(days);
+    IntervallMem->Post();
+  }
+  if (IntervallCombo)
+    IntervallCombo->SetKeyValue(days);
+}
+
 void TChartControl::SetTimeAxis(const QDateTime &from, const QDateTime &to) {
   SetBottomRange(double(from.toMSecsSinceEpoch()), double(to.toMSecsSinceEpoch()));
+}
+
+void TChartControl::SetPickers(const QDateTime &start) {
+  if (DateSetting) {
+    const QSignalBlocker quiet(DateSetting);
+    DateSetting->setDate(start.date());
+  }
+  if (TimeSetting) {
+    const QSignalBlocker quiet(TimeSetting);
+    TimeSetting->setTime(start.time());
+  }
+}
+
+void TChartControl::LayOutHistoryControls() {
+  const int h = TimeSetting ? TimeSetting->height() : 0;
+  if (DateSetting)
+    DateSetting->move(4, 4);
+  if (TimeSetting)
+    TimeSetting->move(ControlsStacked ? QPoint(4, 4 + (DateSetting ? DateSetting->height() : 0) + 2)
+                                      : QPoint(4 + 100 + 4, 4));
+  const int buttonLeft = width() - 4 - 56;
+  if (TrendButton)
+    TrendButton->move(buttonLeft, 4);
+  if (IntervallCombo)
+    IntervallCombo->move(ControlsStacked ? QPoint(buttonLeft, 4 + h + 2) : QPoint(buttonLeft - 4 - 64, 4));
+}
+
+void TChartControl::resizeEvent(QResizeEvent *event) {
+  QChartView::resizeEvent(event);
+  LayOutHistoryControls();
 }
 
 double DayFractionToMSecs(double fraction) {

@@ -8,14 +8,21 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QLineSeries>
+#include <QPointer>
 
 #include <deque>
 #include <vector>
 
 class QAbstractAxis;
+class QDateEdit;
+class QTimeEdit;
+class QToolButton;
 class QValueAxis;
 
 namespace tarvindo {
+
+class TLookupCombo;
+class TMemTable;
 
 // A chart line. Typ 0 is a data line, 1 a marker; the other fields are the trends' own.
 class TMyLineSeries : public QLineSeries {
@@ -34,6 +41,12 @@ class TMyLineSeries : public QLineSeries {
   int ID = 0;
   // 1 a break-point line, 2 a marker or the current-time line, 0 a line of the chart's own.
   int Tag = 0;
+
+  // A history line: the newest point older than the window stays as the line's first, so that the
+  // line starts at the window's left edge even when the value has not changed for long.
+  bool KeepLeadIn = false;
+  // Points older than the window are dropped; false keeps them (and draws them bucketed as well).
+  bool Trims = true;
 
   // The time window of a live line in milliseconds; 0 (the default) keeps every point as added.
   void SetWindow(qint64 ms);
@@ -60,6 +73,8 @@ class TMyLineSeries : public QLineSeries {
   void AddToBuckets(const QPointF &p);
   void RebuildBuckets();
   void Redraw();
+  // Moves first_ past the points older than 'oldest' (as KeepLeadIn and Trims allow).
+  void DropOlderThan(double oldest);
 
   qint64 window_ = 0;
   // The points of the window, oldest first (only with a window).
@@ -97,17 +112,43 @@ class TChartControl : public QChartView, public ITrendChart {
   // Both value axes take the range.
   void SetValueRange(double min, double max);
 
-  // ITrendChart: the data lines (Typ 0) by number.
+  // The top axis of a history chart's markers (content 3), which follows the bottom axis's limits;
+  // null on the other charts.
+  QAbstractAxis *TopAxis() const { return top_; }
+  void AddTopAxis(QAbstractAxis *axis);
+
+  // The controls over a history chart (content 3), owned by the chart; null on the other charts
+  // and once one is gone.
+  QPointer<QDateEdit> DateSetting;
+  QPointer<QTimeEdit> TimeSetting;
+  QPointer<QToolButton> TrendButton;
+  QPointer<TLookupCombo> IntervallCombo;
+  // The chooser's value: one row, field "IdoValue".
+  QPointer<TMemTable> IntervallMem;
+  // The time picker stands below the date picker and the chooser below the button (a chart with a
+  // title), else each in the same row.
+  bool ControlsStacked = false;
+  // Places the controls over a history chart for the chart's width: the pickers at the left, the
+  // button and the chooser anchored to the right edge.
+  void LayOutHistoryControls();
+
+  // ITrendChart: the data lines (Typ 0) by number. A history chart takes the saving's points into
+  // its lines while it shows the live trend; with a window of the operator's choosing its lines
+  // keep what they show, the new points added but nothing dropped.
   int SeriesCount() const override;
   void AddPoint(int index, const QDateTime &time, double value) override;
-  bool LiveTrend() const override { return false; }
-  std::optional<double> IntervalDays() const override { return std::nullopt; }
-  void SetIntervalDays(double) override {}
+  bool LiveTrend() const override;
+  std::optional<double> IntervalDays() const override;
+  void SetIntervalDays(double days) override;
   void SetTimeAxis(const QDateTime &from, const QDateTime &to) override;
-  void SetPickers(const QDateTime &) override {}
+  void SetPickers(const QDateTime &start) override;
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
   QAbstractAxis *bottom_ = nullptr;
+  QAbstractAxis *top_ = nullptr;
   QValueAxis *left_ = nullptr;
   QValueAxis *right_ = nullptr;
 };

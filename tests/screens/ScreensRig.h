@@ -121,7 +121,8 @@ struct TScreensRig : IScreensHost, IVarsHost {
                                             trendControls, popups},
                             *this};
 
-  TScreensRig() {
+  // 'kind' "pg": the data store on the PostgreSQL test server (the caller checks that one runs).
+  explicit TScreensRig(const QString &kind = QStringLiteral("sqlite")) : project({}, kind) {
     formula.SetVarNameLiterals(formula.VarNameLiterals() + QLatin1Char('.'));
     vars.SetHost(this);
     errors.SetErrorLineHook([this](const QString &t) { reports << t; });

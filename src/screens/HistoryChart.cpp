@@ -1,0 +1,271 @@
+#include "HistoryChart.h"
+
+#include "ChartControl.h"
+#include "ChartHandlers.h"
+#include "ChildIndex.h"
+#include "Construction.h"
+#include "DataEditors.h"
+#include "DataSet.h"
+#include "Dm.h"
+#include "DmData.h"
+#include "FormatPicture.h"
+#include "MemTable.h"
+#include "Schema.h"
+#include "Screens.h"
+#include "SqlDataSet.h"
+
+#include <QDateEdit>
+#include <QDateTimeAxis>
+#include <QLegendMarker>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QValueAxis>
+
+#include <optional>
+
+namespace tarvindo {
+
+namespace {
+
+// The digits s[at .. at + n) as a number; -1 when one is no digit.
+int Digits(QStringView s, int at, int n) {
+  int v = 0;
+  for (int i = at; i < at + n; ++i) {
+    const char16_t ch = s[i].unicode();
+    if (ch < u'0' || ch > u'9')
+      return -1;
+    v = v * 10 + (ch - u'0');
+  }
+  return v;
+}
+
+// Stored times as milliseconds since the epoch. A week of rows at one a second spends most of its
+// reading here: the stored text "yyyy-MM-dd HH:mm:ss.zzz" is read by hand and the local offset
+// found once per hour of rows.
+class TStampReader {
+ public:
+  std::optional<double> MSecs(const QVariant &v) {
+    if (v.metaType().id() == QMetaType::QDateTime)
+      return double(v.toDateTime().toMSecsSinceEpoch());
+    if (v.metaType().id() == QMetaType::QString) {
+      const QString text = v.toString();
+      const QStringView s(text);
+      if ((s.size() == 23 || s.size() == 19) && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' &&
+          s[13] == u':' && s[16] == u':' && (s.size() == 19 || s[19] == u'.')) {
+        const int y = Digits(s, 0, 4), mo = Digits(s, 5, 2), d = Digits(s, 8, 2), h = Digits(s, 11, 2),
+                  mi = Digits(s, 14, 2), sec = Digits(s, 17, 2), ms = s.size() == 23 ? Digits(s, 20, 3) : 0;
+        if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && h < 24 && mi >= 0 && mi < 60 && sec >= 0 && sec < 60 &&
+            ms >= 0) {
+          const qint64 key = ((qint64(y) * 100 + mo) * 100 + d) * 100 + h;
+          if (key != hourKey) {
+            const QDateTime hourStart(QDate(y, mo, d), QTime(h, 0));
+            if (!hourStart.isValid())
+              return Fallback(v);
+            hourKey = key;
+            hourMSecs = double(hourStart.toMSecsSinceEpoch());
+          }
+          return hourMSecs + double((mi * 60 + sec) * 1000 + ms);
+        }
+      }
+    }
+    return Fallback(v);
+  }
+
+ private:
+  static std::optional<double> Fallback(const QVariant &v) {
+    const QVariant t = NormalizeValue(TFieldType::DateTime, v);
+    if (t.isNull())
+      return std::nullopt;
+    return double(t.toDateTime().toMSecsSinceEpoch());
+  }
+
+  qint64 hourKey = -1;
+  double hourMSecs = 0;
+};
+
+QColor ColorOf(TColor c) {
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// Appends the rows of 'q' (time, value) to 'line', tracking its lowest and highest value.
+void ReadRows(QSqlQuery &q, TStampReader &stamps, THistoryLine &line) {
+  while (q.next()) {
+    const QVariant value = q.value(1);
+    if (value.isNull())
+      continue;
+    const std::optional<double> x = stamps.MSecs(q.value(0));
+    bool ok = false;
+    const double y = value.toDouble(&ok);
+    if (!x || !ok)
+      continue;
+    if (line.Points.isEmpty()) {
+      line.Min = line.Max = {*x, y};
+    } else {
+      // Among equal values the lowest is the latest, the highest the first.
+      if (y <= line.Min.y())
+        line.Min = {*x, y};
+      if (y > line.Max.y())
+        line.Max = {*x, y};
+    }
+    line.Points.append({*x, y});
+  }
+  if (q.lastError().isValid())
+    throw EDatabaseError(q.lastError().text(), q.lastError().nativeErrorCode());
+}
+
+QString TableOf(int id) {
+  return QStringLiteral("Saved%1").arg(id);
+}
+
+} // namespace
+
+void LoadHistoryLine(TConnection &data, int id, const QDateTime &start, const QDateTime &now,
+                     THistoryLine &line) {
+  const TSqlDialect d = data.Dialect();
+  const QString table = QuoteIdent(TableOf(id), d);
+  const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
+  const QString columns = time + QStringLiteral(", ") + QuoteIdent(QStringLiteral("AValue"), d);
+  const QVariant bound = StorageValue(TFieldType::DateTime, start, d);
+  TStampReader stamps;
+  QSqlQuery before =
+      data.Exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = (SELECT max(%3) FROM %2 WHERE %3 <= ?)")
+                    .arg(columns, table, time),
+                {bound});
+  ReadRows(before, stamps, line);
+  before.finish();
+  QSqlQuery after = data.Exec(
+      QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? ORDER BY %3").arg(columns, table, time), {bound});
+  ReadRows(after, stamps, line);
+  if (!line.Points.isEmpty())
+    line.Points.append({double(now.toMSecsSinceEpoch()), line.Points.constLast().y()});
+}
+
+bool HistoryTableMissing(TConnection &data, int id) {
+  try {
+    QStringList names;
+    GetDataTableNames(data, names);
+    return !names.contains(TableOf(id), Qt::CaseInsensitive);
+  } catch (...) {
+    return false;
+  }
+}
+
+void AddHistoryMarkers(TChartControl *chart, const THistoryLine &line) {
+  // The markers have no arrows of their own: each is a point with its label beside it.
+  auto marker = [chart](TColor color, const QString &picture, const QPointF &at, bool hasPoint) {
+    auto *m = new TMyLineSeries(chart);
+    m->Typ = 1;
+    m->Tag = 2;
+    QPen pen(ColorOf(color));
+    pen.setWidth(3);
+    m->setPen(pen);
+    m->setPointsVisible(true);
+    m->setPointLabelsVisible(true);
+    m->setPointLabelsClipping(false);
+    m->setPointLabelsColor(ColorOf(color));
+    m->setPointLabelsFormat(FormatFloatPicture(picture, at.y()));
+    chart->chart()->addSeries(m);
+    if (chart->TopAxis())
+      m->attachAxis(chart->TopAxis());
+    m->attachAxis(chart->RightAxis());
+    for (QLegendMarker *lm : chart->chart()->legend()->markers(m))
+      lm->setVisible(false);
+    if (hasPoint)
+      m->AddXY(at.x(), at.y());
+  };
+  marker(0x008000, QStringLiteral("Min: #0.###"), line.Min, !line.Empty());
+  marker(0x800000, QStringLiteral("Max: #0.###"), line.Max, !line.Empty());
+}
+
+void AddHistoryControls(TConstruction &c, TChartControl *chart, const QDateTime &start) {
+  const int id = c.ControlsT.FieldByName("ID").AsInteger();
+  const QString suffix = QString::number(id);
+  QFont font = chart->font();
+  font.setPointSize(9);
+  QPointer<TScreens> screens(&c.Screens);
+  auto changed = [screens](QWidget *sender) {
+    if (IChartHandlers *h = screens ? screens->Host().ChartHandlers() : nullptr)
+      h->GrafikonIntervallChanged(sender);
+  };
+
+  auto *date = new QDateEdit(start.date(), chart);
+  date->setObjectName(QStringLiteral("DateSetting_") + suffix);
+  date->setFont(font);
+  date->setCalendarPopup(true);
+  date->setDisplayFormat(QStringLiteral("yyyy.MM.dd."));
+  date->setToolTip(QStringLiteral("Kezdő dátum"));
+  date->resize(100, date->sizeHint().height());
+  SetTag(date, id);
+  QObject::connect(date, &QDateEdit::dateChanged, date, [changed, date] { changed(date); });
+
+  auto *time = new QTimeEdit(start.time(), chart);
+  time->setObjectName(QStringLiteral("TimeSetting_") + suffix);
+  time->setFont(font);
+  time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  time->setToolTip(QStringLiteral("Kezdő idő"));
+  time->resize(90, time->sizeHint().height());
+  SetTag(time, id);
+  QObject::connect(time, &QTimeEdit::timeChanged, time, [changed, time] { changed(time); });
+
+  auto *button = new QToolButton(chart);
+  button->setObjectName(QStringLiteral("TrendButton_") + suffix);
+  button->setFont(font);
+  button->setText(QStringLiteral("Trend"));
+  button->setCheckable(true);
+  button->setChecked(true);
+  button->setToolTip(QStringLiteral(
+      "Ha be van nyomva, az aktuális értékeket mutatja, ha nincs, akkor a kezdőidőpont módosítva van."));
+  button->resize(56, time->height());
+  QObject::connect(button, &QToolButton::clicked, button, [screens, button] {
+    if (IChartHandlers *h = screens ? screens->Host().ChartHandlers() : nullptr)
+      h->TrendButtonClick(button);
+  });
+
+  TTableDef def;
+  def.name = QStringLiteral("IntervallMem");
+  TFieldDef ido;
+  ido.name = QStringLiteral("IdoValue");
+  ido.type = TFieldType::Float;
+  def.fields.append(ido);
+  auto *mem = new TMemTable(def, chart);
+  mem->Open();
+  mem->Append();
+  const TField &intervall = c.ControlsT.FieldByName("Intervall");
+  if (!intervall.IsNull())
+    mem->FieldByName("IdoValue").SetAsFloat(intervall.AsFloat());
+  mem->Post();
+
+  auto *combo = new TLookupCombo(chart);
+  combo->setObjectName(QStringLiteral("IntervallCombo_") + suffix);
+  combo->setFont(font);
+  combo->setToolTip(QStringLiteral("A grafikonon kijelzett idő intervallum, a kezdő időponttól kezdve."));
+  combo->setMaxVisibleItems(16);
+  TDm *dm = c.Screens.Context().Runtime.Data ? c.Screens.Context().Runtime.Data->Dm() : nullptr;
+  if (dm)
+    combo->SetSource(&dm->DataSet(QStringLiteral("IntervallT")), {QStringLiteral("IdoStr")},
+                     QStringLiteral("IdoValue"));
+  combo->resize(64, time->height());
+  combo->SetKeyValue(mem->FieldByName("IdoValue").AsVariant());
+  QPointer<TMemTable> memory(mem);
+  QObject::connect(combo, &TLookupCombo::KeyEdited, combo, [changed, combo, memory] {
+    if (memory && memory->Active() && !memory->IsEmpty()) {
+      memory->Edit();
+      memory->FieldByName("IdoValue").SetValue(combo->KeyValue());
+      memory->Post();
+    }
+    changed(combo);
+  });
+
+  chart->DateSetting = date;
+  chart->TimeSetting = time;
+  chart->TrendButton = button;
+  chart->IntervallCombo = combo;
+  chart->IntervallMem = mem;
+  chart->ControlsStacked = !chart->chart()->title().isEmpty();
+  chart->LayOutHistoryControls();
+}
+
+} // namespace tarvindo
