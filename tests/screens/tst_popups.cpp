@@ -12,6 +12,7 @@
 #include "SqlDataSet.h"
 
 #include <QChartView>
+#include <QDateTimeAxis>
 #include <QToolButton>
 #include <QtTest>
 
@@ -52,6 +53,13 @@ TDataSet &PopupPos(TScreensRig &rig) {
   return pos;
 }
 
+// A variable with its history table.
+int AddSavedVar(TScreensRig &rig) {
+  const int var = rig.AddVar(QStringLiteral("B"), QStringLiteral("Nyomás"));
+  rig.dm.ConnectData.Exec(CreateTableSql(TDm::SavedTableDef(var, false, false, false), TSqlDialect::SQLite));
+  return var;
+}
+
 void StorePopupPos(TScreensRig &rig, int varId, const QRect &bounds, double interval, bool grafikon = true) {
   TDataSet &pos = PopupPos(rig);
   pos.Append();
@@ -64,6 +72,24 @@ void StorePopupPos(TScreensRig &rig, int varId, const QRect &bounds, double inte
   pos.FieldByName("Intervall").SetAsFloat(interval);
   pos.Post();
 }
+
+// The history saving over the screens, as the form links them.
+struct TSavingHost : IHistoryHost {
+  void ShowSaveAdatLabel(bool) override {}
+  bool GrafikonTabShown() const override { return false; }
+  bool TerkepTabShown() const override { return true; }
+  void ChooseSavingPc() override {}
+};
+struct TScreensCharts : THistoryChartsStandIn {
+  TScreensRig &rig;
+  explicit TScreensCharts(TScreensRig &rig) : rig(rig) {}
+  QList<TMapChart> TrendMapControls() override { return rig.screens.TrendMapControls(); }
+  TFound FindControlByID(int id) override {
+    QWidget *control = rig.screens.FindControlByID(id);
+    return {control != nullptr, dynamic_cast<ITrendChart *>(control)};
+  }
+  QList<TPopupTrend> PopupTrends() override { return tarvindo::PopupTrends(rig.popups); }
+};
 
 } // namespace
 
@@ -89,6 +115,8 @@ class TestPopups : public QObject {
   void saveButtonOnlyForRights100();
   void helpKey();
   void savingPassFeedsTheTrendPopup();
+  void savingPassSlidesALiveTrendPopup_data();
+  void savingPassSlidesALiveTrendPopup();
 };
 
 // A popup-only map: its window with its caption and colour, its own objects (not those shown on
@@ -397,24 +425,30 @@ void TestPopups::trendPopupFontBySreenWidth() {
 void TestPopups::trendPopupRemembersItsPlace_data() {
   QTest::addColumn<bool>("stored");
   QTest::addColumn<QPoint>("moveTo");
+  QTest::addColumn<double>("interval"); // chosen in the chart (0: left alone)
   QTest::addColumn<int>("posts");
   QTest::addColumn<QRect>("expected");
+  QTest::addColumn<double>("expectedInterval");
 
   const QRect stored(100, 120, 500, 300);
-  QTest::newRow("stored, left alone: no row written") << true << QPoint() << 0 << stored;
-  QTest::newRow("stored, moved") << true << QPoint(140, 160) << 1 << QRect(140, 160, 500, 300);
-  QTest::newRow("none stored: the row is added") << false << QPoint() << 1 << QRect(30, 40, 758, 420);
+  QTest::newRow("stored, left alone: no row written") << true << QPoint() << 0.0 << 0 << stored << 2.0;
+  QTest::newRow("stored, moved") << true << QPoint(140, 160) << 0.0 << 1 << QRect(140, 160, 500, 300) << 2.0;
+  QTest::newRow("stored, other interval") << true << QPoint() << 7.0 << 1 << stored << 7.0;
+  QTest::newRow("none stored: the row is added")
+      << false << QPoint() << 0.0 << 1 << QRect(30, 40, 758, 420) << 1.0;
 }
 
 void TestPopups::trendPopupRemembersItsPlace() {
   QFETCH(bool, stored);
   QFETCH(QPoint, moveTo);
+  QFETCH(double, interval);
   QFETCH(int, posts);
   QFETCH(QRect, expected);
+  QFETCH(double, expectedInterval);
   TScreensRig rig;
-  const int var = rig.AddVar(QStringLiteral("B"), QStringLiteral("Nyomás"));
+  const int var = AddSavedVar(rig);
   if (stored)
-    StorePopupPos(rig, var, QRect(100, 120, 500, 300), 1.0);
+    StorePopupPos(rig, var, QRect(100, 120, 500, 300), 2.0);
   // Another variable's row, and a map popup's row of the same number.
   StorePopupPos(rig, var + 1, QRect(1, 2, 3, 4), 2.0);
   StorePopupPos(rig, var, QRect(5, 6, 7, 8), 3.0, false);
@@ -429,8 +463,11 @@ void TestPopups::trendPopupRemembersItsPlace() {
     QCOMPARE(QRect(p->pos(), p->size()), QRect(100, 120, 500, 300));
   else
     p->move(30, 40);
+  QCOMPARE(p->ControlsT->FieldByName("Intervall").AsFloat(), stored ? 2.0 : 1.0);
   if (!moveTo.isNull())
     p->move(moveTo);
+  if (interval > 0)
+    dynamic_cast<ITrendChart &>(*p->Chart).SetIntervalDays(interval);
   QVERIFY(p->close());
 
   QCOMPARE(postCount, posts);
@@ -438,7 +475,7 @@ void TestPopups::trendPopupRemembersItsPlace() {
   QCOMPARE(QRect(pos.FieldByName("X").AsInteger(), pos.FieldByName("Y").AsInteger(),
                  pos.FieldByName("Width").AsInteger(), pos.FieldByName("Height").AsInteger()),
            expected);
-  QCOMPARE(pos.FieldByName("Intervall").AsFloat(), 1.0);
+  QCOMPARE(pos.FieldByName("Intervall").AsFloat(), expectedInterval);
   QCOMPARE(pos.RecordCount(), 3);
 }
 
@@ -446,7 +483,7 @@ void TestPopups::trendPopupRemembersItsPlace() {
 // never closes the other of the same number, and the refresh leaves the trend popup alone.
 void TestPopups::trendAndMapPopupsOfEqualNumbers() {
   TScreensRig rig;
-  const int var = rig.AddVar(QStringLiteral("B"), QStringLiteral("Nyomás"));
+  const int var = AddSavedVar(rig);
   int map = 0;
   while (map < var)
     map = rig.AddMap(QStringLiteral("Térkép %1").arg(map), {{"OnlyPopup", true}});
@@ -556,32 +593,18 @@ void TestPopups::helpKey() {
 void TestPopups::savingPassFeedsTheTrendPopup() {
   TScreensRig rig;
   const int main = rig.AddMap(QStringLiteral("Fő"));
-  const int var = rig.AddVar(QStringLiteral("B"), QStringLiteral("Nyomás"));
+  const int var = AddSavedVar(rig);
   rig.AddControl(main, {{"ID", var}});
   rig.screens.InsertMapControls(1, true);
   TVar *v = rig.vars.GetVarByID(var);
   v->SaveFlag = 0;
-  rig.dm.ConnectData.Exec(CreateTableSql(TDm::SavedTableDef(var, false, false, false), TSqlDialect::SQLite));
   Popup(rig, true, var);
   auto *chart = qobject_cast<TChartControl *>(Open(rig).value(0)->Chart.data());
   QVERIFY(chart);
   QCOMPARE(chart->SeriesCount(), 1);
 
-  struct THost : IHistoryHost {
-    void ShowSaveAdatLabel(bool) override {}
-    bool GrafikonTabShown() const override { return false; }
-    bool TerkepTabShown() const override { return true; }
-    void ChooseSavingPc() override {}
-  } host;
-  struct TCharts : THistoryChartsStandIn {
-    TScreensRig &rig;
-    explicit TCharts(TScreensRig &rig) : rig(rig) {}
-    TFound FindControlByID(int id) override {
-      QWidget *control = rig.screens.FindControlByID(id);
-      return {control != nullptr, dynamic_cast<ITrendChart *>(control)};
-    }
-    QList<TPopupTrend> PopupTrends() override { return tarvindo::PopupTrends(rig.popups); }
-  } charts(rig);
+  TSavingHost host;
+  TScreensCharts charts(rig);
   THistory history(rig.runtime, host, charts);
   const QDateTime now(QDate(2024, 5, 6), QTime(10, 0, 1));
   history.SetClock([&now] { return now; });
@@ -592,6 +615,49 @@ void TestPopups::savingPassFeedsTheTrendPopup() {
   const QList<QPointF> points = chart->Lines().value(0)->points();
   QCOMPARE(points.size(), 1);
   QCOMPARE(points[0], QPointF(double(now.toMSecsSinceEpoch()), 7.0));
+}
+
+// Each saving pass moves the time window of a trend popup in live mode to end two minutes after
+// the pass, as long as its interval; out of live mode the window stays.
+void TestPopups::savingPassSlidesALiveTrendPopup_data() {
+  QTest::addColumn<bool>("live");
+  QTest::newRow("live") << true;
+  QTest::newRow("not live") << false;
+}
+
+void TestPopups::savingPassSlidesALiveTrendPopup() {
+  QFETCH(bool, live);
+  TScreensRig rig;
+  const int var = AddSavedVar(rig);
+  StorePopupPos(rig, var, QRect(10, 10, 400, 300), 0.5);
+  QDateTime now(QDate(2024, 5, 6), QTime(10, 0, 0));
+  rig.screens.SetClock([&now] { return now; });
+  Popup(rig, true, var);
+  auto *chart = qobject_cast<TChartControl *>(Open(rig).value(0)->Chart.data());
+  QVERIFY(chart);
+  QVERIFY(chart->TrendButton);
+  chart->TrendButton->setChecked(live);
+  auto *axis = qobject_cast<QDateTimeAxis *>(chart->BottomAxis());
+  QVERIFY(axis);
+  const QDateTime openedMin = axis->min();
+  const QDateTime openedMax = axis->max();
+
+  TSavingHost host;
+  TScreensCharts charts(rig);
+  THistory history(rig.runtime, host, charts);
+  history.SetClock([&now] { return now; });
+  for (int minutes : {1, 2}) {
+    now = QDateTime(QDate(2024, 5, 6), QTime(10, minutes, 0));
+    history.AdatMentes();
+    if (live) {
+      QCOMPARE(axis->min(), now.addSecs(-12 * 3600));
+      QCOMPARE(axis->max(), now.addSecs(120));
+    } else {
+      QCOMPARE(axis->min(), openedMin);
+      QCOMPARE(axis->max(), openedMax);
+    }
+  }
+  QVERIFY2(rig.reports.isEmpty(), qPrintable(rig.reports.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestPopups)
