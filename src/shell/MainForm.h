@@ -553,7 +553,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   };
 
   // The charts the history saving moves: the map controls that are trend charts and their objects,
-  // from the screens; no popup trend is built yet.
+  // from the screens, and the open trend popups.
   class TFormHistoryCharts : public THistoryChartsStandIn {
    public:
     explicit TFormHistoryCharts(TMainForm &form) : form(form) {}
