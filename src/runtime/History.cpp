@@ -490,16 +490,27 @@ void THistory::AddGrafikonPoint(TVar &v) {
   try {
     const QDateTime now = Now();
     const double value = v.AsDouble();
-    for (int i = 0; i < v.GrafikonID.size(); ++i) {
-      const IHistoryCharts::TFound found = charts.FindControlByID(v.GrafikonID[i]);
-      if (!found.Found) {
-        // The map page is not built: the popup trend windows of this variable get the point.
-        for (const IHistoryCharts::TPopupTrend &p : charts.PopupTrends())
-          if (p.MapOrVarID == v.ID && p.Chart)
-            p.Chart->AddPoint(0, now, value);
-        continue;
+    // A trend popup links itself with the variable's own ID twice, appended to the lists; the
+    // last such links are the open popups', whatever map chart carries that number too.
+    QList<ITrendChart *> popups;
+    for (const IHistoryCharts::TPopupTrend &p : charts.PopupTrends())
+      if (p.MapOrVarID == v.ID)
+        popups.append(p.Chart);
+    QList<bool> popupLink(v.GrafikonID.size(), false);
+    qsizetype popupLinks = 0;
+    for (qsizetype i = v.GrafikonID.size() - 1; i >= 0 && popupLinks < popups.size(); --i)
+      if (v.GrafikonID[i] == v.ID && v.GrafikonLineID.value(i) == v.ID) {
+        popupLink[i] = true;
+        ++popupLinks;
       }
-      if (!found.Chart)
+    for (qsizetype k = 0; k < popupLinks; ++k)
+      if (popups[k])
+        popups[k]->AddPoint(0, now, value);
+    for (int i = 0; i < v.GrafikonID.size(); ++i) {
+      if (popupLink[i])
+        continue;
+      const IHistoryCharts::TFound found = charts.FindControlByID(v.GrafikonID[i]);
+      if (!found.Found || !found.Chart)
         continue;
       const int line = v.GrafikonLineID.value(i);
       if (line >= 1 && line <= found.Chart->SeriesCount())

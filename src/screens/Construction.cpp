@@ -263,8 +263,9 @@ QWidget *TScreens::InsertMapControl(TDataSet &ControlsT, int MapID, TRaScrollBox
   if (!control)
     return nullptr;
 
-  context.MapControls.AddID(std::make_unique<TMapControl>(
-      control->objectName(), Tag(control), CurrentMapID(MapID), c.Parent, c.Var ? c.Var->ID : -1, c.Info));
+  if (registerControls_)
+    context.MapControls.AddID(std::make_unique<TMapControl>(
+        control->objectName(), Tag(control), CurrentMapID(MapID), c.Parent, c.Var ? c.Var->ID : -1, c.Info));
   try {
     control->setToolTip(ControlsT.FieldByName("Hint").AsString());
   } catch (...) {

@@ -84,8 +84,9 @@ QWidget *TScreens::FindControlByID(int ID) {
   if (QWidget *sheet = FindMapPage(1, key.MapID))
     if (QWidget *control = FindControl(PageBox(sheet), key))
       return control;
+  // A trend popup's chart is no Controls row.
   for (const QPointer<TPopupMapForm> &popup : context.PopupMaps)
-    if (popup)
+    if (popup && !popup->Grafikon)
       if (QWidget *control = FindControl(popup->Box, key))
         return control;
   return nullptr;

@@ -135,7 +135,8 @@ void TScreens::RefreshPopups() {
   const TPopupMapList popups = context.PopupMaps;
   for (const QPointer<TPopupMapForm> &popup : popups) {
     try {
-      if (!popup)
+      // A trend popup's Tag is a variable's ID; its chart moves with the history saving.
+      if (!popup || popup->Grafikon)
         continue;
       TMapTable *table = FindMapTable(popup->Tag);
       if (!table)

@@ -32,7 +32,13 @@ TScreens::TScreens(const TScreensContext &context, IScreensHost &host) : context
   RegisterBuilders(*this);
 }
 
-TScreens::~TScreens() = default;
+// The popup windows go with the screens whose objects they show.
+TScreens::~TScreens() {
+  const TPopupMapList popups = context.PopupMaps;
+  context.PopupMaps.clear();
+  for (const QPointer<TPopupMapForm> &p : popups)
+    delete p.data();
+}
 
 void TScreens::WErrorInfo(const QString &text) {
   context.Runtime.Errors.WErrorInfo(text);

@@ -117,7 +117,8 @@ class TScreens : public QObject, public IScreens {
   // TMapTable.Create: loaded at once; a failure is reported ("A térkép tábla objektumot nem
   // sikerült megnyitni.", the message and the statement) and the table stays closed.
   std::unique_ptr<TMapTable> CreateMapTable(int mapId) override;
-  void PopupMap(bool, int) override {}
+  // Popups.cpp: within ten windows, with the map's level and user group.
+  void PopupMap(bool grafikon, int mapOrVarId) override;
   std::optional<int> FindRightMap() override { return std::nullopt; }
   QWidget *FindMapPage(int Monitor, int ID) override;
   int MonitorCount() const override;
@@ -285,6 +286,25 @@ class TScreens : public QObject, public IScreens {
   bool inTerkepFrissites_ = false;
   // What the rows evaluated from a dataset keep between calls, by row ID.
   QHash<int, TMapTable::TRow> datasetRows_;
+
+  // --- Popup windows (Popups.cpp) ---------------------------------------------------------------
+ public:
+  // At most this many popup windows are open; the earliest closable one makes room.
+  static constexpr int kMaxPopups = 10;
+  // InsertMapControl without a registry entry: a trend popup's chart is no Controls row, and its
+  // number (its variable's ID) would take the entry of the map object of that ID.
+  QWidget *InsertUnregisteredControl(TDataSet &ControlsT, int MapID, TRaScrollBox *Box);
+
+ private:
+  // Step 1 of PopupMap: with kMaxPopups windows open, the earliest one with a border closes.
+  void LimitPopups();
+  void PopupTrend(int varId);
+  void PopupMapWindow(int mapId);
+  // The logged-in user may see the map of the MapsT row 'mapId' (its level and its user group);
+  // when not, the login is offered and the row is tested again.
+  bool PopupRightsOk(int mapId);
+
+  bool registerControls_ = true;
 };
 
 } // namespace tarvindo

@@ -72,6 +72,14 @@ class IScreensHost {
   }
   // The handlers of the chart objects' mouse; none by default (the charts then answer nothing).
   virtual IChartHandlers *ChartHandlers() { return nullptr; }
+
+  // --- Popup windows -------------------------------------------------------------------------------
+  // The login dialog ("Belépés"), shown modally; cancelling it logs the user out. Nothing by
+  // default.
+  virtual void ShowLogin() {}
+  // The width in pixels of the screen, which sets the font of a trend popup's chart; the primary
+  // screen's by default.
+  virtual int ScreenWidth();
 };
 
 } // namespace tarvindo

@@ -519,6 +519,8 @@ class TMainForm : public QMainWindow, public IScanHost {
     bool WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) override;
     bool WriteRegisters(int plcId, int fCode, int wordNo, const QList<quint16> &values) override;
     IChartHandlers *ChartHandlers() override { return &chartHandlers; }
+    // The login dialog for a popup map the user may not see.
+    void ShowLogin() override;
 
    private:
     // The chart objects' handlers, passed on to the trends.
@@ -551,12 +553,14 @@ class TMainForm : public QMainWindow, public IScanHost {
   };
 
   // The charts the history saving moves: the map controls that are trend charts and their objects,
-  // from the screens; no popup trend is built yet.
+  // from the screens, and the open trend popups.
   class TFormHistoryCharts : public THistoryChartsStandIn {
    public:
     explicit TFormHistoryCharts(TMainForm &form) : form(form) {}
     QList<TMapChart> TrendMapControls() override;
     TFound FindControlByID(int id) override;
+    // The open trend popups of PopupMaps.
+    QList<TPopupTrend> PopupTrends() override;
 
    private:
     TMainForm &form;

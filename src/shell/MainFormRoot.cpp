@@ -22,6 +22,7 @@
 #include "SpVoice.h"
 #include "SpeechSettings.h"
 #include "StartUp.h"
+#include "UserForm.h"
 #include "ValueFormat.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
@@ -512,6 +513,15 @@ void TMainForm::TFormScreensHost::HH(const QString &keyword) {
 bool TMainForm::TFormScreensHost::UserOkForComp(QWidget *object, int rights) {
   return form.shellServices->UserOkForComp(object, rights);
 }
+void TMainForm::TFormScreensHost::ShowLogin() {
+  // Without a display nobody can log in.
+  if (form.run.ConsoleOnly)
+    return;
+  form.loginDialogOpen = true;
+  TUserForm login(form.context, &form);
+  login.exec();
+  form.loginDialogOpen = false;
+}
 void TMainForm::TFormScreensHost::Nyugtazas() {
   form.Nyugtazas(false);
 }
@@ -540,6 +550,9 @@ QList<IHistoryCharts::TMapChart> TMainForm::TFormHistoryCharts::TrendMapControls
 IHistoryCharts::TFound TMainForm::TFormHistoryCharts::FindControlByID(int id) {
   QWidget *control = form.screens->FindControlByID(id);
   return {control != nullptr, dynamic_cast<ITrendChart *>(control)};
+}
+QList<IHistoryCharts::TPopupTrend> TMainForm::TFormHistoryCharts::PopupTrends() {
+  return tarvindo::PopupTrends(form.PopupMaps);
 }
 
 int TMainForm::TFormPlcList::PlcCount() const {

@@ -330,6 +330,43 @@ struct TScreensRig : IScreensHost, IVarsHost {
     QSqlQuery q = dm.ConnectData.Exec(QStringLiteral("SELECT count(*) FROM UserEvent"));
     return q.next() ? q.value(0).toInt() : -1;
   }
+
+  // --- Popup windows -------------------------------------------------------------------------------
+  // The login offered for a popup: counted, and 'login' run for it (nobody logs in without it).
+  int loginsShown = 0;
+  std::function<void()> login;
+  void ShowLogin() override {
+    ++loginsShown;
+    if (login)
+      login();
+  }
+  int screenWidth = 1280;
+  int ScreenWidth() override { return screenWidth; }
+  // UserNowT holds a user of 'rights' in 'group'; LogOut leaves nobody.
+  void LogIn(int rights, const QString &group = QString()) {
+    TDataSet &now = *data.UserNowT();
+    if (now.IsEmpty()) {
+      now.Append();
+    } else {
+      now.First();
+      now.Edit();
+    }
+    now.FieldByName("ID").SetAsInteger(1);
+    now.FieldByName("UserNev").SetAsString(QStringLiteral("Kovács"));
+    now.FieldByName("Rights").SetAsInteger(rights);
+    now.FieldByName("UserGroup").SetAsString(group);
+    now.Post();
+  }
+  void LogOut() {
+    TDataSet &now = *data.UserNowT();
+    if (now.IsEmpty())
+      return;
+    now.First();
+    now.Edit();
+    for (int i = 0; i < now.FieldCount(); ++i)
+      now.Fields(i).Clear();
+    now.Post();
+  }
 };
 
 } // namespace tarvindo::test

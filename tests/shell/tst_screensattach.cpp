@@ -3,8 +3,10 @@
 // gone.
 #include "DmData.h"
 #include "MainForm.h"
+#include "ModalHelper.h"
 #include "RaScrollBox.h"
 #include "StartedProject.h"
+#include "UserForm.h"
 
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,6 +22,7 @@ class TestScreensAttach : public QObject {
  private slots:
   void firstActivationBuildsTheMapPages();
   void chartPageOfAButton();
+  void firstActivationOpensTheFixedPopups();
 };
 
 void TestScreensAttach::firstActivationBuildsTheMapPages() {
@@ -74,6 +77,52 @@ void TestScreensAttach::chartPageOfAButton() {
   form.ShowGrafikon(ids.constLast() + 100);
   QCOMPARE(form.GrafikonPages->currentIndex(), kazan + 1);
   form.SetData(nullptr);
+}
+
+// The first activation opens the maps that are popup-only and can never be closed, each as the
+// logged-in user may see it: a map of one user group offers the login to anybody else, and after a
+// cancelled login it stays closed for good.
+void TestScreensAttach::firstActivationOpensTheFixedPopups() {
+  TStartedProject project;
+  TDmData data(*project.dm);
+  TDataSet &maps = *data.MapsT();
+  auto addMap = [&maps](const QString &name, bool noClose, const QString &group) {
+    maps.Append();
+    maps.FieldByName("MapName").SetAsString(name);
+    maps.FieldByName("OnlyPopup").SetAsBoolean(true);
+    maps.FieldByName("NoClosePopup").SetAsBoolean(noClose);
+    maps.FieldByName("UserGroup").SetAsString(group);
+    maps.Post();
+    return maps.FieldByName("ID").AsInteger();
+  };
+  const int fixed = addMap(QStringLiteral("Állandó"), true, QString());
+  addMap(QStringLiteral("Felugró"), false, QString());
+  addMap(QStringLiteral("Kazánház"), true, QStringLiteral("Kazánosok"));
+  TMainForm form;
+  form.Arguments.clear();
+  form.SetData(&data);
+  int logins = 0;
+  fixture::WhenModal<TUserForm>([&logins](TUserForm &login) {
+    ++logins;
+    login.reject();
+  });
+  form.FormActivate();
+  form.Timer1()->stop();
+
+  QCOMPARE(logins, 1);
+  QList<int> open;
+  for (const QPointer<TPopupMapForm> &p : form.PopupMaps)
+    if (p)
+      open << p->Tag;
+  QCOMPARE(open, QList<int>{fixed});
+  QVERIFY(form.PopupMaps[0]->NoClose);
+  QVERIFY(form.PopupMaps[0]->isVisible());
+  QVERIFY(!form.PopupMaps[0]->close());
+  // The windows go with the project's screens.
+  QPointer<TPopupMapForm> window = form.PopupMaps[0];
+  form.SetData(nullptr);
+  QVERIFY(!window);
+  QVERIFY(form.PopupMaps.isEmpty());
 }
 
 QTEST_MAIN(TestScreensAttach)
