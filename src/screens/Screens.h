@@ -187,6 +187,10 @@ class TScreens : public QObject, public IScreens {
   // screen point 'p': the keypad with the row's limits and decimals. Without a variable (a
   // calculated expression) its message instead.
   void ModVarItem(TVar *v, const QPoint &p, QWidget *object, TDataSet &row);
+  // The entry window for a variable-table cell: 'VarType' is the display format code, 'Pt' the screen point,
+  // 'ST' the object, 'Min' and 'Max' the limits (a null QVariant is no limit).
+  void ModVarItem2(TVar *VarItem, int VarType, const QPoint &Pt, QWidget *ST, const QVariant &Min,
+                   const QVariant &Max);
   // A check box writes 1 when it was unchecked, else 0 (it runs before the box toggles); a radio
   // group writes the index of the chosen item.
   virtual void CheckBox1Click(QWidget *sender);
@@ -196,6 +200,12 @@ class TScreens : public QObject, public IScreens {
   virtual void BarGraphChange(QWidget *sender);
   // The tab change of a page control on a map page: the row remembers the page.
   void PCChange(QTabWidget *sender);
+  // A variable table (VarTableClicks.cpp), on its current cell: a click opens the trend popup of a
+  // read-only variable, else the chooser of the column's or row's caption schema after the rights
+  // check; a double click opens value entry with the cell's format and limits after the rights
+  // check. A cell without a variable does nothing.
+  void StringGridClick(QWidget *sender);
+  void StringGridDblClick(QWidget *sender);
   // The scroll handlers of the page containers: empty until the map tabs come.
   void RaScrollBox1VScrollEnd(TRaScrollBox *) {}
   void RaScrollBox1HScrollEnd(TRaScrollBox *) {}
