@@ -103,6 +103,7 @@ class TestVarTable : public QObject {
   void definition_data();
   void definition();
   void badFormatStopsBuilding();
+  void emptyWidthWrittenBack();
   void sizes_data();
   void sizes();
   void gridSizing();
@@ -123,6 +124,7 @@ class TestVarTable : public QObject {
   void readOnlyCell();
   void chooser();
   void rightsBeforeWrites();
+  void clickFailureReported();
   void loginCancelled();
   void hints_data();
   void hints();
@@ -184,6 +186,17 @@ void TestVarTable::badFormatStopsBuilding() {
   QCOMPARE(rig.reports.size(), 1);
   QVERIFY2(rig.reports[0].startsWith(QStringLiteral("Hiba a térképre helyezéskor. Map: Egy")),
            qPrintable(rig.reports[0]));
+}
+
+// Without a Width the grid keeps its own size, and the row takes it divided by the zoom.
+void TestVarTable::emptyWidthWrittenBack() {
+  TTableRig rig;
+  rig.screens.SetZoom(200);
+  TMyStringGrid *grid = rig.Build(1, 1, {{"Width", QVariant()}, {"Height", QVariant()}});
+  QVERIFY(grid);
+  QVERIFY(grid->width() >= 20 && grid->height() >= 10);
+  QCOMPARE(rig.Column(Tag(grid), QStringLiteral("Width")).toInt(), qRound(grid->width() / 2.0));
+  QCOMPARE(rig.Column(Tag(grid), QStringLiteral("Height")).toInt(), qRound(grid->height() / 2.0));
 }
 
 void TestVarTable::sizes_data() {
@@ -617,6 +630,20 @@ void TestVarTable::chooser() {
   QVERIFY(form->MenuGrid->isColumnHidden(0));
   QCOMPARE(form->height(), 3 * 37 + 2);
   QCOMPARE(form->MenuGrid->currentRow(), 2);
+  // At the mouse, moved back onto the screen near its corner.
+  form->close();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QCursor::setPos(screen.bottomRight() - QPoint(5, 5));
+  rig.screens.StringGridClick(grid);
+  form = ShownChooser();
+  QVERIFY(form);
+  QCOMPARE(form->geometry().bottomRight(), screen.bottomRight());
+  QCursor::setPos(screen.topLeft() + QPoint(10, 20));
+  form->close();
+  rig.screens.StringGridClick(grid);
+  form = ShownChooser();
+  QVERIFY(form);
+  QCOMPARE(form->pos(), screen.topLeft() + QPoint(10, 20));
   form->MenuViewCellClick(1);
   QCOMPARE(rig.clicks.filter(QStringLiteral("WritePLC")).size(), 1);
   QVERIFY(rig.clicks.constLast().endsWith(QStringLiteral(" 1")));
@@ -636,6 +663,22 @@ void TestVarTable::rightsBeforeWrites() {
   QCOMPARE(rig.clicks, QStringList(2, QStringLiteral("UserOkForComp 50")));
   QVERIFY(!ShownChooser());
   QCOMPARE(rig.reports, QStringList());
+}
+
+// A click that fails tells the error line and leaves the table usable.
+void TestVarTable::clickFailureReported() {
+  TTableRig rig;
+  TMyStringGrid *grid = rig.Build(1, 1, {{"Caption", "\t\t\t\t\t1"}, {"RowSettings", 1}});
+  QVERIFY(grid);
+  grid->setCurrentCell(0, 0);
+  rig.dm.Connection.Exec(QStringLiteral("ALTER TABLE Controls RENAME TO ControlsGone"));
+  rig.screens.StringGridClick(grid);
+  QCOMPARE(rig.reports.size(), 1);
+  QVERIFY2(rig.reports[0].startsWith(QStringLiteral("Hiba StringGrid.OnClikc ")), qPrintable(rig.reports[0]));
+  QVERIFY(!ShownChooser());
+  rig.dm.Connection.Exec(QStringLiteral("ALTER TABLE ControlsGone RENAME TO Controls"));
+  rig.screens.StringGridClick(grid);
+  QVERIFY(ShownChooser());
 }
 
 // Nobody logged in: a click on a table with rights 50 opens the login; cancelled, nothing is
