@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "Rounding.h"
 #include "Screens.h"
+#include "VarTable.h"
 
 namespace tarvindo {
 
@@ -53,7 +54,10 @@ void RegisterBuilders(TScreens &screens) {
   screens.SetBuilder('5', BuildBarGraphKind);
   screens.SetBuilder('6', BuildPictureKind);
   screens.SetBuilder('7', BuildGaugeKind);
-  screens.SetBuilder('8', BuildChartKind);
+  screens.SetBuilder('8', [](TConstruction &c) {
+    return c.ControlsT.FieldByName("DisplayContent").AsInteger() == 4 ? BuildVarTableKind(c)
+                                                                      : BuildChartKind(c);
+  });
 }
 
 } // namespace tarvindo

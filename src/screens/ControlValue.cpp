@@ -25,6 +25,7 @@
 #include "RunState.h"
 #include "SqlDataSet.h"
 #include "ValueFormat.h"
+#include "VarTable.h"
 #include "VlcPlayer.h"
 
 #include <QDateTime>
@@ -293,6 +294,8 @@ void TEvaluation::EvaluateKind() {
   case '8':
     if (auto *chart = qobject_cast<TChartControl *>(control))
       EvaluateChart(chart);
+    else if (auto *grid = qobject_cast<TMyStringGrid *>(control))
+      UpdateVarTable(*grid, context.Runtime.Vars);
     break;
   default:
     // Variable tables and video players are updated by their own objects' branches.

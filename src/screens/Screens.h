@@ -202,6 +202,12 @@ class TScreens : public QObject, public IScreens {
   virtual void BarGraphChange(QWidget *sender);
   // The tab change of a page control on a map page: the row remembers the page.
   void PCChange(QTabWidget *sender);
+  // A variable table (VarTableClicks.cpp), on its current cell: a click opens the trend popup of a
+  // read-only variable, else the chooser of the column's or row's caption schema after the rights
+  // check; a double click opens value entry with the cell's format and limits after the rights
+  // check. A cell without a variable does nothing.
+  void StringGridClick(QWidget *sender);
+  void StringGridDblClick(QWidget *sender);
   // The scroll handlers of the page containers: empty until the map tabs come.
   void RaScrollBox1VScrollEnd(TRaScrollBox *) {}
   void RaScrollBox1HScrollEnd(TRaScrollBox *) {}

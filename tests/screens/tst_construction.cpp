@@ -130,10 +130,6 @@ void TestConstruction::kindsThatBuildNothing_data() {
   QTest::newRow("builder fails") << "2"
                                  << "throw"
                                  << "Hiba a térképre helyezéskor. Map: Egy ID:%1" << 0;
-  // Kind 8 builds charts; its variable table is not built yet.
-  QTest::newRow("variable table") << "8"
-                                  << ""
-                                  << "" << 4;
   QTest::newRow("builder builds nothing") << "1"
                                           << ""
                                           << "" << 0;
