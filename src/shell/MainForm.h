@@ -277,6 +277,17 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The windows of the ports and PLCs.
   TCommWindows &CommWindows() { return *commWindows; }
 
+  // --- The logged-in user ---------------------------------------------------------------------
+  // On the error panel: the logged-in user's name, "Itt lépj be!" when nobody is logged in; a
+  // click opens the login.
+  QLabel *UserNameLabel = nullptr;
+  // Leaves designer mode, then the login dialog "Belépés", modally; the rights are applied anew.
+  void UserNameLabelClick();
+  // The label shows who is logged in now.
+  void ShowUserName();
+  // UserNameLabel made on 'panel' (once, as the widgets are built).
+  QLabel *NewUserNameLabel(QWidget *panel);
+
   // --- Data module shortcuts (nullptr without data) -------------------------------------------
   TDataSet *SettingsT() const;
   TDataSet *UserNowT() const;

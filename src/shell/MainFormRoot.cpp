@@ -30,6 +30,7 @@
 #include <QCursor>
 #include <QDate>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -493,6 +494,7 @@ void TMainForm::TFormRuntimeHost::BeallitasokEngedelyezese() {
   form.run.Admin100 = form.UserNowTRights() == 100;
   form.run.Admin90 = form.UserNowTRights() >= 90;
   form.shellServices->BeallitasokEngedelyezese();
+  form.ShowUserName();
 }
 // --- What the screens ask ------------------------------------------------------------------------
 
@@ -510,7 +512,25 @@ void TMainForm::TFormScreensHost::HH(const QString &keyword) {
   form.shellServices->HH(keyword);
 }
 bool TMainForm::TFormScreensHost::UserOkForComp(QWidget *object, int rights) {
-  return form.shellServices->UserOkForComp(object, rights);
+  const auto who = [this] {
+    TDataSet *now = form.UserNowT();
+    return now && now->Active() && !now->IsEmpty()
+               ? std::pair(now->FieldByName("ID").AsVariant(), now->FieldByName("Rights").AsInteger())
+               : std::pair(QVariant(), 0);
+  };
+  const auto before = who();
+  bool ok = false;
+  {
+    // The automatic logout waits while a login the click asked for is open.
+    const bool wasOpen = form.loginDialogOpen;
+    form.loginDialogOpen = true;
+    const auto restore = qScopeGuard([&] { form.loginDialogOpen = wasOpen; });
+    ok = form.shellServices->UserOkForComp(object, rights);
+  }
+  // A login or logout on the way: the pages, buttons and the user's name follow it.
+  if (who() != before)
+    form.runtimeHost.BeallitasokEngedelyezese();
+  return ok;
 }
 void TMainForm::TFormScreensHost::Nyugtazas() {
   form.Nyugtazas(false);

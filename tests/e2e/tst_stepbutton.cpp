@@ -97,6 +97,7 @@ void TestStepButton::clickReachesThePlc() {
   QVERIFY2(s.CycleUntil([&] { return button->Caption() == QLatin1String("Ki"); }),
            qPrintable(button->Caption()));
   QCOMPARE(s.UserEvents(), QStringList{"Program start.."});
+  QCOMPARE(s.form.UserNameLabel->text(), QStringLiteral("Itt lépj be!"));
 
   // Nobody with rights 50 is logged in: the login opens; cancelled, it writes nothing.
   WhenModal<TUserForm>([](TUserForm &form) { form.reject(); });
@@ -116,6 +117,7 @@ void TestStepButton::clickReachesThePlc() {
   s.Click(button);
   QCOMPARE(s.UserEvents(), (QStringList{"Program start..", "Kilépés", "Belépés",
                                         "Vezérlő gomb kattintás, B.Szivattyu(0)=1 Be"}));
+  QCOMPARE(s.form.UserNameLabel->text(), QStringLiteral("Kovács"));
   QCOMPARE(client.Holding(kRegister), 0);
   QVERIFY2(s.CycleUntil([&] { return button->Caption() == QLatin1String("Be"); }),
            qPrintable(button->Caption()));
