@@ -519,8 +519,8 @@ class TMainForm : public QMainWindow, public IScanHost {
     void SetMaxDim() override {}
     void HH(const QString &keyword) override;
     QStringList GetEventText(int eventGroupID) override;
-    // The operator's clicks: the login through the shell, the alarms' acknowledgement and the
-    // PLC objects; the info window, chart page and recipes wait for their windows.
+    // The operator's clicks: the login through the shell, the alarms' acknowledgement, the PLC
+    // objects, the info window, the chart page and the recipe editor.
     bool UserOkForComp(QWidget *object, int rights) override;
     void Nyugtazas() override;
     // A new TInfoForm, shown without waiting.
@@ -530,6 +530,8 @@ class TMainForm : public QMainWindow, public IScanHost {
     bool WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) override;
     bool WriteRegisters(int plcId, int fCode, int wordNo, const QList<quint16> &values) override;
     IChartHandlers *ChartHandlers() override { return &chartHandlers; }
+    // The recipe buttons, through the recipe editor.
+    void Recept(int operation, int receptId, const QVariant &saveReceptId) override;
 
    private:
     // The chart objects' handlers, passed on to the trends.

@@ -532,6 +532,9 @@ bool TMainForm::TFormScreensHost::UserOkForComp(QWidget *object, int rights) {
     form.runtimeHost.BeallitasokEngedelyezese();
   return ok;
 }
+void TMainForm::TFormScreensHost::Recept(int operation, int receptId, const QVariant &saveReceptId) {
+  ReceptButtonClick(*form.varsEditor, form.context.Data, operation, receptId, saveReceptId);
+}
 void TMainForm::TFormScreensHost::Nyugtazas() {
   form.Nyugtazas(false);
 }
