@@ -17,10 +17,14 @@ using namespace fixture;
 
 namespace {
 
-void LogIn(TUserForm &form) {
-  form.UserBox->setCurrentText(QStringLiteral("Kovács"));
+void LogInAs(TUserForm &form, const QString &name) {
+  form.UserBox->setCurrentText(name);
   form.PassEdit->setText(QStringLiteral("titok"));
   form.accept();
+}
+
+void LogIn(TUserForm &form) {
+  LogInAs(form, QStringLiteral("Kovács"));
 }
 
 // The logged-in user's time is up.
@@ -39,6 +43,7 @@ class TestUserNameLabel : public QObject {
 
  private slots:
   void labelFollowsLoginAndLogout();
+  void loginOfAClick();
 };
 
 void TestUserNameLabel::labelFollowsLoginAndLogout() {
@@ -86,6 +91,29 @@ void TestUserNameLabel::labelFollowsLoginAndLogout() {
   QCOMPARE(s.UserEvents().constLast(), QStringLiteral("Kiléptetés"));
   QCOMPARE(label->text(), QStringLiteral("Itt lépj be!"));
   QVERIFY(!s.form.Run().Admin100);
+}
+
+// A click that needs a stronger user opens the login: the automatic logout waits for it too, and
+// the name follows what it ends in.
+void TestUserNameLabel::loginOfAClick() {
+  TStationWindow s;
+  s.AddUser(QStringLiteral("Kis"), QStringLiteral("titok"), 10);
+  const int id = s.AddControl(
+      s.FirstMap(),
+      {{"ControlType", "3"}, {"ClickOperation", 0}, {"CaptionValue", "B.Nincs"}, {"Rights", 50}});
+  s.Activate();
+  s.ShowMapTab();
+  WhenModal<TUserForm>([](TUserForm &form) { LogInAs(form, QStringLiteral("Kis")); });
+  QTest::mouseClick(s.form.UserNameLabel, Qt::LeftButton);
+  QCOMPARE(s.form.UserNameLabel->text(), QStringLiteral("Kis"));
+  Expire(s);
+  WhenModal<TUserForm>([&](TUserForm &form) {
+    s.form.PeriodicDuties();
+    form.reject();
+  });
+  s.Click(s.Object<QWidget>(id));
+  QCOMPARE(s.UserEvents(), (QStringList{"Program start..", "Belépés", "Kilépés"}));
+  QCOMPARE(s.form.UserNameLabel->text(), QStringLiteral("Itt lépj be!"));
 }
 
 QTEST_MAIN(TestUserNameLabel)
