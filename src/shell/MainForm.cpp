@@ -333,6 +333,7 @@ void TMainForm::BuildWidgets() {
   red.setColor(QPalette::WindowText, Qt::red);
   ErrorInfo->setPalette(red);
   panelLayout->addWidget(ErrorInfo, 1);
+  panelLayout->addWidget(NewUserNameLabel(ErrorPanel));
 
   auto *toolBar = new QHBoxLayout;
   RunModeGroup = new QButtonGroup(this);
@@ -840,6 +841,7 @@ void TMainForm::FirstActivation() {
     run.Admin100 = UserNowTRights() == 100;
     run.Admin90 = UserNowTRights() >= 90;
     shellServices->BeallitasokEngedelyezese();
+    ShowUserName();
     runtimeEngine->SetPlcErrors();
   });
   GuardedStep(QStringLiteral("Hiba a térkép táblák betöltésekor. "), [this] {

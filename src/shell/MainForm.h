@@ -277,6 +277,17 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The windows of the ports and PLCs.
   TCommWindows &CommWindows() { return *commWindows; }
 
+  // --- The logged-in user ---------------------------------------------------------------------
+  // On the error panel: the logged-in user's name, "Itt lépj be!" when nobody is logged in; a
+  // click opens the login.
+  QLabel *UserNameLabel = nullptr;
+  // Leaves designer mode, then the login dialog "Belépés", modally; the rights are applied anew.
+  void UserNameLabelClick();
+  // The label shows who is logged in now.
+  void ShowUserName();
+  // UserNameLabel made on 'panel' (once, as the widgets are built).
+  QLabel *NewUserNameLabel(QWidget *panel);
+
   // --- Data module shortcuts (nullptr without data) -------------------------------------------
   TDataSet *SettingsT() const;
   TDataSet *UserNowT() const;
@@ -508,8 +519,8 @@ class TMainForm : public QMainWindow, public IScanHost {
     void SetMaxDim() override {}
     void HH(const QString &keyword) override;
     QStringList GetEventText(int eventGroupID) override;
-    // The operator's clicks: the login through the shell, the alarms' acknowledgement and the
-    // PLC objects; the info window, chart page and recipes wait for their windows.
+    // The operator's clicks: the login through the shell, the alarms' acknowledgement, the PLC
+    // objects, the info window, the chart page and the recipe editor.
     bool UserOkForComp(QWidget *object, int rights) override;
     void Nyugtazas() override;
     // A new TInfoForm, shown without waiting.
@@ -521,6 +532,8 @@ class TMainForm : public QMainWindow, public IScanHost {
     IChartHandlers *ChartHandlers() override { return &chartHandlers; }
     // The login dialog for a popup map the user may not see.
     void ShowLogin() override;
+    // The recipe buttons, through the recipe editor.
+    void Recept(int operation, int receptId, const QVariant &saveReceptId) override;
 
    private:
     // The chart objects' handlers, passed on to the trends.

@@ -1,0 +1,71 @@
+// The logged-in user on the main window: the name on the error panel, and the login that a click on
+// it opens.
+#include "MainForm.h"
+
+#include "FlagGuard.h"
+#include "UserForm.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace tarvindo {
+
+namespace {
+
+// Runs 'click' at a left click on the object it watches.
+class TClickFilter : public QObject {
+ public:
+  TClickFilter(QObject *parent, std::function<void()> click) : QObject(parent), click(std::move(click)) {}
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    if (e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+      click();
+      return true;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  std::function<void()> click;
+};
+
+} // namespace
+
+QLabel *TMainForm::NewUserNameLabel(QWidget *panel) {
+  UserNameLabel = new QLabel(panel);
+  UserNameLabel->setObjectName(QStringLiteral("UserNameLabel"));
+  UserNameLabel->setToolTip(QStringLiteral("Bejelentkezett felhasználó"));
+  UserNameLabel->setCursor(Qt::PointingHandCursor);
+  UserNameLabel->installEventFilter(new TClickFilter(UserNameLabel, [this] { UserNameLabelClick(); }));
+  ShowUserName();
+  return UserNameLabel;
+}
+
+void TMainForm::ShowUserName() {
+  if (!UserNameLabel)
+    return;
+  TDataSet *now = UserNowT();
+  const QString name =
+      now && now->Active() && !now->IsEmpty() ? now->FieldByName("UserNev").AsString() : QString();
+  UserNameLabel->setText(name.isEmpty() ? QStringLiteral("Itt lépj be!") : name);
+}
+
+void TMainForm::UserNameLabelClick() {
+  if (TervezoMod->isChecked())
+    TervezoMod->setChecked(false);
+  if (!context.Data || loginDialogOpen)
+    return;
+  {
+    // The automatic logout waits while somebody is logging in.
+    loginDialogOpen = true;
+    TFlagGuard open(loginDialogOpen);
+    TUserForm login(context, this);
+    login.exec();
+  }
+  runtimeHost.BeallitasokEngedelyezese();
+}
+
+} // namespace tarvindo
