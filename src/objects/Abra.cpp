@@ -97,6 +97,39 @@ void KeyOpaque(const QImage &source, QRgb key, QImage &keyed) {
 
 } // namespace
 
+namespace {
+
+TUpdateBatch *currentBatch = nullptr;
+
+} // namespace
+
+TUpdateBatch::TUpdateBatch(QWidget *page) : page_(page), outer_(currentBatch) {
+  currentBatch = this;
+}
+
+TUpdateBatch::~TUpdateBatch() {
+  currentBatch = outer_;
+  if (page_ && waiting_.size() * 4 > size_t(page_->children().size()) * 3)
+    page_->update();
+  for (const QPointer<TAbra> &object : waiting_)
+    if (object) {
+      object->updateWaiting_ = false;
+      object->QWidget::update();
+    }
+}
+
+void TAbra::update() {
+  TUpdateBatch *batch = currentBatch;
+  if (!batch || !batch->page_ || parentWidget() != batch->page_) {
+    QWidget::update();
+    return;
+  }
+  if (updateWaiting_)
+    return;
+  updateWaiting_ = true;
+  batch->waiting_.emplace_back(this);
+}
+
 TAbra::TAbra(QWidget *parent) : QWidget(parent) {
   Guard(" proc: TAbra.Create   name: ", [&] { SetAbraColor(clGray); });
 }

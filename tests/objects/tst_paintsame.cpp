@@ -11,6 +11,7 @@
 #include "PathGradient.h"
 #include "ProgramDir.h"
 
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -186,6 +187,58 @@ QImage KeyedAsBefore(const TAbra &object, const QColor &backdrop) {
   return image;
 }
 
+// A window with a page of 40 objects, some overlapping: lamps, shapes and transparent texts.
+struct TPageWindow {
+  QWidget window;
+  QWidget *page = new QWidget(&window);
+  std::vector<TAbra *> objects;
+  QStringList painted;
+
+  TPageWindow() {
+    window.resize(400, 160);
+    page->setGeometry(0, 0, 400, 160);
+    for (int i = 0; i < 40; ++i) {
+      TAbra *object = nullptr;
+      if (i % 3 == 0) {
+        object = new TLed(page);
+      } else if (i % 3 == 1) {
+        object = new TBlinkShape(page);
+      } else {
+        auto *text = new TBlinkText(page);
+        text->SetTransparent(true);
+        text->SetCaption(QStringLiteral("T%1").arg(i));
+        object = text;
+      }
+      object->setObjectName(QStringLiteral("O%1").arg(i, 2, 10, QLatin1Char('0')));
+      // Every fifth object reaches over its right neighbour.
+      object->SetBounds(i % 8 * 45, i / 8 * 30, i % 5 == 0 ? 60 : 40, 26);
+      objects.push_back(object);
+    }
+    window.show();
+  }
+
+  // The window as its backing store holds it, after the paints asked for so far.
+  QImage Shown() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+class TPaintNames : public QObject {
+ public:
+  QStringList Names;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      Names << watched->objectName();
+    return false;
+  }
+};
+
 } // namespace
 
 class TestPaintSame : public QObject {
@@ -197,6 +250,8 @@ class TestPaintSame : public QObject {
   void golden();
   void keyedPicture_data();
   void keyedPicture();
+  void batchedRepaints_data();
+  void batchedRepaints();
 
  private:
   QTemporaryDir dir_;
@@ -283,6 +338,66 @@ void TestPaintSame::keyedPicture() {
     setLook(*fresh, look);
     QCOMPARE(drawn, fresh->RenderToImage(Magenta));
   }
+}
+
+void TestPaintSame::batchedRepaints_data() {
+  QTest::addColumn<int>("changed");
+  QTest::addColumn<bool>("wholePage");
+  QTest::newRow("none") << 0 << false;
+  QTest::newRow("a few: those alone") << 3 << false;
+  QTest::newRow("three quarters: those alone") << 30 << false;
+  QTest::newRow("more than three quarters: the whole page") << 31 << true;
+}
+
+// Objects changed inside a batch of their page repaint after it, the whole page when most of it
+// changed, and the window shows what it shows when each object asks Qt at once.
+void TestPaintSame::batchedRepaints() {
+  QFETCH(int, changed);
+  QFETCH(bool, wholePage);
+  TPageWindow batched;
+  TPageWindow direct;
+  QVERIFY(QTest::qWaitForWindowExposed(&batched.window));
+  QVERIFY(QTest::qWaitForWindowExposed(&direct.window));
+  const QImage before = direct.Shown();
+  QCOMPARE(before.size(), QSize(400, 160));
+  QCOMPARE(batched.Shown(), before);
+  TPaintNames names;
+  TPaintNames directNames;
+  for (size_t i = 0; i < batched.objects.size(); ++i) {
+    batched.objects[i]->installEventFilter(&names);
+    direct.objects[i]->installEventFilter(&directNames);
+  }
+
+  const auto change = [changed](TPageWindow &w) {
+    for (int i = 0; i < changed; ++i) {
+      TAbra *object = w.objects[size_t(i * 37 % 40)];
+      object->SetAbraColor(TColor(0x3050F0 + i * 0x0A0307));
+      // A second change of the same object waits once.
+      object->SetSzam(QStringLiteral("x"));
+    }
+  };
+  {
+    TUpdateBatch batch(batched.page);
+    change(batched);
+    // Nothing reaches Qt before the batch ends.
+    QCOMPARE(batched.Shown(), direct.Shown());
+    QCOMPARE(names.Names, QStringList());
+  }
+  change(direct);
+  const QImage after = direct.Shown();
+  QCOMPARE(after == before, changed == 0);
+  QCOMPARE(batched.Shown(), after);
+  // Without the whole page, what each object's own request paints (overlapping objects included).
+  QStringList expected = directNames.Names;
+  if (wholePage) {
+    expected.clear();
+    for (TAbra *object : batched.objects)
+      expected << object->objectName();
+    QVERIFY(directNames.Names.size() < expected.size());
+  }
+  expected.sort();
+  names.Names.sort();
+  QCOMPARE(names.Names, expected);
 }
 
 QTEST_MAIN(TestPaintSame)
