@@ -95,10 +95,7 @@ void KeyOpaque(const QImage &source, QRgb key, QImage &keyed) {
   }
 }
 
-} // namespace
-
-namespace {
-
+// The batch the objects' repaints wait in, if any.
 TUpdateBatch *currentBatch = nullptr;
 
 } // namespace
