@@ -8,7 +8,7 @@ build=${TARVINDO_BUILD_DIR:-$here/build}
 [ -f "$build/build.ninja" ] ||
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 # The object tests that compare with golden pictures.
-tests=(test_abra test_blinkshape test_led test_cso test_iv test_blinkimage test_checkboxex test_blinkbtn test_blinkgauge)
+tests=(test_abra test_blinkshape test_led test_cso test_iv test_blinkimage test_checkboxex test_blinkbtn test_blinkgauge test_paintsame)
 cmake --build "$build" --target "${tests[@]}"
 for t in "${tests[@]}"; do
   # Only the golden comparisons: the other test functions have nothing to write.

@@ -69,7 +69,63 @@ QImage Highlighted(const QImage &background, TColor transparent) {
   return image;
 }
 
+// 'source' with its pixels of colour 'key' (alpha ignored) cleared, into 'keyed'.
+void KeyAny(const QImage &source, QRgb key, QImage &keyed) {
+  keyed = source.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < keyed.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(keyed.scanLine(y));
+    for (int x = 0; x < keyed.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == key)
+        line[x] = 0;
+  }
+}
+
+// KeyAny for an opaque picture, in one pass into the buffer of the last call. Every pixel comes
+// out either opaque or fully transparent, which premultiplied alpha stores unchanged, so the
+// premultiplied format draws the same pixels without the conversion drawing an ARGB32 picture
+// costs at every paint.
+void KeyOpaque(const QImage &source, QRgb key, QImage &keyed) {
+  if (keyed.size() != source.size() || keyed.format() != QImage::Format_ARGB32_Premultiplied)
+    keyed = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < source.height(); ++y) {
+    const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+    auto *out = reinterpret_cast<QRgb *>(keyed.scanLine(y));
+    for (int x = 0; x < source.width(); ++x)
+      out[x] = (in[x] & 0xFFFFFF) == key ? 0 : in[x] | 0xFF000000;
+  }
+}
+
+// The batch the objects' repaints wait in, if any.
+TUpdateBatch *currentBatch = nullptr;
+
 } // namespace
+
+TUpdateBatch::TUpdateBatch(QWidget *page) : page_(page), outer_(currentBatch) {
+  currentBatch = this;
+}
+
+TUpdateBatch::~TUpdateBatch() {
+  currentBatch = outer_;
+  if (page_ && waiting_.size() * 4 > size_t(page_->children().size()) * 3)
+    page_->update();
+  for (const QPointer<TAbra> &object : waiting_)
+    if (object) {
+      object->updateWaiting_ = false;
+      object->QWidget::update();
+    }
+}
+
+void TAbra::update() {
+  TUpdateBatch *batch = currentBatch;
+  if (!batch || !batch->page_ || parentWidget() != batch->page_) {
+    QWidget::update();
+    return;
+  }
+  if (updateWaiting_)
+    return;
+  updateWaiting_ = true;
+  batch->waiting_.emplace_back(this);
+}
 
 TAbra::TAbra(QWidget *parent) : QWidget(parent) {
   Guard(" proc: TAbra.Create   name: ", [&] { SetAbraColor(clGray); });
@@ -292,7 +348,11 @@ TColor TAbra::BackGroundTransparentColor() const {
 }
 
 void TAbra::PrepareKeyedBackGround(TColor key) {
-  BackGround = QImage(qMax(width(), 1), qMax(height(), 1), QImage::Format_RGB32);
+  // The picture of the last build is refilled when its size still fits: a new image would bring a
+  // new paint engine too, and objects whose look follows a value rebuild at every change.
+  const QSize size(qMax(width(), 1), qMax(height(), 1));
+  if (BackGround.size() != size || BackGround.format() != QImage::Format_RGB32)
+    BackGround = QImage(size, QImage::Format_RGB32);
   BackGround.fill(QColorOf(key));
   BackGroundTransparent = true;
   BackGroundKey = key;
@@ -307,13 +367,10 @@ void TAbra::DrawBackGround(QPainter &p) {
   }
   const QRgb key = RgbOf(BackGroundTransparentColor());
   if (keyed_.isNull() || keyedFrom_ != BackGround.cacheKey() || keyedColor_ != key) {
-    keyed_ = BackGround.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < keyed_.height(); ++y) {
-      auto *line = reinterpret_cast<QRgb *>(keyed_.scanLine(y));
-      for (int x = 0; x < keyed_.width(); ++x)
-        if ((line[x] & 0xFFFFFF) == key)
-          line[x] = 0;
-    }
+    if (BackGround.format() == QImage::Format_RGB32)
+      KeyOpaque(BackGround, key, keyed_);
+    else
+      KeyAny(BackGround, key, keyed_);
     keyedFrom_ = BackGround.cacheKey();
     keyedColor_ = key;
   }

@@ -12,14 +12,40 @@
 #include "ControlTimer.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tarvindo {
+
+class TAbra;
+
+// The repaints the objects of one page ask for while the page takes its values, handed to Qt
+// together when the batch ends: when more than three quarters of the page's children asked, the
+// whole page is asked for first. Qt joins each asking object's rectangle into the window's dirty
+// region one by one, at a cost that grows with the rectangles already there; over a page of
+// thousands of objects that costs more than painting them. Inside a region of the whole page
+// every join is immediate. The objects that did not change then repaint too, drawing what they
+// showed. Only the objects directly on 'page' wait; one batch is current at a time, an inner one
+// for its time.
+class TUpdateBatch {
+ public:
+  explicit TUpdateBatch(QWidget *page);
+  ~TUpdateBatch();
+  TUpdateBatch(const TUpdateBatch &) = delete;
+  TUpdateBatch &operator=(const TUpdateBatch &) = delete;
+
+ private:
+  friend class TAbra;
+  QPointer<QWidget> page_;
+  std::vector<QPointer<TAbra>> waiting_;
+  TUpdateBatch *outer_ = nullptr;
+};
 
 class TAbra : public QWidget {
   Q_OBJECT
@@ -103,6 +129,10 @@ class TAbra : public QWidget {
   void NewOrigin();
   void RestoreOrigin(int scrollX, int scrollY);
 
+  // QWidget::update, held back while a batch of the object's page is current (TUpdateBatch).
+  void update();
+  using QWidget::update;
+
   // The object's renderer, in its own coordinates (0, 0, width, height).
   virtual void Render(QPainter &p) = 0;
   // The object rendered over a backdrop of 'backdrop', so what it leaves transparent shows.
@@ -173,7 +203,11 @@ class TAbra : public QWidget {
   void timerEvent(QTimerEvent *event) override;
 
  private:
+  friend class TUpdateBatch;
+
   TControlTimer timer_{this};
+  // Waiting in the current batch.
+  bool updateWaiting_ = false;
   int FBlinking = 0;
   TColor FAbraColor = 0;
   bool FErrorFlag = false;

@@ -3,6 +3,7 @@
 // reported and the next one follows; closing the program ends the refresh after the current row.
 #include "Screens.h"
 
+#include "Abra.h"
 #include "ChildIndex.h"
 #include "DmData.h"
 #include "ErrorLog.h"
@@ -62,6 +63,8 @@ void TScreens::TerkepFrissites() {
 }
 
 bool TScreens::RefreshRows(TMapTable &table, TRaScrollBox *box, bool withId) {
+  // The objects' repaints reach Qt together after the last row.
+  TUpdateBatch batch(box ? box->Page() : nullptr);
   for (int i = 0; i < table.RowCount(); ++i) {
     if (!IsLiveChart(table.Row(i).Key)) {
       try {
