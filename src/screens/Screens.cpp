@@ -85,29 +85,4 @@ QList<IHistoryCharts::TMapChart> TScreens::TrendMapControls() {
   return charts;
 }
 
-void TScreens::SetZoom(double percent) {
-  if (percent == FZoom * 100.0)
-    return;
-  FZoom = percent / 100.0;
-  if (QTabWidget *pages = MonitorPages(1)) {
-    FreePageObjects(pages);
-    InsertMapControls(1, true);
-  }
-}
-
-void TScreens::FreePageObjects(QTabWidget *pages) {
-  for (int i = pages->count() - 1; i >= 0; --i) {
-    TRaScrollBox *box = PageBox(pages->widget(i));
-    if (!box)
-      continue;
-    const QList<QWidget *> objects = box->Page()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
-      const int id = Tag(*it);
-      context.MapControls.DeleteID(id);
-      context.ClockControls.DeleteID(id);
-      delete *it;
-    }
-  }
-}
-
 } // namespace tarvindo

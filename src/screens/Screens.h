@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QSet>
 
 #include <array>
@@ -63,6 +65,13 @@ class IScreens {
   virtual QList<IHistoryCharts::TMapChart> TrendMapControls() = 0;
   // The OnPopup handler of the map pages' context menu (TerkepMenu).
   virtual void TerkepMenuPopup() = 0;
+
+  // --- Map tabs ----------------------------------------------------------------------------------
+  // The change handler of the main window's map page control: 'index' has become its current
+  // page. The screens may refuse the change and put the page that was shown back.
+  virtual void MapPagesCurrentChanged(int /*index*/) {}
+  // The mouse button was released at 'point' of the map page control.
+  virtual void cxMapPagesMouseUp(const QPoint & /*point*/) {}
 };
 
 // Until the screens are built: no pages, no trees, no popups, no clocks; the zoom is only
@@ -108,7 +117,6 @@ class TScreens : public QObject, public IScreens {
   void TerkepFrissites() override;
   void RefresClocks() override;
   void CreateTree() override {}
-  void cxMapPagesChange() override {}
   // FZoom: 0 until the first zoom, so that the first activation builds every page.
   double Zoom() const override { return FZoom; }
   // The zoom setter: a new zoom frees every object of the main window's pages (their registry
@@ -118,7 +126,6 @@ class TScreens : public QObject, public IScreens {
   // sikerült megnyitni.", the message and the statement) and the table stays closed.
   std::unique_ptr<TMapTable> CreateMapTable(int mapId) override;
   void PopupMap(bool, int) override {}
-  std::optional<int> FindRightMap() override { return std::nullopt; }
   QWidget *FindMapPage(int Monitor, int ID) override;
   int MonitorCount() const override;
   void ShowMonitorForm(int) override {}
@@ -196,9 +203,10 @@ class TScreens : public QObject, public IScreens {
   virtual void BarGraphChange(QWidget *sender);
   // The tab change of a page control on a map page: the row remembers the page.
   void PCChange(QTabWidget *sender);
-  // The scroll handlers of the page containers: empty until the map tabs come.
-  void RaScrollBox1VScrollEnd(TRaScrollBox *) {}
-  void RaScrollBox1HScrollEnd(TRaScrollBox *) {}
+  // The scroll handlers of the page containers: in designer mode the page's design limits follow
+  // the scrolling.
+  void RaScrollBox1VScrollEnd(TRaScrollBox *);
+  void RaScrollBox1HScrollEnd(TRaScrollBox *);
 
   // --- Lookup ----------------------------------------------------------------------------------
   QString ControlName(TDataSet &ControlsT) const;
@@ -280,6 +288,37 @@ class TScreens : public QObject, public IScreens {
   bool inTerkepFrissites_ = false;
   // What the rows evaluated from a dataset keep between calls, by row ID.
   QHash<int, TMapTable::TRow> datasetRows_;
+
+ public:
+  // --- Map tabs and the start map (MapTabs.cpp) --------------------------------------------------
+  // The first Maps row, in table order, that the logged-in user may open and that is more than a
+  // heading of the trees; MapsT stays on it. None when there is none.
+  std::optional<int> FindRightMap() override;
+  // Before the main window's map page control shows 'NewPage': the Maps row of its caption, the
+  // rights (with the login offered once; during the start-up every change is allowed) and the
+  // first values of its objects. False refuses the change ("map name ... not found!" for a caption
+  // without a row; with no permitted map at all the about page is shown).
+  bool cxMapPagesPageChanging(QWidget *NewPage);
+  // After the page changed: MapPageColor, designer mode's frame, the map tree's selection, the
+  // hint timing.
+  void cxMapPagesChange() override;
+  // Runs the two handlers above for the page control's change, putting the page that was shown back
+  // when the change is refused. Changes while the pages are being built are only taken note of.
+  void MapPagesCurrentChanged(int index) override;
+  // Where the mouse button was last released on the map page control (the designer places new
+  // objects there).
+  void cxMapPagesMouseUp(const QPoint &point) override { MapPagesClickPoint = point; }
+  QPoint MapPagesClickPoint;
+
+ private:
+  // The objects of the map page 'sheet' take the current values (live charts excepted).
+  void MapPageFirstValues(QWidget *sheet);
+  // The current MapsT row may be opened by the logged-in user.
+  bool MapRightsOk();
+  // The map page the page control showed last; the page a refused change returns to.
+  QPointer<QWidget> shownMapPage_;
+  bool inPageChanging_ = false;
+  bool buildingPages_ = false;
 };
 
 } // namespace tarvindo

@@ -72,6 +72,14 @@ class IScreensHost {
   }
   // The handlers of the chart objects' mouse; none by default (the charts then answer nothing).
   virtual IChartHandlers *ChartHandlers() { return nullptr; }
+
+  // --- Map tabs ----------------------------------------------------------------------------------
+  // The main page control (Pages) takes the user's clicks; it does not during the start-up.
+  virtual bool PagesEnabled() const { return true; }
+  // Pages shows the about page (NevjegyTab).
+  virtual void ShowNevjegyTab() {}
+  // The login dialog ("Belépés"), modal; whoever is logged in afterwards is in UserNowT.
+  virtual void Login() {}
 };
 
 } // namespace tarvindo

@@ -412,6 +412,7 @@ void TMainForm::BuildWidgets() {
     if (!TerkepMenu->isEmpty())
       TerkepMenu->popup(MapPages->mapToGlobal(at));
   });
+  ConnectMapTabs();
 
   auto *grafikonLayout = new QVBoxLayout(GrafikonTab);
   GrafikonPages = new QTabBar(GrafikonTab);

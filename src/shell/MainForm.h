@@ -406,6 +406,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   // message and the next step runs.
   void GuardedStep(const QString &text, const std::function<void()> &step);
   void TryCloseBySignal();
+  // The map page control's change and mouse-up handlers, passed on to the screens (MainFormMaps.cpp).
+  void ConnectMapTabs();
 
   // What the system variables read of the station.
   class TFormCalcHost : public ICalcHost {
@@ -519,6 +521,10 @@ class TMainForm : public QMainWindow, public IScanHost {
     bool WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) override;
     bool WriteRegisters(int plcId, int fCode, int wordNo, const QList<quint16> &values) override;
     IChartHandlers *ChartHandlers() override { return &chartHandlers; }
+    // The map tabs: Pages, the about page and the login dialog.
+    bool PagesEnabled() const override;
+    void ShowNevjegyTab() override;
+    void Login() override;
 
    private:
     // The chart objects' handlers, passed on to the trends.

@@ -1,0 +1,129 @@
+// The first activation of the main window on a project with the screens attached: every page built
+// at the stored zoom, one map table per map, the start map by the logged-in user's rights (the
+// about page without one); afterwards a page change needs the rights.
+#include "DmData.h"
+#include "MainForm.h"
+#include "RaScrollBox.h"
+#include "StartedProject.h"
+
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+using namespace tarvindo;
+using namespace tarvindo::test;
+
+namespace {
+
+// A started project with the maps "Zárt" (rights 50), "Nyílt" and a heading, and the main window
+// over it; 'rights' is the logged-in user's (none below 0), set before the first activation.
+struct TStartRig {
+  TStartedProject project;
+  TDmData data{*project.dm};
+  TMainForm form;
+  int closed = 0;
+  int open = 0;
+
+  explicit TStartRig(int rights) {
+    project.dm->Connection.Exec(QStringLiteral("DELETE FROM Controls"));
+    project.dm->Connection.Exec(QStringLiteral("DELETE FROM Maps"));
+    TDataSet &maps = *data.MapsT();
+    maps.Refresh();
+    closed = AddMap(QStringLiteral("Zárt"), 50, false);
+    AddMap(QStringLiteral("Fejléc"), 0, true);
+    open = AddMap(QStringLiteral("Nyílt"), 0, false);
+    project.dm->Connection.Exec(
+        QStringLiteral("INSERT INTO Controls (MapID, ControlType, Xpoz, YPoz, Width, Height, Zorder) "
+                       "VALUES (?, '2', 100, 40, 50, 20, 0)"),
+        {open});
+    if (rights >= 0) {
+      TDataSet &now = *data.UserNowT();
+      if (!now.Active())
+        now.Open();
+      now.Append();
+      now.FieldByName("ID").SetAsInteger(3);
+      now.FieldByName("Rights").SetAsInteger(rights);
+      now.Post();
+    }
+    form.Arguments.clear();
+    form.SetData(&data);
+    form.FormActivate();
+    form.Timer1()->stop();
+  }
+  ~TStartRig() { form.SetData(nullptr); }
+
+  int AddMap(const QString &name, int rights, bool heading) {
+    TDataSet &maps = *data.MapsT();
+    maps.Append();
+    maps.FieldByName("MapName").SetAsString(name);
+    maps.FieldByName("Rights").SetAsInteger(rights);
+    maps.FieldByName("OnlyTreeRoot").SetAsBoolean(heading);
+    maps.Post();
+    return maps.FieldByName("ID").AsInteger();
+  }
+  QString CurrentMap() { return form.MapPages->tabText(form.MapPages->currentIndex()); }
+};
+
+} // namespace
+
+class TestMapStart : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startMapByRights_data();
+  void startMapByRights();
+  void noPermittedMap();
+};
+
+void TestMapStart::startMapByRights_data() {
+  QTest::addColumn<int>("rights");
+  QTest::addColumn<QString>("map");
+  QTest::newRow("nobody logged in: the open map") << -1 << "Nyílt";
+  QTest::newRow("rights 60: the first map") << 60 << "Zárt";
+}
+
+void TestMapStart::startMapByRights() {
+  QFETCH(int, rights);
+  QFETCH(QString, map);
+  TStartRig rig(rights);
+  QCOMPARE(rig.form.Pages->currentWidget(), rig.form.TerkepTab);
+  QVERIFY(rig.form.Pages->isEnabled());
+  QCOMPARE(rig.CurrentMap(), map);
+  // Every page built at the stored zoom (100 %), one table per map row, the heading without a page.
+  QCOMPARE(rig.form.MapPages->count(), 2);
+  QCOMPARE(rig.form.MapTables.size(), std::size_t(3));
+  const QList<QWidget *> objects = TScreens::PageBox(rig.form.MapPages->widget(1))
+                                       ->Page()
+                                       ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+  QCOMPARE(objects.size(), 1);
+  QCOMPARE(objects[0]->geometry(), QRect(100, 40, 50, 20));
+
+  // From now on a change needs the rights: without them the login is offered (here cancelled,
+  // as no display can answer it), and the page stays.
+  if (rights < 0) {
+    rig.form.Run().ConsoleOnly = true;
+    rig.form.MapPages->setCurrentIndex(0);
+    QCOMPARE(rig.CurrentMap(), QStringLiteral("Nyílt"));
+  }
+}
+
+void TestMapStart::noPermittedMap() {
+  TStartRig rig(-1);
+  // Nobody may open the open map once it asks for rights: the next start shows the about page.
+  TDataSet &maps = *rig.data.MapsT();
+  QVERIFY(maps.Locate(QStringLiteral("ID"), rig.open));
+  maps.Edit();
+  maps.FieldByName("Rights").SetAsInteger(10);
+  maps.Post();
+  TMainForm second;
+  second.Arguments.clear();
+  rig.form.SetData(nullptr);
+  second.SetData(&rig.data);
+  second.FormActivate();
+  second.Timer1()->stop();
+  QCOMPARE(second.Pages->currentWidget(), second.NevjegyTab);
+  second.SetData(nullptr);
+}
+
+QTEST_MAIN(TestMapStart)
+#include "tst_mapstart.moc"
