@@ -3,9 +3,11 @@
 #include "Builders.h"
 #include "ChildIndex.h"
 #include "ClockFormat.h"
+#include "Displays.h"
 #include "DmData.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "MonitorForm.h"
 #include "RaScrollBox.h"
 #include "RunState.h"
 
@@ -29,6 +31,7 @@ int TScreensStandIn::MonitorCount() const {
 
 TScreens::TScreens(const TScreensContext &context, IScreensHost &host) : context(context), host(host) {
   clockText_ = ClockText;
+  displays_ = std::make_shared<TSystemDisplays>();
   RegisterBuilders(*this);
 }
 
@@ -36,10 +39,6 @@ TScreens::~TScreens() = default;
 
 void TScreens::WErrorInfo(const QString &text) {
   context.Runtime.Errors.WErrorInfo(text);
-}
-
-int TScreens::MonitorCount() const {
-  return int(QGuiApplication::screens().size());
 }
 
 QString TScreens::ClockCaption(const QString &format) const {

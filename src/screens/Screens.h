@@ -28,6 +28,8 @@ class QWidget;
 
 namespace tarvindo {
 
+class IDisplays;
+class TMonitorForm;
 class TRaScrollBox;
 class TVar;
 
@@ -119,16 +121,12 @@ class TScreens : public QObject, public IScreens {
   void CreateTree() override {}
   // FZoom: 0 until the first zoom, so that the first activation builds every page.
   double Zoom() const override { return FZoom; }
-  // The zoom setter: a new zoom frees every object of the main window's pages (their registry
-  // entries go with them) and builds every page again.
-  void SetZoom(double percent) override;
+
   // TMapTable.Create: loaded at once; a failure is reported ("A térkép tábla objektumot nem
   // sikerült megnyitni.", the message and the statement) and the table stays closed.
   std::unique_ptr<TMapTable> CreateMapTable(int mapId) override;
   void PopupMap(bool, int) override {}
   QWidget *FindMapPage(int Monitor, int ID) override;
-  int MonitorCount() const override;
-  void ShowMonitorForm(int) override {}
   QWidget *FindControlByID(int ID) override;
   QList<IHistoryCharts::TMapChart> TrendMapControls() override;
   // The menu opens without further condition.
@@ -319,6 +317,29 @@ class TScreens : public QObject, public IScreens {
   QPointer<QWidget> shownMapPage_;
   bool inPageChanging_ = false;
   bool buildingPages_ = false;
+
+ public:
+  // --- Zoom and further displays (Zoom.cpp) ------------------------------------------------------
+  // The zoom setter: a new zoom frees every object of the main window's pages and the windows of
+  // the further displays (the registry entries of every object freed go with them, those on page
+  // control tabs and inside other objects too), builds every page again, builds the windows of
+  // displays 2 and 3 where the system has them and Settings' Monitors asks for them, and moves the
+  // zoom menu's check mark. Outside the start-up and designer mode the rebuilt windows show at once.
+  void SetZoom(double percent) override;
+  // The number of displays, as the displays tell.
+  int MonitorCount() const override;
+  // Shows the window of display 2 or 3, when it exists.
+  void ShowMonitorForm(int monitor) override;
+  // The window of display 2 or 3; nullptr while it does not exist.
+  TMonitorForm *MonitorForm(int monitor) const;
+  // Where the displays are: the system's unless replaced (tests).
+  void SetDisplays(std::shared_ptr<const IDisplays> displays) { displays_ = std::move(displays); }
+
+ private:
+  std::shared_ptr<const IDisplays> displays_;
+  std::array<std::unique_ptr<TMonitorForm>, 2> monitorForms_;
+  // Frees the object 'object' of a page with every object it holds, and their registry entries.
+  void FreeObject(QWidget *object);
 };
 
 } // namespace tarvindo

@@ -80,6 +80,8 @@ class IScreensHost {
   virtual void ShowNevjegyTab() {}
   // The login dialog ("Belépés"), modal; whoever is logged in afterwards is in UserNowT.
   virtual void Login() {}
+  // The zoom menu's item of 'percent' gets the check mark; none of that percentage: nothing.
+  virtual void CheckZoomItem(int /*percent*/) {}
 };
 
 } // namespace tarvindo

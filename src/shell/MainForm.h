@@ -333,6 +333,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   QTabWidget *NevjegyPages;
   QTabWidget *MapPages;
   QMenu *TerkepMenu; // the context menu of the map pages
+  // The zoom menu "Nagyítás" of TerkepMenu: radio items whose Tag property is the percentage they
+  // apply (MainFormMaps.cpp).
+  QMenu *ZoomMenu = nullptr;
+  // The click of every zoom item: the zoom of its Tag.
+  void N2001Click(QAction *sender);
   QTabBar *GrafikonPages;
   QWidget *GrafikonSetPanel;
   QTabWidget *SetPages;
@@ -525,6 +530,7 @@ class TMainForm : public QMainWindow, public IScanHost {
     bool PagesEnabled() const override;
     void ShowNevjegyTab() override;
     void Login() override;
+    void CheckZoomItem(int percent) override;
 
    private:
     // The chart objects' handlers, passed on to the trends.

@@ -2,8 +2,11 @@
 // guard the change with the user's rights; what the screens ask back of the window for it.
 #include "MainForm.h"
 
+#include "ExceptionText.h"
 #include "UserForm.h"
 
+#include <QActionGroup>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
 
@@ -35,6 +38,43 @@ void TMainForm::ConnectMapTabs() {
           [this](int index) { screens->MapPagesCurrentChanged(index); });
   MapPages->installEventFilter(
       new TMapPagesMouseUp(MapPages, [this](const QPoint &point) { screens->cxMapPagesMouseUp(point); }));
+
+  // The zoom menu. The shortcuts work wherever the main window has the focus.
+  ZoomMenu = TerkepMenu->addMenu(QStringLiteral("Nagyítás"));
+  ZoomMenu->setObjectName(QStringLiteral("Nagyitas"));
+  auto *group = new QActionGroup(ZoomMenu);
+  static const struct {
+    const char *name;
+    int percent;
+    const char *shortcut;
+  } items[] = {{"N2001", 200, "Ctrl+F2"},  {"N1751", 175, "Ctrl+F1"},  {"N1501", 150, "Ctrl+F12"},
+               {"N1201", 120, "Ctrl+F11"}, {"N1001", 100, "Ctrl+F10"}, {"N901", 90, "Ctrl+F9"},
+               {"N801", 80, "Ctrl+F8"},    {"N751", 75, "Ctrl+F7"},    {"N671", 67, "Ctrl+F6"},
+               {"N502", 50, "Ctrl+F5"}};
+  for (const auto &item : items) {
+    QAction *action = ZoomMenu->addAction(QStringLiteral("%1%").arg(item.percent));
+    action->setObjectName(QString::fromLatin1(item.name));
+    action->setProperty("Tag", item.percent);
+    action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+    action->setCheckable(true);
+    action->setChecked(item.percent == 100);
+    group->addAction(action);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, action] { N2001Click(action); });
+  }
+}
+
+void TMainForm::N2001Click(QAction *sender) {
+  // The radio group moved the check mark with the click; the zoom setter puts it where the zoom
+  // goes.
+  for (QAction *action : ZoomMenu->actions())
+    if (action->property("Tag").toInt() == qRound(screens->Zoom() * 100.0))
+      action->setChecked(true);
+  try {
+    screens->SetZoom(sender->property("Tag").toInt());
+  } catch (...) {
+    WErrorInfo(QStringLiteral("Térképen hiba: ") + CurrentExceptionText());
+  }
 }
 
 bool TMainForm::TFormScreensHost::PagesEnabled() const {
@@ -43,6 +83,12 @@ bool TMainForm::TFormScreensHost::PagesEnabled() const {
 
 void TMainForm::TFormScreensHost::ShowNevjegyTab() {
   form.Pages->setCurrentWidget(form.NevjegyTab);
+}
+
+void TMainForm::TFormScreensHost::CheckZoomItem(int percent) {
+  for (QAction *action : form.ZoomMenu->actions())
+    if (action->property("Tag").toInt() == percent)
+      action->setChecked(true);
 }
 
 void TMainForm::TFormScreensHost::Login() {

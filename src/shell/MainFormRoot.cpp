@@ -6,11 +6,13 @@
 #include "Dm.h"
 #include "DmMaps.h"
 #include "DmPlc.h"
+#include "DmSettings.h"
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "EmailPage.h"
 #include "ErrorLog.h"
 #include "EventTables.h"
+#include "ExceptionText.h"
 #include "FontText.h"
 #include "HoliDays.h"
 #include "InfoForm.h"
@@ -194,6 +196,15 @@ void TMainForm::AttachDataModule(TDm *dm) {
                                                       ColorSchemaList, MapTables, TrendControlsT, PopupMaps},
                                       screensHost));
     ownScreens = true;
+    // Only now: the data module's start-up posts its settings before any page can be built.
+    AttachSettingsHandlers(*dm, {[this] { return screens->Zoom(); },
+                                 [this](double percent) {
+                                   try {
+                                     screens->SetZoom(percent);
+                                   } catch (...) {
+                                     WErrorInfo(QStringLiteral("Térképen hiba: ") + CurrentExceptionText());
+                                   }
+                                 }});
   } else {
     // The per-map tables read the project of the module that goes.
     if (ownScreens) {

@@ -6,6 +6,8 @@
 #include "RaScrollBox.h"
 #include "StartedProject.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -73,6 +75,7 @@ class TestMapStart : public QObject {
   void startMapByRights_data();
   void startMapByRights();
   void noPermittedMap();
+  void zoomOfSettingsAndMenu();
 };
 
 void TestMapStart::startMapByRights_data() {
@@ -123,6 +126,45 @@ void TestMapStart::noPermittedMap() {
   second.Timer1()->stop();
   QCOMPARE(second.Pages->currentWidget(), second.NevjegyTab);
   second.SetData(nullptr);
+}
+
+// A posted settings row with another zoom rebuilds the pages at it; the zoom menu applies its
+// item's percentage and carries the check mark.
+void TestMapStart::zoomOfSettingsAndMenu() {
+  TStartRig rig(-1);
+  const auto object = [&rig] {
+    return TScreens::PageBox(rig.form.MapPages->widget(1))
+        ->Page()
+        ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)[0];
+  };
+  const auto checkedItem = [&rig] {
+    for (QAction *action : rig.form.ZoomMenu->actions())
+      if (action->isChecked())
+        return action->objectName();
+    return QString();
+  };
+  QCOMPARE(checkedItem(), QStringLiteral("N1001"));
+  TDataSet &settings = *rig.data.SettingsT();
+  settings.Edit();
+  settings.FieldByName("Zoom").SetAsInteger(50);
+  settings.Post();
+  QCOMPARE(object()->geometry(), QRect(50, 20, 25, 10));
+  QCOMPARE(checkedItem(), QStringLiteral("N502"));
+  // A post that leaves the zoom builds nothing.
+  QPointer<QWidget> built = object();
+  settings.Edit();
+  settings.FieldByName("Monitors").SetAsInteger(1);
+  settings.Post();
+  QCOMPARE(object(), built.data());
+
+  QAction *item = rig.form.findChild<QAction *>(QStringLiteral("N671"));
+  QVERIFY(item);
+  QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+F6")));
+  item->trigger();
+  QCOMPARE(object()->geometry(), QRect(67, 27, 34, 13));
+  QCOMPARE(checkedItem(), QStringLiteral("N671"));
+  QCOMPARE(rig.form.ZoomMenu->title(), QStringLiteral("Nagyítás"));
+  QCOMPARE(rig.form.ZoomMenu->actions().size(), 10);
 }
 
 QTEST_MAIN(TestMapStart)
