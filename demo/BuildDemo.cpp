@@ -245,6 +245,13 @@ void BuildMaps(TDm &dm) {
                                        {"X", 60},
                                        {"Y", 60}});
   const QString clock = QStringLiteral("YYYY.MM.DD. HH:NN:SS");
+  // The left panel shows the map tree over the alarms and the events.
+  TDataSet &settings = dm.DataSet(QStringLiteral("SettingsT"));
+  settings.First();
+  settings.Edit();
+  settings.FieldByName("AlarmsBelowTree").SetAsBoolean(true);
+  settings.FieldByName("EventsBelowTree").SetAsBoolean(true);
+  settings.Post();
 
   Control(controls, plant, 20, 12, 420, 36,
           {{"ControlType", QStringLiteral("1")},

@@ -24,11 +24,13 @@
 
 class QPoint;
 class QTabWidget;
+class QTreeWidget;
 class QWidget;
 
 namespace tarvindo {
 
 class IDisplays;
+class TdkTreeBox;
 class TMonitorForm;
 class TRaScrollBox;
 class TVar;
@@ -74,6 +76,8 @@ class IScreens {
   virtual void MapPagesCurrentChanged(int /*index*/) {}
   // The mouse button was released at 'point' of the map page control.
   virtual void cxMapPagesMouseUp(const QPoint & /*point*/) {}
+  // Designer mode (the run state's DesignerMode, switched or not) applied to the map pages.
+  virtual void TervezoModClick() {}
 };
 
 // Until the screens are built: no pages, no trees, no popups, no clocks; the zoom is only
@@ -118,7 +122,6 @@ class TScreens : public QObject, public IScreens {
   // Never throws: each row's failure is reported and the next row follows.
   void TerkepFrissites() override;
   void RefresClocks() override;
-  void CreateTree() override {}
   // FZoom: 0 until the first zoom, so that the first activation builds every page.
   double Zoom() const override { return FZoom; }
 
@@ -340,6 +343,30 @@ class TScreens : public QObject, public IScreens {
   std::array<std::unique_ptr<TMonitorForm>, 2> monitorForms_;
   // Frees the object 'object' of a page with every object it holds, and their registry entries.
   void FreeObject(QWidget *object);
+
+ public:
+  // --- Navigation trees and designer mode (MapTrees.cpp) -----------------------------------------
+  // Rebuilds the four trees of the maps and charts (two levels under "Térképek" and "Grafikonok";
+  // a top-level popup-only map only in designer mode) and applies the navigation settings: where
+  // the trees show, their fonts, widths and list heights, the alarm and event lists under the map
+  // tree. A failure is reported ("Hiba a grafikon fa létrhozásakor. "); the trees are expanded
+  // however it ends.
+  void CreateTree() override;
+  // A click on the map tree or the chart tree: a root shows its main page; a map opens its page,
+  // a chart its tab, and the trees of the other page select it too.
+  void GrafTreeClick(QTreeWidget *Sender);
+  // The choice of a drop-down tree box, as the click of a tree view.
+  void dkMapsTreeCloseUp(TdkTreeBox *Sender);
+  // Entering designer mode builds the pages of popup-only maps, shows every tab, hides the further
+  // displays' windows and closes the popup maps; leaving it shows the tabs of the pages, refills
+  // the map tables, refreshes the pages and shows the further displays' windows again. Both
+  // rebuild the trees.
+  void TervezoModClick() override;
+
+ private:
+  // The map tree (and its box) select the map 'mapName' unless it is selected already.
+  void SelectMapInTrees(const QString &mapName);
+  bool navigationConnected_ = false;
 };
 
 } // namespace tarvindo

@@ -14,6 +14,7 @@ namespace tarvindo {
 
 class IChartHandlers;
 class TRaScrollBox;
+struct TNavigation;
 
 class IScreensHost {
  public:
@@ -82,6 +83,15 @@ class IScreensHost {
   virtual void Login() {}
   // The zoom menu's item of 'percent' gets the check mark; none of that percentage: nothing.
   virtual void CheckZoomItem(int /*percent*/) {}
+  // The trees and the widgets around them; nullptr: the window has none.
+  virtual TNavigation *Navigation() { return nullptr; }
+  // Pages shows the chart tab (GrafikonTab).
+  virtual bool GrafikonTabShown() const { return false; }
+  // Pages shows the map tab, or the chart tab.
+  virtual void ShowTerkepTab() {}
+  virtual void ShowGrafikonTab() {}
+  // Loads the chart of the chart tabs' current tab, as their change handler does.
+  virtual void GrafikonPagesChange() {}
 };
 
 } // namespace tarvindo

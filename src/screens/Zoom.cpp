@@ -39,8 +39,10 @@ void TScreens::SetZoom(double percent) {
     bool old;
     ~TRestore() { flag = old; }
   } restore{buildingPages_, wasBuilding};
-  if (context.Runtime.Run.DesignerMode)
+  if (context.Runtime.Run.DesignerMode) {
+    TervezoModClick();
     host.ResizerDeactivate();
+  }
   if (QTabWidget *pages = MonitorPages(1))
     FreePageObjects(pages);
   for (std::unique_ptr<TMonitorForm> &form : monitorForms_) {

@@ -503,6 +503,7 @@ void TMainForm::BuildWidgets() {
         ClearOldUndo(*dm);
     }
   });
+  BuildMapTrees();
 
   // The last panel shows the map refresh time; PLC panels are inserted before it.
   auto *lastPanel = new QLabel(this);

@@ -20,6 +20,7 @@
 #include "ErrorLine.h"
 #include "ExpressionForm.h"
 #include "MailQueue.h"
+#include "MapTrees.h"
 #include "PlcEditForm.h"
 #include "PlcPages.h"
 #include "PlcPorts.h"
@@ -56,11 +57,13 @@ class QTabBar;
 class QTabWidget;
 class QTextEdit;
 class QTimer;
+class QTreeWidget;
 class QToolButton;
 
 namespace tarvindo {
 
 class TAlarmSoundSettings;
+class TdkTreeBox;
 class TAlarmForm;
 class TAlarmList;
 class TCommWindows;
@@ -338,6 +341,13 @@ class TMainForm : public QMainWindow, public IScanHost {
   QMenu *ZoomMenu = nullptr;
   // The click of every zoom item: the zoom of its Tag.
   void N2001Click(QAction *sender);
+  // The navigation trees: the map tree at the top of MapsTreePanel, the chart tree at the left of
+  // GrafikonTab, each with its drop-down box placed on its tab (MainFormMaps.cpp).
+  QTreeWidget *MapsTree = nullptr;
+  TdkTreeBox *dkMapsTree = nullptr;
+  QTreeWidget *GrafTree = nullptr;
+  TdkTreeBox *dkGrafTree = nullptr;
+  TNavigation Navigation;
   QTabBar *GrafikonPages;
   QWidget *GrafikonSetPanel;
   QTabWidget *SetPages;
@@ -413,6 +423,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   void TryCloseBySignal();
   // The map page control's change and mouse-up handlers, passed on to the screens (MainFormMaps.cpp).
   void ConnectMapTabs();
+  // The trees, and the handlers of the main pages' change and of the designer switch that reach
+  // the map pages.
+  void BuildMapTrees();
 
   // What the system variables read of the station.
   class TFormCalcHost : public ICalcHost {
@@ -531,6 +544,11 @@ class TMainForm : public QMainWindow, public IScanHost {
     void ShowNevjegyTab() override;
     void Login() override;
     void CheckZoomItem(int percent) override;
+    TNavigation *Navigation() override;
+    bool GrafikonTabShown() const override;
+    void ShowTerkepTab() override;
+    void ShowGrafikonTab() override;
+    void GrafikonPagesChange() override;
 
    private:
     // The chart objects' handlers, passed on to the trends.

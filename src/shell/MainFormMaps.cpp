@@ -2,13 +2,18 @@
 // guard the change with the user's rights; what the screens ask back of the window for it.
 #include "MainForm.h"
 
+#include "AlarmForm.h"
+#include "AlarmList.h"
+#include "DkTreeBox.h"
 #include "ExceptionText.h"
 #include "UserForm.h"
 
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 namespace tarvindo {
 
@@ -98,6 +103,112 @@ void TMainForm::TFormScreensHost::Login() {
   TUserForm dialog(form.context, &form);
   dialog.exec();
   form.loginDialogOpen = false;
+}
+
+} // namespace tarvindo
+
+namespace tarvindo {
+
+namespace {
+
+// The chart tree stands at the left of the chart tab, beside its layout, which keeps the tree's
+// width free while the tree shows.
+class TLeftTree : public QObject {
+ public:
+  TLeftTree(QWidget *tab, QWidget *tree) : QObject(tab), tab_(tab), tree_(tree) {
+    tab->installEventFilter(this);
+    tree->installEventFilter(this);
+  }
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::Hide ||
+        e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)
+      Place();
+    return false;
+  }
+  void Place() {
+    const bool shown = !tree_->isHidden();
+    tree_->setGeometry(0, 0, tree_->width(), tab_->height());
+    if (QLayout *layout = tab_->layout()) {
+      QMargins m = layout->contentsMargins();
+      m.setLeft(shown ? tree_->width() : 0);
+      layout->setContentsMargins(m);
+    }
+  }
+
+ private:
+  QWidget *tab_;
+  QWidget *tree_;
+};
+
+QTreeWidget *NewTree(QWidget *parent, const char *name) {
+  auto *tree = new QTreeWidget(parent);
+  tree->setObjectName(QString::fromLatin1(name));
+  tree->setHeaderHidden(true);
+  tree->setColumnCount(1);
+  tree->setIndentation(16);
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The node under the mouse lights up.
+  tree->setMouseTracking(true);
+  tree->setAttribute(Qt::WA_Hover);
+  return tree;
+}
+
+} // namespace
+
+void TMainForm::BuildMapTrees() {
+  MapsTree = NewTree(MapsTreePanel, "MapsTree");
+  if (auto *panel = qobject_cast<QBoxLayout *>(MapsTreePanel->layout()))
+    panel->insertWidget(0, MapsTree, 1);
+  dkMapsTree = new TdkTreeBox(TerkepTab);
+  dkMapsTree->setObjectName(QStringLiteral("dkMapsTree"));
+  dkMapsTree->move(-1000, -1000);
+  GrafTree = NewTree(GrafikonTab, "GrafTree");
+  GrafTree->resize(200, GrafTree->height());
+  new TLeftTree(GrafikonTab, GrafTree);
+  dkGrafTree = new TdkTreeBox(GrafikonTab);
+  dkGrafTree->setObjectName(QStringLiteral("dkGrafTree"));
+  dkGrafTree->move(-1000, -1000);
+  Navigation.MapsTreePanel = MapsTreePanel;
+  Navigation.MapsTree = MapsTree;
+  Navigation.AlarmsMemo = AlarmsMemo;
+  Navigation.EventsMemo = EventsMemo;
+  Navigation.dkMapsTree = dkMapsTree;
+  Navigation.GrafTree = GrafTree;
+  Navigation.dkGrafTree = dkGrafTree;
+  Navigation.MapPages = MapPages;
+  Navigation.GrafikonPages = GrafikonPages;
+
+  // The map tab shown: designer mode once more when on, then the page's own change.
+  connect(Pages, &QTabWidget::currentChanged, this, [this] {
+    if (Pages->currentWidget() != TerkepTab)
+      return;
+    if (run.DesignerMode)
+      screens->TervezoModClick();
+    screens->cxMapPagesChange();
+  });
+  // After the form's own handler, which has switched the run state's mode.
+  connect(TervezoMod, &QAction::toggled, this, [this] { screens->TervezoModClick(); });
+}
+
+TNavigation *TMainForm::TFormScreensHost::Navigation() {
+  form.Navigation.AlarmText = form.alarmForm ? form.alarmForm->Memo1 : nullptr;
+  return &form.Navigation;
+}
+
+bool TMainForm::TFormScreensHost::GrafikonTabShown() const {
+  return form.Pages && form.Pages->currentWidget() == form.GrafikonTab;
+}
+
+void TMainForm::TFormScreensHost::ShowTerkepTab() {
+  form.Pages->setCurrentWidget(form.TerkepTab);
+}
+
+void TMainForm::TFormScreensHost::ShowGrafikonTab() {
+  form.Pages->setCurrentWidget(form.GrafikonTab);
+}
+
+void TMainForm::TFormScreensHost::GrafikonPagesChange() {
+  form.trends->GrafikonPagesChange();
 }
 
 } // namespace tarvindo

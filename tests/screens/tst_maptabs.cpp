@@ -6,6 +6,8 @@
 #include "AbrakColors.h"
 #include "BlinkShape.h"
 
+#include <QApplication>
+#include <QStyle>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -232,6 +234,8 @@ void TestMapTabs::changeSetsPageColor() {
   QCOMPARE(rig.Maps().FieldByName("ID").AsInteger(), b);
   rig.mapPages.setCurrentIndex(rig.Index(a));
   QCOMPARE(MapPageColor(), TColor(0x112233));
+  // The hints of the objects show 200 ms after the mouse stops.
+  QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 200);
 
   // In designer mode the page container gets the designer's frame.
   rig.run.DesignerMode = true;

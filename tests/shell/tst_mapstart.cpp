@@ -1,6 +1,7 @@
 // The first activation of the main window on a project with the screens attached: every page built
 // at the stored zoom, one map table per map, the start map by the logged-in user's rights (the
 // about page without one); afterwards a page change needs the rights.
+#include "AbrakColors.h"
 #include "DmData.h"
 #include "MainForm.h"
 #include "RaScrollBox.h"
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -66,6 +68,10 @@ struct TStartRig {
   QString CurrentMap() { return form.MapPages->tabText(form.MapPages->currentIndex()); }
 };
 
+QString TTreeSelected(QTreeWidget *tree) {
+  return tree->currentItem() ? tree->currentItem()->text(0) : QString();
+}
+
 } // namespace
 
 class TestMapStart : public QObject {
@@ -76,6 +82,7 @@ class TestMapStart : public QObject {
   void startMapByRights();
   void noPermittedMap();
   void zoomOfSettingsAndMenu();
+  void designerModeAndMapTab();
 };
 
 void TestMapStart::startMapByRights_data() {
@@ -165,6 +172,52 @@ void TestMapStart::zoomOfSettingsAndMenu() {
   QCOMPARE(checkedItem(), QStringLiteral("N671"));
   QCOMPARE(rig.form.ZoomMenu->title(), QStringLiteral("Nagyítás"));
   QCOMPARE(rig.form.ZoomMenu->actions().size(), 10);
+}
+
+// The trees of the start-up; designer mode switched on and off through its menu item; the map
+// tab shown again runs the page change.
+void TestMapStart::designerModeAndMapTab() {
+  TStartRig rig(-1);
+  const auto lines = [&rig] {
+    QStringList l;
+    for (QTreeWidgetItem *item :
+         rig.form.MapsTree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+      l << item->text(0);
+    return l;
+  };
+  QCOMPARE(lines().mid(0, 4), (QStringList{"Térképek", "Zárt", "Fejléc", "Nyílt"}));
+  QCOMPARE(TTreeSelected(rig.form.MapsTree), QStringLiteral("Nyílt"));
+
+  const int popup = rig.AddMap(QStringLiteral("Felugró"), 0, false);
+  TDataSet &maps = *rig.data.MapsT();
+  QVERIFY(maps.Locate(QStringLiteral("ID"), popup));
+  maps.Edit();
+  maps.FieldByName("OnlyPopup").SetAsBoolean(true);
+  maps.FieldByName("Color").SetAsInteger(0x123456);
+  maps.Post();
+  rig.form.TervezoMod->setChecked(true);
+  QWidget *sheet = nullptr;
+  for (int i = 0; i < rig.form.MapPages->count(); ++i) {
+    QVERIFY(rig.form.MapPages->isTabVisible(i));
+    if (rig.form.MapPages->tabText(i) == QStringLiteral("Felugró"))
+      sheet = rig.form.MapPages->widget(i);
+  }
+  QVERIFY(sheet);
+  QVERIFY(lines().contains(QStringLiteral("Felugró")));
+  rig.form.TervezoMod->setChecked(false);
+  QVERIFY(!rig.form.MapPages->isTabVisible(rig.form.MapPages->indexOf(sheet)));
+  QVERIFY(!lines().contains(QStringLiteral("Felugró")));
+  QCOMPARE(rig.form.MapTables.size(), std::size_t(4));
+
+  // The map tab shown again: the page change runs (the page colour is the page's).
+  QVERIFY(maps.Locate(QStringLiteral("MapName"), QStringLiteral("Nyílt")));
+  maps.Edit();
+  maps.FieldByName("Color").SetAsInteger(0x654321);
+  maps.Post();
+  SetMapPageColor(0);
+  rig.form.Pages->setCurrentWidget(rig.form.NevjegyTab);
+  rig.form.Pages->setCurrentWidget(rig.form.TerkepTab);
+  QCOMPARE(MapPageColor(), TColor(0x654321));
 }
 
 QTEST_MAIN(TestMapStart)
