@@ -197,14 +197,18 @@ void TMainForm::AttachDataModule(TDm *dm) {
                                       screensHost));
     ownScreens = true;
     // Only now: the data module's start-up posts its settings before any page can be built.
-    AttachSettingsHandlers(*dm, {[this] { return screens->Zoom(); },
-                                 [this](double percent) {
-                                   try {
-                                     screens->SetZoom(percent);
-                                   } catch (...) {
-                                     WErrorInfo(QStringLiteral("Térképen hiba: ") + CurrentExceptionText());
-                                   }
-                                 }});
+    // The data module may outlive the window: then its posts apply nothing.
+    AttachSettingsHandlers(*dm,
+                           {[self = QPointer<TMainForm>(this)] { return self ? self->screens->Zoom() : 0.0; },
+                            [self = QPointer<TMainForm>(this)](double percent) {
+                              if (!self)
+                                return;
+                              try {
+                                self->screens->SetZoom(percent);
+                              } catch (...) {
+                                self->WErrorInfo(QStringLiteral("Térképen hiba: ") + CurrentExceptionText());
+                              }
+                            }});
   } else {
     // The per-map tables read the project of the module that goes.
     if (ownScreens) {
