@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -107,6 +108,21 @@ int ListHeight(QTreeWidget *tree, int least) {
   return height;
 }
 
+// The width of a panel that a splitter or its parent's margins keep at the side.
+void SetWidth(QWidget *w, int width) {
+  if (auto *split = qobject_cast<QSplitter *>(w->parentWidget())) {
+    QList<int> sizes = split->sizes();
+    const int at = split->indexOf(w);
+    if (at >= 0 && at + 1 < sizes.size()) {
+      sizes[at + 1] = std::max(sizes[at + 1] + sizes[at] - width, 1);
+      sizes[at] = width;
+      split->setSizes(sizes);
+      return;
+    }
+  }
+  w->resize(width, w->height());
+}
+
 } // namespace
 
 void TScreens::CreateTree() {
@@ -191,10 +207,11 @@ void TScreens::CreateTree() {
            QStringLiteral("select ID, Grafikon from Grafikon where tree is null order by gindex"),
            QStringLiteral("select ID, Grafikon from Grafikon where tree=? order by gindex"), false);
 
+    // The widths are where the trees start; the window's least width stays as it was.
     n->dkMapsTree->setFixedWidth(integer("TreeWidth"));
-    n->MapsTreePanel->setFixedWidth(integer("TreeWidth"));
+    SetWidth(n->MapsTreePanel, integer("TreeWidth"));
     n->dkGrafTree->setFixedWidth(integer("GrafTreeWidth"));
-    n->GrafTree->setFixedWidth(integer("GrafTreeWidth"));
+    SetWidth(n->GrafTree, integer("GrafTreeWidth"));
     n->MapsTreeHeight = ListHeight(n->MapsTree, integer("TreeHeight"));
     n->GrafTreeHeight = ListHeight(n->GrafTree, integer("GrafTreeHeight"));
     n->dkMapsTree->ListHeight = n->MapsTreeHeight;
