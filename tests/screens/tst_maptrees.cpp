@@ -117,6 +117,7 @@ class TestMapTrees : public QObject {
   void failureLeavesTreesExpanded();
   void fontTexts_data();
   void fontTexts();
+  void treeBox();
 };
 
 // Two levels under each root; a top-level popup-only map only in designer mode, a popup-only
@@ -336,6 +337,37 @@ void TestMapTrees::fontTexts() {
   rig.screens.CreateTree();
   QCOMPARE(rig.grafBox->font().pointSize(), 13);
   QCOMPARE(rig.grafBox->height(), 2 * QFontInfo(rig.grafBox->font()).pixelSize());
+}
+
+// The drop-down tree box: its list as wide as the box and four indents and ListHeight high below
+// it; a close-up takes the chosen node's text only when accepted, and runs OnCloseUp either way.
+void TestMapTrees::treeBox() {
+  QWidget window;
+  window.resize(400, 300);
+  TdkTreeBox box(&window);
+  box.setGeometry(10, 10, 150, 24);
+  auto *root = new QTreeWidgetItem(box.Items(), {QStringLiteral("Térképek")});
+  auto *a = new QTreeWidgetItem(root, {QStringLiteral("A")});
+  box.ListHeight = 120;
+  QStringList calls;
+  box.OnDropDown = [&](TdkTreeBox *) { calls << QStringLiteral("drop"); };
+  box.OnCloseUp = [&](TdkTreeBox *b) { calls << QStringLiteral("close ") + b->Text(); };
+  window.show();
+  box.DropDown();
+  QVERIFY(box.Items()->isVisible());
+  QCOMPARE(box.Items()->size(), QSize(150 + 4 * box.Items()->indentation(), 120));
+  QCOMPARE(box.Items()->pos(), box.mapToGlobal(QPoint(0, 24)));
+  box.Items()->setCurrentItem(a);
+  box.CloseUp(false);
+  QVERIFY(!box.Items()->isVisible());
+  QCOMPARE(box.Text(), QString());
+  box.showPopup();
+  QTest::keyClick(box.Items(), Qt::Key_Escape);
+  QCOMPARE(box.Text(), QString());
+  box.DropDown();
+  box.CloseUp(true);
+  QCOMPARE(box.Text(), QStringLiteral("A"));
+  QCOMPARE(calls, (QStringList{"drop", "close ", "drop", "close ", "drop", "close A"}));
 }
 
 QTEST_MAIN(TestMapTrees)
