@@ -1,7 +1,7 @@
 // Builds the demo project into an empty folder with the program's own start-up and tables: the
-// data module creates the project and data store files, then the PLCs, variables, event groups and
-// event conditions of the demo plant go in as rows through the datasets; no computer is marked to
-// save the data. Usage:
+// data module creates the project and data store files, then the PLCs, variables, event groups,
+// event conditions and map pages of the demo plant go in as rows through the datasets; no computer
+// is marked to save the data. Usage:
 // tarvindo_demo <project folder>.
 #include "Dm.h"
 #include "DmStartUp.h"
@@ -176,6 +176,238 @@ void BuildEvents(TDm &dm) {
                       {"AlarmOffScan", 3}});
 }
 
+// The plant's map pages. Colours are stored as 0xBBGGRR.
+constexpr int kPageColor = 0xF0F0F0;
+constexpr int kWater = 0xE0A040;
+constexpr int kSteel = 0xA0A0A0;
+constexpr int kGreen = 0x00C000;
+
+// A text, value display or other object of 'map' at (x, y), w × h, with the given columns.
+void Control(TDataSet &controls, int map, int x, int y, int w, int h, TRow row) {
+  static int zOrder = 0;
+  controls.Append();
+  controls.FieldByName("MapID").SetAsInteger(map);
+  controls.FieldByName("Xpoz").SetAsInteger(x);
+  controls.FieldByName("YPoz").SetAsInteger(y);
+  controls.FieldByName("Width").SetAsInteger(w);
+  controls.FieldByName("Height").SetAsInteger(h);
+  controls.FieldByName("Zorder").SetAsInteger(++zOrder);
+  controls.FieldByName("FontName").SetAsString(QStringLiteral("DejaVu Sans"));
+  for (const auto &[field, value] : row)
+    controls.FieldByName(field).SetValue(value);
+  controls.Post();
+}
+
+// A value display with its header: 'expression' shown by 'format' (-1 whole, -2 one decimal) with
+// 'suffix'; read-only unless 'entry' (a double click then opens the keypad).
+void Value(TDataSet &controls, int map, int x, int y, const QString &header, const QString &expression,
+           int format, const QString &suffix, bool entry = false) {
+  Control(controls, map, x, y, 150, 46,
+          {{"ControlType", QStringLiteral("4")},
+           {"Fejlec", header},
+           {"CaptionValue", expression},
+           {"ValueFormat", format},
+           {"UtoTag", suffix},
+           {"FontSize", 12},
+           {"Font2Size", 8},
+           {"Bold", true},
+           {"Color1", entry ? 0x804000 : 0x603010},
+           {"Color3", entry ? 0xC08020 : 0x603010},
+           {"ReadOnly", !entry},
+           {"Minimum", entry ? QVariant(QStringLiteral("0")) : QVariant()},
+           {"Maximum", entry ? QVariant(QStringLiteral("100")) : QVariant()}});
+}
+
+// The plant page: the tank's level as a bar graph, the pump as a lamp, the pipes flowing while the
+// pump runs and the valve is open, the valve as a shape filled by its opening, the values, a step
+// button and a keypad entry on the valve, the simulators' values and a clock; a button opens the
+// second page. The station starts on it.
+void BuildMaps(TDm &dm) {
+  TDataSet &maps = dm.DataSet(QStringLiteral("MapsT"));
+  TDataSet &controls = dm.DataSet(QStringLiteral("ControlsT"));
+  // The start-up's example page gives way to the plant's.
+  while (!controls.IsEmpty())
+    controls.Delete();
+  while (!maps.IsEmpty())
+    maps.Delete();
+  const int plant = Append(maps, {{"MapName", QStringLiteral("Tartály")},
+                                  {"Color", kPageColor},
+                                  {"MapIndex", 1},
+                                  {"Width", 1000},
+                                  {"Height", 640},
+                                  {"X", 20},
+                                  {"Y", 20}});
+  const int simulators = Append(maps, {{"MapName", QStringLiteral("Szimulátorok")},
+                                       {"Color", 0xF8F0E8},
+                                       {"MapIndex", 2},
+                                       {"Width", 700},
+                                       {"Height", 420},
+                                       {"X", 60},
+                                       {"Y", 60}});
+  const QString clock = QStringLiteral("YYYY.MM.DD. HH:NN:SS");
+  // The left panel shows the map tree over the alarms and the events.
+  TDataSet &settings = dm.DataSet(QStringLiteral("SettingsT"));
+  settings.First();
+  settings.Edit();
+  settings.FieldByName("AlarmsBelowTree").SetAsBoolean(true);
+  settings.FieldByName("EventsBelowTree").SetAsBoolean(true);
+  settings.Post();
+
+  Control(controls, plant, 20, 12, 420, 36,
+          {{"ControlType", QStringLiteral("1")},
+           {"ControlType2", 0},
+           {"Caption", QStringLiteral("Tartály: szint, szivattyú és szelep")},
+           {"FontSize", 16},
+           {"Bold", true},
+           {"Color2", 0x202020},
+           {"Transparent", true},
+           {"NoFrame", true}});
+  Control(controls, plant, 760, 12, 220, 30,
+          {{"ControlType", QStringLiteral("1")}, {"ControlType2", 8}, {"Caption", clock}, {"FontSize", 11}});
+  // Inflow: the pump's pipe rises into the tank while the pump runs.
+  Control(controls, plant, 60, 440, 200, 16,
+          {{"ControlType", QStringLiteral("2")},
+           {"DisplayContent", 101},
+           {"CaptionValue", QStringLiteral("Szivattyu")},
+           {"Sebesseg", QStringLiteral("5")},
+           {"Color1", kSteel}});
+  Control(controls, plant, 260, 380, 60, 76,
+          {{"ControlType", QStringLiteral("2")},
+           {"DisplayContent", 105},
+           {"ControlType2", 1},
+           {"Sebesseg", QStringLiteral("16")},
+           {"CaptionValue", QStringLiteral("Szivattyu")},
+           {"Maximum", QStringLiteral("5")},
+           {"Color1", kSteel}});
+  Control(controls, plant, 30, 420, 56, 56,
+          {{"ControlType", QStringLiteral("2")},
+           {"DisplayContent", 103},
+           {"ControlType2", 1},
+           {"Fejlec", QStringLiteral("P")},
+           {"CaptionValue", QStringLiteral("Szivattyu")},
+           {"Color1", 0x404040},
+           {"Color2", kGreen}});
+  Control(controls, plant, 20, 480, 110, 20,
+          {{"ControlType", QStringLiteral("1")},
+           {"ControlType2", 0},
+           {"Caption", QStringLiteral("Szivattyú")},
+           {"FontSize", 9},
+           {"Color2", 0x202020},
+           {"Transparent", true},
+           {"NoFrame", true}});
+  // The tank.
+  Control(controls, plant, 330, 90, 90, 360,
+          {{"ControlType", QStringLiteral("5")},
+           {"CaptionValue", QStringLiteral("Szint")},
+           {"CaptionValueMin", QStringLiteral("0")},
+           {"CaptionValueMax", QStringLiteral("100")},
+           {"ReadOnly", true},
+           {"ScaleTicks", true},
+           {"MajorTicks", 5},
+           {"MinorTicks", 4},
+           {"XIncrement", 24},
+           {"Decimals", 0},
+           {"FontSize", 9},
+           {"Color1", 0xFFFFFF},
+           {"Color3", kWater}});
+  Value(controls, plant, 320, 40, QStringLiteral("Szint"), QStringLiteral("Szint"), -2, QStringLiteral(" %"));
+  // Outflow through the valve.
+  Control(controls, plant, 460, 420, 120, 16,
+          {{"ControlType", QStringLiteral("2")},
+           {"DisplayContent", 101},
+           {"CaptionValue", QStringLiteral("Szelep > 0")},
+           {"Sebesseg", QStringLiteral("5")},
+           {"Color1", kSteel}});
+  Control(controls, plant, 580, 404, 48, 48,
+          {{"ControlType", QStringLiteral("2")},
+           {"DisplayContent", 0},
+           {"ControlType2", 1},
+           {"CaptionValue", QStringLiteral("Szelep")},
+           {"Color1", kWater},
+           {"Color3", 0xFFFFFF},
+           {"Fejlec", QStringLiteral("Szelep")}});
+  Control(controls, plant, 628, 420, 120, 16,
+          {{"ControlType", QStringLiteral("2")},
+           {"DisplayContent", 101},
+           {"CaptionValue", QStringLiteral("Szelep > 0")},
+           {"Sebesseg", QStringLiteral("5")},
+           {"Color1", kSteel}});
+  // The valve's opening: a step button that opens it by one more per cent (after 100 % it closes)
+  // and a keypad entry.
+  QStringList steps;
+  for (int percent = 0; percent <= 100; ++percent)
+    steps << QStringLiteral("Szelep: %1 %").arg(percent);
+  Value(controls, plant, 560, 250, QStringLiteral("Szelep nyitás (dupla katt.)"), QStringLiteral("Szelep"),
+        -1, QStringLiteral(" %"), true);
+  Control(controls, plant, 560, 310, 150, 40,
+          {{"ControlType", QStringLiteral("3")},
+           {"ClickOperation", 0},
+           {"CaptionValue", QStringLiteral("Szelep")},
+           {"Caption", steps.join(QLatin1Char('\n'))},
+           {"BtnFejlec", QStringLiteral("Léptetés")},
+           {"FontSize", 10}});
+  // The plant's values.
+  Value(controls, plant, 760, 90, QStringLiteral("Hőmérséklet"), QStringLiteral("Homerseklet"), -2,
+        QStringLiteral(" °C"));
+  Value(controls, plant, 760, 150, QStringLiteral("Nettó áramlás"), QStringLiteral("Aramlas"), -2,
+        QStringLiteral(" l/h"));
+  Value(controls, plant, 760, 210, QStringLiteral("Szivattyú indítások"), QStringLiteral("Inditasok"), -1,
+        {});
+  Value(controls, plant, 760, 270, QStringLiteral("Szivattyúzott"), QStringLiteral("Szivattyuzott"), -1,
+        QStringLiteral(" l"));
+  // The simulators' values.
+  Value(controls, plant, 20, 540, QStringLiteral("Szimulátor A: másodperc"), QStringLiteral("Masodperc"), -1,
+        {});
+  Value(controls, plant, 190, 540, QStringLiteral("Szimulátor A: hullám"), QStringLiteral("Hullam"), -3, {});
+  Value(controls, plant, 360, 540, QStringLiteral("Szimulátor B: órán belül"), QStringLiteral("PercSzamlalo"),
+        -1, QStringLiteral(" s"));
+  Control(controls, plant, 560, 540, 180, 46,
+          {{"ControlType", QStringLiteral("3")},
+           {"ClickOperation", 3},
+           {"PopupMap", simulators},
+           {"Fejlec", QStringLiteral("Szimulátorok")},
+           {"FontSize", 11}});
+
+  Control(controls, simulators, 20, 12, 420, 32,
+          {{"ControlType", QStringLiteral("1")},
+           {"ControlType2", 0},
+           {"Caption", QStringLiteral("A szimulált PLC-k")},
+           {"FontSize", 14},
+           {"Bold", true},
+           {"Color2", 0x202020},
+           {"Transparent", true},
+           {"NoFrame", true}});
+  Control(controls, simulators, 460, 12, 220, 30,
+          {{"ControlType", QStringLiteral("1")}, {"ControlType2", 8}, {"Caption", clock}, {"FontSize", 11}});
+  Value(controls, simulators, 20, 70, QStringLiteral("Másodperc"), QStringLiteral("Masodperc"), -1, {});
+  Value(controls, simulators, 190, 70, QStringLiteral("Előjeles perc"), QStringLiteral("Elojeles"), -1, {});
+  Value(controls, simulators, 360, 70, QStringLiteral("Mai másodpercek"), QStringLiteral("NapSzamlalo"), -1,
+        {});
+  Value(controls, simulators, 20, 130, QStringLiteral("Hullám"), QStringLiteral("Hullam"), -3, {});
+  Value(controls, simulators, 190, 130, QStringLiteral("Fél másodpercek"), QStringLiteral("Fel"), -2, {});
+  Value(controls, simulators, 360, 130, QStringLiteral("Órán belüli mp."), QStringLiteral("PercSzamlalo"), -1,
+        {});
+  Control(controls, simulators, 20, 200, 500, 40,
+          {{"ControlType", QStringLiteral("5")},
+           {"DisplayContent", 1},
+           {"CaptionValue", QStringLiteral("HullamPontos")},
+           {"CaptionValueMin", QStringLiteral("-100")},
+           {"CaptionValueMax", QStringLiteral("100")},
+           {"ReadOnly", true},
+           {"MajorTicks", 4},
+           {"MinorTicks", 4},
+           {"FontSize", 8},
+           {"Color1", 0xFFFFFF},
+           {"Color3", kWater}});
+  Control(controls, simulators, 20, 270, 30, 30,
+          {{"ControlType", QStringLiteral("2")},
+           {"DisplayContent", 103},
+           {"ControlType2", 1},
+           {"CaptionValue", QStringLiteral("Villogo")},
+           {"Color1", 0x404040},
+           {"Color2", kGreen}});
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -218,6 +450,7 @@ int main(int argc, char **argv) {
       else {
         BuildPlant(dm);
         BuildEvents(dm);
+        BuildMaps(dm);
         CreateHistoryTables(dm, hooks);
         // The start-up marked the builder's computer to save the data; the builder is no station.
         // Without the mark the first station to start the project becomes its saving computer.

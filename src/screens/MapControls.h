@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
@@ -49,6 +50,20 @@ template <class T> class TControlIdList {
     at->erase(at->begin());
     if (at->empty())
       byId_.erase(at);
+  }
+  // Removes and frees every entry for which 'pred' is true.
+  template <class TPred> void DeleteIf(TPred pred) {
+    for (auto it = items_.begin(); it != items_.end();) {
+      if (!pred(**it)) {
+        ++it;
+        continue;
+      }
+      const auto at = byId_.find((*it)->ControlID);
+      at->erase(std::find(at->begin(), at->end(), it));
+      if (at->empty())
+        byId_.erase(at);
+      it = items_.erase(it);
+    }
   }
   void Clear() {
     byId_.clear();

@@ -7,6 +7,7 @@
 #include "DmData.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "MonitorForm.h"
 #include "RaScrollBox.h"
 #include "RunState.h"
 #include "SqlDataSet.h"
@@ -73,8 +74,10 @@ void ScrollToOrigin(TRaScrollBox *box) {
 } // namespace
 
 QTabWidget *TScreens::MonitorPages(int monitor) {
-  // The further displays' windows are not made here; they have no page control yet.
-  return monitor == 1 ? host.MapPages() : nullptr;
+  if (monitor == 1)
+    return host.MapPages();
+  TMonitorForm *form = MonitorForm(monitor);
+  return form ? form->MapPages : nullptr;
 }
 
 TRaScrollBox *TScreens::PageBox(QWidget *sheet) {

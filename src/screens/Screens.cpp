@@ -3,9 +3,11 @@
 #include "Builders.h"
 #include "ChildIndex.h"
 #include "ClockFormat.h"
+#include "Displays.h"
 #include "DmData.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "MonitorForm.h"
 #include "RaScrollBox.h"
 #include "RunState.h"
 
@@ -29,6 +31,7 @@ int TScreensStandIn::MonitorCount() const {
 
 TScreens::TScreens(const TScreensContext &context, IScreensHost &host) : context(context), host(host) {
   clockText_ = ClockText;
+  displays_ = std::make_shared<TSystemDisplays>();
   RegisterBuilders(*this);
 }
 
@@ -42,10 +45,6 @@ TScreens::~TScreens() {
 
 void TScreens::WErrorInfo(const QString &text) {
   context.Runtime.Errors.WErrorInfo(text);
-}
-
-int TScreens::MonitorCount() const {
-  return int(QGuiApplication::screens().size());
 }
 
 QString TScreens::ClockCaption(const QString &format) const {
@@ -89,31 +88,6 @@ QList<IHistoryCharts::TMapChart> TScreens::TrendMapControls() {
     if (c->TrendGrafikon())
       charts.append({c->ControlID, c->Name});
   return charts;
-}
-
-void TScreens::SetZoom(double percent) {
-  if (percent == FZoom * 100.0)
-    return;
-  FZoom = percent / 100.0;
-  if (QTabWidget *pages = MonitorPages(1)) {
-    FreePageObjects(pages);
-    InsertMapControls(1, true);
-  }
-}
-
-void TScreens::FreePageObjects(QTabWidget *pages) {
-  for (int i = pages->count() - 1; i >= 0; --i) {
-    TRaScrollBox *box = PageBox(pages->widget(i));
-    if (!box)
-      continue;
-    const QList<QWidget *> objects = box->Page()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
-      const int id = Tag(*it);
-      context.MapControls.DeleteID(id);
-      context.ClockControls.DeleteID(id);
-      delete *it;
-    }
-  }
 }
 
 } // namespace tarvindo

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QSet>
 
 #include <array>
@@ -22,10 +24,14 @@
 
 class QPoint;
 class QTabWidget;
+class QTreeWidget;
 class QWidget;
 
 namespace tarvindo {
 
+class IDisplays;
+class TdkTreeBox;
+class TMonitorForm;
 class TRaScrollBox;
 class TVar;
 
@@ -63,6 +69,15 @@ class IScreens {
   virtual QList<IHistoryCharts::TMapChart> TrendMapControls() = 0;
   // The OnPopup handler of the map pages' context menu (TerkepMenu).
   virtual void TerkepMenuPopup() = 0;
+
+  // --- Map tabs ----------------------------------------------------------------------------------
+  // The change handler of the main window's map page control: 'index' has become its current
+  // page. The screens may refuse the change and put the page that was shown back.
+  virtual void MapPagesCurrentChanged(int /*index*/) {}
+  // The mouse button was released at 'point' of the map page control.
+  virtual void cxMapPagesMouseUp(const QPoint & /*point*/) {}
+  // Designer mode (the run state's DesignerMode, switched or not) applied to the map pages.
+  virtual void TervezoModClick() {}
 };
 
 // Until the screens are built: no pages, no trees, no popups, no clocks; the zoom is only
@@ -107,22 +122,15 @@ class TScreens : public QObject, public IScreens {
   // Never throws: each row's failure is reported and the next row follows.
   void TerkepFrissites() override;
   void RefresClocks() override;
-  void CreateTree() override {}
-  void cxMapPagesChange() override {}
   // FZoom: 0 until the first zoom, so that the first activation builds every page.
   double Zoom() const override { return FZoom; }
-  // The zoom setter: a new zoom frees every object of the main window's pages (their registry
-  // entries go with them) and builds every page again.
-  void SetZoom(double percent) override;
+
   // TMapTable.Create: loaded at once; a failure is reported ("A térkép tábla objektumot nem
   // sikerült megnyitni.", the message and the statement) and the table stays closed.
   std::unique_ptr<TMapTable> CreateMapTable(int mapId) override;
   // Popups.cpp: within ten windows, with the map's level and user group.
   void PopupMap(bool grafikon, int mapOrVarId) override;
-  std::optional<int> FindRightMap() override { return std::nullopt; }
   QWidget *FindMapPage(int Monitor, int ID) override;
-  int MonitorCount() const override;
-  void ShowMonitorForm(int) override {}
   QWidget *FindControlByID(int ID) override;
   QList<IHistoryCharts::TMapChart> TrendMapControls() override;
   // The menu opens without further condition.
@@ -208,9 +216,10 @@ class TScreens : public QObject, public IScreens {
   // check. A cell without a variable does nothing.
   void StringGridClick(QWidget *sender);
   void StringGridDblClick(QWidget *sender);
-  // The scroll handlers of the page containers: empty until the map tabs come.
-  void RaScrollBox1VScrollEnd(TRaScrollBox *) {}
-  void RaScrollBox1HScrollEnd(TRaScrollBox *) {}
+  // The scroll handlers of the page containers: in designer mode the page's design limits follow
+  // the scrolling.
+  void RaScrollBox1VScrollEnd(TRaScrollBox *);
+  void RaScrollBox1HScrollEnd(TRaScrollBox *);
 
   // --- Lookup ----------------------------------------------------------------------------------
   QString ControlName(TDataSet &ControlsT) const;
@@ -311,6 +320,84 @@ class TScreens : public QObject, public IScreens {
   bool PopupRightsOk(int mapId);
 
   bool registerControls_ = true;
+
+ public:
+  // --- Map tabs and the start map (MapTabs.cpp) --------------------------------------------------
+  // The first Maps row, in table order, that the logged-in user may open and that is more than a
+  // heading of the trees; MapsT stays on it. None when there is none.
+  std::optional<int> FindRightMap() override;
+  // Before the main window's map page control shows 'NewPage': the Maps row of its caption, the
+  // rights (with the login offered once; during the start-up every change is allowed) and the
+  // first values of its objects. False refuses the change ("map name ... not found!" for a caption
+  // without a row; with no permitted map at all the about page is shown).
+  bool cxMapPagesPageChanging(QWidget *NewPage);
+  // After the page changed: MapPageColor, designer mode's frame, the map tree's selection, the
+  // hint timing.
+  void cxMapPagesChange() override;
+  // Runs the two handlers above for the page control's change, putting the page that was shown back
+  // when the change is refused. Changes while the pages are being built are only taken note of.
+  void MapPagesCurrentChanged(int index) override;
+  // Where the mouse button was last released on the map page control (the designer places new
+  // objects there).
+  void cxMapPagesMouseUp(const QPoint &point) override { MapPagesClickPoint = point; }
+  QPoint MapPagesClickPoint;
+
+ private:
+  // The objects of the map page 'sheet' take the current values (live charts excepted).
+  void MapPageFirstValues(QWidget *sheet);
+  // The current MapsT row may be opened by the logged-in user.
+  bool MapRightsOk();
+  // The map page the page control showed last; the page a refused change returns to.
+  QPointer<QWidget> shownMapPage_;
+  bool inPageChanging_ = false;
+  bool buildingPages_ = false;
+
+ public:
+  // --- Zoom and further displays (Zoom.cpp) ------------------------------------------------------
+  // The zoom setter: a new zoom frees every object of the main window's pages and the windows of
+  // the further displays (the registry entries of every object freed go with them, those on page
+  // control tabs and inside other objects too), builds every page again, builds the windows of
+  // displays 2 and 3 where the system has them and Settings' Monitors asks for them, and moves the
+  // zoom menu's check mark. Outside the start-up and designer mode the rebuilt windows show at once.
+  void SetZoom(double percent) override;
+  // The number of displays, as the displays tell.
+  int MonitorCount() const override;
+  // Shows the window of display 2 or 3, when it exists.
+  void ShowMonitorForm(int monitor) override;
+  // The window of display 2 or 3; nullptr while it does not exist.
+  TMonitorForm *MonitorForm(int monitor) const;
+  // Where the displays are: the system's unless replaced (tests).
+  void SetDisplays(std::shared_ptr<const IDisplays> displays) { displays_ = std::move(displays); }
+
+ private:
+  std::shared_ptr<const IDisplays> displays_;
+  std::array<std::unique_ptr<TMonitorForm>, 2> monitorForms_;
+  // Frees the object 'object' of a page with every object it holds, and their registry entries.
+  void FreeObject(QWidget *object);
+
+ public:
+  // --- Navigation trees and designer mode (MapTrees.cpp) -----------------------------------------
+  // Rebuilds the four trees of the maps and charts (two levels under "Térképek" and "Grafikonok";
+  // a top-level popup-only map only in designer mode) and applies the navigation settings: where
+  // the trees show, their fonts, widths and list heights, the alarm and event lists under the map
+  // tree. A failure is reported ("Hiba a grafikon fa létrhozásakor. "); the trees are expanded
+  // however it ends.
+  void CreateTree() override;
+  // A click on the map tree or the chart tree: a root shows its main page; a map opens its page,
+  // a chart its tab, and the trees of the other page select it too.
+  void GrafTreeClick(QTreeWidget *Sender);
+  // The choice of a drop-down tree box, as the click of a tree view.
+  void dkMapsTreeCloseUp(TdkTreeBox *Sender);
+  // Entering designer mode builds the pages of popup-only maps, shows every tab, hides the further
+  // displays' windows and closes the popup maps; leaving it shows the tabs of the pages, refills
+  // the map tables, refreshes the pages and shows the further displays' windows again. Both
+  // rebuild the trees.
+  void TervezoModClick() override;
+
+ private:
+  // The map tree (and its box) select the map 'mapName' unless it is selected already.
+  void SelectMapInTrees(const QString &mapName);
+  bool navigationConnected_ = false;
 };
 
 } // namespace tarvindo

@@ -14,6 +14,7 @@ namespace tarvindo {
 
 class IChartHandlers;
 class TRaScrollBox;
+struct TNavigation;
 
 class IScreensHost {
  public:
@@ -80,6 +81,22 @@ class IScreensHost {
   // The width in pixels of the screen, which sets the font of a trend popup's chart; the primary
   // screen's by default.
   virtual int ScreenWidth();
+  // --- Map tabs ----------------------------------------------------------------------------------
+  // The main page control (Pages) takes the user's clicks; it does not during the start-up.
+  virtual bool PagesEnabled() const { return true; }
+  // Pages shows the about page (NevjegyTab).
+  virtual void ShowNevjegyTab() {}
+  // The zoom menu's item of 'percent' gets the check mark; none of that percentage: nothing.
+  virtual void CheckZoomItem(int /*percent*/) {}
+  // The trees and the widgets around them; nullptr: the window has none.
+  virtual TNavigation *Navigation() { return nullptr; }
+  // Pages shows the chart tab (GrafikonTab).
+  virtual bool GrafikonTabShown() const { return false; }
+  // Pages shows the map tab, or the chart tab.
+  virtual void ShowTerkepTab() {}
+  virtual void ShowGrafikonTab() {}
+  // Loads the chart of the chart tabs' current tab, as their change handler does.
+  virtual void GrafikonPagesChange() {}
 };
 
 } // namespace tarvindo

@@ -413,6 +413,7 @@ void TMainForm::BuildWidgets() {
     if (!TerkepMenu->isEmpty())
       TerkepMenu->popup(MapPages->mapToGlobal(at));
   });
+  ConnectMapTabs();
 
   auto *grafikonLayout = new QVBoxLayout(GrafikonTab);
   GrafikonPages = new QTabBar(GrafikonTab);
@@ -503,6 +504,7 @@ void TMainForm::BuildWidgets() {
         ClearOldUndo(*dm);
     }
   });
+  BuildMapTrees();
 
   // The last panel shows the map refresh time; PLC panels are inserted before it.
   auto *lastPanel = new QLabel(this);

@@ -20,6 +20,7 @@
 #include "ErrorLine.h"
 #include "ExpressionForm.h"
 #include "MailQueue.h"
+#include "MapTrees.h"
 #include "PlcEditForm.h"
 #include "PlcPages.h"
 #include "PlcPorts.h"
@@ -56,11 +57,13 @@ class QTabBar;
 class QTabWidget;
 class QTextEdit;
 class QTimer;
+class QTreeWidget;
 class QToolButton;
 
 namespace tarvindo {
 
 class TAlarmSoundSettings;
+class TdkTreeBox;
 class TAlarmForm;
 class TAlarmList;
 class TCommWindows;
@@ -344,6 +347,18 @@ class TMainForm : public QMainWindow, public IScanHost {
   QTabWidget *NevjegyPages;
   QTabWidget *MapPages;
   QMenu *TerkepMenu; // the context menu of the map pages
+  // The zoom menu "Nagyítás" of TerkepMenu: radio items whose Tag property is the percentage they
+  // apply (MainFormMaps.cpp).
+  QMenu *ZoomMenu = nullptr;
+  // The click of every zoom item: the zoom of its Tag.
+  void N2001Click(QAction *sender);
+  // The navigation trees: the map tree at the top of MapsTreePanel, the chart tree at the left of
+  // GrafikonTab, each with its drop-down box placed on its tab (MainFormMaps.cpp).
+  QTreeWidget *MapsTree = nullptr;
+  TdkTreeBox *dkMapsTree = nullptr;
+  QTreeWidget *GrafTree = nullptr;
+  TdkTreeBox *dkGrafTree = nullptr;
+  TNavigation Navigation;
   QTabBar *GrafikonPages;
   QWidget *GrafikonSetPanel;
   QTabWidget *SetPages;
@@ -417,6 +432,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   // message and the next step runs.
   void GuardedStep(const QString &text, const std::function<void()> &step);
   void TryCloseBySignal();
+  // The map page control's change and mouse-up handlers, passed on to the screens (MainFormMaps.cpp).
+  void ConnectMapTabs();
+  // The trees, and the handlers of the main pages' change and of the designer switch that reach
+  // the map pages.
+  void BuildMapTrees();
 
   // What the system variables read of the station.
   class TFormCalcHost : public ICalcHost {
@@ -534,6 +554,15 @@ class TMainForm : public QMainWindow, public IScanHost {
     void ShowLogin() override;
     // The recipe buttons, through the recipe editor.
     void Recept(int operation, int receptId, const QVariant &saveReceptId) override;
+    // The map tabs: Pages, the about page and the login dialog.
+    bool PagesEnabled() const override;
+    void ShowNevjegyTab() override;
+    void CheckZoomItem(int percent) override;
+    TNavigation *Navigation() override;
+    bool GrafikonTabShown() const override;
+    void ShowTerkepTab() override;
+    void ShowGrafikonTab() override;
+    void GrafikonPagesChange() override;
 
    private:
     // The chart objects' handlers, passed on to the trends.

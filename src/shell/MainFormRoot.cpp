@@ -6,11 +6,13 @@
 #include "Dm.h"
 #include "DmMaps.h"
 #include "DmPlc.h"
+#include "DmSettings.h"
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "EmailPage.h"
 #include "ErrorLog.h"
 #include "EventTables.h"
+#include "ExceptionText.h"
 #include "FontText.h"
 #include "HoliDays.h"
 #include "InfoForm.h"
@@ -196,6 +198,19 @@ void TMainForm::AttachDataModule(TDm *dm) {
                                                       ColorSchemaList, MapTables, TrendControlsT, PopupMaps},
                                       screensHost));
     ownScreens = true;
+    // Only now: the data module's start-up posts its settings before any page can be built.
+    // The data module may outlive the window: then its posts apply nothing.
+    AttachSettingsHandlers(*dm,
+                           {[self = QPointer<TMainForm>(this)] { return self ? self->screens->Zoom() : 0.0; },
+                            [self = QPointer<TMainForm>(this)](double percent) {
+                              if (!self)
+                                return;
+                              try {
+                                self->screens->SetZoom(percent);
+                              } catch (...) {
+                                self->WErrorInfo(QStringLiteral("Térképen hiba: ") + CurrentExceptionText());
+                              }
+                            }});
   } else {
     // The per-map tables read the project of the module that goes.
     if (ownScreens) {

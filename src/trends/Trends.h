@@ -22,6 +22,9 @@ class ITrends {
   virtual void OnChartScroll(QWidget *sender) = 0;
   virtual void TrendButtonClick(QWidget *sender) = 0;
   virtual void GrafikonIntervallChanged(QWidget *sender) = 0;
+
+  // The chart tabs' change: loads the chart of the current tab. Nothing until the trends are built.
+  virtual void GrafikonPagesChange() {}
 };
 
 // Until the trends are built: no variable is linked to a chart, and the charts answer no mouse.

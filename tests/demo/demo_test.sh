@@ -3,7 +3,8 @@
 # as the run script starts it, the station headless and on line for 20 s; then the history must
 # hold changing values of a Modbus TCP variable and of a simulated one, and the "Simulator" folder
 # of the program folder, and no other, the image files of every PLC, the tank's as read on line;
-# the plant's event conditions evaluated without a report.
+# the plant's event conditions evaluated without a report; the map pages in the project, each with
+# its objects, built and refreshed without a report.
 # Usage: demo_test.sh <source dir> <tarvindo> <tarvindo_demo> <plant_sim>
 set -euo pipefail
 src=$1 exe=$2 builder=$3 plant=$4
@@ -72,6 +73,20 @@ if [ "$conditions" != 3 ]; then
 fi
 if grep -hE "Ismeretlen változó|Hiba esemény feltétel" "$work/bin/LOG/"*.TXT 2>/dev/null; then
   echo "an event condition of the demo did not evaluate"
+  failed=1
+fi
+maps=$(sqlite3 "$project" "SELECT group_concat(MapName, ',') FROM (SELECT MapName FROM Maps ORDER BY MapIndex)")
+if [ "$maps" != "Tartály,Szimulátorok" ]; then
+  echo "the project's map pages are \"$maps\", not \"Tartály,Szimulátorok\""
+  failed=1
+fi
+empty=$(sqlite3 "$project" "SELECT count(*) FROM Maps WHERE ID NOT IN (SELECT MapID FROM Controls)")
+if [ "$empty" != 0 ]; then
+  echo "$empty map pages of the demo have no object"
+  failed=1
+fi
+if grep -hE "Térképen hiba|térkép elem|térkép frissítéskor|kezdő lap|not found!" "$work/bin/LOG/"*.TXT 2>/dev/null; then
+  echo "a map page of the demo did not build or refresh"
   failed=1
 fi
 if [ "$failed" != 0 ]; then
