@@ -237,31 +237,16 @@ void TScreens::GrafTreeClick(QTreeWidget *Sender) {
   }
   const QString name = node->text(0);
   if (TopOf(node)->text(0) == kMapsRoot) {
-    TDataSet *maps = context.Runtime.Data ? context.Runtime.Data->MapsT() : nullptr;
-    if (!maps || !maps->Locate(QStringLiteral("MapName"), name, loCaseInsensitive) ||
-        maps->FieldByName("OnlyTreeRoot").AsBoolean())
+    if (!SetTreeMapPage(*n, name))
       return;
-    for (int i = 0; i < n->MapPages->count(); ++i)
-      if (n->MapPages->tabText(i) == name) {
-        n->MapPages->setCurrentIndex(i);
-        break;
-      }
     host.ShowTerkepTab();
     if (Sender == n->GrafTree)
       SelectByName(n->MapsTree, n->dkMapsTree, name, kMapsRoot);
     return;
   }
-  TDataSet *grafikon = context.Runtime.Data ? context.Runtime.Data->GrafikonT() : nullptr;
-  if (!grafikon || !grafikon->Active() || !grafikon->Locate(QStringLiteral("Grafikon"), name) ||
-      grafikon->FieldByName("OnlyTreeRoot").AsBoolean())
-    return;
   const bool shown = host.GrafikonTabShown();
-  for (int i = 0; i < n->GrafikonPages->count(); ++i)
-    if (n->GrafikonPages->tabText(i) == name) {
-      const QSignalBlocker detached(n->GrafikonPages);
-      n->GrafikonPages->setCurrentIndex(i);
-      break;
-    }
+  if (!SetTreeChartPage(*n, name, 0, true))
+    return;
   host.ShowGrafikonTab();
   // With the chart tab shown already no page switch loads the chart: it is loaded here.
   if (shown)
@@ -300,36 +285,49 @@ void TScreens::dkMapsTreeCloseUp(TdkTreeBox *Sender) {
   }
   const QString name = node->text(0);
   if (TopOf(node)->text(0) == kMapsRoot) {
-    TDataSet *maps = context.Runtime.Data ? context.Runtime.Data->MapsT() : nullptr;
-    if (!maps || !maps->Locate(QStringLiteral("MapName"), name, loCaseInsensitive) ||
-        maps->FieldByName("OnlyTreeRoot").AsBoolean())
+    if (!SetTreeMapPage(*n, name))
       return;
-    for (int i = 0; i < n->MapPages->count(); ++i)
-      if (n->MapPages->tabText(i) == name) {
-        n->MapPages->setCurrentIndex(i);
-        break;
-      }
     if (host.GrafikonTabShown())
       host.ShowTerkepTab();
     if (Sender == n->dkGrafTree)
       SelectByName(n->MapsTree, n->dkMapsTree, name, kMapsRoot);
     return;
   }
-  TDataSet *grafikon = context.Runtime.Data ? context.Runtime.Data->GrafikonT() : nullptr;
-  if (!grafikon || !grafikon->Active() ||
-      !grafikon->Locate(QStringLiteral("Grafikon"), name, loCaseInsensitive) ||
-      grafikon->FieldByName("OnlyTreeRoot").AsBoolean())
-    return;
   // The tab's own change handler loads the chart.
-  for (int i = 0; i < n->GrafikonPages->count(); ++i)
-    if (n->GrafikonPages->tabText(i) == name) {
-      n->GrafikonPages->setCurrentIndex(i);
-      break;
-    }
+  if (!SetTreeChartPage(*n, name, loCaseInsensitive, false))
+    return;
   if (host.TerkepTabShown())
     host.ShowGrafikonTab();
   if (Sender == n->dkMapsTree)
     SelectByName(n->GrafTree, n->dkGrafTree, name, kChartsRoot);
+}
+
+bool TScreens::SetTreeMapPage(TNavigation &n, const QString &name) {
+  TDataSet *maps = context.Runtime.Data ? context.Runtime.Data->MapsT() : nullptr;
+  if (!maps || !maps->Locate(QStringLiteral("MapName"), name, loCaseInsensitive) ||
+      maps->FieldByName("OnlyTreeRoot").AsBoolean())
+    return false;
+  for (int i = 0; i < n.MapPages->count(); ++i)
+    if (n.MapPages->tabText(i) == name) {
+      n.MapPages->setCurrentIndex(i);
+      break;
+    }
+  return true;
+}
+
+bool TScreens::SetTreeChartPage(TNavigation &n, const QString &name, int locateOptions, bool detached) {
+  TDataSet *grafikon = context.Runtime.Data ? context.Runtime.Data->GrafikonT() : nullptr;
+  if (!grafikon || !grafikon->Active() ||
+      !grafikon->Locate(QStringLiteral("Grafikon"), name, locateOptions) ||
+      grafikon->FieldByName("OnlyTreeRoot").AsBoolean())
+    return false;
+  for (int i = 0; i < n.GrafikonPages->count(); ++i)
+    if (n.GrafikonPages->tabText(i) == name) {
+      const QSignalBlocker blocker(detached ? n.GrafikonPages : nullptr);
+      n.GrafikonPages->setCurrentIndex(i);
+      break;
+    }
+  return true;
 }
 
 void TScreens::SelectMapInTrees(const QString &mapName) {

@@ -32,6 +32,7 @@ namespace tarvindo {
 class IDisplays;
 class TdkTreeBox;
 class TMonitorForm;
+struct TNavigation;
 class TRaScrollBox;
 class TVar;
 
@@ -395,6 +396,12 @@ class TScreens : public QObject, public IScreens {
   void TervezoModClick() override;
 
  private:
+  // The map 'name' chosen in a tree: false where the map is missing or only a branch of the tree;
+  // else its page becomes the current one of the map tab.
+  bool SetTreeMapPage(TNavigation &n, const QString &name);
+  // The same for the chart 'name', found with the Locate options 'locateOptions'; 'detached'
+  // switches its tab without the tab bar's signals.
+  bool SetTreeChartPage(TNavigation &n, const QString &name, int locateOptions, bool detached);
   // The map tree (and its box) select the map 'mapName' unless it is selected already.
   void SelectMapInTrees(const QString &mapName);
   bool navigationConnected_ = false;

@@ -5,6 +5,7 @@
 #include "DmData.h"
 #include "SettingSecret.h"
 #include "StartedProject.h"
+#include "TestCa.h"
 #include "Wait.h"
 
 #include <QElapsedTimer>
@@ -24,36 +25,9 @@ const QString kUser = QStringLiteral("tarvindo");
 const QString kPassword = QStringLiteral("Tit0k-Jelszó");
 const QString kFrom = QStringLiteral("allomas@example.com");
 
-// A test CA, a certificate it signs for 127.0.0.1 and one for another host name, and the SMTP
-// peer serving one of them.
-struct TSmtpPeer {
-  TSmtpPeer() {
-    ready = Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                     "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Teszt CA"}) &&
-            Certificate("good", "IP:127.0.0.1") && Certificate("other", "DNS:masik.example");
-  }
+// The SMTP peer serving one of the test CA's certificates.
+struct TSmtpPeer : TTestCa {
   ~TSmtpPeer() { Stop(); }
-  bool Openssl(const QStringList &arguments) {
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(QStringLiteral("openssl"), arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) {
-      qWarning() << "openssl" << arguments << p.readAllStandardError();
-      return false;
-    }
-    return true;
-  }
-  bool Certificate(const QString &name, const QString &altName) {
-    QFile ext(dir.filePath(name + QStringLiteral(".ext")));
-    if (!ext.open(QIODevice::WriteOnly))
-      return false;
-    ext.write("subjectAltName=" + altName.toLatin1() + "\n");
-    ext.close();
-    return Openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                    name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name}) &&
-           Openssl({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                    "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile", name + ".ext"});
-  }
   bool Start(const QString &cert) {
     peer.setWorkingDirectory(dir.path());
     peer.start(QStringLiteral("/usr/bin/python3"),
@@ -91,12 +65,9 @@ struct TSmtpPeer {
           out << QJsonDocument::fromJson(line).object();
     return out;
   }
-  QString CaFile() const { return dir.filePath(QStringLiteral("ca.pem")); }
 
-  QTemporaryDir dir;
   QProcess peer;
   quint16 port = 0;
-  bool ready = false;
 };
 
 // A started project with the sender beside it in the program folder, where it finds the ini file.

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "SettingSecret.h"
 #include "SmsGateway.h"
+#include "TestCa.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,35 +56,8 @@ struct TSmsRig {
   bool ready = false;
 };
 
-// A test CA made with the openssl command, a certificate it signs for 127.0.0.1 and one for
-// another host name, and the gateway peer of tests/peers serving one of them.
-struct TGateway {
-  TGateway() {
-    ready = Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                     "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Teszt CA"}) &&
-            Certificate("good", "IP:127.0.0.1") && Certificate("other", "DNS:masik.example");
-  }
-  bool Openssl(const QStringList &arguments) {
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(QStringLiteral("openssl"), arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) {
-      qWarning() << "openssl" << arguments << p.readAllStandardError();
-      return false;
-    }
-    return true;
-  }
-  bool Certificate(const QString &name, const QString &altName) {
-    QFile ext(dir.filePath(name + QStringLiteral(".ext")));
-    if (!ext.open(QIODevice::WriteOnly))
-      return false;
-    ext.write("subjectAltName=" + altName.toLatin1() + "\n");
-    ext.close();
-    return Openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                    name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name}) &&
-           Openssl({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                    "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile", name + ".ext"});
-  }
+// The gateway peer of tests/peers serving one of the test CA's certificates.
+struct TGateway : TTestCa {
   // The peer serving the certificate 'name'; its port.
   bool Start(const QString &name) {
     peer.setWorkingDirectory(dir.path());
@@ -116,7 +90,7 @@ struct TGateway {
   // The station trusts the test CA besides the system's.
   void TrustCa() {
     QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-    c.addCaCertificates(dir.filePath(QStringLiteral("ca.pem")));
+    c.addCaCertificates(CaFile());
     SetGatewayTlsConfiguration(c);
   }
   // The queries received, as the peer parsed them.
@@ -131,10 +105,8 @@ struct TGateway {
   }
   QString Url() const { return QStringLiteral("https://127.0.0.1:%1/send").arg(port); }
 
-  QTemporaryDir dir;
   QProcess peer;
   quint16 port = 0;
-  bool ready = false;
 };
 
 const QString kKey = QStringLiteral("TitkosKulcs-4f1e9a7c2b");

@@ -115,17 +115,7 @@ struct TStationWindow {
                     {"Width", 80},    {"Height", 30}, {"Zorder", 0}};
     for (auto c = columns.begin(); c != columns.end(); ++c)
       all.insert(c.key(), c.value());
-    QStringList names, marks;
-    QVariantList values;
-    for (auto c = all.begin(); c != all.end(); ++c) {
-      names << c.key();
-      marks << QStringLiteral("?");
-      values << c.value();
-    }
-    dm.Connection.Exec(QStringLiteral("INSERT INTO Controls (%1) VALUES (%2)")
-                           .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                       values);
-    return project.Scalar(dm.Connection, QStringLiteral("SELECT max(ID) FROM Controls")).toInt();
+    return project.InsertControl(all);
   }
 
   // The object of a Controls row on the page shown, taken as T; nullptr when there is none.

@@ -21,7 +21,10 @@
 
 #include "BlinkShape.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <functional>
 #include <stdexcept>
@@ -158,17 +161,7 @@ struct TScreensRig : IScreensHost, IVarsHost {
                     {"Width", 20},    {"Height", 10},       {"Zorder", 0}};
     for (auto c = columns.begin(); c != columns.end(); ++c)
       all.insert(c.key(), c.value());
-    QStringList names, marks;
-    QVariantList values;
-    for (auto c = all.begin(); c != all.end(); ++c) {
-      names << c.key();
-      marks << QStringLiteral("?");
-      values << c.value();
-    }
-    dm.Connection.Exec(QStringLiteral("INSERT INTO Controls (%1) VALUES (%2)")
-                           .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                       values);
-    return project.Scalar(dm.Connection, QStringLiteral("SELECT max(ID) FROM Controls")).toInt();
+    return project.InsertControl(all);
   }
   // A variable of the project, in the run-time list too; its ID.
   int AddVar(const QString &block, const QString &name, int wordNo = 100) {
@@ -368,5 +361,41 @@ struct TScreensRig : IScreensHost, IVarsHost {
     now.Post();
   }
 };
+
+// A started rig whose handlers run, with one map and the variable "B.X" (a word at 100): the
+// operator's clicks and value entries.
+struct TClickRig : TScreensRig {
+  int map = 0;
+  TClickRig() {
+    OwnBuilders();
+    screens.runHandlers = true;
+    map = AddMap(QStringLiteral("Egy"));
+    AddVar(QStringLiteral("B"), QStringLiteral("X"));
+    dm.ConnectData.Exec(QStringLiteral("DELETE FROM UserEvent"));
+  }
+  TVar &X() { return *vars.GetVarByName(QStringLiteral("B.X")); }
+  // A row of kind 'type' with 'columns'; its object, built on the map's page.
+  QWidget *Build(const QString &type, const QVariantMap &columns) {
+    QVariantMap all{{"ControlType", type}, {"Width", 80}, {"Height", 30}};
+    for (auto c = columns.begin(); c != columns.end(); ++c)
+      all.insert(c.key(), c.value());
+    const int id = AddControl(map, all);
+    OnMap(map);
+    screens.InsertMapControls(1, false);
+    return screens.FindControl(Box(map), Key(id));
+  }
+  // The Write lines of 'clicks'.
+  QStringList Writes() { return clicks.filter(QStringLiteral("Write")); }
+};
+
+// Closes the next message box, keeping its text.
+inline void CloseMessageBox(QString &text) {
+  QTimer::singleShot(20, [&text] {
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      text = box->text();
+      box->accept();
+    }
+  });
+}
 
 } // namespace tarvindo::test

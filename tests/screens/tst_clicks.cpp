@@ -33,41 +33,6 @@ using namespace tarvindo::test;
 
 namespace {
 
-// A started rig whose handlers run, with one map and the variable "B.X" (a word at 100).
-struct TClickRig : TScreensRig {
-  int map = 0;
-  TClickRig() {
-    OwnBuilders();
-    screens.runHandlers = true;
-    map = AddMap(QStringLiteral("Egy"));
-    AddVar(QStringLiteral("B"), QStringLiteral("X"));
-    dm.ConnectData.Exec(QStringLiteral("DELETE FROM UserEvent"));
-  }
-  TVar &X() { return *vars.GetVarByName(QStringLiteral("B.X")); }
-  // A row of kind 'type' with 'columns'; its object, built on the map's page.
-  QWidget *Build(const QString &type, const QVariantMap &columns) {
-    QVariantMap all{{"ControlType", type}, {"Width", 80}, {"Height", 30}};
-    for (auto c = columns.begin(); c != columns.end(); ++c)
-      all.insert(c.key(), c.value());
-    const int id = AddControl(map, all);
-    OnMap(map);
-    screens.InsertMapControls(1, false);
-    return screens.FindControl(Box(map), Key(id));
-  }
-  // The Write lines of 'clicks'.
-  QStringList Writes() { return clicks.filter(QStringLiteral("Write")); }
-};
-
-// Closes the next message box, keeping its text.
-void CloseMessageBox(QString &text) {
-  QTimer::singleShot(20, [&text] {
-    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-      text = box->text();
-      box->accept();
-    }
-  });
-}
-
 // Closes the next timed message window, keeping its text and its place.
 void CloseMyMessage(QString &text, QPoint &at) {
   fixture::WhenModal<TMyMessageForm>([&text, &at](TMyMessageForm &form) {

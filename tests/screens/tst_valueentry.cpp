@@ -21,30 +21,16 @@ using namespace tarvindo::test;
 
 namespace {
 
-// A started rig whose handlers run, with one map and the variable "B.X" (a word at 100); the help
-// keywords asked for are kept.
-struct TEntryRig : TScreensRig {
-  int map = 0;
+// The rig of the clicks with the help keywords asked for kept.
+struct TEntryRig : TClickRig {
   QStringList helps;
-  TEntryRig() {
-    OwnBuilders();
-    screens.runHandlers = true;
-    map = AddMap(QStringLiteral("Egy"));
-    AddVar(QStringLiteral("B"), QStringLiteral("X"));
-    dm.ConnectData.Exec(QStringLiteral("DELETE FROM UserEvent"));
-  }
-  TVar &X() { return *vars.GetVarByName(QStringLiteral("B.X")); }
   // A value display of the row with 'columns' over "B.X"; its object.
   QWidget *Display(const QVariantMap &columns) {
-    QVariantMap all{{"ControlType", "4"}, {"Width", 80}, {"Height", 30}, {"CaptionValue", "B.X"}};
+    QVariantMap all{{"CaptionValue", "B.X"}};
     for (auto c = columns.begin(); c != columns.end(); ++c)
       all.insert(c.key(), c.value());
-    const int id = AddControl(map, all);
-    OnMap(map);
-    screens.InsertMapControls(1, false);
-    return screens.FindControl(Box(map), Key(id));
+    return Build(QStringLiteral("4"), all);
   }
-  QStringList Writes() { return clicks.filter(QStringLiteral("Write")); }
   void HH(const QString &keyword) override { helps << keyword; }
 };
 
@@ -76,16 +62,6 @@ QStringList ShownEntry() {
                         form->Min->text(), form->Max->text()};
   CloseEntryWindows();
   return texts;
-}
-
-// Closes the next message box, keeping its text.
-void CloseMessageBox(QString &text) {
-  QTimer::singleShot(20, [&text] {
-    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-      text = box->text();
-      box->accept();
-    }
-  });
 }
 
 bool IsRed(QLabel *label) {
@@ -221,7 +197,8 @@ void TestValueEntry::timeDialogOk_data() {
       << "A megadott maximum értéknél nagyobb értéket akar beírni a PLC-be. Megengedett maximum: 10:00"
       << QStringList{"Write B.X 720 rows 1"};
   QTest::newRow("minimum 60 warns with 1:00, 30 written")
-      << 0 << 90.0 << "60" << "1439" << 0 << 30 << false << true << false
+      << 0 << 90.0 << "60"
+      << "1439" << 0 << 30 << false << true << false
       << "A megadott minimum értéknél kisebb értéket akar beírni a PLC-be. Megengedett minimum: 1:00"
       << QStringList{"Write B.X 30 rows 1"};
   QTest::newRow("empty maximum is 0: a positive entry warns and is written")

@@ -74,6 +74,20 @@ struct TStartedProject {
     QSqlQuery q = c.Exec(sql, params);
     return q.next() ? q.value(0) : QVariant();
   }
+  // A row of the project's Controls with exactly 'columns'; its ID.
+  int InsertControl(const QVariantMap &columns) {
+    QStringList names, marks;
+    QVariantList values;
+    for (auto c = columns.begin(); c != columns.end(); ++c) {
+      names << c.key();
+      marks << QStringLiteral("?");
+      values << c.value();
+    }
+    dm->Connection.Exec(QStringLiteral("INSERT INTO Controls (%1) VALUES (%2)")
+                            .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                        values);
+    return Scalar(dm->Connection, QStringLiteral("SELECT max(ID) FROM Controls")).toInt();
+  }
   // The first column of a query's rows, as texts.
   QStringList Texts(TConnection &c, const QString &sql) {
     QStringList out;
