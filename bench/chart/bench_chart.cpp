@@ -241,7 +241,11 @@ int main(int argc, char **argv) {
   const int varId = valuesSets.FieldByName("ID").AsInteger();
   TConnection &store = dm.ConnectData;
   const TSqlDialect dialect = store.Dialect();
-  store.Exec(CreateTableSql(TDm::SavedTableDef(varId, false, false, false), dialect));
+  // The table as the station makes it, with its time index.
+  const TTableDef def = TDm::SavedTableDef(varId, false, false, false);
+  store.Exec(CreateTableSql(def, dialect));
+  for (const TIndexStatement &ix : IndexStatements(def, dialect, def.name))
+    store.Exec(ix.sql);
   const QString table = QStringLiteral("Saved%1").arg(varId);
   {
     QSqlDatabase db = store.Database();
