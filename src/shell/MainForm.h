@@ -789,6 +789,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   QString lastErrorText;
   // The login dialog is open: the automatic logout waits for it.
   bool loginDialogOpen = false;
+  // Runs 'login', which may ask the user to log in: the automatic logout waits meanwhile, and a
+  // login or logout on the way brings the pages, buttons and the user's name along.
+  void WhileLoggingIn(const std::function<void()> &login);
   // --- E-mail queue: the form's side of the screenshots, and the forms' export until it exists.
   class TFormEmailPages : public IEmailPages {
    public:

@@ -33,7 +33,6 @@
 #include <QCursor>
 #include <QDate>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -528,24 +527,8 @@ void TMainForm::TFormScreensHost::HH(const QString &keyword) {
   form.shellServices->HH(keyword);
 }
 bool TMainForm::TFormScreensHost::UserOkForComp(QWidget *object, int rights) {
-  const auto who = [this] {
-    TDataSet *now = form.UserNowT();
-    return now && now->Active() && !now->IsEmpty()
-               ? std::pair(now->FieldByName("ID").AsVariant(), now->FieldByName("Rights").AsInteger())
-               : std::pair(QVariant(), 0);
-  };
-  const auto before = who();
   bool ok = false;
-  {
-    // The automatic logout waits while a login the click asked for is open.
-    const bool wasOpen = form.loginDialogOpen;
-    form.loginDialogOpen = true;
-    const auto restore = qScopeGuard([&] { form.loginDialogOpen = wasOpen; });
-    ok = form.shellServices->UserOkForComp(object, rights);
-  }
-  // A login or logout on the way: the pages, buttons and the user's name follow it.
-  if (who() != before)
-    form.runtimeHost.BeallitasokEngedelyezese();
+  form.WhileLoggingIn([&] { ok = form.shellServices->UserOkForComp(object, rights); });
   return ok;
 }
 void TMainForm::TFormScreensHost::Recept(int operation, int receptId, const QVariant &saveReceptId) {
@@ -555,22 +538,10 @@ void TMainForm::TFormScreensHost::ShowLogin() {
   // Without a display nobody can log in.
   if (form.run.ConsoleOnly)
     return;
-  TDataSet *now = form.UserNowT();
-  const auto who = [now] {
-    return now && now->Active() && !now->IsEmpty() ? now->FieldByName("ID").AsVariant() : QVariant();
-  };
-  const QVariant before = who();
-  {
-    // The automatic logout waits while the login is open.
-    const bool wasOpen = form.loginDialogOpen;
-    form.loginDialogOpen = true;
-    const auto restore = qScopeGuard([&] { form.loginDialogOpen = wasOpen; });
+  form.WhileLoggingIn([this] {
     TUserForm login(form.context, &form);
     login.exec();
-  }
-  // The pages, buttons and the user's name follow a login or logout.
-  if (who() != before)
-    form.runtimeHost.BeallitasokEngedelyezese();
+  });
 }
 void TMainForm::TFormScreensHost::Nyugtazas() {
   form.Nyugtazas(false);

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 namespace tarvindo {
 
@@ -66,6 +67,24 @@ void TMainForm::UserNameLabelClick() {
     login.exec();
   }
   runtimeHost.BeallitasokEngedelyezese();
+}
+
+void TMainForm::WhileLoggingIn(const std::function<void()> &login) {
+  const auto who = [this] {
+    TDataSet *now = UserNowT();
+    return now && now->Active() && !now->IsEmpty()
+               ? std::pair(now->FieldByName("ID").AsVariant(), now->FieldByName("Rights").AsInteger())
+               : std::pair(QVariant(), 0);
+  };
+  const auto before = who();
+  {
+    const bool wasOpen = loginDialogOpen;
+    loginDialogOpen = true;
+    const auto restore = qScopeGuard([&] { loginDialogOpen = wasOpen; });
+    login();
+  }
+  if (who() != before)
+    runtimeHost.BeallitasokEngedelyezese();
 }
 
 } // namespace tarvindo
