@@ -274,19 +274,27 @@ struct TRig {
 };
 
 // Calls 'answer' with the first modal window of class T that opens; a window that never comes
-// fails the test instead of hanging it.
+// (in a minute: a first file dialog takes seconds on a busy machine) fails the test instead of
+// hanging it. The wait ends with the test that started it, so it never acts in a later one.
 template <typename T> void AnswerModal(std::function<void(T *)> answer) {
+  const auto running = [] {
+    return QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
+  };
   auto *timer = new QTimer;
   auto *waited = new QElapsedTimer;
   waited->start();
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, waited, answer] {
-    if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+  QObject::connect(timer, &QTimer::timeout, [timer, waited, answer, running, test = running()] {
+    if (running() != test) {
+      timer->stop();
+      timer->deleteLater();
+      delete waited;
+    } else if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
       timer->stop();
       timer->deleteLater();
       delete waited;
       answer(w);
-    } else if (waited->elapsed() > 5000) {
+    } else if (waited->elapsed() > 60000) {
       timer->stop();
       timer->deleteLater();
       delete waited;

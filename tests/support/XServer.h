@@ -85,7 +85,7 @@ class TXServer {
       if (data)
         XFree(data);
       if (announced)
-        return QString();
+        return Managing() ? QString() : QStringLiteral("openbox does not manage windows");
       QTest::qWait(50);
     }
     return QStringLiteral("openbox did not start");
@@ -98,6 +98,36 @@ class TXServer {
   }
 
  private:
+  // The window manager announces itself before it has read its configuration and theme; a window
+  // mapped meanwhile is managed later but not activated, and a test's first window then never
+  // became active. A probe window that the manager frames (it sets WM_STATE on it) shows that it
+  // handles map requests.
+  bool Managing() {
+    const Window probe = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(dpy_, probe);
+    XFlush(dpy_);
+    const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+    bool framed = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!framed && waited.elapsed() < 60000) {
+      Atom type;
+      int format;
+      unsigned long n = 0, left = 0;
+      unsigned char *data = nullptr;
+      framed = XGetWindowProperty(dpy_, probe, wmState, 0, 2, False, AnyPropertyType, &type, &format, &n,
+                                  &left, &data) == Success &&
+               n > 0;
+      if (data)
+        XFree(data);
+      if (!framed)
+        QTest::qWait(50);
+    }
+    XDestroyWindow(dpy_, probe);
+    XSync(dpy_, False);
+    return framed;
+  }
+
   QProcess x_;
   QProcess wm_;
   QTemporaryDir home_;
