@@ -98,19 +98,22 @@ class TXServer {
   }
 
  private:
-  // The window manager announces itself before it has read its configuration and theme; a window
-  // mapped meanwhile is managed later but not activated, and a test's first window then never
-  // became active. A probe window that the manager frames (it sets WM_STATE on it) shows that it
-  // handles map requests.
+  // The window manager announces itself before it has read its configuration and theme, and the
+  // map request of a window mapped meanwhile is lost: the window never shows (a test's first
+  // window then never became active). A probe window, mapped again until the manager frames it
+  // (it sets WM_STATE on it), shows that it handles map requests.
   bool Managing() {
     const Window probe = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
-    XMapWindow(dpy_, probe);
-    XFlush(dpy_);
     const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
     bool framed = false;
     QElapsedTimer waited;
     waited.start();
-    while (!framed && waited.elapsed() < 60000) {
+    for (int tries = 0; !framed && waited.elapsed() < 60000; ++tries) {
+      if (tries % 5 == 0) {
+        XMapWindow(dpy_, probe);
+        XFlush(dpy_);
+      }
+      QTest::qWait(50);
       Atom type;
       int format;
       unsigned long n = 0, left = 0;
@@ -120,8 +123,6 @@ class TXServer {
                n > 0;
       if (data)
         XFree(data);
-      if (!framed)
-        QTest::qWait(50);
     }
     XDestroyWindow(dpy_, probe);
     XSync(dpy_, False);
