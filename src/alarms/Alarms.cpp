@@ -5,8 +5,10 @@
 #include "AudioOutput.h"
 #include "CallQueue.h"
 #include "GsmPorts.h"
+#include "SmsGateway.h"
 #include "SpVoice.h"
 
+#include "DmData.h"
 #include "RunState.h"
 #include "RuntimeContext.h"
 
@@ -68,6 +70,10 @@ TAlarms::TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts)
     links.Expand = [this](const QString &text) { return engine->ExpandAlarmText(text); };
     links.Send = [this](bool sms, QString &text, const QString &number) {
       return sms ? SendSMS(text, number) : Hivas(text, number);
+    };
+    links.Gateway = [this] { return SettingOf(this->context.Data, "SeeMeSms", false).toBool(); };
+    links.SendLater = [this](const QString &text, const QString &number, std::function<void(bool)> done) {
+      SendGatewaySms(text, number, std::move(done));
     };
     calls = std::make_unique<TCallQueue>(context, hosts.Phone, std::move(links));
     engine->SetCallQueue(std::make_unique<TCallQueueLink>(*calls));

@@ -125,7 +125,9 @@ class TAlarmEngine;
 class TAlarmSounds;
 class TAudioOutput;
 class TCallQueue;
+class TGatewayRequest;
 class TSpVoice;
+struct TGatewayReply;
 struct TSpeechParams;
 
 // The alarm subsystem the composition root attaches: the event and alarm engine over the context,
@@ -181,10 +183,17 @@ class TAlarms : public TAlarmsStandIn {
   QString ModemSMSTestBtnClick() override;
 
   // --- SMS (AlarmsSms.cpp) ---
-  // Sends 'Alarm' as an SMS to 'Telszam' through the gateway when SeeMeSms is set, else through
-  // the modem when GsmModem is set; true when the route confirmed it, false with neither. The
-  // modem is held (TelefonSzabad 0) while it runs and freed (1) after.
+  // Sends 'Alarm' as an SMS to 'Telszam' through the modem when GsmModem is set and SeeMeSms is
+  // not; true when the modem confirmed it, false otherwise (the gateway's SMS go through
+  // SendGatewaySms). The modem is held (TelefonSzabad 0) while it runs and freed (1) after.
   bool SendSMS(QString &Alarm, const QString &Telszam);
+  // Starts sending 'Alarm' to 'Telszam' through the HTTPS gateway; 'done' gets true once the
+  // gateway's answer holds "result=OK", false on any failure, always from the event loop. The
+  // modem is not held meanwhile. The request ends after [Installation] SeeMeTimeOut of the ini
+  // file (seconds, DefaultGatewayTimeOutSec when unset) and trusts the CA certificates of
+  // [Installation] SeeMeCaFile instead of the system's when that is set. A request still under
+  // way is abandoned (its 'done' never comes).
+  void SendGatewaySms(const QString &Alarm, const QString &Telszam, std::function<void(bool)> done);
   // Queues the newest alarm's text (or "Még nem volt riasztás.") as an SMS due now to the
   // configured number the last SMS sender is.
   void WMSmsRequest() override;
@@ -192,8 +201,8 @@ class TAlarms : public TAlarmsStandIn {
   void Display(const QString &Msg) { modem.Log().Add(Msg); }
   // The last gateway request succeeded.
   bool SeeMeResult = false;
-  // The gateway's request is aborted after this many seconds without progress.
-  int GatewayTimeoutSec = 1000;
+  // The gateway's time-out when the ini file sets none.
+  static constexpr int DefaultGatewayTimeOutSec = 1000;
   // Whether the PC has a way out to the internet; the routing tables' answer unless replaced.
   std::function<bool()> InternetConnected;
 
@@ -208,7 +217,8 @@ class TAlarms : public TAlarmsStandIn {
   // closed.
   bool OpenModem();
   bool SendModemSms(const QString &Alarm, const QString &Telszam);
-  bool SendGatewaySms(const QString &Alarm, const QString &Telszam);
+  // The gateway's answer logged and judged.
+  bool GatewayAnswer(const TGatewayReply &reply);
   // The volume, pitch and rate of the settings row.
   TSpeechParams SpeechParams();
   // Waits while Beszel holds, running the event loop; true when the far end hung up meanwhile.
@@ -226,6 +236,8 @@ class TAlarms : public TAlarmsStandIn {
   std::unique_ptr<TAlarmEngine> engine;
   std::unique_ptr<TSpVoice> voice;
   std::unique_ptr<TCallQueue> calls;
+  // The gateway's request under way; gone first, so that its answer never meets a queue that is.
+  std::unique_ptr<TGatewayRequest> gateway;
 };
 
 } // namespace tarvindo
