@@ -164,8 +164,9 @@ class TAlarms : public TAlarmsStandIn {
   void CreateSpeechEngine() override;
   void SpeechTestBtnClick() override;
   // Calls 'Telszam' and, once answered, speaks 'Alarm' up to three times; true when the call was
-  // answered and spoken. The modem is held (TelefonSzabad 0) from the first command to the end,
-  // and a call once answered is hung up however it ends.
+  // answered and spoken. A speech that cannot be made or played fails the call before the modem
+  // is touched, reported once while the reason stays. The modem is held (TelefonSzabad 0) from the first
+  // command to the end, and a call once answered is hung up however it ends.
   bool Hivas(QString &Alarm, const QString &Telszam);
   // Answers the call and speaks the newest alarm once, holding the modem from "ATA" to "ATH".
   void WMIncomingCall() override;
@@ -235,6 +236,8 @@ class TAlarms : public TAlarmsStandIn {
   std::unique_ptr<TAlarmSounds> sounds;
   std::unique_ptr<TAlarmEngine> engine;
   std::unique_ptr<TSpVoice> voice;
+  // Why the last call's speech could not be made; "" once one could. Reported once per reason.
+  QString speechFailure;
   std::unique_ptr<TCallQueue> calls;
   // The gateway's request under way; gone first, so that its answer never meets a queue that is.
   std::unique_ptr<TGatewayRequest> gateway;

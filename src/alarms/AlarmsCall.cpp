@@ -123,6 +123,22 @@ bool TAlarms::Hivas(QString &Alarm, const QString &Telszam) {
   bool result = false;
   // From the answer on, the line is open until "ATH".
   bool connected = false;
+  // The speech is made before dialling: a call whose speech cannot sound would be answered in
+  // silence and, failed, dialled again every half minute.
+  QByteArray speech;
+  try {
+    speech = Voice().Prepare(kHello + Alarm, SpeechParams());
+    speechFailure.clear();
+  } catch (...) {
+    const QString why = CurrentExceptionText();
+    log.Add(QStringLiteral("A beszéd nem játszható le, a hívás elmarad."));
+    if (why != speechFailure)
+      context.Errors.WErrorInfo(
+          QStringLiteral("Hiba híváskor. A beszéd nem játszható le, ezért a hívás elmarad: ") + why);
+    speechFailure = why;
+    run.TelefonSzabad = 1;
+    return false;
+  }
   try {
     if (!OpenModem()) {
       run.TelefonSzabad = 1;
@@ -167,7 +183,7 @@ bool TAlarms::Hivas(QString &Alarm, const QString &Telszam) {
       for (int done = 0; done < 3;) {
         Beszel = true;
         WaitProcessingEvents(500);
-        Voice().Speak(kHello + Alarm, SpeechParams());
+        Voice().SpeakSamples(speech);
         log.Add(QStringLiteral(" Speech started..."));
         const bool hungUp = WaitForSpeech();
         ++done;

@@ -24,7 +24,8 @@ bool TAlarms::SendSMS(QString &Alarm, const QString &Telszam) {
   TRunState &run = context.Run;
   run.TelefonSzabad = 0;
   bool result = false;
-  if (!SettingOf(context.Data, "SeeMeSms", false).toBool() && SettingOf(context.Data, "GsmModem", false).toBool())
+  if (!SettingOf(context.Data, "SeeMeSms", false).toBool() &&
+      SettingOf(context.Data, "GsmModem", false).toBool())
     result = SendModemSms(Alarm, Telszam);
   run.TelefonSzabad = 1;
   return result;
@@ -78,9 +79,10 @@ namespace {
 // The gateway's time-out of the ini file in seconds; 'bad' gets the text of a value that is not a
 // positive whole number, which leaves the default.
 int GatewayTimeOutSec(QString &bad) {
-  const QString text = TIniFile(ProgramIniPath())
-                           .ReadString(QStringLiteral("Installation"), QStringLiteral("SeeMeTimeOut"), QString())
-                           .trimmed();
+  const QString text =
+      TIniFile(ProgramIniPath())
+          .ReadString(QStringLiteral("Installation"), QStringLiteral("SeeMeTimeOut"), QString())
+          .trimmed();
   if (text.isEmpty())
     return TAlarms::DefaultGatewayTimeOutSec;
   bool ok = false;
@@ -119,20 +121,22 @@ void TAlarms::SendGatewaySms(const QString &Alarm, const QString &Telszam, std::
       log.Add(QStringLiteral("Hibás [Installation] SeeMeTimeOut a tarvindo.ini-ben: \"%1\"; %2 s-mal küldök.")
                   .arg(bad)
                   .arg(timeOut));
-    const QString caFile = TIniFile(ProgramIniPath())
-                               .ReadString(QStringLiteral("Installation"), QStringLiteral("SeeMeCaFile"), QString())
-                               .trimmed();
+    const QString caFile =
+        TIniFile(ProgramIniPath())
+            .ReadString(QStringLiteral("Installation"), QStringLiteral("SeeMeCaFile"), QString())
+            .trimmed();
     const QSslConfiguration tls = GatewayTlsConfiguration(caFile);
     log.Add(QStringLiteral("url: ") + GatewayUrlForLog(url));
-    gateway = std::make_unique<TGatewayRequest>(
-        url, timeOut, tls, [this, done = std::move(done)](const TGatewayReply &reply) {
-          // The request's object goes once its answer has been handled, not under its own feet.
-          if (gateway)
-            gateway.release()->deleteLater();
-          const bool sent = GatewayAnswer(reply);
-          if (done)
-            done(sent);
-        });
+    gateway = std::make_unique<TGatewayRequest>(url, timeOut, tls,
+                                                [this, done = std::move(done)](const TGatewayReply &reply) {
+                                                  // The request's object goes once its answer has been
+                                                  // handled, not under its own feet.
+                                                  if (gateway)
+                                                    gateway.release()->deleteLater();
+                                                  const bool sent = GatewayAnswer(reply);
+                                                  if (done)
+                                                    done(sent);
+                                                });
   } catch (...) {
     log.Add(QStringLiteral("Hiba SeeMe sms feladásakor. ") + CurrentExceptionText());
     fail();

@@ -183,9 +183,23 @@ QByteArray TSpVoice::Synthesize(const QString &text, const TSpeechParams &params
   return Resampled(samples, espeak_ng_GetSampleRate());
 }
 
+QByteArray TSpVoice::Prepare(const QString &text, const TSpeechParams &params) {
+  QString error;
+  if (!audio.CanPlay(Channel, error))
+    throw std::runtime_error(("a hangkimenet nem szól: " + error).toStdString());
+  QByteArray pcm = Synthesize(text, params);
+  if (pcm.isEmpty())
+    throw std::runtime_error("a beszéd szintetizátor nem adott hangot.");
+  return pcm;
+}
+
 void TSpVoice::Speak(const QString &text, const TSpeechParams &params) {
   Skip();
-  const QByteArray pcm = Synthesize(text, params);
+  SpeakSamples(Synthesize(text, params));
+}
+
+void TSpVoice::SpeakSamples(const QByteArray &pcm) {
+  Skip();
   play = audio.Play(Channel, pcm);
   if (!play)
     throw std::runtime_error("A beszéd nem játszható le: a hangkimenet nem szól.");

@@ -53,6 +53,12 @@ class TSpVoice : public QObject {
   // std::runtime_error when no voice is chosen, the synthesiser fails or the output cannot play;
   // EndStream does not come then. A speech still sounding is cut off first.
   void Speak(const QString &text, const TSpeechParams &params);
+  // The samples of 'text' made ready to speak with SpeakSamples: synthesised, and the output
+  // checked to have a way to play them. Throws std::runtime_error with the reason when either
+  // fails, so that nobody is rung to hear silence.
+  QByteArray Prepare(const QString &text, const TSpeechParams &params);
+  // Speaks samples that Prepare made, as Speak does.
+  void SpeakSamples(const QByteArray &pcm);
   // Stops the speech at once; EndStream does not come for it.
   void Skip();
   bool Speaking() const;

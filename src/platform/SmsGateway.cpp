@@ -202,7 +202,8 @@ void TGatewayRequest::HandleSocketError(QAbstractSocket::SocketError error) {
     return;
   case QAbstractSocket::SslHandshakeFailedError:
     Fail(QNetworkReply::SslHandshakeFailedError,
-         QStringLiteral("Az SSL kézfogás sikertelen: ") + (tlsErrors.isEmpty() ? socket->errorString() : tlsErrors));
+         QStringLiteral("Az SSL kézfogás sikertelen: ") +
+             (tlsErrors.isEmpty() ? socket->errorString() : tlsErrors));
     return;
   default:
     Fail(QNetworkReply::UnknownNetworkError, socket->errorString());

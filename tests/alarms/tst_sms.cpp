@@ -407,7 +407,8 @@ void TestSms::gatewayCaFile_data() {
   QTest::newRow("the test CA") << "ca" << true << "result=OK";
   QTest::newRow("none: the system's") << "" << false << "Request done, error #6";
   QTest::newRow("a file that is not there")
-      << "missing" << false << "Hiba SeeMe sms feladásakor. a CA fájl nem olvasható vagy nincs benne tanúsítvány: ";
+      << "missing" << false
+      << "Hiba SeeMe sms feladásakor. a CA fájl nem olvasható vagy nincs benne tanúsítvány: ";
 }
 
 void TestSms::gatewayCaFile() {
@@ -468,9 +469,10 @@ void TestSms::callsGoOnWhileTheGatewayWaits() {
   QCOMPARE(g.Queries().size(), 1);
   QVERIFY(queue.GatewayBusy());
   const TSqlDialect d = r.f.Data().Dialect();
-  QSqlQuery q = r.f.Data().Exec(QStringLiteral("SELECT %1, %2 FROM %3")
-                                    .arg(QuoteIdent(QStringLiteral("SMS"), d), QuoteIdent(QStringLiteral("Done"), d),
-                                         QuoteIdent(QStringLiteral("CallDone"), d)));
+  QSqlQuery q =
+      r.f.Data().Exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                          .arg(QuoteIdent(QStringLiteral("SMS"), d), QuoteIdent(QStringLiteral("Done"), d),
+                               QuoteIdent(QStringLiteral("CallDone"), d)));
   QVERIFY(q.next());
   QVERIFY(!q.value(0).toBool());
   QVERIFY(q.value(1).toBool());

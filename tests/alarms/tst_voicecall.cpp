@@ -290,10 +290,14 @@ void TestVoiceCall::call_data() {
   QTest::newRow("no audio channel command")
       << -1 << f3 << TOutput::Recorder << ok << QStringList{"AT", "AT+COLP=1", atd, "ATH"} << 3
       << "Start speech..." << true << "";
-  QTest::newRow("no voice") << 1 << "eSpeak-NINCS" << TOutput::Recorder << ok << answered << 0
-                            << "Start speech..." << false << "Hiba híváskor. ";
+  // Speech that cannot sound: nobody is rung to hear silence.
+  const QString noSpeech = QStringLiteral("A beszéd nem játszható le, a hívás elmarad.");
+  const QString noSpeechReport =
+      QStringLiteral("Hiba híváskor. A beszéd nem játszható le, ezért a hívás elmarad: ");
+  QTest::newRow("no voice") << 1 << "eSpeak-NINCS" << TOutput::Recorder << ok << QStringList() << 0
+                            << noSpeech << false << noSpeechReport;
   QTest::newRow("an output that cannot play")
-      << 1 << f3 << TOutput::None << ok << answered << 0 << "Start speech..." << false << "Hiba híváskor. ";
+      << 1 << f3 << TOutput::None << ok << QStringList() << 0 << noSpeech << false << noSpeechReport;
   // Each repetition waits its passes out, the voice is chosen anew, and the call goes on.
   QTest::newRow("a speech that never ends")
       << 1 << f3 << TOutput::Hung << ok << answered << 0 << "Hívás idő túlfutás hiba." << true << "";
@@ -344,10 +348,24 @@ void TestVoiceCall::call() {
   QCOMPARE(called, result);
   QCOMPARE(highest, 0);
   QCOMPARE(r.f.run.TelefonSzabad, 1);
+  const QStringList callLog = r.Log();
+  if (commands.isEmpty()) {
+    // Tried again, as the queue does: still not dialled, and said once. An SMS goes as ever.
+    QVERIFY(!r.f.alarms.Hivas(text, kNumber));
+    r.f.SetSetting("GsmModem", true);
+    QString sms = QStringLiteral("Kazán hiba.");
+    QVERIFY(r.f.alarms.SendSMS(sms, kNumber));
+    QVERIFY(r.fake.WaitForCommands(4));
+    WaitProcessingEvents(100);
+    QVERIFY2(!r.fake.Received.join(u'|').contains(QStringLiteral("ATD")),
+             qPrintable(r.fake.Received.join(u'|')));
+    QCOMPARE(r.fake.Texts, QList<QByteArray>{"Kazan hiba."});
+    commands = r.fake.Commands();
+  }
   QVERIFY(r.fake.WaitForCommands(commands.size()));
   WaitProcessingEvents(100);
   QCOMPARE(r.fake.Commands(), commands);
-  QVERIFY2(r.Log().contains(logLine), qPrintable(r.Log().join(QLatin1Char('|'))));
+  QVERIFY2(callLog.contains(logLine), qPrintable(callLog.join(QLatin1Char('|'))));
   if (output == TOutput::Hung) {
     QCOMPARE(r.Log().count(logLine), 3);
     QCOMPARE(r.Log().count(QStringLiteral("Speech engine frissítve.")), 3);
@@ -362,7 +380,7 @@ void TestVoiceCall::call() {
   if (utterances == 1)
     QVERIFY(Length(spoken.front()) < one - 0.1);
   if (!report.isEmpty())
-    QCOMPARE(r.f.Errors(report).size(), 1);
+    QVERIFY2(r.f.Errors(report).size() == 1, qPrintable(r.f.errors.join(u'|')));
   else
     QCOMPARE(r.f.errors, QStringList());
 }
