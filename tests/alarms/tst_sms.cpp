@@ -50,8 +50,8 @@ struct TSmsRig {
   }
   QStringList Log() { return f.alarms.Modem().Log().Lines(); }
   bool Send(const QString &text) {
-    QString t = text;
-    return f.alarms.SendSMS(t, kNumber);
+    return Awaited<bool>([&](std::function<void(bool)> done) { f.alarms.SendSMS(text, kNumber, done); },
+                         false);
   }
   // Through the gateway, waited for until it answers.
   bool SendGateway(const QString &text) {
@@ -280,6 +280,7 @@ void TestSms::smsRequest() {
   r.f.run.TelefonSzabad = 1;
   for (int i = 0; i < 6; ++i)
     r.f.alarms.HandlePhone();
+  QVERIFY(WaitUntil([&r] { return !r.f.alarms.Calls().ModemBusy(); }, 20000));
   QCOMPARE(r.fake.Texts, sent.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{sent});
   if (!sent.isEmpty())
     QCOMPARE(r.fake.Commands().last(), QStringLiteral("AT+CMGS=\"36301234567\""));
@@ -464,6 +465,7 @@ void TestSms::callsGoOnWhileTheGatewayWaits() {
   QObject::connect(&duty, &QTimer::timeout, [&r] { r.f.alarms.HandlePhone(); });
   duty.start(50);
   QVERIFY(WaitUntil([&r] { return r.fake.Received.contains(QStringLiteral("ATH")); }, 60000));
+  QVERIFY(WaitUntil([&queue] { return !queue.ModemBusy(); }, 20000));
   duty.stop();
   QVERIFY(r.fake.Received.contains(QStringLiteral("ATD") + kNumber + QLatin1Char(';')));
   QCOMPARE(g.Queries().size(), 1);

@@ -342,8 +342,16 @@ void TestVoiceCall::call() {
     highest = std::max(highest, r.f.run.TelefonSzabad);
   });
   duty.start(50);
-  QString text = QStringLiteral("Kazán hiba.");
-  const bool called = r.f.alarms.Hivas(text, kNumber);
+  const QString text = QStringLiteral("Kazán hiba.");
+  // The duty stops with the call's end, before the queue could count the freed modem on.
+  const bool called = Awaited<bool>(
+      [&](std::function<void(bool)> done) {
+        r.f.alarms.Hivas(text, kNumber, [&duty, done](bool ok) {
+          duty.stop();
+          done(ok);
+        });
+      },
+      !result);
   duty.stop();
   QCOMPARE(called, result);
   QCOMPARE(highest, 0);
@@ -351,10 +359,14 @@ void TestVoiceCall::call() {
   const QStringList callLog = r.Log();
   if (commands.isEmpty()) {
     // Tried again, as the queue does: still not dialled, and said once. An SMS goes as ever.
-    QVERIFY(!r.f.alarms.Hivas(text, kNumber));
+    QVERIFY(
+        !Awaited<bool>([&](std::function<void(bool)> done) { r.f.alarms.Hivas(text, kNumber, done); }, true));
     r.f.SetSetting("GsmModem", true);
-    QString sms = QStringLiteral("Kazán hiba.");
-    QVERIFY(r.f.alarms.SendSMS(sms, kNumber));
+    QVERIFY(Awaited<bool>(
+        [&](std::function<void(bool)> done) {
+          r.f.alarms.SendSMS(QStringLiteral("Kazán hiba."), kNumber, done);
+        },
+        false));
     QVERIFY(r.fake.WaitForCommands(4));
     WaitProcessingEvents(100);
     QVERIFY2(!r.fake.Received.join(u'|').contains(QStringLiteral("ATD")),
