@@ -162,6 +162,8 @@ class TAlarms : public TAlarmsStandIn {
   // among them); a failure is reported as "Hiba a beszéd szintetizátor indításakor." and the
   // reason, and leaves no voice.
   void CreateSpeechEngine() override;
+  // Returns at once: the test text is made beside the event loop and sounds when it is ready; a
+  // failure is reported as "Hiba a beszéd tesztjekor. " and the reason.
   void SpeechTestBtnClick() override;
   // Calls 'Telszam' and, once answered, speaks 'Alarm' up to three times; 'done' gets true when
   // the call was answered and spoken. Returns at once: the speech is made on a thread beside the

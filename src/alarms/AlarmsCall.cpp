@@ -62,11 +62,18 @@ TSpeechParams TAlarms::SpeechParams() {
 }
 
 void TAlarms::SpeechTestBtnClick() {
-  try {
-    Voice().Speak(QStringLiteral(" Ez egy beszéd teszt."), SpeechParams());
-  } catch (...) {
-    context.Errors.WErrorInfo(QStringLiteral("Hiba a beszéd tesztjekor. ") + CurrentExceptionText());
-  }
+  // Made beside the event loop, as a call's speech is; it sounds once it is ready.
+  Voice().PrepareBeside(QStringLiteral(" Ez egy beszéd teszt."), SpeechParams(),
+                        [this](const QByteArray &pcm, const QString &why) {
+                          try {
+                            if (!why.isEmpty())
+                              throw std::runtime_error(why.toStdString());
+                            Voice().SpeakSamples(pcm);
+                          } catch (...) {
+                            context.Errors.WErrorInfo(QStringLiteral("Hiba a beszéd tesztjekor. ") +
+                                                      CurrentExceptionText());
+                          }
+                        });
 }
 
 void TAlarms::RecreateVoice() {

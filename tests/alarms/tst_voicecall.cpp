@@ -150,6 +150,7 @@ class TestVoiceCall : public QObject {
   void call();
   void incomingCall_data();
   void incomingCall();
+  void speechTest();
 };
 
 void TestVoiceCall::rateScale_data() {
@@ -481,6 +482,30 @@ void TestVoiceCall::incomingCall() {
   const double expected = r.LengthOf(QStringLiteral(" Helló. ") + heard);
   QVERIFY2(std::abs(Length(spoken.front()) - expected) < 0.15,
            qPrintable(QStringLiteral("%1 %2").arg(Length(spoken.front())).arg(expected)));
+}
+
+// "Beszéd teszt" returns at once and the test text sounds once it is made; without an output it
+// is reported.
+void TestVoiceCall::speechTest() {
+  TCallRig r;
+  r.f.alarms.SpeechTestBtnClick();
+  QVERIFY(!r.f.alarms.Voice().Speaking());
+  QVERIFY(WaitUntil([&r] { return r.f.alarms.Voice().Speaking(); }, 20000));
+  QVERIFY(WaitUntil([&r] { return !r.f.alarms.Voice().Speaking(); }, 20000));
+  const QList<QPair<double, double>> spoken = r.Utterances();
+  QCOMPARE(spoken.size(), 1);
+  const double expected = r.LengthOf(QStringLiteral(" Ez egy beszéd teszt."));
+  QVERIFY2(std::abs(Length(spoken.front()) - expected) < 0.15,
+           qPrintable(QStringLiteral("%1 %2").arg(Length(spoken.front())).arg(expected)));
+  QCOMPARE(r.f.errors, QStringList());
+
+  r.f.alarms.Audio().SetSinkFactory([](const QString &, QString &error) -> std::unique_ptr<IAudioSink> {
+    error = QStringLiteral("nincs hangeszköz");
+    return nullptr;
+  });
+  r.f.alarms.SpeechTestBtnClick();
+  QVERIFY(WaitUntil([&r] { return !r.f.errors.isEmpty(); }, 20000));
+  QCOMPARE(r.f.errors, QStringList{"Hiba a beszéd tesztjekor. a hangkimenet nem szól: nincs hangeszköz"});
 }
 
 QTEST_MAIN(TestVoiceCall)
