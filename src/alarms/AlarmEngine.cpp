@@ -302,7 +302,8 @@ void TAlarmEngine::StartEvent(TEventCondition &c) {
 }
 
 void TAlarmEngine::EndEvent(TEventCondition &c) {
-  if (c.AlarmOff)
+  // A start inside the re-alarm guard was an event only: there is no alarm to release.
+  if (c.AlarmOff && c.AlarmStarted)
     alarmReleased = true;
   eventEnded = true;
   const QString text = !c.StrOff.isEmpty() ? ExpandAlarmText(c.StrOff) : ExpandAlarmText(c.StrOn) + kFixed;

@@ -138,15 +138,16 @@ void TestAlarmEngine::conditions_data() {
     row("ExpOff: neither never ends")
         << AlarmCondition({{"ExpOff", "V2>0"}}) << true << "N---F" << startEnd << QStringList{"1", "0"} << ""
         << 0 << alarmSound << 2 << QVariant(1) << true;
-    // Started again inside the re-alarm guard: an event, whose row still says Alarm.
+    // Started again inside the re-alarm guard: an event, whose row still says Alarm; its end
+    // releases no alarm, so it leaves no Alarms row and sends no mail.
     row("restart inside the default guard")
         << AlarmCondition() << true << "NFmNF"
-        << QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"} << QStringList{"1", "0", "0"}
-        << "" << 1 << QStringList{"StartAlarmSound", "StartEventSound"} << 3 << QVariant(1) << true;
+        << QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"} << QStringList{"1", "0"} << ""
+        << 1 << QStringList{"StartAlarmSound", "StartEventSound"} << 2 << QVariant(1) << true;
     row("restart inside a set guard")
         << AlarmCondition({{"ReCanAlarmMin", 5}}) << true << "NFmNF"
-        << QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"} << QStringList{"1", "0", "0"}
-        << "" << 1 << QStringList{"StartAlarmSound", "StartEventSound"} << 3 << QVariant(1) << true;
+        << QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"} << QStringList{"1", "0"} << ""
+        << 1 << QStringList{"StartAlarmSound", "StartEventSound"} << 2 << QVariant(1) << true;
     row("restart after a set guard") << AlarmCondition({{"ReCanAlarmMin", 1}}) << true << "NFmNF"
                                      << QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"}
                                      << QStringList{"1", "0", "1", "0"} << "" << 0
