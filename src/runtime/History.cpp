@@ -180,6 +180,7 @@ void THistory::BeginPass() {
   failed = false;
   stopped = false;
   stopReported = false;
+  takeFileAtOnce = false;
   rows.clear();
   undo.clear();
   stampValue = QVariant();
@@ -376,8 +377,8 @@ void THistory::ExecRow(TRow row) {
     rows.push_back(std::move(row));
     return;
   }
-  if (insertCount == 0 && !data->BeginTrans()) {
-    const QString error = ErrorText(data->Database().lastError());
+  QString error;
+  if (insertCount == 0 && !BeginTransaction(error)) {
     StopIfUnsaved(error);
     if (stopped) {
       rows.push_back(std::move(row));
@@ -387,7 +388,7 @@ void THistory::ExecRow(TRow row) {
   }
   ++insertCount;
   rows.push_back(row);
-  const QString error = data->ExecPrepared(row.Sql, row.Params);
+  error = data->ExecPrepared(row.Sql, row.Params);
   if (error.isEmpty())
     return;
   if (!pg || !data->Connected()) {
@@ -412,9 +413,30 @@ void THistory::ExecRow(TRow row) {
   failed = true;
 }
 
+bool THistory::BeginTransaction(QString &error) {
+  // Rows wait from a pass that could not write: a SQLite file is taken for writing at once, so that
+  // a lock another connection still holds costs one short wait, not every waiting row run again up
+  // to a commit that fails.
+  if (!pg && takeFileAtOnce) {
+    try {
+      data->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+      return true;
+    } catch (const EDatabaseError &e) {
+      error = e.Message();
+      return false;
+    }
+  }
+  if (data->BeginTrans())
+    return true;
+  error = ErrorText(data->Database().lastError());
+  return false;
+}
+
 void THistory::ExecWaiting() {
+  takeFileAtOnce = false;
   if (waiting.empty() || !saving)
     return;
+  takeFileAtOnce = true;
   std::vector<TRow> earlier;
   earlier.swap(waiting);
   for (TRow &r : earlier) {

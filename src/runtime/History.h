@@ -175,6 +175,8 @@ class THistory {
   void ExecRow(TRow row);
   // The waiting rows run first in the pass.
   void ExecWaiting();
+  // Begins the pass's transaction; false with the reason in 'error'.
+  bool BeginTransaction(QString &error);
   // The rows of a pass that could not write wait for the next one; the variables keep their moved
   // states. Beyond the bound the newer rows are dropped and their variables' states go back, so
   // that their values then are saved at the next pass.
@@ -236,7 +238,8 @@ class THistory {
   // History tables SQLite found damaged in this run, by variable id; the repair at the next start
   // mends them.
   QSet<int> damagedTables;
-  bool newDamage = false; // a table of this pass was found damaged
+  bool newDamage = false;      // a table of this pass was found damaged
+  bool takeFileAtOnce = false; // the pass begins with rows that waited
 };
 
 } // namespace tarvindo

@@ -250,9 +250,10 @@ void TestDataStoreOutage::initTestCase() {
   }
 }
 
-// The server goes down and up while the station saves: one report, no row and no saved state
-// moved while it is away, the connection opened again by itself, the current value recorded at
-// the first pass after.
+// The server goes down and up while the station saves: one report, the row of the pass that met
+// the loss kept and written after it, no saved state moved while it is away, the connection and
+// its tables opened again by itself within seconds, the current value recorded at the first pass
+// after; a second outage soon after is reported too.
 void TestDataStoreOutage::serverRestartsUnderARunningStation() {
   TProgramFolder folder(QStringLiteral("Leallas"), cluster->port);
   const QStringList first = AddSavedVariable();
@@ -269,7 +270,9 @@ void TestDataStoreOutage::serverRestartsUnderARunningStation() {
   s.Pass(40, 3, 60); // a minute pass too
   QCOMPARE(s.errors.size(), 1);
   QVERIFY2(s.errors.first().contains(QStringLiteral("kapcsolata megszakadt")), qPrintable(s.errors.first()));
-  QCOMPARE(v.LastSavedValue, TVarValue(1.0));
+  // The row of the pass that met the loss waits; the passes while the server is away save nothing
+  // and move no saved state.
+  QCOMPARE(v.LastSavedValue, TVarValue(2.0));
   TDataStoreLink &link = s.dm.DataStoreLink();
   QVERIFY(link.Reopening());
   // While the server is away each attempt waits longer for the next; a refused knock is all an
@@ -293,7 +296,8 @@ void TestDataStoreOutage::serverRestartsUnderARunningStation() {
   QVERIFY2(cluster->Start(), qPrintable(cluster->failure));
   QVERIFY(s.Reopen());
   s.Pass(40, 3);
-  QCOMPARE(s.Rows(40), (QStringList{QStringLiteral("10:00:01 1"), QStringLiteral("10:01:04 3")}));
+  QCOMPARE(s.Rows(40), (QStringList{QStringLiteral("10:00:01 1"), QStringLiteral("10:00:02 2"),
+                                    QStringLiteral("10:01:04 3")}));
   QCOMPARE(s.errors.size(), 1);
   QVERIFY(folder.LogText().contains(QStringLiteral("kapcsolata helyreállt")));
   // The tables the start-up opened on the server read on over the new connection, the one closed

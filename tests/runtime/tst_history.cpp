@@ -386,10 +386,11 @@ void TestHistory::readerHoldingTheLock() {
   QVERIFY(reader.waitForFinished(10000));
   pass(QStringLiteral("10:01:05"), 5);
   for (const char *table : {"Saved1", "Saved2", "Saved3"})
-    QCOMPARE(f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
-             (QStringList{QStringLiteral("2024-05-06 10:00:01.000 1"), QStringLiteral("2024-05-06 10:00:02.000 2"),
-                          QStringLiteral("2024-05-06 10:00:03.000 3"), QStringLiteral("2024-05-06 10:01:04.000 4"),
-                          QStringLiteral("2024-05-06 10:01:05.000 5")}));
+    QCOMPARE(
+        f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
+        (QStringList{QStringLiteral("2024-05-06 10:00:01.000 1"), QStringLiteral("2024-05-06 10:00:02.000 2"),
+                     QStringLiteral("2024-05-06 10:00:03.000 3"), QStringLiteral("2024-05-06 10:01:04.000 4"),
+                     QStringLiteral("2024-05-06 10:01:05.000 5")}));
   QCOMPARE(f.errors.size(), 1);
   QFile log(ErrorChannel().LogFileName(f.now));
   QVERIFY(log.open(QIODevice::ReadOnly));
@@ -482,9 +483,10 @@ void TestHistory::damagedTableLeftOut() {
   pass(QStringLiteral("10:00:02"), 2);
   pass(QStringLiteral("10:00:03"), 3);
   for (const char *table : {"Saved1", "Saved3"})
-    QCOMPARE(f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
-             (QStringList{QStringLiteral("2024-05-06 10:00:01.000 1"), QStringLiteral("2024-05-06 10:00:02.000 2"),
-                          QStringLiteral("2024-05-06 10:00:03.000 3")}));
+    QCOMPARE(
+        f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
+        (QStringList{QStringLiteral("2024-05-06 10:00:01.000 1"), QStringLiteral("2024-05-06 10:00:02.000 2"),
+                     QStringLiteral("2024-05-06 10:00:03.000 3")}));
   const QStringList told = f.Errors(QStringLiteral("A(z) Saved2 mentés tábla sérült"));
   QCOMPARE(told.size(), 1);
   QVERIFY2(told.first().contains(f.vars.GetVarByID(2)->ValueName), qPrintable(told.first()));
