@@ -792,9 +792,10 @@ TDataSet &TAlarmEngine::Events() {
 void TAlarmEngine::Wait(TWaitingRow row) {
   if (waiting.size() >= kMaxWaitingRows) {
     if (!waitingFullReported)
-      Report(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem érhető el; már %1 esemény és riasztás "
-                            "sor vár a beírásra, az újabbak elvesznek.")
-                 .arg(kMaxWaitingRows));
+      Report(
+          QStringLiteral("A mentett adatokat tartalmazó adatbázis nem érhető el; már %1 esemény és riasztás "
+                         "sor vár a beírásra, az újabbak elvesznek.")
+              .arg(kMaxWaitingRows));
     waitingFullReported = true;
     return;
   }

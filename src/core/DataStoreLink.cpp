@@ -154,8 +154,9 @@ void TDataStoreLink::OpenTablesAgain() {
     try {
       table.Open();
     } catch (const std::exception &e) {
-      Errors().WErrorInfo(QStringLiteral("A mentett adatokat tartalmazó adatbázis táblája nem nyitható meg újra: ") +
-                          table.TableName() + QStringLiteral("\r\r") + MessageOf(e));
+      Errors().WErrorInfo(
+          QStringLiteral("A mentett adatokat tartalmazó adatbázis táblája nem nyitható meg újra: ") +
+          table.TableName() + QStringLiteral("\r\r") + MessageOf(e));
     }
   }
   openTables.clear();

@@ -1,9 +1,10 @@
 // The data store's connection kept usable through outages. A connection found lost (a server that
 // restarted or went away, a file replaced under it) is reported once for the episode and opened
-// again on a timer with a pause growing up to a few seconds: never inside the statement that found it lost, and never
-// waiting on a server that does not answer (the server's port is knocked at first, without
-// waiting). A lock that another connection holds on the data store is reported once for its
-// episode in the same way. The end of each episode is logged.
+// again on a timer with a pause growing up to a few seconds: never inside the statement that
+// found it lost, and never waiting on a server that does not answer (the server's port is knocked
+// at first, without waiting). A lock that another connection holds on the data store is reported
+// once for its episode in the same way. The end of each episode is logged, and the next episode is
+// reported again however soon it comes.
 #pragma once
 
 #include <QObject>

@@ -301,11 +301,12 @@ void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks) {
   // Another connection held the file past the start-up's lock wait: said once, with the file, and
   // the tables are made at the next start (the passes report a table that is missing meanwhile).
   const auto reportLocked = [&](const QString &why) {
-    StartUpError(hooks, QStringLiteral("A mentés táblák ellenőrzése a következő indításkor folytatódik: a(z) ") +
-                            DatabasePathOf(data.ConnectionString()) +
-                            QStringLiteral(" adatbázist egy másik kapcsolat %1 másodpercnél tovább zárolta.\r\r")
-                                .arg(StartUpLockWaitMs() / 1000.0) +
-                            why);
+    StartUpError(hooks,
+                 QStringLiteral("A mentés táblák ellenőrzése a következő indításkor folytatódik: a(z) ") +
+                     DatabasePathOf(data.ConnectionString()) +
+                     QStringLiteral(" adatbázist egy másik kapcsolat %1 másodpercnél tovább zárolta.\r\r")
+                         .arg(StartUpLockWaitMs() / 1000.0) +
+                     why);
   };
   if (dialect == TSqlDialect::SQLite) {
     try {

@@ -228,7 +228,8 @@ void TestBackupRepair::damageAfterCappedRepairsAdvisesNoRestart() {
     f.write(QByteArray(4096, '\x5A'));
   }
   TIniFile(ProgramIniPath())
-      .WriteInteger(QStringLiteral("Database"), QLatin1String(RepairAttemptsKey), TBackupRepair::MaxRepairAttempts);
+      .WriteInteger(QStringLiteral("Database"), QLatin1String(RepairAttemptsKey),
+                    TBackupRepair::MaxRepairAttempts);
   QStringList reports;
   ErrorChannel().SetErrorLineHook([&](const QString &t) { reports << t; });
   {
@@ -239,7 +240,8 @@ void TestBackupRepair::damageAfterCappedRepairsAdvisesNoRestart() {
   }
   ErrorChannel().SetErrorLineHook({});
   QCOMPARE(reports.size(), 1);
-  QVERIFY2(reports[0].contains(QStringLiteral("nem javítja újra")) && !reports[0].contains(QStringLiteral("Indítsa újra")),
+  QVERIFY2(reports[0].contains(QStringLiteral("nem javítja újra")) &&
+               !reports[0].contains(QStringLiteral("Indítsa újra")),
            qPrintable(reports[0]));
 }
 

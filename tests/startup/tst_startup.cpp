@@ -899,8 +899,8 @@ void TestStartUp::historyTablesWaitForAnotherStation() {
     QCOMPARE(
         std::count_if(s.errors.begin(), s.errors.end(), [&](const QString &e) { return e.startsWith(head); }),
         1);
-    const QString report = *std::find_if(s.errors.begin(), s.errors.end(),
-                                         [&](const QString &e) { return e.startsWith(head); });
+    const QString report =
+        *std::find_if(s.errors.begin(), s.errors.end(), [&](const QString &e) { return e.startsWith(head); });
     QVERIFY2(report.contains(store), qPrintable(report));
     QVERIFY(!TableExists(s.dm.ConnectData, QStringLiteral("Saved13")));
   }
