@@ -55,7 +55,8 @@ class TAlarmEngine {
   QStringList GetEventText(int eventGroupID);
   // Acknowledgement: clears bit 8 of the alarm word, silences the alarm sounds, logs the user event
   // and writes the Alarms row on any computer. 'plc': the acknowledgement condition caused it, not
-  // the map button. A failure to write the Alarms row reaches the caller.
+  // the map button. A failure to write the Alarms row reaches the caller; a row the data store
+  // cannot take now (its connection away, its file locked) waits with the other waiting rows.
   void Nyugtazas(bool plc);
 
   // Put other implementations in place of the stand-ins.
