@@ -190,6 +190,19 @@ QTcpSocket *TPortForm::CurrentSocket() {
   }
 }
 
+bool TPortForm::SocketConnecting() {
+  const QTcpSocket *socket = CurrentSocket();
+  if (!socket)
+    return false;
+  const auto socketState = socket->state();
+  return socketState == QAbstractSocket::HostLookupState || socketState == QAbstractSocket::ConnectingState;
+}
+
+void TPortForm::PeerAnswered() {
+  lastConnectAttempt = QDateTime();
+  scanReconnected = false;
+}
+
 QString TPortForm::PlcText() {
   if (DmPlcT.IsEmpty())
     return QString();
@@ -399,7 +412,8 @@ void TPortForm::FollowSocketState(QAbstractSocket::SocketState newState) {
   if (newState == QAbstractSocket::ConnectedState) {
     connectTimer.stop();
     connectFailureReported = false;
-    lastConnectAttempt = QDateTime();
+    // The attempt's time stays until the PLC answers: a peer that takes each connection and
+    // drops it at once is tried again only after the reconnect pause.
     scanReconnect = false;
     // A connection made again inside a scan (by a request, after its client gave the old one up)
     // leaves the scan running: its rows still have to reach WM_ScanDone.
@@ -417,8 +431,20 @@ void TPortForm::TCP_PLCError(QAbstractSocket::SocketError) {
   // Refused or unreachable while connecting.
   if (state == plc_Connecting && connectTimer.isActive())
     ConnectFailed(CurrentSocket() ? CurrentSocket()->errorString() : QString());
-  if (state == plc_Scan && std::exchange(scanReconnect, false))
-    scanReconnectFailed = true;
+  if (state == plc_Scan) {
+    // A connect made again in this scan failed, or the connection it made was lost before the
+    // PLC answered on it: the connection is known to be lost, and the rows left end at once.
+    if (std::exchange(scanReconnect, false) || scanReconnected)
+      scanReconnectFailed = true;
+    // No reply can come on a connection that is gone: the row under way ends now rather than by
+    // its time-out. Looked at once the socket's own handlers have run, as the error comes before
+    // the socket is closed.
+    if (request.Active)
+      QTimer::singleShot(0, this, [this, row = request.Row] {
+        if (state == plc_Scan && request.Active && request.Row == row && !Connected() && !SocketConnecting())
+          EndRowWithoutConnection();
+      });
+  }
   if (TPlcForm *plc = CurrentPlcForm())
     plc->AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  Error?"));
 }
@@ -434,7 +460,10 @@ void TPortForm::Fins_TCPChangeState(QAbstractSocket::SocketState newState) {
   if (newState != QAbstractSocket::ConnectedState)
     return;
   connectTimer.stop();
-  // Only the port's own connect goes on with the node exchange.
+  // Only the port's own connect goes on with the node exchange; one made again inside a scan
+  // exchanges the nodes in the client.
+  if (state == plc_Scan)
+    scanReconnect = false;
   if (state != plc_Connecting)
     return;
   if (!Fins_TCP.SendNode())
@@ -454,7 +483,7 @@ void TPortForm::Fins_TCPGetNode(QObject *, quint8 adna, quint8 asa1) {
   if (state == plc_WaitForNode) {
     connectTimer.stop();
     connectFailureReported = false;
-    lastConnectAttempt = QDateTime();
+    PeerAnswered();
     SetState(plc_Done);
   }
 }

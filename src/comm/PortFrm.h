@@ -221,6 +221,13 @@ class TPortForm : public QObject, public TScanPort {
   void SetPanel1(const QString &text);
   // The socket of the current row's client; nullptr for a serial or simulated PLC.
   QTcpSocket *CurrentSocket();
+  // Whether that socket is looking the address up or connecting.
+  bool SocketConnecting();
+  // The PLC answered (a reply, an error reply, the node answer): the connection it came on is
+  // good, so a later loss is tried again at once and a connect made in the scan is proven.
+  void PeerAnswered();
+  // Ends the row under way with "nincs kapcsolat!": nothing can be sent, or no reply can come.
+  void EndRowWithoutConnection();
   // Address, port and base register of the current row into a socket client; false, and no
   // connection, when the address is wrong.
   template <class Client> bool TakeSocketSettings(Client &client);
@@ -232,10 +239,12 @@ class TPortForm : public QObject, public TScanPort {
   // socket's state change goes on with the node exchange.
   void ConnectFins();
   // Whether a request of the current row can be handed to its client: connected, or, inside a
-  // scan, a Modbus or PCOM TCP connection given up by its client (a resync, the peer's close)
-  // is being made again at once, and the request goes out on it.
+  // scan, a TCP connection given up by its client (a resync, the peer's close) is being made
+  // again at once, and the request goes out on it (a FINS client exchanges the nodes on it
+  // first). Not after such a connect failed in this scan, or the connection it made was lost
+  // before the PLC answered: the connection is known to be lost.
   bool CanSend();
-  template <class Client> bool ReconnectInScan(Client &client);
+  template <class Client, class Reopen> bool ReconnectInScan(Client &client, Reopen reopen);
   // Types 1 and 5: 'open' sets the line up from the current row and opens it; a serial port is
   // open at once or not at all.
   void ConnectSerial(TraPlcClient &client,
@@ -315,8 +324,12 @@ class TPortForm : public QObject, public TScanPort {
   // The end of a PLC's rows in this scan: its status text, and its time-out counter reset when no
   // row failed.
   void FinishPlc(int plcId);
-  // No connection at the start of a scan: the first rows and the status panels say so.
+  // No connection at the start of a scan: the first rows and the status panels say so, and the
+  // port is without connection.
   void ShowNoConnection();
+  // The same for a scan that only began a connect (or waits for the FINS node answer): the port
+  // keeps its state.
+  void MarkNoConnection();
   // Deletes the "write-ok" rows; the current row is then undefined.
   void DropConfirmedWrites();
   // Sends the words of the current "write" row.
@@ -404,6 +417,8 @@ class TPortForm : public QObject, public TScanPort {
   // and the rows after it are not sent.
   bool scanReconnect = false;
   bool scanReconnectFailed = false;
+  // A connection was made again in this scan and the PLC has not answered on it yet.
+  bool scanReconnected = false;
   TRequest request;
   // What a read row showed last: the words and count of its last good reply and the text made of
   // them, and the text the row was last given with the result columns of the port's row and of

@@ -85,6 +85,7 @@ void TPortForm::StartScan() {
     // Nothing may go to a FINS PLC before the node answer; the connect time-out ends the wait.
     try {
       DropConfirmedWrites();
+      MarkNoConnection();
       PlcT.First();
     } catch (...) {
       context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartScan: ") + CurrentExceptionText());
@@ -96,13 +97,17 @@ void TPortForm::StartScan() {
     SetState(plc_Scan);
     scanReconnect = false;
     scanReconnectFailed = false;
+    scanReconnected = false;
     if (!Connected()) {
       Connect();
       if (!Connected()) {
         // A connect that ended without connection (refused, wrong address, or waiting for the
-        // next attempt) is shown at once; one still under way leaves the port connecting.
+        // next attempt) is shown at once; one still under way leaves the port connecting, and
+        // its rows read nothing in this scan either.
         if (state == plc_NoConnection)
           ShowNoConnection();
+        else
+          MarkNoConnection();
         return;
       }
     }
@@ -139,6 +144,11 @@ void TPortForm::DropConfirmedWrites() {
 }
 
 void TPortForm::ShowNoConnection() {
+  MarkNoConnection();
+  SetState(plc_NoConnection);
+}
+
+void TPortForm::MarkNoConnection() {
   const QString noConnection = QStringLiteral("nincs kapcsolat!");
   const QString dots = QStringLiteral("...");
   const auto mark = [&](TDataSet &rows) {
@@ -167,7 +177,6 @@ void TPortForm::ShowNoConnection() {
                                                   QStringLiteral("  nincs kapcsolat"));
   }
   DmPlcT.First();
-  SetState(plc_NoConnection);
 }
 
 // --- One request -------------------------------------------------------------------------------
@@ -187,7 +196,10 @@ void TPortForm::StartOperation(TPlcForm *) {
     r.Active = true;
     request = r;
     interval = TimeOutOf(r.PlcId);
-    if (r.Operation == kRead) {
+    if (context.Host.OnLine() && CommTypeI() != 0 && !CanSend()) {
+      // A line known to be lost costs no time-out per row.
+      EndRowWithoutConnection();
+    } else if (r.Operation == kRead) {
       // Words past the space would come from other addresses: the row ends at once instead.
       if (const QString why = AddressRefusal(r.FCode, r.BaseAddr, r.WordCount, true); !why.isEmpty())
         RefuseRequest(why);
@@ -652,22 +664,27 @@ void TPortForm::BitReply(const QList<quint16> &buffer, int count, bool input, co
 }
 
 void TPortForm::TCP_PLCReadCoils(QObject *, const QList<quint16> &buffer, int count) {
+  PeerAnswered();
   BitReply(buffer, count, false, QStringLiteral("Hiba PortForm TCP_PLC.ReadCoils: "));
 }
 
 void TPortForm::TCP_PLCReadInputBits(QObject *, const QList<quint16> &buffer, int count) {
+  PeerAnswered();
   BitReply(buffer, count, true, QStringLiteral("Hiba PortForm TCP_PLC.ReadInputBits: "));
 }
 
 void TPortForm::TCP_PLCReadHoldingRegisters(QObject *, const QList<quint16> &buffer, int count) {
+  PeerAnswered();
   RegisterReply(buffer, count, false, QStringLiteral("Hiba PortForm TCP_PLC.ReadHoldingRegs: "));
 }
 
 void TPortForm::TCP_PLCReadInputRegisters(QObject *, const QList<quint16> &buffer, int count) {
+  PeerAnswered();
   RegisterReply(buffer, count, true, QStringLiteral("Hiba PortForm TCP_PLC.ReadInputRegs: "));
 }
 
 void TPortForm::TCP_PLCWriteResult(QObject *, const QList<quint16> &, int) {
+  PeerAnswered();
   if (state == plc_Quit) {
     Timer.stop();
     return;
@@ -738,6 +755,10 @@ QString TPortForm::AddressRefusal(int fCode, qint64 first, qint64 count, bool wo
   if (base != 0)
     why += QStringLiteral(" (a bázis cím %1 hozzáadva)").arg(base);
   return why;
+}
+
+void TPortForm::EndRowWithoutConnection() {
+  FailRequest(QStringLiteral("Hiba PortForm: "), QStringLiteral("nincs kapcsolat!"), false);
 }
 
 void TPortForm::RefuseRequest(const QString &why) {
@@ -841,6 +862,7 @@ QString TPortForm::RtuErrorCodeText(int errorCode) {
 // The received frame follows the code's text: the header fields as they travelled, the function
 // code and every data byte of the record; the three columns keep its first 625 characters.
 void TPortForm::TCP_PLCResponseError(quint8, quint8 errorCode, const QByteArray &responseBuffer) {
+  PeerAnswered();
   const TModBusTCPResponseBuffer frame = ToTCPResponseBuffer(responseBuffer);
   QString text = QStringLiteral("Válasz hiba: ") % TcpErrorCodeText(errorCode) %
                  HexItem(frame.Header.TransactionID) % HexItem(frame.Header.ProtocolID) %
@@ -856,6 +878,7 @@ void TPortForm::TCP_PLCResponseError(quint8, quint8 errorCode, const QByteArray 
 }
 
 void TPortForm::RTU_PLCResponseError(quint8, quint8 errorCode, const QByteArray &) {
+  PeerAnswered();
   if (IsRefusalCode(errorCode))
     ReportRefusedRead(RtuErrorCodeText(errorCode));
   FailRequest(QStringLiteral("Hiba PortForm RTU_PLCResponseError: "),
@@ -866,6 +889,7 @@ void TPortForm::RTU_PLCResponseError(quint8, quint8 errorCode, const QByteArray 
 // the two transaction numbers in place of the function codes.
 void TPortForm::TCP_PLCResponseMismatch(quint8, quint8 responseFunctionCode,
                                         const QByteArray &responseBuffer) {
+  PeerAnswered();
   const TModBusTCPResponseBuffer frame = ToTCPResponseBuffer(responseBuffer);
   const QString text = responseFunctionCode == frame.FunctionCode ? QStringLiteral("Hibás funkció kód!")
                                                                   : QStringLiteral("Hibás tranzakció kód!");
@@ -876,11 +900,15 @@ void TPortForm::TCP_PLCResponseMismatch(quint8, quint8 responseFunctionCode,
 }
 
 void TPortForm::RTU_PLCResponseMismatch(quint8, quint8, const QByteArray &) {
+  PeerAnswered();
   FailRequest(QStringLiteral("Hiba PortForm RTU_PLCResponseMismatch: "), QStringLiteral("Hibás funkció kód!"),
               false);
 }
 
 void TPortForm::Fins_TCPResponseError(quint16, quint16 responseCode, const QByteArray &) {
+  // A reply the client could not take proves nothing of the connection.
+  if (responseCode != fnsMalformedReply)
+    PeerAnswered();
   // Not an end code of the table: the client could not take the reply at all.
   const QString text = QStringLiteral("Válasz hiba: ") + (responseCode == fnsMalformedReply
                                                               ? QStringLiteral("hibás vagy hiányos válasz")
@@ -895,6 +923,7 @@ void TPortForm::Fins_TCPResponseError(quint16, quint16 responseCode, const QByte
 // A command code looked up among the end codes would name a fault the PLC never reported
 // (0x0102, the write command, is also an end code), so a mismatch says what it is.
 void TPortForm::Fins_TCPResponseMismatch(quint16, quint16, const QByteArray &) {
+  PeerAnswered();
   FailRequest(QStringLiteral("Hiba PortForm Fins_TCPResponseError: "), QStringLiteral("Hibás funkció kód!"),
               false);
 }
@@ -908,28 +937,30 @@ bool TPortForm::CanSend() {
     return false;
   switch (CommTypeI()) {
   case 2:
-    return ReconnectInScan(RTUxPLC);
+    return ReconnectInScan(RTUxPLC, [this] { RTUxPLC.Connect(); });
   case 3:
-    return ReconnectInScan(TCP_PLC);
+    return ReconnectInScan(TCP_PLC, [this] { TCP_PLC.Connect(); });
+  case 4:
+    return ReconnectInScan(Fins_TCP, [this] { Fins_TCP.Reopen(); });
   case 6:
-    return ReconnectInScan(PCom_Tcp);
+    return ReconnectInScan(PCom_Tcp, [this] { PCom_Tcp.Connect(); });
   default:
-    // A FINS connection needs its node exchange first, and a serial line is opened by the
-    // scan's start: both wait for the next scan.
+    // A serial line is opened by the scan's start: it waits for the next scan.
     return false;
   }
 }
 
 // The client keeps the address and port of the port's own connect; the connection stays as that
 // one did, and the request waits in the client until it is made (or its time-out ends the row).
-template <class Client> bool TPortForm::ReconnectInScan(Client &client) {
+template <class Client, class Reopen> bool TPortForm::ReconnectInScan(Client &client, Reopen reopen) {
   const auto socketState = client.Socket().state();
   if (socketState == QAbstractSocket::HostLookupState || socketState == QAbstractSocket::ConnectingState)
     return true;
   if (scanReconnectFailed || client.Addr.isEmpty())
     return false;
   scanReconnect = true;
-  client.Connect();
+  scanReconnected = true;
+  reopen();
   if (client.Socket().state() != QAbstractSocket::UnconnectedState)
     return true;
   scanReconnect = false;

@@ -64,6 +64,11 @@ void TraFinsTCPClient::Connect() {
   TPlcTcpClient::Connect();
 }
 
+void TraFinsTCPClient::Reopen() {
+  TPlcTcpClient::Connect();
+  nodeBeforeFrame_ = true;
+}
+
 void TraFinsTCPClient::Close() {
   nodeBeforeFrame_ = false;
   TPlcTcpClient::Close();

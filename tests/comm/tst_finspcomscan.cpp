@@ -124,6 +124,8 @@ class TestFinsPcomScan : public QObject {
   void nextRequestLeavesFromTheReply_data();
   void nextRequestLeavesFromTheReply();
   void finsNodeAnswerNeverComes();
+  void finsRowsAfterALostConnection_data();
+  void finsRowsAfterALostConnection();
 };
 
 void TestFinsPcomScan::readsAndWrites_data() {
@@ -291,6 +293,57 @@ void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine() {
   QVERIFY(rig.Scan());
   QCOMPARE(rig.RowText(0), text(10));
   QCOMPARE(rig.RowText(1), text(500));
+}
+
+void TestFinsPcomScan::finsRowsAfterALostConnection_data() {
+  QTest::addColumn<QByteArray>("steer");
+  QTest::addColumn<QString>("firstRow");
+  QTest::addColumn<int>("goodRows");
+  // A reply longer than its request's: the stream lost its frame boundaries and the client drops
+  // the connection.
+  QTest::newRow("bad frame") << QByteArray("words 3")
+                             << QStringLiteral("Válasz hiba: hibás vagy hiányos válasz") << 3;
+  QTest::newRow("peer closes") << QByteArray("close") << QStringLiteral("nincs kapcsolat!") << 3;
+  // The connection made again in the scan is closed too before it answered: it is known to be
+  // lost, and the rows after it end at once instead of by their time-outs.
+  QTest::newRow("peer closes twice") << QByteArray("close 2") << QStringLiteral("nincs kapcsolat!") << 0;
+}
+
+// The connection is lost at the first row of a scan: the rows after it go out on a connection
+// made again inside the scan, with the node exchange first, and get their own words. The time-out
+// is a minute: no row here ends by it.
+void TestFinsPcomScan::finsRowsAfterALostConnection() {
+  QFETCH(QByteArray, steer);
+  QFETCH(QString, firstRow);
+  QFETCH(int, goodRows);
+  const QList<int> addresses{0, 200, 400, 600};
+  TPlcRig rig;
+  QVERIFY(rig.Start(Fins, false, 60000, addresses));
+  QCOMPARE(rig.Port().PlcT.RecordCount(), 4);
+  QVERIFY(rig.Connect());
+  QVERIFY(rig.Scan());
+  QVERIFY(rig.peer.Control(steer));
+  for (int address : addresses)
+    rig.Plc().PlcRegisters[std::size_t(address)] = 0;
+  QVERIFY(rig.Scan());
+  QVERIFY2(rig.RowText(0).startsWith(firstRow), qPrintable(rig.RowText(0)));
+  for (int i = 1; i < 4; ++i) {
+    const quint16 word = peer::DmAt(addresses[i]);
+    if (i <= goodRows) {
+      QCOMPARE(rig.RowText(i), RegisterResultText(std::span<const quint16>(&word, 1)));
+      QCOMPARE(rig.Plc().PlcRegisters[std::size_t(addresses[i])], word);
+    } else {
+      QVERIFY2(rig.RowText(i).startsWith(QStringLiteral("nincs kapcsolat!")), qPrintable(rig.RowText(i)));
+    }
+  }
+  // The next scan reads every row, on the connection made in the scan or on a new one.
+  if (!rig.Port().Connected())
+    QVERIFY(rig.Connect());
+  QVERIFY(rig.Scan());
+  for (int i = 0; i < 4; ++i) {
+    const quint16 word = peer::DmAt(addresses[i]);
+    QCOMPARE(rig.RowText(i), RegisterResultText(std::span<const quint16>(&word, 1)));
+  }
 }
 
 QTEST_GUILESS_MAIN(TestFinsPcomScan)

@@ -34,10 +34,15 @@ class TestPortConnect : public QObject {
     QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(8, 0));
     TPortForm *port = nullptr;
 
+    int plcId = 0;
+
     TTcpPort(const QString &ip, quint16 portNo, int type = 3, const QString &sql = {}) {
-      p.AddPlc({QStringLiteral("TCP1"), type, ip, QString::number(portNo)});
+      plcId = p.AddPlc({QStringLiteral("TCP1"), type, ip, QString::number(portNo)});
       if (!sql.isEmpty())
         p.dm.Connection.Exec(sql);
+      Build();
+    }
+    void Build() {
       lists.CreatePLCList();
       port = lists.PortList().front();
       port->SetClock([this] { return now; });
@@ -45,6 +50,17 @@ class TestPortConnect : public QObject {
     }
     bool WaitForState(TPortState s) {
       return WaitUntil([&] { return port->State() == s; }, kit::WaitMs);
+    }
+    // A variable on holding register 10, so that a scan asks the PLC something; the lists are
+    // built again.
+    void AddReadRow() {
+      p.AddVar(plcId, 3, 10, 2);
+      Build();
+    }
+    // One scan of a connected port, answered by the PLC.
+    bool ScanAnswered() {
+      port->StartScan();
+      return WaitForState(plc_Done) && lists.PlcList().front()->Stat_Ok > 0;
     }
   };
 
@@ -101,6 +117,7 @@ void TestPortConnect::connectsToThePeerAndReconnects() {
   QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {QStringLiteral("127.0.0.2")}));
   const quint16 portNo = peer.Port;
   TTcpPort t(QStringLiteral("127.0.0.2"), portNo);
+  t.AddReadRow();
   QVERIFY(!t.port->Connected());
   t.port->Connect();
   QCOMPARE(t.port->State(), plc_Connecting);
@@ -109,8 +126,10 @@ void TestPortConnect::connectsToThePeerAndReconnects() {
   QVERIFY(t.lists.PlcList().front()->Connected());
   QCOMPARE(t.port->Panel1, QStringLiteral("Connected"));
   QCOMPARE(t.port->TCP_PLC.Socket().peerAddress().toString(), QStringLiteral("127.0.0.2"));
+  QVERIFY(t.ScanAnswered());
 
-  // The peer goes away: the socket closes, the next scan finds no connection and tries at once.
+  // The peer goes away after it answered: the socket closes, the next scan finds no connection
+  // and tries at once.
   peer.Stop();
   QVERIFY(WaitUntil([&] { return !t.port->Connected(); }, kit::WaitMs));
   QCOMPARE(t.port->Panel1, QStringLiteral("Closed"));
@@ -302,11 +321,13 @@ void TestPortConnect::pcomTcpConnects() {
   QVERIFY2(peer.Start(kit::PeerScript(QStringLiteral("pcom_peer.py")), {QStringLiteral("--tcp")}),
            "PCOM peer did not start");
   TTcpPort t(QStringLiteral("127.0.0.1"), peer.Port, 6);
+  t.AddReadRow();
   t.port->Connect();
   QCOMPARE(t.port->State(), plc_Connecting);
   QVERIFY(t.WaitForState(plc_Done));
   QVERIFY(t.port->Connected());
   QCOMPARE(t.port->Panel1, QStringLiteral("Connected"));
+  QVERIFY(t.ScanAnswered());
 
   peer.Stop();
   QVERIFY(WaitUntil([&] { return !t.port->Connected(); }, kit::WaitMs));
