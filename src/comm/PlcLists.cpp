@@ -3,9 +3,12 @@
 #include "Dm.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "IniFile.h"
 #include "PlcFrm.h"
 #include "PortFrm.h"
+#include "ProgramDir.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace tarvindo {
@@ -60,6 +63,7 @@ void TPlcLists::CreatePLCList() {
     port->AddPlc(p);
 
     const QString line = p.CommString(false);
+    TakeLineQuiet(*port, p, line);
     for (std::size_t j = i + 1; j < plcs.size(); ++j) {
       TPlcForm &q = *plcs[j];
       if (q.PortForm || q.CommString(false) != line)
@@ -79,6 +83,30 @@ void TPlcLists::CreatePLCList() {
       }
     }
   }
+}
+
+// Only lines whose replies name no request wait for quiet; the entry is read at every build, so
+// an edited ini counts from the next rebuild of the lists.
+void TPlcLists::TakeLineQuiet(TPortForm &port, TPlcForm &plc, const QString &line) {
+  const int type = CommTypeOf(plc);
+  if (type != 1 && type != 2 && type != 5)
+    return;
+  const TIniFile ini(ProgramIniPath());
+  const QString section = QString::fromLatin1(TPortForm::LineQuietSection);
+  const QString text = ini.ReadString(section, line, QString()).trimmed();
+  if (text.isEmpty())
+    return;
+  bool ok = false;
+  const int ms = text.toInt(&ok);
+  if (ok && ms >= 1 && ms <= MaxLineQuietMs) {
+    port.LineQuietMs = ms;
+    return;
+  }
+  context.Host.WErrorInfo(QStringLiteral("Hibás érték: %1 [%2] %3=%4 (1 és %5 közötti ms kell); a vonal a "
+                                         "time-out %6-szorosáig vár csendre")
+                              .arg(QFileInfo(ini.FileName()).fileName(), section, line, text)
+                              .arg(MaxLineQuietMs)
+                              .arg(TraPlcClient::QuietTimeOuts));
 }
 
 void TPlcLists::ClearPortPlcList() {

@@ -83,6 +83,9 @@ void TPortForm::BindClients() {
   QTcpSocket &rtux = RTUxPLC.Socket();
   connect(&rtux, &QAbstractSocket::stateChanged, this, &TPortForm::RTUxPLCChangeState);
   connect(&rtux, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
+  for (TraPlcClient *line : {static_cast<TraPlcClient *>(&RTU_PLC), static_cast<TraPlcClient *>(&RTUxPLC),
+                             static_cast<TraPlcClient *>(&PCOM_PLC)})
+    connect(line, &TraPlcClient::LateReplyDropped, this, &TPortForm::ReportLateReply);
   connect(&RTU_PLC, &TraModBusRTUClient::OnAfterOpen, this, &TPortForm::RTU_PLCAfterOpen);
   connect(&RTU_PLC, &TraModBusRTUClient::OnAfterClose, this, &TPortForm::RTU_PLCAfterClose);
   // Every client's good replies reach the same handlers.

@@ -88,6 +88,15 @@ class TPortForm : public QObject, public TScanPort {
   static bool IsWrongIP(const QString &text);
   // True when 'text' is not a TCP port number, 1 to 65535 in decimal digits.
   static bool IsWrongPort(const QString &text);
+  // On a line whose replies name no request (Modbus RTU, serial or over TCP, and PCOM on a serial
+  // line) a row that timed out is followed by a wait for the line to fall quiet, so that its late
+  // reply is dropped and not taken for the next row's: this many ms, or, when 0, the client's
+  // QuietTimeOuts times the time the row waited (its time-out). A reply later than that is taken
+  // for the next row's.
+  int LineQuietMs = 0;
+  // The ini section whose entries, keyed by the line (the serial port, or the address of an RTU
+  // over TCP line), set LineQuietMs.
+  static constexpr const char *LineQuietSection = "LineQuiet";
   int ConnectTimeOutMs = 3000;
   int ReconnectIntervalMs = 5000;
   int FinsConnectWaitMs = 500;
@@ -419,6 +428,10 @@ class TPortForm : public QObject, public TScanPort {
   bool scanReconnectFailed = false;
   // A connection was made again in this scan and the PLC has not answered on it yet.
   bool scanReconnected = false;
+  // The PLC whose row's late reply the line's quiet wait is for.
+  int quietPlcId = -1;
+  // A late reply was dropped while the line fell quiet: reported with the PLC's name.
+  void ReportLateReply();
   TRequest request;
   // What a read row showed last: the words and count of its last good reply and the text made of
   // them, and the text the row was last given with the result columns of the port's row and of

@@ -336,12 +336,23 @@ void TPortForm::TimerTimer() {
   }
   // On a line whose replies name no request the late reply would be taken for the next row's:
   // the next row waits until the line is quiet.
-  if (TraPlcClient *client = ScanClient(); client && client->GiveUpRequest()) {
+  quietPlcId = r.PlcId;
+  if (TraPlcClient *client = ScanClient(); client && client->GiveUpRequest(LineQuietMs)) {
     connect(
         client, &TraPlcClient::LineQuiet, this, [this] { PostNextBlock(1); }, Qt::SingleShotConnection);
     return;
   }
   PostNextBlock(1);
+}
+
+void TPortForm::ReportLateReply() {
+  if (state == plc_Quit)
+    return;
+  context.Host.WErrorInfo(
+      QStringLiteral(
+          "Hiba PortForm: %1: a time-out után jött válasz eldobva (a vonal %2 ms csendet vár utána)")
+          .arg(PlcName(quietPlcId))
+          .arg(ScanClient() ? ScanClient()->QuietMs() : LineQuietMs));
 }
 
 // --- Next row ----------------------------------------------------------------------------------

@@ -77,10 +77,15 @@ class TraPlcClient : public QObject {
   // The port stopped waiting for the reply to the request outstanding. Where a reply carries
   // nothing that ties it to its request (RTU, PCOM on a serial line), that reply may still come
   // and would be taken for the next request's. The client then drops whatever arrives until the
-  // line has been quiet for as long as the request was given to answer, and says LineQuiet; a
-  // line that never falls quiet is given up on after QuietLimitFactor times that. True when
-  // such a wait began; false when the next request may go at once.
-  bool GiveUpRequest();
+  // line has been quiet for 'quietMs' (0: QuietTimeOuts times as long as the request has been
+  // out, several of its time-outs when the port gives it up at its time-out), reports the
+  // first late reply it drops (LateReplyDropped), and says LineQuiet; a line that never falls
+  // quiet is given up on after QuietLimitFactor times that. True when such a wait began; false
+  // when the next request may go at once.
+  bool GiveUpRequest(int quietMs = 0);
+  static constexpr int QuietTimeOuts = 3;
+  // The length of the last wait for a quiet line, in ms.
+  int QuietMs() const { return quietMs_; }
   static constexpr int QuietLimitFactor = 4;
   bool AwaitingQuietLine() const { return quietTimer_.isActive(); }
 
@@ -88,6 +93,9 @@ class TraPlcClient : public QObject {
   // The wait for a quiet line that GiveUpRequest began is over (the line fell quiet, a request
   // went out, or the line was closed): the next request may go.
   void LineQuiet();
+  // Bytes came during the wait for a quiet line and were dropped: a reply later than its
+  // request's time-out (once per wait).
+  void LateReplyDropped();
   // 'buffer' holds the client's whole reply block, of which 'count' bits (bit i in word i / 16
   // at bit i % 16) or 'count' host-order registers are the reply's; writes deliver zeros and
   // count 0.

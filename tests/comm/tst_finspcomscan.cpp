@@ -2,6 +2,7 @@
 // peers of tests/peers: the connect with its node exchange, the images after a scan, writes read
 // back by the next one, and the texts that refused replies leave in the rows.
 #include "CommFixture.h"
+#include "IniFile.h"
 #include "Messages.h"
 #include "PeerPatterns.h"
 #include "PlcFrm.h"
@@ -30,6 +31,8 @@ struct TPlcRig : TProject {
   kit::TPtyPair pty;
   TScanDone done;
   int plcId = 0;
+  // The LineQuiet entry of a serial line in the ini; none when 0.
+  int lineQuietMs = 0;
 
   bool Start(TKind kind, bool allSpaces, int timeOutMs = 60000, const QList<int> &holding = {10, 11}) {
     host.scanDoneTarget = &done;
@@ -41,6 +44,8 @@ struct TPlcRig : TProject {
         return false;
       row.Serial = pty.First;
       row.Baudrate = 9600;
+      if (lineQuietMs)
+        TIniFile(ProgramIniPath()).WriteInteger(QStringLiteral("LineQuiet"), pty.First, lineQuietMs);
     } else {
       const QString script =
           kind == Fins ? QStringLiteral("fins_tcp_peer.py") : QStringLiteral("pcom_peer.py");
@@ -120,6 +125,7 @@ class TestFinsPcomScan : public QObject {
   void refusedReplies();
   void lateReplyAfterTimeOut_data();
   void lateReplyAfterTimeOut();
+  void serialLateReplyWaitsForAQuietLine_data();
   void serialLateReplyWaitsForAQuietLine();
   void nextRequestLeavesFromTheReply_data();
   void nextRequestLeavesFromTheReply();
@@ -267,12 +273,27 @@ void TestFinsPcomScan::lateReplyAfterTimeOut() {
   QCOMPARE(firstRowWord(), kind == Fins ? int(peer::DmAt(2)) : 1);
 }
 
-// The PCOM peer on a serial line answers 150 ms after a request whose time-out is 100 ms. A PCOM
+void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine_data() {
+  QTest::addColumn<int>("lateMs");
+  QTest::addColumn<int>("lineQuietMs");
+  QTest::newRow("150 ms") << 150 << 0;
+  // Later than twice the time-out: the default wait covers three time-outs after it.
+  QTest::newRow("260 ms") << 260 << 0;
+  // Later than that: the line's own wait from the ini covers it.
+  QTest::newRow("560 ms, line waits 800 ms") << 560 << 800;
+}
+
+// The PCOM peer on a serial line answers late after a request whose time-out is 100 ms. A PCOM
 // line names no request, and the next row asks the same command for as many words: its request
 // waits until the line is quiet, so it gets its own word, and the scan after it reads both rows.
+// The late reply dropped is reported.
 void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine() {
+  QFETCH(int, lateMs);
+  QFETCH(int, lineQuietMs);
   TPlcRig rig;
+  rig.lineQuietMs = lineQuietMs;
   QVERIFY(rig.Start(PcomSerial, false, 100, {10, 500}));
+  QCOMPARE(rig.Port().LineQuietMs, lineQuietMs);
   QVERIFY(rig.Connect());
   const auto text = [](int address) {
     const quint16 word = peer::HoldingAt(address);
@@ -282,13 +303,16 @@ void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine() {
   QCOMPARE(rig.RowText(0), text(10));
   QCOMPARE(rig.RowText(1), text(500));
 
-  QVERIFY(rig.peer.Control("late 150"));
+  QVERIFY(rig.peer.Control("late " + QByteArray::number(lateMs)));
   QVERIFY(rig.Scan());
   QCOMPARE(rig.RowText(0), QStringLiteral("Time out"));
   QCOMPARE(rig.RowText(1), text(500));
   QCOMPARE(rig.Plc().PlcRegisters[500], peer::HoldingAt(500));
   QCOMPARE(rig.Port().PCOM_PLC.DroppedReplies(), 1);
   QCOMPARE(rig.Port().DroppedReplies(), 0);
+  QCOMPARE(rig.host.Errors.filter(QStringLiteral("Hiba PortForm: PLC1: a time-out után jött válasz eldobva"))
+               .size(),
+           1);
 
   QVERIFY(rig.Scan());
   QCOMPARE(rig.RowText(0), text(10));
