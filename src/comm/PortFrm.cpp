@@ -248,7 +248,7 @@ void TPortForm::Connect() {
     PCOM_PLC.Close();
     PCOM_PLC.SlaveAddress = DmPlcT.FieldByName("Address").AsInteger();
     ConnectSerial(PCOM_PLC, [this](const TSerialSettings &settings, QStringList &messages) {
-      return OpenSerialPort(PCOM_PLC.SerialPort(), settings, true, messages);
+      return PCOM_PLC.Open(settings, messages);
     });
     return;
   case 6:

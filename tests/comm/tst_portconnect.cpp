@@ -4,10 +4,12 @@
 // serial line; and the serial settings of a PLC row on a socat pseudo-terminal pair.
 #include "CommFixture.h"
 #include "ModbusTestKit.h"
+#include "PeerPatterns.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
 #include "PlcTestKit.h"
 #include "PortFrm.h"
+#include "PortTables.h"
 #include "RefusingPort.h"
 #include "SerialSettings.h"
 #include "Wait.h"
@@ -83,6 +85,8 @@ class TestPortConnect : public QObject {
   void serialSettings_data();
   void serialSettings();
   void serialPortThatDoesNotExist();
+  void serialLineGoesAwayAndComesBack_data();
+  void serialLineGoesAwayAndComesBack();
 };
 
 void TestPortConnect::isWrongIP_data() {
@@ -472,5 +476,82 @@ void TestPortConnect::serialPortThatDoesNotExist() {
   QVERIFY(!port.isOpen());
 }
 
+void TestPortConnect::serialLineGoesAwayAndComesBack_data() {
+  QTest::addColumn<int>("type");
+  QTest::newRow("Modbus RTU") << 1;
+  QTest::newRow("PCOM") << 5;
+}
+
+// The far end of a serial line goes away (a USB adapter pulled out: socat and the PLC end), and
+// comes back under the same name: the port closes the line, a scan meanwhile says there is no
+// connection, and once the line is back the next scan opens it again and reads the PLC's words.
+void TestPortConnect::serialLineGoesAwayAndComesBack() {
+  QFETCH(int, type);
+  QTemporaryDir links;
+  const QString device = links.filePath(QStringLiteral("ttyPLC"));
+  auto pty = std::make_unique<kit::TPtyPair>();
+  QVERIFY(pty->Start(device));
+  kit::TPeerProcess peer;
+  const auto startPeer = [&] {
+    const QString python = QStringLiteral("/usr/bin/python3");
+    return type == 1 ? peer.Start(python, {kit::PeerScript(QStringLiteral("pymodbus_rtu_peer.py")),
+                                           QStringLiteral("serial"), pty->Second, QStringLiteral("1")})
+                     : peer.Start(python, {kit::PeerScript(QStringLiteral("pcom_peer.py")),
+                                           QStringLiteral("--serial"), pty->Second});
+  };
+  QVERIFY(startPeer());
+
+  TProject p;
+  TScanDone done;
+  p.host.scanDoneTarget = &done;
+  p.host.Panels = QStringList(1);
+  TPlcRow row(QStringLiteral("SER1"), type);
+  row.Serial = device;
+  row.Address = 1;
+  row.Baudrate = 9600;
+  row.TimeOut = 60000;
+  const int id = p.AddPlc(row);
+  p.dm.Connection.Exec(QStringLiteral("UPDATE Plc SET Parity = 0 WHERE ID = ?"), {id});
+  p.AddVar(id, 3, 10, 2);
+  TPlcLists lists{p.context};
+  lists.CreatePLCList();
+  for (TPlcForm *plc : lists.PlcList())
+    plc->AlarmTimer.stop();
+  TPortForm &port = *lists.PortList().front();
+  QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(8, 0));
+  port.SetClock([&] { return now; });
+  const auto scan = [&] {
+    const int before = done.Count;
+    port.StartScan();
+    return WaitUntil([&] { return done.Count > before; }, kit::WaitMs);
+  };
+  const auto rowText = [&] {
+    port.PlcT.First();
+    return ResultText(port.PlcT);
+  };
+  const quint16 word = peer::HoldingAt(10);
+  const QString good = RegisterResultText(std::span<const quint16>(&word, 1));
+  QVERIFY(scan());
+  QCOMPARE(rowText(), good);
+
+  peer.Stop();
+  pty.reset();
+  QVERIFY(WaitUntil([&] { return !port.Connected(); }, kit::WaitMs));
+  port.StartScan();
+  QCOMPARE(port.State(), plc_NoConnection);
+  QVERIFY(rowText().startsWith(QStringLiteral("nincs kapcsolat!")));
+
+  pty = std::make_unique<kit::TPtyPair>();
+  QVERIFY(pty->Start(device));
+  QVERIFY(startPeer());
+  now = now.addMSecs(port.ReconnectIntervalMs);
+  lists.PlcList().front()->PlcRegisters[10] = 0;
+  QVERIFY(scan());
+  QVERIFY(port.Connected());
+  QCOMPARE(rowText(), good);
+  QCOMPARE(lists.PlcList().front()->PlcRegisters[10], word);
+}
+
 QTEST_GUILESS_MAIN(TestPortConnect)
+
 #include "tst_portconnect.moc"
