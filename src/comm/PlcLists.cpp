@@ -118,28 +118,18 @@ void TPlcLists::ClearPortPlcList() {
     port->SetState(plc_Quit);
     port->Timer.stop();
     try {
-      if (port->TCP_PLC.Socket().state() != QAbstractSocket::UnconnectedState)
-        port->TCP_PLC.Close();
-      if (port->RTUxPLC.Socket().state() != QAbstractSocket::UnconnectedState)
-        port->RTUxPLC.Close();
-    } catch (...) {
-      WriteLog(QStringLiteral("Hiba a TCP_PLC port lista törlésekor:") + CurrentExceptionText());
-    }
-    try {
-      if (port->RTU_PLC.Connected()) {
-        port->RTU_PLC.SerialPort().clear();
-        port->RTU_PLC.Close();
+      if (TraPlcClient *client = port->Client()) {
+        // What waits to go out on a serial line is dropped with it.
+        if (auto *rtu = port->ClientAs<TraModBusRTUClient>(); rtu && rtu->Connected())
+          rtu->SerialPort().clear();
+        if (auto *pcom = port->ClientAs<TraPCom>(); pcom && pcom->Connected())
+          pcom->SerialPort().clear();
+        const QTcpSocket *socket = client->TcpSocket();
+        if (socket ? socket->state() != QAbstractSocket::UnconnectedState : client->Connected())
+          client->Close();
       }
     } catch (...) {
-      WriteLog(QStringLiteral("Hiba a RTU_PLC port lista törlésekor:") + CurrentExceptionText());
-    }
-    try {
-      if (port->PCOM_PLC.Connected()) {
-        port->PCOM_PLC.SerialPort().clear();
-        port->PCOM_PLC.Close();
-      }
-    } catch (...) {
-      WriteLog(QStringLiteral("Hiba a PCOM_PLC port lista törlésekor:") + CurrentExceptionText());
+      WriteLog(QStringLiteral("Hiba a port lista törlésekor:") + CurrentExceptionText());
     }
     port->Timer.stop();
     port.reset();

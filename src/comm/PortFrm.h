@@ -1,4 +1,4 @@
-// The port object: one per serial line or TCP target. It owns the protocol clients, the settings
+// The port object: one per serial line or TCP target. It owns the protocol client, the settings
 // rows of the PLCs it serves and the operation rows it runs one after another each scan, and
 // keeps the state the scan driver reads. Its window lives in the shell and shows these tables.
 #pragma once
@@ -24,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -40,13 +41,11 @@ class TPortForm : public QObject, public TScanPort {
   TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent = nullptr);
   ~TPortForm() override;
 
-  // The clients, one per communication type; CommTypeI of the current PLC row selects one.
-  TraModBusTCPClient TCP_PLC;     // 3
-  TraModBusRTUClient RTU_PLC;     // 1
-  TraModBusRTUxTCPClient RTUxPLC; // 2
-  TraFinsTCPClient Fins_TCP;      // 4
-  TraPCom PCOM_PLC;               // 5
-  TraPComTCP PCom_Tcp;            // 6
+  // The client of the port's communication type (all its PLCs share one), made when the first
+  // PLC is added; nullptr for simulated PLCs and for a type without a client.
+  TraPlcClient *Client() const { return client.get(); }
+  // The client as its protocol's class; nullptr when it is another one.
+  template <class C> C *ClientAs() const { return dynamic_cast<C *>(client.get()); }
 
   // The operation rows and the settings rows of the PLCs served, in PLC-list order.
   TMemTable PlcT;
@@ -225,8 +224,8 @@ class TPortForm : public QObject, public TScanPort {
     quint16 Word = 0;
   };
 
-  // Binds the events of every client to the port's handlers.
-  void BindClients();
+  // Binds the events of the client to the port's handlers.
+  void BindClient();
   void SetPanel1(const QString &text);
   // The socket of the current row's client; nullptr for a serial or simulated PLC.
   QTcpSocket *CurrentSocket();
@@ -239,9 +238,9 @@ class TPortForm : public QObject, public TScanPort {
   void EndRowWithoutConnection();
   // Address, port and base register of the current row into a socket client; false, and no
   // connection, when the address is wrong.
-  template <class Client> bool TakeSocketSettings(Client &client);
+  template <class C> bool TakeSocketSettings(C &tcp);
   // Types 2, 3 and 6: closes the client, checks the address and starts connecting.
-  template <class Client> void ConnectSocket(Client &client);
+  template <class C> void ConnectSocket(C &tcp);
   // What a socket's new state means for a connect under way.
   void FollowSocketState(QAbstractSocket::SocketState newState);
   // Type 4: closes the client, takes the row's address and routing and starts connecting; the
@@ -253,10 +252,9 @@ class TPortForm : public QObject, public TScanPort {
   // first). Not after such a connect failed in this scan, or the connection it made was lost
   // before the PLC answered: the connection is known to be lost.
   bool CanSend();
-  template <class Client, class Reopen> bool ReconnectInScan(Client &client, Reopen reopen);
   // Types 1 and 5: 'open' sets the line up from the current row and opens it; a serial port is
   // open at once or not at all.
-  void ConnectSerial(TraPlcClient &client,
+  void ConnectSerial(TraPlcClient &line,
                      const std::function<bool(const TSerialSettings &, QStringList &)> &open);
   // Name and connection text of the current row, for messages.
   QString PlcText();
@@ -413,6 +411,7 @@ class TPortForm : public QObject, public TScanPort {
     std::array<TField *, 3> Values;
   };
   TScanFields fields;
+  std::unique_ptr<TraPlcClient> client;
   // Changes to PlcT as its views are told of them.
   TRowChanges plcTChanges{PlcT};
   TCommContext &context;

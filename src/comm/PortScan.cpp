@@ -941,38 +941,22 @@ void TPortForm::Fins_TCPResponseMismatch(quint16, quint16, const QByteArray &) {
 
 // --- Clients and settings rows -----------------------------------------------------------------
 
+// The client keeps the address and port of the port's own connect; the connection stays as that
+// one did, and the request waits in the client until it is made (or its time-out ends the row).
+// A serial line is opened by the scan's start: it waits for the next scan.
 bool TPortForm::CanSend() {
   if (Connected())
     return true;
-  if (state != plc_Scan)
+  if (state != plc_Scan || !client || !client->TcpSocket())
     return false;
-  switch (CommTypeI()) {
-  case 2:
-    return ReconnectInScan(RTUxPLC, [this] { RTUxPLC.Connect(); });
-  case 3:
-    return ReconnectInScan(TCP_PLC, [this] { TCP_PLC.Connect(); });
-  case 4:
-    return ReconnectInScan(Fins_TCP, [this] { Fins_TCP.Reopen(); });
-  case 6:
-    return ReconnectInScan(PCom_Tcp, [this] { PCom_Tcp.Connect(); });
-  default:
-    // A serial line is opened by the scan's start: it waits for the next scan.
-    return false;
-  }
-}
-
-// The client keeps the address and port of the port's own connect; the connection stays as that
-// one did, and the request waits in the client until it is made (or its time-out ends the row).
-template <class Client, class Reopen> bool TPortForm::ReconnectInScan(Client &client, Reopen reopen) {
-  const auto socketState = client.Socket().state();
+  const auto socketState = client->TcpSocket()->state();
   if (socketState == QAbstractSocket::HostLookupState || socketState == QAbstractSocket::ConnectingState)
     return true;
-  if (scanReconnectFailed || client.Addr.isEmpty())
+  if (scanReconnectFailed)
     return false;
   scanReconnect = true;
   scanReconnected = true;
-  reopen();
-  if (client.Socket().state() != QAbstractSocket::UnconnectedState)
+  if (client->ReopenConnection())
     return true;
   scanReconnect = false;
   scanReconnectFailed = true;
@@ -980,22 +964,7 @@ template <class Client, class Reopen> bool TPortForm::ReconnectInScan(Client &cl
 }
 
 TraPlcClient *TPortForm::ScanClient() {
-  switch (CommTypeI()) {
-  case 1:
-    return &RTU_PLC;
-  case 2:
-    return &RTUxPLC;
-  case 3:
-    return &TCP_PLC;
-  case 4:
-    return &Fins_TCP;
-  case 5:
-    return &PCOM_PLC;
-  case 6:
-    return &PCom_Tcp;
-  default:
-    return nullptr;
-  }
+  return CommTypeI() == 0 ? nullptr : client.get();
 }
 
 bool TPortForm::LocatePlc(int plcId) {
@@ -1007,26 +976,8 @@ bool TPortForm::LocatePlc(int plcId) {
 
 // FINS carries its routing bytes instead, taken at the connect.
 void TPortForm::SetClientAddress() {
-  const int address = fields.Address.AsInteger();
-  switch (CommTypeI()) {
-  case 1:
-    RTU_PLC.SetSlaveAddress(address);
-    break;
-  case 2:
-    RTUxPLC.SetSlaveAddress(address);
-    break;
-  case 3:
-    TCP_PLC.SetUnitID(quint8(address & 0xFF));
-    break;
-  case 5:
-    PCOM_PLC.SlaveAddress = address;
-    break;
-  case 6:
-    PCom_Tcp.UnitID = quint8(address & 0xFF);
-    break;
-  default:
-    break;
-  }
+  if (client)
+    client->SetUnitAddress(fields.Address.AsInteger());
 }
 
 // The rows of one PLC follow each other, and the lists make the PLC objects before the ports and

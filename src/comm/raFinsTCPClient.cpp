@@ -69,6 +69,13 @@ void TraFinsTCPClient::Reopen() {
   nodeBeforeFrame_ = true;
 }
 
+bool TraFinsTCPClient::ReopenConnection() {
+  if (Addr.isEmpty())
+    return false;
+  Reopen();
+  return Socket().state() != QAbstractSocket::UnconnectedState;
+}
+
 void TraFinsTCPClient::Close() {
   nodeBeforeFrame_ = false;
   TPlcTcpClient::Close();

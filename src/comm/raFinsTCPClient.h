@@ -33,10 +33,11 @@ class TraFinsTCPClient : public TPlcTcpClient<TraPlcClient> {
 
   // Starts connecting to Addr:Port; the first request afterwards carries transaction number 1.
   void Connect();
-  void Close();
+  void Close() override;
   // Starts connecting to Addr:Port for the next request, which goes out once the nodes are
   // exchanged on the new connection: the port makes a lost connection again inside a scan so.
   void Reopen();
+  bool ReopenConnection() override;
 
   // Asks the PLC to assign this client's node number; OnGetNode answers.
   bool SendNode();

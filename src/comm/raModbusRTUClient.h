@@ -19,6 +19,7 @@ class TraModBusRTUFramedClient : public TraModBusClient {
   // The slave the next request goes to (its low byte).
   int SlaveAddress() const;
   void SetSlaveAddress(int address);
+  void SetUnitAddress(int address) override { SetSlaveAddress(address); }
 
  protected:
   explicit TraModBusRTUFramedClient(QObject *parent);

@@ -14,6 +14,14 @@ void TraPCom::ResetStream() {
   EndSettling();
 }
 
+bool TraPCom::WriteValue(int fCode, quint16 regNo, int value) {
+  if (fCode == 1)
+    return WriteCoil(regNo, value != 0);
+  if (fCode == 3)
+    return WriteRegister(regNo, quint16(value));
+  return false;
+}
+
 bool TraPCom::AbandonRequest() {
   if (!Outstanding())
     return false;

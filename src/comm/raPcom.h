@@ -18,6 +18,9 @@ class TraPCom : public TPlcSerialClient<TraPComClient> {
 
   // Not sent; its low byte goes into the response record of OnResponseError.
   int SlaveAddress = 0;
+  void SetUnitAddress(int address) override { SlaveAddress = address; }
+  // A serial PCOM line writes coils (space 1) and registers (space 3) only.
+  bool WriteValue(int fCode, quint16 regNo, int value) override;
 
   // Takes bytes the line delivered and judges the reply once WaitLength characters are in.
   void ReceiveBytes(QByteArrayView bytes) override;

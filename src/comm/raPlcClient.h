@@ -12,6 +12,8 @@
 
 #include <span>
 
+class QTcpSocket;
+
 namespace tarvindo {
 
 // A request builds one frame, hands it to the transport and returns at once: there is no queue,
@@ -28,6 +30,26 @@ class TraPlcClient : public QObject {
   uint TimeOut = 500;
   // Kept for the port's settings; nothing reads it.
   int ReadTimeout = 0;
+
+  // The transport: connected (a serial line: open), and closed again; what was received and
+  // sent before a close belongs to no request.
+  virtual bool Connected() const = 0;
+  virtual void Close() = 0;
+  // The TCP socket, for its state and error signals; nullptr on a serial line.
+  virtual QTcpSocket *TcpSocket() { return nullptr; }
+  // Starts a connection again for the next request after the old one was lost, to the address
+  // of the last connect, as that connect did (FINS: with the node exchange before the request).
+  // False when there is no address or the connect did not even start; a serial line cannot.
+  virtual bool ReopenConnection() { return false; }
+  // The unit id or slave address of a PLC row ('Address') for the next requests; a protocol
+  // that routes otherwise ignores it.
+  virtual void SetUnitAddress(int address) { Q_UNUSED(address); }
+  // The single register write of 'value' to 'regNo' of the space 'fCode': one register, whatever
+  // the space, unless the protocol words it otherwise; false when nothing was sent.
+  virtual bool WriteValue(int fCode, quint16 regNo, int value) {
+    Q_UNUSED(fCode);
+    return WriteRegister(regNo, quint16(value));
+  }
 
   // Whether the client holds received bytes it has not judged yet, which a request sent now would
   // meet (a reply handler asks it before it sends the next request). A client that cannot tell

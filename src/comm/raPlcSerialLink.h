@@ -61,11 +61,11 @@ template <class Base> class TPlcSerialClient : public Base {
     Close();
     return link_.Open(settings, messages);
   }
-  void Close() {
+  void Close() override {
     link_.Close();
     this->ResetStream();
   }
-  bool Connected() const { return link_.IsOpen(); }
+  bool Connected() const override { return link_.IsOpen(); }
   // Reads every byte the port holds: the port does not signal bytes left unread again.
   void ReceiveChars() { this->ReceiveBytes(link_.Port().readAll()); }
 

@@ -156,8 +156,8 @@ void TestFinsPcomScan::readsAndWrites() {
   QVERIFY(rig.Connect());
   if (kind == Fins) {
     // The node exchange gave the client the peer's node numbers.
-    QCOMPARE(rig.Port().Fins_TCP.DA1, quint8(0x01));
-    QCOMPARE(rig.Port().Fins_TCP.SA1, quint8(0x22));
+    QCOMPARE(rig.Port().ClientAs<TraFinsTCPClient>()->DA1, quint8(0x01));
+    QCOMPARE(rig.Port().ClientAs<TraFinsTCPClient>()->SA1, quint8(0x22));
   }
   QVERIFY(rig.Scan());
   TPlcForm &plc = rig.Plc();
@@ -247,7 +247,8 @@ void TestFinsPcomScan::lateReplyAfterTimeOut() {
   QVERIFY(rig.Connect());
   TPortForm &port = rig.Port();
   const auto lastTid = [&] {
-    return kind == Fins ? port.Fins_TCP.LastTransactionID() : port.PCom_Tcp.LastTransactionID();
+    return kind == Fins ? port.ClientAs<TraFinsTCPClient>()->LastTransactionID()
+                        : port.ClientAs<TraPComTCP>()->LastTransactionID();
   };
   QVERIFY(rig.peer.Control("hold"));
   const int before = rig.done.Count;
@@ -267,7 +268,8 @@ void TestFinsPcomScan::lateReplyAfterTimeOut() {
   // The first row reads the coils of word 2 (FINS: DM word 2, stored as a holding register).
   const auto firstRowWord = [&] { return kind == Fins ? int(plc.PlcRegisters[2]) : int(plc.PlcBits[33]); };
   QCOMPARE(firstRowWord(), 0);
-  const int dropped = kind == Fins ? port.Fins_TCP.DroppedReplies() : port.PCom_Tcp.DroppedReplies();
+  const int dropped = kind == Fins ? port.ClientAs<TraFinsTCPClient>()->DroppedReplies()
+                                   : port.ClientAs<TraPComTCP>()->DroppedReplies();
   QCOMPARE(dropped + port.DroppedReplies(), 1);
   QVERIFY(rig.Scan());
   QCOMPARE(firstRowWord(), kind == Fins ? int(peer::DmAt(2)) : 1);
@@ -308,7 +310,7 @@ void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine() {
   QCOMPARE(rig.RowText(0), QStringLiteral("Time out"));
   QCOMPARE(rig.RowText(1), text(500));
   QCOMPARE(rig.Plc().PlcRegisters[500], peer::HoldingAt(500));
-  QCOMPARE(rig.Port().PCOM_PLC.DroppedReplies(), 1);
+  QCOMPARE(rig.Port().ClientAs<TraPCom>()->DroppedReplies(), 1);
   QCOMPARE(rig.Port().DroppedReplies(), 0);
   QCOMPARE(rig.host.Errors.filter(QStringLiteral("Hiba PortForm: PLC1: a time-out után jött válasz eldobva"))
                .size(),
@@ -415,7 +417,7 @@ void TestFinsPcomScan::finsNodeAnswerNeverComes() {
   QDateTime now = QDateTime::currentDateTime();
   TPortForm &port = rig.Port();
   port.SetClock([&] { return now; });
-  TraFinsTCPClient &client = port.Fins_TCP;
+  TraFinsTCPClient &client = *port.ClientAs<TraFinsTCPClient>();
   port.StartScan();
   QVERIFY(WaitUntil([&] { return port.State() == plc_WaitForNode; }, kit::WaitMs));
   QCOMPARE(client.LastTransactionID(), quint16(1)); // the node request

@@ -129,7 +129,8 @@ void TestPortConnect::connectsToThePeerAndReconnects() {
   QVERIFY(t.port->Connected());
   QVERIFY(t.lists.PlcList().front()->Connected());
   QCOMPARE(t.port->Panel1, QStringLiteral("Connected"));
-  QCOMPARE(t.port->TCP_PLC.Socket().peerAddress().toString(), QStringLiteral("127.0.0.2"));
+  QCOMPARE(t.port->ClientAs<TraModBusTCPClient>()->Socket().peerAddress().toString(),
+           QStringLiteral("127.0.0.2"));
   QVERIFY(t.ScanAnswered());
 
   // The peer goes away after it answered: the socket closes, the next scan finds no connection
@@ -183,19 +184,19 @@ void TestPortConnect::connectThatHangsIsAbandoned() {
   t.port->Connect();
   QCOMPARE(t.port->State(), plc_Connecting);
   WaitProcessingEvents(200);
-  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::ConnectingState);
+  QCOMPARE(t.port->ClientAs<TraModBusTCPClient>()->Socket().state(), QAbstractSocket::ConnectingState);
   QCOMPARE(t.port->State(), plc_Connecting);
 
   t.port->ConnectTimerTimer();
   QCOMPARE(t.port->State(), plc_NoConnection);
-  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(t.port->ClientAs<TraModBusTCPClient>()->Socket().state(), QAbstractSocket::UnconnectedState);
   QCOMPARE(t.p.host.Errors.size(), 1);
   QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("nem jött létre")));
 
   // The driver starts the port again each cycle; it tries once the pause is over.
   t.port->StartScan();
   QCOMPARE(t.port->State(), plc_NoConnection);
-  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(t.port->ClientAs<TraModBusTCPClient>()->Socket().state(), QAbstractSocket::UnconnectedState);
   t.now = t.now.addMSecs(t.port->ReconnectIntervalMs);
   t.port->StartScan();
   QCOMPARE(t.port->State(), plc_Connecting);
@@ -208,7 +209,7 @@ void TestPortConnect::wrongAddressIsNotTried() {
   TTcpPort t(QStringLiteral("192.168.001.10"), 502);
   t.port->Connect();
   QCOMPARE(t.port->State(), plc_NoConnection);
-  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(t.port->ClientAs<TraModBusTCPClient>()->Socket().state(), QAbstractSocket::UnconnectedState);
   QCOMPARE(t.p.host.Errors.size(), 1);
   QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("hibás IP cím: \"192.168.001.10\"")));
 }
@@ -271,7 +272,7 @@ void TestPortConnect::finsConnectExchangesNodes() {
   QCOMPARE(t.port->State(), plc_Connecting);
   QVERIFY(t.WaitForState(plc_Done));
   QCOMPARE(states, (QList<TPortState>{plc_Connecting, plc_WaitForNode, plc_Done}));
-  const TraFinsTCPClient &fins = t.port->Fins_TCP;
+  const TraFinsTCPClient &fins = *t.port->ClientAs<TraFinsTCPClient>();
   QCOMPARE(fins.DA1, quint8(3));
   QCOMPARE(fins.SA1, quint8(7));
   const QList<int> routing{fins.GCT, fins.DNA, fins.DA2, fins.SNA, fins.SA2, fins.BaseRegister};
@@ -304,7 +305,7 @@ void TestPortConnect::finsNotConnectedInTime() {
     QVERIFY(t.WaitForState(plc_NoConnection));
   };
   attempt();
-  QCOMPARE(t.port->Fins_TCP.Socket().state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(t.port->ClientAs<TraFinsTCPClient>()->Socket().state(), QAbstractSocket::UnconnectedState);
   QVERIFY(t.port->Memo1.last().contains(QStringLiteral("Nincs kapcsolat")));
   QCOMPARE(t.p.host.Errors.size(), 1);
   if (hanging)
@@ -363,8 +364,8 @@ void TestPortConnect::pcomSerialOpens() {
   good->Connect();
   QVERIFY(good->Connected());
   QCOMPARE(good->State(), plc_Done);
-  QCOMPARE(good->PCOM_PLC.SerialPort().baudRate(), 38400);
-  QCOMPARE(good->PCOM_PLC.SlaveAddress, 4);
+  QCOMPARE(good->ClientAs<TraPCom>()->SerialPort().baudRate(), 38400);
+  QCOMPARE(good->ClientAs<TraPCom>()->SlaveAddress, 4);
   QVERIFY(p.host.Errors.isEmpty());
 
   bad->Connect();
@@ -405,7 +406,11 @@ void TestPortConnect::simulatorScan() {
   QCOMPARE(plc->TimeOuts(), 0);
   QCOMPARE(plc->PlcError, false);
   QTRY_COMPARE(driver.Count, 1);
-  QCOMPARE(port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  // No connection: a simulated PLC's port has no client at all.
+  if (type == 0)
+    QVERIFY(!port->Client());
+  else
+    QCOMPARE(port->ClientAs<TraModBusTCPClient>()->Socket().state(), QAbstractSocket::UnconnectedState);
   QVERIFY(p.host.Errors.isEmpty());
 }
 

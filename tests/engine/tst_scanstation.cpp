@@ -469,7 +469,7 @@ void TestScanStation::peerThatDropsEveryConnection() {
   // made lets the socket try again by itself within the attempt, so the peer's accepts are no
   // measure of them.
   int attempts = 0;
-  connect(&s.PortOf(bad).TCP_PLC.Socket(), &QAbstractSocket::stateChanged, this,
+  connect(&s.PortOf(bad).ClientAs<TraModBusTCPClient>()->Socket(), &QAbstractSocket::stateChanged, this,
           [&](QAbstractSocket::SocketState state) { attempts += state == QAbstractSocket::ConnectingState; });
 
   constexpr int Cycles = 24;
