@@ -334,9 +334,10 @@ class TPortForm : public QObject, public TScanPort {
   // No connection at the start of a scan: the first rows and the status panels say so, and the
   // port is without connection.
   void ShowNoConnection();
-  // The same for a scan that only began a connect (or waits for the FINS node answer): the port
-  // keeps its state.
-  void MarkNoConnection();
+  // The rows for a scan that read nothing; with 'panels' the status panels too. A scan that only
+  // began a connect (or waits for the FINS node answer) marks the rows alone and keeps the
+  // port's state: the panels say what the connect comes to.
+  void MarkNoConnection(bool panels);
   // Deletes the "write-ok" rows; the current row is then undefined.
   void DropConfirmedWrites();
   // Sends the words of the current "write" row.

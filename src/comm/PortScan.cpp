@@ -85,7 +85,7 @@ void TPortForm::StartScan() {
     // Nothing may go to a FINS PLC before the node answer; the connect time-out ends the wait.
     try {
       DropConfirmedWrites();
-      MarkNoConnection();
+      MarkNoConnection(false);
       PlcT.First();
     } catch (...) {
       context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartScan: ") + CurrentExceptionText());
@@ -107,7 +107,7 @@ void TPortForm::StartScan() {
         if (state == plc_NoConnection)
           ShowNoConnection();
         else
-          MarkNoConnection();
+          MarkNoConnection(false);
         return;
       }
     }
@@ -144,11 +144,11 @@ void TPortForm::DropConfirmedWrites() {
 }
 
 void TPortForm::ShowNoConnection() {
-  MarkNoConnection();
+  MarkNoConnection(true);
   SetState(plc_NoConnection);
 }
 
-void TPortForm::MarkNoConnection() {
+void TPortForm::MarkNoConnection(bool panels) {
   const QString noConnection = QStringLiteral("nincs kapcsolat!");
   const QString dots = QStringLiteral("...");
   const auto mark = [&](TDataSet &rows) {
@@ -170,7 +170,7 @@ void TPortForm::MarkNoConnection() {
     plc->SetReadsFailed();
     plc->StartTime = Now();
     const int index = lists.IndexOf(plc);
-    if (index >= 0 && index < context.Host.StatusPanelCount())
+    if (panels && index >= 0 && index < context.Host.StatusPanelCount())
       context.Host.SetStatusText(index, context.Host.SimulatorMode()
                                             ? QStringLiteral("Szimulátor")
                                             : DmPlcT.FieldByName("Name").AsString() +
@@ -280,22 +280,7 @@ bool TPortForm::SendRead(int plcId, int fCode, int regNo, int blocks, bool check
     // Within the space, so both fit 16 bits.
     const auto reg = quint16(regNo);
     const auto count = quint16(blocks);
-    switch (space->ReadAs) {
-    case 1:
-      client->ReadCoils(reg, count);
-      break;
-    case 2:
-      client->ReadInputBits(reg, count);
-      break;
-    case 3:
-      client->ReadHoldingRegisters(reg, count);
-      break;
-    case 4:
-      client->ReadInputRegisters(reg, count);
-      break;
-    default:
-      break;
-    }
+    client->Read(space->ReadAs, reg, count);
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm ReadRegisters: ") + CurrentExceptionText());
   }

@@ -60,6 +60,18 @@ void TraPlcClient::EndSettling() {
   emit LineQuiet();
 }
 
+bool TraPlcClient::Read(int functionCode, quint16 regNo, quint16 blocks) {
+  switch (functionCode) {
+  case mbfReadCoils:
+  case mbfReadInputBits:
+  case mbfReadHoldingRegs:
+  case mbfReadInputRegs:
+    return SendRequest(static_cast<quint8>(functionCode), regNo, blocks, {});
+  default:
+    return false;
+  }
+}
+
 bool TraPlcClient::ReadCoils(quint16 regNo, quint16 blocks) {
   return SendRequest(mbfReadCoils, regNo, blocks, {});
 }

@@ -66,6 +66,9 @@ class TraPlcClient : public QObject {
   // there is no connection to send on, the transport took fewer bytes, or the request cannot be
   // carried by one frame. The function codes given to
   // SendRequest are Modbus's (1 to 6, 15, 16); each protocol maps them to its own commands.
+  // A read by its Modbus function (1 coils, 2 inputs, 3 holding, 4 input registers), as the
+  // address-space table names it; false for any other code.
+  bool Read(int functionCode, quint16 regNo, quint16 blocks);
   bool ReadCoils(quint16 regNo, quint16 blocks);
   bool ReadInputBits(quint16 regNo, quint16 blocks);
   bool ReadHoldingRegisters(quint16 regNo, quint16 blocks);
