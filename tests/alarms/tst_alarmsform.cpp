@@ -407,10 +407,12 @@ void TestAlarmsForm::speechSettings() {
   QCOMPARE(column("SpeechEngine").toString(), QStringLiteral("eSpeak-HU"));
   QCOMPARE(alarms.Voice().Voice(), QStringLiteral("eSpeak-HU"));
   QCOMPARE(page->ComboBox1->currentText(), QStringLiteral("eSpeak-HU"));
-  QVERIFY(alarms.Voice().Speaking());
+  // The test text is made beside the event loop and sounds once ready.
+  QVERIFY(WaitUntil([&] { return alarms.Voice().Speaking(); }, 10000));
   QVERIFY(WaitUntil([&] { return !alarms.Voice().Speaking(); }, 10000));
   WaitProcessingEvents(500);
   page->SpeechTestBtn->click();
+  QVERIFY(WaitUntil([&] { return alarms.Voice().Speaking(); }, 10000));
   QVERIFY(WaitUntil([&] { return !alarms.Voice().Speaking(); }, 10000));
   recorder.Finish();
   QCOMPARE(Sounding(recorder.Path(TSpVoice::Channel), 0.3).size(), 2);
