@@ -375,6 +375,18 @@ void TestMxCalendar::itemStyle() {
       font.Bold = true;
     }
   });
+  calendar.SetOnGetCursor([](TmxItemType item, Qt::CursorShape &cursor) {
+    if (item == itCalendar)
+      cursor = Qt::PointingHandCursor;
+    else if (item == itHeader)
+      cursor = Qt::SizeAllCursor;
+  });
+  calendar.SetCursor(Qt::CrossCursor);
+  QCOMPARE(calendar.Cell(3, 3)->cursor().shape(), Qt::PointingHandCursor);
+  QCOMPARE(calendar.Cell(0, 3)->cursor().shape(), Qt::CrossCursor);
+  QCOMPARE(calendar.HeaderPanel()->cursor().shape(), Qt::SizeAllCursor);
+  QCOMPARE(calendar.CalendarPanel()->cursor().shape(), Qt::CrossCursor);
+  asked.clear();
   calendar.RefreshCalendar();
   QCOMPARE(asked.size(), 42);
   QVERIFY(asked.contains(qMakePair(stToday, QDate(2026, 12, 10))));

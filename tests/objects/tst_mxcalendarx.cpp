@@ -182,6 +182,10 @@ void TestMxCalendarX::saveReachesTodayIsHoliday() {
   QVERIFY(!HoliDaysReload());
   DoubleClick(calendar, QDate(2026, 12, 9));
   QVERIFY(TodayIsHoliday(QDate(2026, 12, 9)));
+  // A double-click on the header acts on the current date as it is.
+  calendar.SetDate(QDate(2026, 12, 14));
+  QTest::mouseDClick(calendar.HeaderPanel(), Qt::LeftButton, {}, calendar.HeaderPanel()->rect().center());
+  QVERIFY(TodayIsHoliday(QDate(2026, 12, 14)));
   // Another calendar's save reaches it too.
   TmxCalendarX other;
   other.show();
