@@ -498,6 +498,8 @@ void TmxCustomCalendar::SetFooterColor(TColor value) {
 }
 
 void TmxCustomCalendar::SetOptions(TmxCalendarOptions value) {
+  if (value == FOptions)
+    return;
   FOptions = value;
   const bool flatButtons = value.testFlag(coFlatButtons);
   const bool transparent = value.testFlag(coTransparentButtons);
