@@ -545,21 +545,40 @@ QString TmxCustomCalendar::Version() const {
   return QStringLiteral("%1.%2").arg((FVersion >> 8) & 0xFF).arg(FVersion & 0xFF);
 }
 
-#define TARVINDO_FONT_SETTER(Name, Field)                                                                    \
-  void TmxCustomCalendar::Set##Name(const TFont &value) {                                                    \
-    if (value == Field)                                                                                      \
-      return;                                                                                                \
-    Field = value;                                                                                           \
-    Refresh();                                                                                               \
-  }
-TARVINDO_FONT_SETTER(SelectedFont, FSelectedFont)
-TARVINDO_FONT_SETTER(DayFont, FDayFont)
-TARVINDO_FONT_SETTER(TodayFont, FTodayFont)
-TARVINDO_FONT_SETTER(WeeksFont, FWeeksFont)
-TARVINDO_FONT_SETTER(WeekEndFont, FWeekEndFont)
-TARVINDO_FONT_SETTER(WeekDaysFont, FWeekDaysFont)
-TARVINDO_FONT_SETTER(IndirectFont, FIndirectFont)
-#undef TARVINDO_FONT_SETTER
+void TmxCustomCalendar::SetFontField(TFont &field, const TFont &value) {
+  if (value == field)
+    return;
+  field = value;
+  Refresh();
+}
+
+void TmxCustomCalendar::SetSelectedFont(const TFont &value) {
+  SetFontField(FSelectedFont, value);
+}
+
+void TmxCustomCalendar::SetDayFont(const TFont &value) {
+  SetFontField(FDayFont, value);
+}
+
+void TmxCustomCalendar::SetTodayFont(const TFont &value) {
+  SetFontField(FTodayFont, value);
+}
+
+void TmxCustomCalendar::SetWeeksFont(const TFont &value) {
+  SetFontField(FWeeksFont, value);
+}
+
+void TmxCustomCalendar::SetWeekEndFont(const TFont &value) {
+  SetFontField(FWeekEndFont, value);
+}
+
+void TmxCustomCalendar::SetWeekDaysFont(const TFont &value) {
+  SetFontField(FWeekDaysFont, value);
+}
+
+void TmxCustomCalendar::SetIndirectFont(const TFont &value) {
+  SetFontField(FIndirectFont, value);
+}
 
 void TmxCustomCalendar::SetDateLabelFont(const QFont &value) {
   FDateLabel->setFont(value);

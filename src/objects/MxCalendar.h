@@ -330,6 +330,7 @@ class TmxCustomCalendar : public QWidget {
   void StepMonth(int step);
   void StepYear(int step);
   void SetDateQuiet(QDate date);
+  void SetFontField(TFont &field, const TFont &value);
 
   TGetItemStyleEvent FOnGetItemStyleEvent;
   TGetCursorEvent FOnGetCursor;
