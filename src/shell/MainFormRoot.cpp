@@ -9,6 +9,7 @@
 #include "DmSettings.h"
 #include "DmStacks.h"
 #include "DmStartUp.h"
+#include "DmGrafikon.h"
 #include "EmailPage.h"
 #include "ErrorLog.h"
 #include "EventTables.h"
@@ -16,6 +17,9 @@
 #include "FontText.h"
 #include "HoliDays.h"
 #include "InfoForm.h"
+#include "MainFormTrends.h"
+#include "TrendsHost.h"
+#include "Messages.h"
 #include "PhoneTables.h"
 #include "PlcFrm.h"
 #include "RaScrollBox.h"
@@ -163,6 +167,9 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
                        RenameMapTab(oldName, newName, color);
                      }});
   AttachStackHandlers(dm);
+  // The chart tabs are rebuilt once the page's post or delete has finished.
+  AttachGrafikonHandlers(dm,
+                         {[self = QPointer<TMainForm>(this)] { postMessage(self, WM_ChartTabsChanged); }});
   AttachPhoneHandlers(dm);
   AttachEventHandlers(dm);
   AttachEmailHandlers(dm);
@@ -197,6 +204,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
                                                       ColorSchemaList, MapTables, TrendControlsT, PopupMaps},
                                       screensHost));
     ownScreens = true;
+    Attach(std::unique_ptr<ITrends>(std::make_unique<TTrends>(*dm, MakeTrendsHost(*this, *dm))));
     // Only now: the data module's start-up posts its settings before any page can be built.
     // The data module may outlive the window: then its posts apply nothing.
     AttachSettingsHandlers(*dm,
@@ -211,6 +219,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
                               }
                             }});
   } else {
+    Attach(std::unique_ptr<ITrends>(std::make_unique<TTrendsStandIn>()));
     // The per-map tables read the project of the module that goes.
     if (ownScreens) {
       MapTables.clear();

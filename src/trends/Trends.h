@@ -3,9 +3,22 @@
 
 #include <QPoint>
 
+#include <memory>
+
+class QTabBar;
 class QWidget;
 
 namespace tarvindo {
+
+class ITrendsHost;
+class TDataSet;
+class TDm;
+
+// The chart tabs 'tabs' from the pages of 'pages' (GrafikonT, in its order): tab i captioned with
+// the i-th page that is not only a tree folder ("ID:" and its ID for a page without a name),
+// captions set in place, missing tabs appended, extra ones removed. The selected index and the
+// current page stay.
+void GrafikonRendezes(TDataSet &pages, QTabBar &tabs);
 
 class ITrends {
  public:
@@ -25,6 +38,9 @@ class ITrends {
 
   // The chart tabs' change: loads the chart of the current tab. Nothing until the trends are built.
   virtual void GrafikonPagesChange() {}
+  // TDm.GrafikonRendezes: the chart tabs anew from the pages (WM_ChartTabsChanged, start-up).
+  // Nothing until the trends are built.
+  virtual void GrafikonRendezes() {}
 };
 
 // Until the trends are built: no variable is linked to a chart, and the charts answer no mouse.
@@ -39,6 +55,43 @@ class TTrendsStandIn : public ITrends {
   void OnChartScroll(QWidget *) override {}
   void TrendButtonClick(QWidget *) override {}
   void GrafikonIntervallChanged(QWidget *) override {}
+};
+
+// The trends over a started data module: the chart tabs of the trend tab, one per chart page
+// that is not only a folder of the chart tree, and the switch between them.
+class TTrends : public ITrends {
+ public:
+  TTrends(TDm &dm, ITrendsHost &host);
+  // The same with a host the trends keep for their lifetime.
+  TTrends(TDm &dm, std::unique_ptr<ITrendsHost> host);
+  ~TTrends() override;
+
+  // --- ITrends ---------------------------------------------------------------------------------
+  // Not yet linked: the chart objects come with their own work.
+  void FindGrafikonIDs(bool) override {}
+  void ChartControlClick(QWidget *) override {}
+  void ChartMouseDown(QWidget *, Qt::MouseButton, const QPoint &) override {}
+  void ChartMouseMove(QWidget *, const QPoint &) override {}
+  void ChartMouseUp(QWidget *, Qt::MouseButton, const QPoint &) override {}
+  void ChartMouseLeave(QWidget *) override {}
+  void OnChartScroll(QWidget *) override {}
+  void TrendButtonClick(QWidget *) override {}
+  void GrafikonIntervallChanged(QWidget *) override {}
+  // The page of the selected tab becomes the current page: a pending edit of the page is posted
+  // first (a refused one cancelled and the table refreshed), and the chart tree follows.
+  void GrafikonPagesChange() override;
+  // Captions set in place, missing tabs appended, extra ones removed; the selected index and the
+  // current page stay.
+  void GrafikonRendezes() override;
+
+  // True while a new page is being made, and while the tab switch runs.
+  bool GrafikonAdding = false;
+  bool GrafikonPageChanging = false;
+
+ private:
+  TDm &dm;
+  std::unique_ptr<ITrendsHost> ownedHost;
+  ITrendsHost &host;
 };
 
 } // namespace tarvindo

@@ -1,0 +1,32 @@
+// What the trends ask of the main window: the message line, the trend tab's widgets, the logged-in
+// user's rights and the main page control.
+#pragma once
+
+#include <QString>
+
+class QObject;
+class QTabBar;
+class QTabWidget;
+class QWidget;
+
+namespace tarvindo {
+
+class ITrendsHost {
+ public:
+  virtual ~ITrendsHost() = default;
+
+  // The program-wide message line (WErrorInfo).
+  virtual void WErrorInfo(const QString &text) = 0;
+  // The chart tabs (GrafikonPages) and the settings panel (GrafikonSetPanel) of the trend tab.
+  virtual QTabBar *GrafikonPages() = 0;
+  virtual QWidget *GrafikonSetPanel() = 0;
+  // The main page control (Pages).
+  virtual QTabWidget *Pages() = 0;
+  // The Rights of the logged-in user; 0 when nobody is logged in.
+  virtual int UserRights() = 0;
+  // The chart tree and its drop-down box select the chart 'name' when one of them shows; nothing
+  // when there is no such node.
+  virtual void SetTreeChartPage(const QString & /*name*/) {}
+};
+
+} // namespace tarvindo
