@@ -31,6 +31,11 @@ class TFormTrendsHost : public ITrendsHost {
     return form ? form->findChild<QTabWidget *>(QStringLiteral("Pages")) : nullptr;
   }
   int UserRights() override { return LoggedInUser(&data).Rights; }
+  IRecordEditor &RecordEditor() override { return form->RecordEditor(); }
+  void CreateTree() override {
+    if (form)
+      form->CreateTree();
+  }
 
  private:
   QPointer<TMainForm> form;

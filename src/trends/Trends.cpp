@@ -5,16 +5,23 @@
 #include "DmGrafikon.h"
 #include "ExceptionText.h"
 #include "FlagGuard.h"
+#include "GrafikonDrawing.h"
 #include "TrendsHost.h"
 
 #include <QTabBar>
 
 namespace tarvindo {
 
-TTrends::TTrends(TDm &dm, ITrendsHost &host) : dm(dm), host(host) {}
+TTrends::TTrends(TDm &dm, ITrendsHost &host)
+    : dm(dm), host(host), drawing(std::make_unique<TGrafikonDrawingStandIn>()) {}
 
 TTrends::TTrends(TDm &dm, std::unique_ptr<ITrendsHost> owned)
-    : dm(dm), ownedHost(std::move(owned)), host(*ownedHost) {}
+    : dm(dm), ownedHost(std::move(owned)), host(*ownedHost),
+      drawing(std::make_unique<TGrafikonDrawingStandIn>()) {}
+
+void TTrends::SetDrawing(std::unique_ptr<IGrafikonDrawing> d) {
+  drawing = std::move(d);
+}
 
 TTrends::~TTrends() = default;
 
@@ -70,21 +77,21 @@ void TTrends::GrafikonPagesChange() {
     TFlagGuard changing(GrafikonPageChanging);
     bool disabled = false;
     try {
-      if (pages.State() == TDataSetState::Edit || pages.State() == TDataSetState::Insert) {
-        try {
-          pages.Post();
-        } catch (...) {
-          pages.Cancel();
-          pages.Refresh();
-        }
-      }
+      PostPending(pages, true);
       pages.DisableControls();
       disabled = true;
       const bool found = LocateGrafikonTab(pages, tabs->currentIndex());
       disabled = false;
       pages.EnableControls();
-      if (found)
+      if (found) {
         name = pages.FieldByName("Grafikon").AsString();
+        if (delGrafikonBtn2)
+          delGrafikonBtn2->setVisible(DelGrafikonBtn2Visible());
+        if (pages.FieldByName("Trend").AsBoolean())
+          drawing->GrafikonLastBtnClick();
+        else
+          drawing->StartGrafikonBtnClick();
+      }
     } catch (...) {
       if (disabled)
         pages.EnableControls();

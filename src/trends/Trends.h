@@ -1,7 +1,10 @@
 // The trends as the main form's life cycle calls them.
 #pragma once
 
+#include <QAbstractButton>
 #include <QPoint>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -10,6 +13,7 @@ class QWidget;
 
 namespace tarvindo {
 
+class IGrafikonDrawing;
 class ITrendsHost;
 class TDataSet;
 class TDm;
@@ -88,10 +92,54 @@ class TTrends : public ITrends {
   bool GrafikonAdding = false;
   bool GrafikonPageChanging = false;
 
+  // The drawing that "Start grafikon" and the "last" button run; a stand-in that lists the
+  // requests until the drawing is built.
+  IGrafikonDrawing &Drawing() { return *drawing; }
+  void SetDrawing(std::unique_ptr<IGrafikonDrawing> d);
+
+  // --- Page commands (trend tab and settings sub-page) -----------------------------------------
+  // "Új grafikon" of the trend tab: a new page in the record editor; once stored the tabs and the
+  // trees are rebuilt, its tab selected, the window moved to the present, the settings opened.
+  void UjGrafikonBtn2Click();
+  // "Új grafikon" of the settings sub-page: once stored, its tab is selected.
+  void UjGrafikonBtnClick();
+  void ModGrafikonBtnClick();
+  // "Törlés" (trend tab, then the trees rebuilt) and "Töröl": the last page is never deleted.
+  void DelGrafikonBtn2Click();
+  void DelGrafikonBtnClick();
+  // "Feljebb" and "Lejjebb": the page swaps its place with its neighbour; nothing at either end.
+  void GrafikonUpBtnClick() { MovePage(-1); }
+  void GrafikonDownBtnClick() { MovePage(+1); }
+  // The lines tool bar: "Töröl" deletes the current line at once, "Feljebb" swaps its LIndex with
+  // the line before it.
+  void GrafikonDelLineBtnClick();
+  void GrafLineUpBtnClick();
+  // "Alkalmaz": pending edits of the page and the line posted, the page redrawn, the trees rebuilt.
+  void GrafikonApplyBtnClick();
+  // "Beállítások" was toggled: 'shown' is the settings panel's new state; hiding it posts the
+  // page and the line and redraws.
+  void GrafikonSetBtnClick(bool shown);
+  // "Jobb lépték beállítása minden grafikon vonalra": every line of every page on the right axis.
+  void BitBtn1Click();
+  // The delete button of the trend tab is for users whose rights reach the page's.
+  bool DelGrafikonBtn2Visible();
+
  private:
+  void MovePage(int step);
+  // Posts a pending edit of 'd'; a refused post is cancelled and 'd' refreshed when 'recover'.
+  static void PostPending(TDataSet &d, bool recover);
+  TDataSet &Pages();
+  TDataSet &Lines();
+  void SelectLastTab();
+
   TDm &dm;
   std::unique_ptr<ITrendsHost> ownedHost;
   ITrendsHost &host;
+  std::unique_ptr<IGrafikonDrawing> drawing;
+  // The trend tab's delete button, once the tab's widgets are built.
+  QPointer<QWidget> delGrafikonBtn2;
+  // "Beállítások" of the trend tab, a toggle button.
+  QPointer<QAbstractButton> grafikonSetBtn;
 };
 
 } // namespace tarvindo

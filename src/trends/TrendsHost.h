@@ -11,6 +11,8 @@ class QWidget;
 
 namespace tarvindo {
 
+class IRecordEditor;
+
 class ITrendsHost {
  public:
   virtual ~ITrendsHost() = default;
@@ -27,6 +29,12 @@ class ITrendsHost {
   // The chart tree and its drop-down box select the chart 'name' when one of them shows; nothing
   // when there is no such node.
   virtual void SetTreeChartPage(const QString & /*name*/) {}
+  // The record editor of the pages (new, modify, delete).
+  virtual IRecordEditor &RecordEditor() = 0;
+  // Rebuilds the map tree and the chart tree (CreateTree).
+  virtual void CreateTree() {}
+  // A message the user acknowledges (a modal box by default).
+  virtual void ShowMessage(const QString &text);
 };
 
 } // namespace tarvindo

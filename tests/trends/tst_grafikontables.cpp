@@ -4,6 +4,8 @@
 // after a rename or a delete, and the display names of the lines' variables, on SQLite and
 // PostgreSQL data stores.
 #include "DmGrafikon.h"
+#include "GrafikonDrawing.h"
+#include "RecordEditing.h"
 #include "StartedProject.h"
 #include "Trends.h"
 #include "TrendsHost.h"
@@ -17,15 +19,64 @@ using namespace tarvindo::test;
 
 namespace {
 
+// The record editor as the user drives it: a new page gets 'newName' and is stored, a delete is
+// answered Yes; each call listed.
+struct TAnsweringEditor : IRecordEditor {
+  QString newName = QStringLiteral("Új lap");
+  bool answer = true;
+  QStringList calls;
+  std::function<void()> during;
+  bool TorzsNewRecord(TDataSet &d) override {
+    calls << QStringLiteral("new");
+    if (during)
+      during();
+    if (!answer)
+      return false;
+    d.Append();
+    d.FieldByName("Grafikon").SetAsString(newName);
+    d.Post();
+    return true;
+  }
+  bool TorzsModRecord(TDataSet &) override {
+    calls << QStringLiteral("mod");
+    return answer;
+  }
+  bool TorzsDelRecord(TDataSet &d) override {
+    calls << QStringLiteral("del");
+    if (answer)
+      d.Delete();
+    return answer;
+  }
+};
+
 struct TTestTrendsHost : ITrendsHost {
   QTabBar tabs;
-  QStringList errors;
+  QWidget panel;
+  QStringList errors, messages;
+  int rights = 0;
+  int trees = 0;
+  TAnsweringEditor editor;
+  TTestTrendsHost() { panel.hide(); }
   void WErrorInfo(const QString &text) override { errors << text; }
   QTabBar *GrafikonPages() override { return &tabs; }
-  QWidget *GrafikonSetPanel() override { return nullptr; }
+  QWidget *GrafikonSetPanel() override { return &panel; }
   QTabWidget *Pages() override { return nullptr; }
-  int UserRights() override { return 0; }
+  int UserRights() override { return rights; }
+  IRecordEditor &RecordEditor() override { return editor; }
+  void CreateTree() override { ++trees; }
+  void ShowMessage(const QString &text) override { messages << text; }
 };
+
+QStringList TabTexts(const QTabBar &tabs) {
+  QStringList out;
+  for (int i = 0; i < tabs.count(); ++i)
+    out << tabs.tabText(i);
+  return out;
+}
+
+QStringList Calls(TTrends &t) {
+  return static_cast<TGrafikonDrawingStandIn &>(t.Drawing()).Calls;
+}
 
 struct TChartProject : TStartedProject {
   int tabsChanged = 0;
@@ -318,6 +369,150 @@ class TestGrafikonTables : public QObject {
     trends.GrafikonRendezes();
     QCOMPARE(host.tabs.count(), 2);
     QCOMPARE(host.tabs.tabText(1), QStringLiteral("L2"));
+  }
+
+  void kinds_data() {
+    QTest::addColumn<QString>("kind");
+    for (const QString &k : kKinds)
+      QTest::newRow(qPrintable(k)) << k;
+  }
+
+  void reorder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QStringList>("tabs");
+    const QStringList same{"Grafikon 1.", "L2", "L3"};
+    for (const QString &k : kKinds) {
+      QTest::newRow(qPrintable(k + " first up")) << k << "Grafikon 1." << true << same;
+      QTest::newRow(qPrintable(k + " last down")) << k << "L3" << false << same;
+      QTest::newRow(qPrintable(k + " middle up"))
+          << k << "L2" << true << QStringList{"L2", "Grafikon 1.", "L3"};
+      QTest::newRow(qPrintable(k + " middle down"))
+          << k << "L2" << false << QStringList{"Grafikon 1.", "L3", "L2"};
+    }
+  }
+  // A page swaps its place with its neighbour; at either end nothing changes.
+  void reorder() {
+    QFETCH(QString, kind);
+    QFETCH(QString, page);
+    QFETCH(bool, up);
+    QFETCH(QStringList, tabs);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    p.AddPage(QStringLiteral("L2"));
+    p.AddPage(QStringLiteral("L3"));
+    TDataSet &g = p.Pages();
+    g.SetIndexFieldNames(QStringLiteral("GIndex"));
+    TTestTrendsHost host;
+    TTrends trends(*p.dm, host);
+    trends.GrafikonRendezes();
+    QVERIFY(g.Locate(QStringLiteral("Grafikon"), page));
+    up ? trends.GrafikonUpBtnClick() : trends.GrafikonDownBtnClick();
+    QCOMPARE(TabTexts(host.tabs), tabs);
+    QCOMPARE(g.FieldByName("Grafikon").AsString(), page);
+    QCOMPARE(
+        p.Scalar(p.dm->ConnectData, QStringLiteral("SELECT COUNT(DISTINCT GIndex) FROM Grafikon")).toInt(),
+        3);
+  }
+
+  void deleteLastPage_data() { kinds_data(); }
+  // The only page is never deleted; of two, the current one goes and the trees are rebuilt.
+  void deleteLastPage() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    TTestTrendsHost host;
+    TTrends trends(*p.dm, host);
+    trends.DelGrafikonBtn2Click();
+    trends.DelGrafikonBtnClick();
+    QCOMPARE(host.messages, QStringList(2, QStringLiteral("Egy grafikon oldal muszáj hogy maradjon!")));
+    QVERIFY(host.editor.calls.isEmpty());
+    QCOMPARE(p.PageCount(), 1);
+    p.AddPage(QStringLiteral("L2"));
+    trends.DelGrafikonBtn2Click();
+    QCOMPARE(host.editor.calls, QStringList{"del"});
+    QCOMPARE(p.PageCount(), 1);
+    QCOMPARE(host.trees, 1);
+  }
+
+  void newPage_data() { kinds_data(); }
+  // A new page of the trend tab gets its tab, selected, the window at the present and the
+  // settings open; the flag is up only while the editor runs.
+  void newPage() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    p.Pages().SetIndexFieldNames(QStringLiteral("GIndex"));
+    TTestTrendsHost host;
+    TTrends trends(*p.dm, host);
+    trends.GrafikonRendezes();
+    bool addingSeen = false;
+    host.editor.during = [&] { addingSeen = trends.GrafikonAdding; };
+    trends.UjGrafikonBtn2Click();
+    QVERIFY(addingSeen);
+    QVERIFY(!trends.GrafikonAdding);
+    QCOMPARE(TabTexts(host.tabs), (QStringList{"Grafikon 1.", "Új lap"}));
+    QCOMPARE(host.tabs.currentIndex(), 1);
+    QVERIFY(Calls(trends).contains(QStringLiteral("Last")));
+    QVERIFY(!host.panel.isHidden());
+    QCOMPARE(host.trees, 1);
+    // Cancelled: nothing follows.
+    host.editor.answer = false;
+    const QStringList before = Calls(trends);
+    trends.UjGrafikonBtnClick();
+    QCOMPARE(TabTexts(host.tabs).size(), 2);
+    QCOMPARE(Calls(trends), before);
+  }
+
+  void tabSwitch_data() { kinds_data(); }
+  // A following page moves to the present, another one is drawn as it is; the delete button is
+  // for users whose rights reach the page's.
+  void tabSwitch() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    TDataSet &g = p.Pages();
+    p.AddPage(QStringLiteral("Kézi"));
+    g.Edit();
+    g.FieldByName("Trend").SetAsBoolean(false);
+    g.FieldByName("Rights").SetAsInteger(50);
+    g.Post();
+    g.SetIndexFieldNames(QStringLiteral("GIndex"));
+    TTestTrendsHost host;
+    TTrends trends(*p.dm, host);
+    trends.GrafikonRendezes();
+    host.tabs.setCurrentIndex(1);
+    trends.GrafikonPagesChange();
+    QCOMPARE(Calls(trends), QStringList{"Start"});
+    QVERIFY(!trends.DelGrafikonBtn2Visible());
+    host.rights = 50;
+    QVERIFY(trends.DelGrafikonBtn2Visible());
+    host.tabs.setCurrentIndex(0);
+    trends.GrafikonPagesChange();
+    QCOMPARE(Calls(trends), (QStringList{"Start", "Last"}));
+    QVERIFY(!trends.GrafikonPageChanging);
+  }
+
+  void allLinesRight_data() { kinds_data(); }
+  void allLinesRight() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    TDataSet &l = p.Lines();
+    for (int i = 0; i < 2; ++i) {
+      l.Append();
+      l.FieldByName("LeftAxis").SetAsBoolean(true);
+      l.Post();
+    }
+    TTestTrendsHost host;
+    TTrends trends(*p.dm, host);
+    trends.BitBtn1Click();
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
+    QCOMPARE(p.Scalar(p.dm->ConnectData,
+                      QStringLiteral("SELECT COUNT(*) FROM GrafikonLines WHERE LeftAxis = ?"), {true})
+                 .toInt(),
+             0);
   }
 
   void lineNames_data() {
