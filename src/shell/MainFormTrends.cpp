@@ -27,6 +27,12 @@ class TFormTrendsHost : public ITrendsHost {
   QWidget *GrafikonSetPanel() override {
     return form ? form->findChild<QWidget *>(QStringLiteral("GrafikonSetPanel")) : nullptr;
   }
+  QWidget *GrafikonTab() override {
+    return form ? form->findChild<QWidget *>(QStringLiteral("GrafikonTab")) : nullptr;
+  }
+  QTabWidget *SetPages() override {
+    return form ? form->findChild<QTabWidget *>(QStringLiteral("SetPages")) : nullptr;
+  }
   QTabWidget *Pages() override {
     return form ? form->findChild<QTabWidget *>(QStringLiteral("Pages")) : nullptr;
   }

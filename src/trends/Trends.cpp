@@ -6,6 +6,7 @@
 #include "ExceptionText.h"
 #include "FlagGuard.h"
 #include "GrafikonDrawing.h"
+#include "SqlDataSet.h"
 #include "TrendsHost.h"
 
 #include <QTabBar>
@@ -13,17 +14,30 @@
 namespace tarvindo {
 
 TTrends::TTrends(TDm &dm, ITrendsHost &host)
-    : dm(dm), host(host), drawing(std::make_unique<TGrafikonDrawingStandIn>()) {}
+    : dm(dm), host(host), drawing(std::make_unique<TGrafikonDrawingStandIn>()),
+      treeGrafQ(std::make_unique<TSqlQuery>(&dm.ConnectData)) {
+  BuildViews();
+}
 
 TTrends::TTrends(TDm &dm, std::unique_ptr<ITrendsHost> owned)
     : dm(dm), ownedHost(std::move(owned)), host(*ownedHost),
-      drawing(std::make_unique<TGrafikonDrawingStandIn>()) {}
+      drawing(std::make_unique<TGrafikonDrawingStandIn>()),
+      treeGrafQ(std::make_unique<TSqlQuery>(&dm.ConnectData)) {
+  BuildViews();
+}
+
+TDataSet &TTrends::TreeGrafQ() {
+  return *treeGrafQ;
+}
 
 void TTrends::SetDrawing(std::unique_ptr<IGrafikonDrawing> d) {
   drawing = std::move(d);
 }
 
-TTrends::~TTrends() = default;
+TTrends::~TTrends() {
+  for (const QPointer<QWidget> &w : views)
+    delete w.data();
+}
 
 void GrafikonRendezes(TDataSet &pages, QTabBar &tabs) {
   if (!pages.Active())

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QTabBar;
 class QWidget;
@@ -17,6 +18,7 @@ class IGrafikonDrawing;
 class ITrendsHost;
 class TDataSet;
 class TDm;
+class TSqlQuery;
 
 // The chart tabs 'tabs' from the pages of 'pages' (GrafikonT, in its order): tab i captioned with
 // the i-th page that is not only a tree folder ("ID:" and its ID for a page without a name),
@@ -123,8 +125,15 @@ class TTrends : public ITrends {
   void BitBtn1Click();
   // The delete button of the trend tab is for users whose rights reach the page's.
   bool DelGrafikonBtn2Visible();
+  // The pages grid of the settings sub-page moved: the parent list TreeGrafQ offers the top-level
+  // pages other than the current one, opened anew only when that page changed.
+  void SetGrafikonViewFocusedRecordChanged();
+  TDataSet &TreeGrafQ();
 
  private:
+  // The top panel and the settings panel of the trend tab and the settings sub-page, in the
+  // places the host gives.
+  void BuildViews();
   void MovePage(int step);
   // Posts a pending edit of 'd'; a refused post is cancelled and 'd' refreshed when 'recover'.
   static void PostPending(TDataSet &d, bool recover);
@@ -140,6 +149,10 @@ class TTrends : public ITrends {
   QPointer<QWidget> delGrafikonBtn2;
   // "Beállítások" of the trend tab, a toggle button.
   QPointer<QAbstractButton> grafikonSetBtn;
+  std::unique_ptr<TSqlQuery> treeGrafQ;
+  int treeGrafQId = 0;
+  // The widgets built into the host's places; they go with the trends.
+  std::vector<QPointer<QWidget>> views;
 };
 
 } // namespace tarvindo

@@ -22,6 +22,11 @@ class ITrendsHost {
   // The chart tabs (GrafikonPages) and the settings panel (GrafikonSetPanel) of the trend tab.
   virtual QTabBar *GrafikonPages() = 0;
   virtual QWidget *GrafikonSetPanel() = 0;
+  // The trend tab (GrafikonTab), whose layout takes the top panel under the chart tabs; nullptr:
+  // no top panel.
+  virtual QWidget *GrafikonTab() { return nullptr; }
+  // The settings page control (SetPages), which takes the sub-page "Grafikon"; nullptr: none.
+  virtual QTabWidget *SetPages() { return nullptr; }
   // The main page control (Pages).
   virtual QTabWidget *Pages() = 0;
   // The Rights of the logged-in user; 0 when nobody is logged in.

@@ -10,8 +10,12 @@
 #include "Trends.h"
 #include "TrendsHost.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -66,6 +70,31 @@ struct TTestTrendsHost : ITrendsHost {
   void CreateTree() override { ++trees; }
   void ShowMessage(const QString &text) override { messages << text; }
 };
+
+// A host with the trend tab's places as the main window lays them out.
+struct TWindowTrendsHost : TTestTrendsHost {
+  QWidget tab;
+  QTabWidget setPages;
+  QTabBar *bar = new QTabBar(&tab);
+  QWidget *setPanel = new QWidget(&tab);
+  TWindowTrendsHost() {
+    auto *layout = new QVBoxLayout(&tab);
+    layout->addWidget(bar);
+    layout->addWidget(setPanel, 1);
+    setPanel->hide();
+  }
+  QTabBar *GrafikonPages() override { return bar; }
+  QWidget *GrafikonSetPanel() override { return setPanel; }
+  QWidget *GrafikonTab() override { return &tab; }
+  QTabWidget *SetPages() override { return &setPages; }
+};
+
+template <typename W> W *Find(QWidget &parent, const char *name) {
+  W *w = parent.findChild<W *>(QString::fromLatin1(name));
+  if (!w)
+    qWarning("no %s", name);
+  return w;
+}
 
 QStringList TabTexts(const QTabBar &tabs) {
   QStringList out;
@@ -513,6 +542,74 @@ class TestGrafikonTables : public QObject {
                       QStringLiteral("SELECT COUNT(*) FROM GrafikonLines WHERE LeftAxis = ?"), {true})
                  .toInt(),
              0);
+  }
+
+  void views_data() { kinds_data(); }
+  // The trend tab's panels and the settings sub-page built into the window's places: the settings
+  // toggle, the delete button by rights, an invisible line drawn disabled, the parent list of the
+  // pages grid; all gone with the trends.
+  void views() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    p.AddPage(QStringLiteral("Védett"));
+    TDataSet &g = p.Pages();
+    g.Edit();
+    g.FieldByName("Rights").SetAsInteger(90);
+    g.Post();
+    g.SetIndexFieldNames(QStringLiteral("GIndex"));
+    p.AddLine();
+    TDataSet &l = p.Lines();
+    l.Edit();
+    l.FieldByName("Visible").SetAsBoolean(false);
+    l.Post();
+    TWindowTrendsHost host;
+    auto trends = std::make_unique<TTrends>(*p.dm, host);
+    trends->GrafikonRendezes();
+    auto *setBtn = Find<QAbstractButton>(host.tab, "GrafikonSetBtn");
+    auto *del = Find<QAbstractButton>(host.tab, "DelGrafikonBtn2");
+    QVERIFY(setBtn && del);
+    host.bar->setCurrentIndex(1);
+    trends->GrafikonPagesChange();
+    QVERIFY(del->isHidden());
+    host.rights = 100;
+    host.bar->setCurrentIndex(0);
+    host.bar->setCurrentIndex(1);
+    trends->GrafikonPagesChange();
+    QVERIFY(!del->isHidden());
+
+    setBtn->click();
+    QVERIFY(!host.setPanel->isHidden());
+    auto *lines = Find<QTableView>(host.tab, "GrafikonLinesView");
+    QVERIFY(lines);
+    QCOMPARE(lines->model()->rowCount(), 1);
+    QCOMPARE(lines->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    QCOMPARE(lines->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+    g.Edit();
+    g.FieldByName("MinimumLeft").SetAsFloat(5);
+    const QStringList before = Calls(*trends);
+    setBtn->click();
+    QVERIFY(host.setPanel->isHidden());
+    QCOMPARE(g.State(), TDataSetState::Browse);
+    QCOMPARE(Calls(*trends), before + QStringList{"Start"});
+
+    QWidget *page = Find<QWidget>(host.setPages, "SetGrafikonTab");
+    QVERIFY(page);
+    QCOMPARE(host.setPages.tabText(host.setPages.indexOf(page)), QStringLiteral("Grafikon"));
+    auto *grid = Find<QTableView>(*page, "SetGrafikonView");
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QCOMPARE(g.FieldByName("Grafikon").AsString(), QStringLiteral("Védett"));
+    TDataSet &tree = trends->TreeGrafQ();
+    QVERIFY(tree.Active());
+    QStringList parents;
+    for (tree.First(); !tree.Eof(); tree.Next())
+      parents << tree.FieldByName("grafikon").AsString();
+    QCOMPARE(parents, QStringList{"Grafikon 1."});
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
+
+    trends.reset();
+    QVERIFY(!host.tab.findChild<QWidget *>(QStringLiteral("GrafikonTopPanel")));
+    QCOMPARE(host.setPages.count(), 0);
   }
 
   void lineNames_data() {
