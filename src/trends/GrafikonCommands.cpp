@@ -7,9 +7,11 @@
 #include "GrafikonDrawing.h"
 #include "MessageBoxes.h"
 #include "RecordEditing.h"
+#include "Schema.h"
 #include "SqlDataSet.h"
 #include "Trends.h"
 #include "TrendsHost.h"
+#include "VarFindForm.h"
 
 #include <QTabBar>
 
@@ -26,6 +28,14 @@ bool Editing(TDataSet &d) {
 }
 
 } // namespace
+
+void TTrends::Guarded(const std::function<void()> &handler) {
+  try {
+    handler();
+  } catch (...) {
+    host.WErrorInfo(CurrentExceptionText());
+  }
+}
 
 TDataSet &TTrends::Pages() {
   return dm.DataSet(QStringLiteral("GrafikonT"));
@@ -125,6 +135,69 @@ void TTrends::MovePage(int step) {
     pages.Post();
   }
   GrafikonRendezes();
+}
+
+namespace {
+
+// The chart-line mode for one dialog.
+struct TChartModeScope {
+  TChartModeScope() { VarFindChartMode = true; }
+  ~TChartModeScope() { VarFindChartMode = false; }
+};
+
+} // namespace
+
+void TTrends::GrafikonAddLineBtnClick() {
+  TChartModeScope mode;
+  TDataSet &lines = Lines();
+  TVarFindForm form(dm, host.GrafikonTab() ? host.GrafikonTab()->window() : nullptr);
+  QVariant last;
+  if (lines.Active() && !lines.IsEmpty()) {
+    lines.Last();
+    last = lines.FieldByName("ValueID").AsVariant();
+  }
+  if (!last.isNull() && !form.LocateVar(last.toInt() + 1))
+    form.LocateVar(last.toInt());
+  form.SetStair(form.IsBitVar());
+  if (form.exec() != QDialog::Accepted)
+    return;
+  const QVariant chosen = form.ChosenID();
+  if (chosen.isNull())
+    return;
+  lines.Append();
+  try {
+    CopyRecordFields(lines, form.GrafikonLinesT());
+    lines.FieldByName("ValueID").SetValue(chosen);
+    lines.Post();
+  } catch (...) {
+    lines.Cancel();
+    throw;
+  }
+}
+
+void TTrends::GrafikonModLineBtnClick() {
+  TDataSet &lines = Lines();
+  if (!lines.Active() || lines.IsEmpty())
+    return;
+  TChartModeScope mode;
+  TVarFindForm form(dm, host.GrafikonTab() ? host.GrafikonTab()->window() : nullptr);
+  if (!lines.FieldByName("ValueID").IsNull())
+    form.LocateVar(lines.FieldByName("ValueID").AsInteger());
+  CopyRecordFields(form.GrafikonLinesT(), lines);
+  form.LoadLine();
+  if (form.exec() != QDialog::Accepted)
+    return;
+  const QVariant chosen = form.ChosenID();
+  lines.Edit();
+  try {
+    CopyRecordFields(lines, form.GrafikonLinesT());
+    if (!chosen.isNull())
+      lines.FieldByName("ValueID").SetValue(chosen);
+    lines.Post();
+  } catch (...) {
+    lines.Cancel();
+    throw;
+  }
 }
 
 void TTrends::GrafikonDelLineBtnClick() {

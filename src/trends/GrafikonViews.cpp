@@ -100,7 +100,8 @@ void TTrends::BuildViews() {
     setBtn->setCheckable(true);
     row->addWidget(setBtn);
     grafikonSetBtn = setBtn;
-    QObject::connect(setBtn, &QToolButton::toggled, top, [this](bool on) { GrafikonSetBtnClick(on); });
+    QObject::connect(setBtn, &QToolButton::toggled, top,
+                     [this](bool on) { Guarded([this, on] { GrafikonSetBtnClick(on); }); });
     auto *topBinder = new TRowBinder(pages, top);
     for (const auto &[name, caption, field] :
          {std::tuple{"TrendCheck", "Trendel", "Trend"}, std::tuple{"MinMaxCheck", "Min/Max", "MinMax"}}) {
@@ -109,18 +110,22 @@ void TTrends::BuildViews() {
       row->addWidget(box);
       // Posted at once, as the box is clicked.
       topBinder->BindCheck(box, QString::fromLatin1(field), [this] {
-        TDataSet &p = Pages();
-        if (p.State() == TDataSetState::Edit)
-          p.Post();
+        Guarded([this] {
+          TDataSet &p = Pages();
+          if (p.State() == TDataSetState::Edit)
+            p.Post();
+        });
       });
     }
     topBinder->SetAutoEdit(true);
     QObject::connect(Button(top, row, "StartGrafikonBtn", QStringLiteral("Start grafikon")),
-                     &QPushButton::clicked, top, [this] { drawing->StartGrafikonBtnClick(); });
+                     &QPushButton::clicked, top,
+                     [this] { Guarded([this] { drawing->StartGrafikonBtnClick(); }); });
     QObject::connect(Button(top, row, "UjGrafikonBtn2", QStringLiteral("Új grafikon")), &QPushButton::clicked,
-                     top, [this] { UjGrafikonBtn2Click(); });
+                     top, [this] { Guarded([this] { UjGrafikonBtn2Click(); }); });
     QPushButton *del = Button(top, row, "DelGrafikonBtn2", QStringLiteral("Törlés"));
-    QObject::connect(del, &QPushButton::clicked, top, [this] { DelGrafikonBtn2Click(); });
+    QObject::connect(del, &QPushButton::clicked, top,
+                     [this] { Guarded([this] { DelGrafikonBtn2Click(); }); });
     delGrafikonBtn2 = del;
     row->addStretch(1);
     QObject::connect(&pages, &TDataSet::Scrolled, topBinder, [topBinder] { topBinder->Load(); });
@@ -195,15 +200,24 @@ void TTrends::BuildViews() {
 
     auto *tools = new QHBoxLayout;
     column->addLayout(tools);
+    QObject::connect(Button(content, tools, "GrafikonAddLineBtn", QStringLiteral("Új változó")),
+                     &QPushButton::clicked, content,
+                     [this] { Guarded([this] { GrafikonAddLineBtnClick(); }); });
+    QObject::connect(Button(content, tools, "GrafikonModLineBtn", QStringLiteral("Módosít")),
+                     &QPushButton::clicked, content,
+                     [this] { Guarded([this] { GrafikonModLineBtnClick(); }); });
     QObject::connect(Button(content, tools, "GrafikonDelLineBtn", QStringLiteral("Töröl")),
-                     &QPushButton::clicked, content, [this] { GrafikonDelLineBtnClick(); });
+                     &QPushButton::clicked, content,
+                     [this] { Guarded([this] { GrafikonDelLineBtnClick(); }); });
     QPushButton *up = Button(content, tools, "GrafLineUpBtn", QStringLiteral("Feljebb"));
-    QObject::connect(up, &QPushButton::clicked, content, [this] { GrafLineUpBtnClick(); });
+    QObject::connect(up, &QPushButton::clicked, content,
+                     [this] { Guarded([this] { GrafLineUpBtnClick(); }); });
     up->hide();
     // Kept, without an action, beside "Feljebb".
     Button(content, tools, "GrafLineDownBtn", QStringLiteral("Lejjebb"))->hide();
     QObject::connect(Button(content, tools, "GrafikonApplyBtn", QStringLiteral("Alkalmaz")),
-                     &QPushButton::clicked, content, [this] { GrafikonApplyBtnClick(); });
+                     &QPushButton::clicked, content,
+                     [this] { Guarded([this] { GrafikonApplyBtnClick(); }); });
 
     if (!panel->layout())
       new QVBoxLayout(panel);
@@ -227,7 +241,8 @@ void TTrends::BuildViews() {
                                            &TTrends::GrafikonDownBtnClick, &TTrends::BitBtn1Click};
     for (std::size_t i = 0; i < std::size(buttons); ++i)
       QObject::connect(Button(page, tools, buttons[i].first, QString::fromUtf8(buttons[i].second)),
-                       &QPushButton::clicked, page, [this, h = handlers[i]] { (this->*h)(); });
+                       &QPushButton::clicked, page,
+                       [this, h = handlers[i]] { Guarded([this, h] { (this->*h)(); }); });
     tools->addStretch(1);
     auto *view = new QTableView(page);
     view->setObjectName(QStringLiteral("SetGrafikonView"));

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,11 @@ class TTrends : public ITrends {
   // "Feljebb" and "Lejjebb": the page swaps its place with its neighbour; nothing at either end.
   void GrafikonUpBtnClick() { MovePage(-1); }
   void GrafikonDownBtnClick() { MovePage(+1); }
+  // "Új változó" and "Módosít" of the lines tool bar: the chooser in its chart-line mode, on the
+  // variable after the last line's (else that one) or on the line's own; OK appends the line or
+  // writes it back, Cancel changes nothing.
+  void GrafikonAddLineBtnClick();
+  void GrafikonModLineBtnClick();
   // The lines tool bar: "Töröl" deletes the current line at once, "Feljebb" swaps its LIndex with
   // the line before it.
   void GrafikonDelLineBtnClick();
@@ -134,6 +140,8 @@ class TTrends : public ITrends {
   // The top panel and the settings panel of the trend tab and the settings sub-page, in the
   // places the host gives.
   void BuildViews();
+  // Runs a button's handler; what it throws goes to the message line.
+  void Guarded(const std::function<void()> &handler);
   void MovePage(int step);
   // Posts a pending edit of 'd'; a refused post is cancelled and 'd' refreshed when 'recover'.
   static void PostPending(TDataSet &d, bool recover);

@@ -1,0 +1,77 @@
+// The chooser of variables: a searchable grid of the saved variables, with the settings of a chart
+// line in the chart-line mode. The mode is fixed when the form is made, from two program-wide
+// switches the caller sets before and clears after its dialog.
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QPushButton;
+class QTableView;
+
+namespace tarvindo {
+
+class TDataSet;
+class TDm;
+class TFilterGrid;
+class TMemTable;
+class TRowBinder;
+class TSqlQuery;
+
+// The mode switches (false at start-up): chart line, monitor, else the variable list.
+extern bool VarFindChartMode;
+extern bool VarFindMonitorMode;
+
+class TVarFindForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  // 'dm' gives the variables, the lookup lists and, in the chart-line mode, the current page's
+  // lines, whose number picks the line's default colour and style.
+  explicit TVarFindForm(TDm &dm, QWidget *parent = nullptr);
+  ~TVarFindForm() override;
+
+  // The saved variables (chart-line and monitor modes); its current row is the chosen variable.
+  TDataSet &SavedFieldsQ();
+  // The line settings of the chart-line mode: one row, in insert state while the form lives.
+  TDataSet &GrafikonLinesT();
+  // Positions the grid on the variable 'id'; false when it is not listed.
+  bool LocateVar(int id);
+  // The ID of the chosen variable; null when none.
+  QVariant ChosenID();
+  // The IDs of the selected rows, in the grid's order.
+  QList<int> SelectedIDs() const;
+  // The current variable is a bit (TypeI 1 or 11).
+  bool IsBitVar();
+  // Stair of the line row, shown at once.
+  void SetStair(bool on);
+  // The line panel shows the line row again (after a caller copied into it).
+  void LoadLine();
+
+  // When set, closing the form frees it.
+  bool FreeOnClose = false;
+
+  TFilterGrid *VarView;
+  QPushButton *OkBtn;
+  QPushButton *CancelBtn;
+  QWidget *LinePanel;
+  QCheckBox *StairCheck;
+  QCheckBox *InvertCheck;
+
+ protected:
+  void closeEvent(QCloseEvent *e) override;
+
+ private:
+  void BuildLinePanel(TDm &dm);
+  // A single click on a row of a bit variable sets Stair of the line.
+  void VarViewCellClick(const QModelIndex &index);
+
+  bool chartMode;
+  std::unique_ptr<TSqlQuery> savedFieldsQ;
+  std::unique_ptr<TMemTable> lineRow;
+  TRowBinder *lineBinder = nullptr;
+};
+
+} // namespace tarvindo
