@@ -30,6 +30,7 @@
 #include "StartUp.h"
 #include "UserForm.h"
 #include "ValueFormat.h"
+#include "VarFindForm.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 
@@ -73,7 +74,7 @@ void TMainForm::ComposeSubsystems() {
   dbMenuUi = DefaultDbMenuUi(this, [this](TDataSet &d) { return RecordEditor().TorzsNewRecord(d); });
   dataMonitors = std::make_unique<TDataMonitors>(context);
   ComposeMailQueue();
-  savedVarChooser = std::make_unique<TSavedVarChooser>();
+  savedVarChooser = std::make_unique<TVarFindChooser>();
 }
 
 void TMainForm::Attach(std::unique_ptr<IBackupRepair> s) {

@@ -335,4 +335,20 @@ void TVarFindForm::closeEvent(QCloseEvent *e) {
     deleteLater();
 }
 
+std::optional<QList<int>> TVarFindChooser::ChooseSavedVars(TDm &dm, QWidget *parent) {
+  VarFindMonitorMode = true;
+  std::unique_ptr<TVarFindForm> form;
+  try {
+    form = std::make_unique<TVarFindForm>(dm, parent);
+  } catch (...) {
+    VarFindMonitorMode = false;
+    throw;
+  }
+  VarFindMonitorMode = false;
+  form->VarView->View->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  if (form->exec() != QDialog::Accepted)
+    return std::nullopt;
+  return form->SelectedIDs();
+}
+
 } // namespace tarvindo

@@ -3,6 +3,8 @@
 // switches the caller sets before and clears after its dialog.
 #pragma once
 
+#include "SavedVarChooser.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -72,6 +74,12 @@ class TVarFindForm : public QDialog {
   std::unique_ptr<TSqlQuery> savedFieldsQ;
   std::unique_ptr<TMemTable> lineRow;
   TRowBinder *lineBinder = nullptr;
+};
+
+// The chooser of the data monitors' lines: the form in the monitor mode, several rows selectable.
+class TVarFindChooser : public ISavedVarChooser {
+ public:
+  std::optional<QList<int>> ChooseSavedVars(TDm &dm, QWidget *parent) override;
 };
 
 } // namespace tarvindo

@@ -205,6 +205,20 @@ class TestVarFindForm : public QObject {
     QVERIFY(form.LinePanel->isHidden());
     TVarFindForm list(*p.dm);
     QCOMPARE(list.windowTitle(), QStringLiteral("Változó adatok"));
+
+    // The data monitors' chooser: several saved variables at once, in the grid's order.
+    QString caption;
+    fixture::WhenModal<TVarFindForm>([&caption](TVarFindForm &f) {
+      caption = f.windowTitle();
+      f.VarView->View->selectAll();
+      f.OkBtn->click();
+    });
+    TVarFindChooser chooser;
+    const std::optional<QList<int>> ids = chooser.ChooseSavedVars(*p.dm, nullptr);
+    QCOMPARE(caption, QStringLiteral("Monitorozott változó hozzáadása"));
+    QVERIFY(ids);
+    QCOMPARE(*ids, (QList<int>{p.ids[0], p.ids[1]}));
+    QVERIFY(!VarFindMonitorMode);
   }
 };
 
