@@ -9,8 +9,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -138,7 +138,15 @@ void TUpdateWizard::StartBtnClick() {
     Message->setText(QStringLiteral("Új verziót találtam") + QStringLiteral("\n") +
                      QStringLiteral("Új verzió található."));
     VersionLabel->setText(QStringLiteral("Új verzió: ") + update.Info().versionText + QStringLiteral("\n") +
-                          QStringLiteral("Aktuális verzió: ") + current.toString());
+                          QStringLiteral("Aktuális verzió: ") + current.toString() + QStringLiteral("\n\n") +
+                          QStringLiteral("Lehetséges alkalmazás kopmponensek"));
+    {
+      QStringList names;
+      for (const TUpdateFile &file : update.Info().files)
+        names.append(file.name);
+      TextBox->setPlainText(names.join(u'\n'));
+      TextBox->show();
+    }
     ShowButtons({NextBtn, CancelBtn});
     return;
   }
@@ -221,8 +229,10 @@ void TUpdateWizard::DownloadAndInstall() {
 }
 
 void TUpdateWizard::ViewInNotepad() {
-  QSaveFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("tarvindo-update.txt")));
-  if (file.open(QIODevice::WriteOnly) && file.write(TextBox->toPlainText().toUtf8()) >= 0 && file.commit())
+  // The editor reads it after this returns: the file outlives the call.
+  QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("tarvindo-update-XXXXXX.txt")));
+  file.setAutoRemove(false);
+  if (file.open() && file.write(TextBox->toPlainText().toUtf8()) >= 0 && file.flush())
     ShellExec(QStringLiteral("open"), file.fileName(), {}, QString(), SW_SHOWNORMAL);
 }
 

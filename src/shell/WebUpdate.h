@@ -86,7 +86,8 @@ class TWebUpdate {
   QString logPath;
   TVersionInfo info;
   QString errorText;
-  int timeoutMs = 60000;
+  // The daily check runs in the main timer: a silent server holds it no longer than this.
+  int timeoutMs = 20000;
 };
 
 } // namespace tarvindo
