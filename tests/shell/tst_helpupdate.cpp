@@ -27,6 +27,7 @@
 #include <QTextBrowser>
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <map>
 #include <memory>
@@ -188,6 +189,7 @@ class TestHelpUpdate : public QObject {
   void manualDownload_data();
   void manualDownload();
   void failedSizeQueryOpensNothing();
+  void publicKeySetting();
   void versionFile_data();
   void versionFile();
   void newVersionAvailableAsksOnceAndOnlyOnline();
@@ -332,6 +334,28 @@ void TestHelpUpdate::failedSizeQueryOpensNothing() {
   QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.shell.DownloadHelpFile());
   QCOMPARE(server.asked, QStringList{QStringLiteral("HEAD ") + QString::fromLatin1(kManualPath)});
   QCOMPARE(ReadFile(HelpFilePath()), QByteArray("%PDF-regi"));
+}
+
+QString PemOf(EVP_PKEY *key) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+  PEM_write_bio_PUBKEY(bio.get(), key);
+  char *data = nullptr;
+  const long size = BIO_get_mem_data(bio.get(), &data);
+  return QString::fromLatin1(data, size);
+}
+
+// The setting takes the raw key in Base64 or a PEM block, and nothing that is not an Ed25519 key.
+void TestHelpUpdate::publicKeySetting() {
+  TPublisherKey key;
+  QCOMPARE(ReadEd25519PublicKey(QString::fromLatin1(key.PublicKey().toBase64()) + QStringLiteral("\n")),
+           key.PublicKey());
+  QCOMPARE(ReadEd25519PublicKey(PemOf(key.key.get())), key.PublicKey());
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> ec(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"),
+                                                         EVP_PKEY_free);
+  QVERIFY(ReadEd25519PublicKey(PemOf(ec.get())).isEmpty());
+  QVERIFY(ReadEd25519PublicKey(QString::fromLatin1(key.PublicKey().left(31).toBase64())).isEmpty());
+  QVERIFY(ReadEd25519PublicKey(QStringLiteral("nem kulcs!")).isEmpty());
+  QVERIFY(ReadEd25519PublicKey(QString()).isEmpty());
 }
 
 void TestHelpUpdate::versionFile_data() {
