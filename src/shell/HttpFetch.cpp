@@ -20,6 +20,9 @@ THttpAnswer HttpRequest(THttpMethod method, const QUrl &url, int timeoutMs) {
   QNetworkAccessManager manager;
   QNetworkRequest request(url);
   request.setTransferTimeout(timeoutMs);
+  // The bytes as the server keeps them: sizes are compared with the announced length, and a
+  // compressed answer would be unpacked to another size.
+  request.setRawHeader("Accept-Encoding", "identity");
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   QNetworkReply *reply = method == THttpMethod::Head ? manager.head(request) : manager.get(request);
   QEventLoop loop;

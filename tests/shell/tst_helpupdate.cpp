@@ -193,6 +193,8 @@ class TestHelpUpdate : public QObject {
   void versionFile_data();
   void versionFile();
   void newVersionAvailableAsksOnceAndOnlyOnline();
+  void wizardAnswers_data();
+  void wizardAnswers();
   void wizardInstalls_data();
   void wizardInstalls();
 };
@@ -442,6 +444,46 @@ void TestHelpUpdate::newVersionAvailableAsksOnceAndOnlyOnline() {
   f.run.NewIs.clear();
   QVERIFY(!f.shell.NewVersionAvailable());
   QCOMPARE(f.run.NewIs, QStringLiteral("0"));
+}
+
+// The wizard's answers before anything is downloaded; refusing the terms downloads nothing.
+void TestHelpUpdate::wizardAnswers_data() {
+  QTest::addColumn<QString>("serverVersion"); // empty: no version file on the server
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("found");
+  QTest::newRow("server has no version file")
+      << QString() << QStringLiteral("Nem tudok kapcsolódni a frissítõ kiszolgálóhoz") << false;
+  QTest::newRow("same version") << QStringLiteral(TARVINDO_VERSION)
+                                << QStringLiteral("Nem található újabb verzió.") << false;
+  QTest::newRow("newer version, terms refused")
+      << QStringLiteral("99.1") << QStringLiteral("Új verziót találtam") << true;
+}
+
+void TestHelpUpdate::wizardAnswers() {
+  QFETCH(QString, serverVersion);
+  QFETCH(QString, message);
+  QFETCH(bool, found);
+  THttpServer server;
+  TPublisherKey key;
+  if (!serverVersion.isEmpty())
+    server.routes["/v.txt"] =
+        TRoute{200, Signed(key, VersionBody(serverVersion, {{QStringLiteral("bin/tarvindo"), "uj"}}))};
+  TUpdateWizard wizard({server.Url(QStringLiteral("/v.txt")), key.PublicKey()},
+                       QVersionNumber::fromString(QStringLiteral(TARVINDO_VERSION)), QString(), QString());
+  wizard.AutoStart = false;
+  QCOMPARE(wizard.Message->text(),
+           QStringLiteral("Kattints az indít gombra és elindul a frissítések keresése ..."));
+  wizard.StartBtn->click();
+  QVERIFY2(wizard.Message->text().startsWith(message), qPrintable(wizard.Message->text()));
+  QCOMPARE(wizard.ExitBtn->isVisibleTo(&wizard), !found);
+  if (found) {
+    wizard.NextBtn->click();
+    wizard.NextBtn->click();
+    QVERIFY(wizard.RefuseBtn->isVisibleTo(&wizard));
+    wizard.RefuseBtn->click();
+    QCOMPARE(wizard.result(), int(QDialog::Rejected));
+  }
+  QCOMPARE(server.asked, QStringList{QStringLiteral("GET /v.txt")});
 }
 
 void TestHelpUpdate::wizardInstalls_data() {
