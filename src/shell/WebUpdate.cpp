@@ -260,17 +260,40 @@ bool TWebUpdate::Install(const QString &folder, const QString &programDir) {
       QFile::setPermissions(copy, QFile::permissions(target));
     staged.emplace_back(copy, target);
   }
-  for (const auto &[copy, target] : staged) {
+  // The old files step aside first and come back when a later one cannot be replaced, so the
+  // program is never left half old and half new.
+  auto move = [](const QString &from, const QString &to) {
     std::error_code failed;
-    std::filesystem::rename(QFile::encodeName(copy).toStdString(), QFile::encodeName(target).toStdString(),
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
                             failed);
-    if (failed) {
-      errorText =
-          QStringLiteral("Nem cserélhető: %1 (%2)").arg(target, QString::fromStdString(failed.message()));
+    return failed ? QString::fromStdString(failed.message()) : QString();
+  };
+  std::vector<std::pair<QString, QString>> replaced; // target, its old copy (empty: there was none)
+  for (const auto &[copy, target] : staged) {
+    const QString old = QFileInfo::exists(target) ? target + QStringLiteral(".tvold") : QString();
+    QString failure = old.isEmpty() ? QString() : move(target, old);
+    if (failure.isEmpty()) {
+      failure = move(copy, target);
+      if (!failure.isEmpty() && !old.isEmpty())
+        move(old, target);
+    }
+    if (!failure.isEmpty()) {
+      for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+        if (it->second.isEmpty())
+          QFile::remove(it->first);
+        else
+          move(it->second, it->first);
+      }
+      errorText = QStringLiteral("Nem cserélhető: %1 (%2)").arg(target, failure);
       dropStaged();
       Log(errorText);
       return false;
     }
+    replaced.emplace_back(target, old);
+  }
+  for (const auto &[target, old] : replaced) {
+    if (!old.isEmpty())
+      QFile::remove(old);
     Log(QStringLiteral("Frissítve: ") + target);
   }
   return true;
