@@ -65,8 +65,6 @@ class THelpFileDownload {
   TOutcome Run();
   // The failure of the size query, for the program's error handler.
   QString ErrorText() const { return errorText; }
-  // The longest wait for any one request, in milliseconds.
-  void SetTimeout(int ms) { timeoutMs = ms; }
 
  private:
   TOutcome Fetch();

@@ -65,7 +65,6 @@ class TWebUpdate {
   TCheck Check();
   const TVersionInfo &Info() const { return info; }
   QString ErrorText() const { return errorText; }
-  void SetTimeout(int ms) { timeoutMs = ms; }
 
   // Downloads every file of the checked version into 'folder' and checks each against its size
   // and hash; false at the first failure (ErrorText). 'progress' gets the file index and the count.
