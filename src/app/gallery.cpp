@@ -19,9 +19,12 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -583,6 +586,13 @@ int Screenshots(QTabWidget &tabs, const QString &folder) {
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  // Qt's own texts (context menus, standard buttons) in Hungarian, as the station shows them.
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qt"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&qtTranslator);
+  else
+    std::fprintf(stderr, "A Qt magyar fordításai nincsenek meg: a szabványos szövegek angolul szólnak.\n");
   QApplication::setApplicationDisplayName(QStringLiteral("Tarvindo objektumgaléria"));
   const QStringList args = QCoreApplication::arguments();
   if (const qsizetype dialogsAt = args.indexOf(QStringLiteral("--dialogs")); dialogsAt >= 0)

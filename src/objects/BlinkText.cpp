@@ -148,11 +148,12 @@ void TBlinkText::DrawText(QPainter &p, int left, int top, int right, int bottom,
     DrawString(p, text, QFontOf(font), color, QRectF(left, top, rw, rh), along, along);
     return;
   }
-  // Width and height exchanged, which suits a quarter turn.
+  // Each line turns about the centre of its own rectangle, so that a header and its value stay
+  // apart and inside the box; width and height are exchanged, which suits a quarter turn.
   p.resetTransform();
-  p.translate(rw / 2, rh / 2);
+  p.translate(left + rw / 2.0, top + rh / 2.0);
   p.rotate(Rotation());
-  DrawString(p, text, QFontOf(font), color, QRectF(-(rh / 2), -(rw / 2), rh, rw), along, along);
+  DrawString(p, text, QFontOf(font), color, QRectF(-rh / 2.0, -rw / 2.0, rh, rw), along, along);
   p.resetTransform();
 }
 

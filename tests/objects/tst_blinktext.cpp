@@ -245,12 +245,20 @@ void TestBlinkText::turnedTextUnturnedBox() {
   QVERIFY2(qAbs(MiddleY(ink) - 63) <= 2 && qAbs(MiddleX(ink) - 63) <= 3,
            qPrintable(QStringLiteral("%1, %2").arg(MiddleX(ink)).arg(MiddleY(ink))));
 
-  // Turned about the half size of its rectangle without the rectangle's top: under a header
-  // (band MulDiv(126, 8, 24) = 42) the main text turns about y = (126 - 43) div 2 = 41, not about
-  // the middle of its own rectangle, and overlaps the header.
+  // Each line turns about the centre of its own rectangle: under a header (band
+  // MulDiv(126, 8, 24) = 42) the main text's rectangle runs from 43 to 126, its middle at 84.5,
+  // and the header stays in its band above it.
+  t->SetFejlec(QStringLiteral("Szint"));
+  t->SetCaption(QString());
+  const QRect header = InkBounds(Rendered(*t, Magenta));
+  QVERIFY2(header.top() >= 0 && header.bottom() <= 42 && qAbs(MiddleY(header) - 21) <= 2,
+           qPrintable(QStringLiteral("%1..%2").arg(header.top()).arg(header.bottom())));
   t->SetFejlec(QStringLiteral(" "));
+  t->SetCaption(QStringLiteral("Szivattyú"));
   const QRect under = InkBounds(Rendered(*t, Magenta));
-  QVERIFY2(qAbs(MiddleY(under) - 41) <= 2, qPrintable(QString::number(MiddleY(under))));
+  QVERIFY2(
+      under.top() >= 43 && qAbs(MiddleY(under) - 84.5) <= 2 && qAbs(MiddleX(under) - 63) <= 3,
+      qPrintable(QStringLiteral("%1, %2 from %3").arg(MiddleX(under)).arg(MiddleY(under)).arg(under.top())));
 }
 
 void TestBlinkText::transparentOnPageColor_data() {
