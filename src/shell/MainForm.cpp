@@ -6,6 +6,7 @@
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "HintStyle.h"
 #include "IniFile.h"
 #include "LogForm.h"
 #include "LogoBox.h"
@@ -40,7 +41,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -60,19 +60,6 @@
 namespace tarvindo {
 
 namespace {
-
-// The pauses of the tool tips: shown after 200 ms, a neighbour's at once within 50 ms.
-class THintStyle : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                QStyleHintReturn *returnData) const override {
-    if (hint == SH_ToolTip_WakeUpDelay)
-      return 200;
-    if (hint == SH_ToolTip_FallAsleepDelay)
-      return 50;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-  }
-};
 
 bool Editing(const TDataSet *ds) {
   return ds && (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert);
@@ -735,8 +722,7 @@ void TMainForm::FormActivate() {
   run.StartUpTime = QDateTime::currentDateTime();
   if (backupRepair->RepairRestartPending())
     Restart();
-  if (!dynamic_cast<THintStyle *>(QApplication::style()))
-    QApplication::setStyle(new THintStyle);
+  InstallHintStyle();
   // The start-up part runs once, and only once the data module has started.
   if (firstActivationDone || !context.Data)
     return;
