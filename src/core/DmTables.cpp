@@ -729,38 +729,22 @@ constexpr TControlsFields ClipBoardFields() {
 }
 constexpr TControlsFields kClipBoardT = ClipBoardFields();
 
+// clang-format off
 const TFieldDecl kColorSchemaT[] = {
-    {"ID", 'A'},        {"SchemaName", 'S', 50, "Séma neve"},
-    {"Back0", 'I'},     {"Back1", 'I'},
-    {"Back2", 'I'},     {"Back3", 'I'},
-    {"Back4", 'I'},     {"Back5", 'I'},
-    {"Back6", 'I'},     {"Back7", 'I'},
-    {"Back8", 'I'},     {"Back9", 'I'},
-    {"Back10", 'I'},    {"Back11", 'I'},
-    {"Font0", 'I'},     {"Font1", 'I'},
-    {"Font2", 'I'},     {"Font3", 'I'},
-    {"Font4", 'I'},     {"Font5", 'I'},
-    {"Font6", 'I'},     {"Font7", 'I'},
-    {"Font8", 'I'},     {"Font9", 'I'},
-    {"Font10", 'I'},    {"Font11", 'I'},
-    {"BackTwo0", 'I'},  {"BackTwo1", 'I'},
-    {"BackTwo2", 'I'},  {"BackTwo3", 'I'},
-    {"BackTwo4", 'I'},  {"BackTwo5", 'I'},
-    {"BackTwo6", 'I'},  {"BackTwo7", 'I'},
-    {"BackTwo8", 'I'},  {"BackTwo9", 'I'},
-    {"BackTwo10", 'I'}, {"BackTwo11", 'I'},
-    {"ForeTwo0", 'I'},  {"ForeTwo1", 'I'},
-    {"ForeTwo2", 'I'},  {"ForeTwo3", 'I'},
-    {"ForeTwo4", 'I'},  {"ForeTwo5", 'I'},
-    {"ForeTwo6", 'I'},  {"ForeTwo7", 'I'},
-    {"ForeTwo8", 'I'},  {"ForeTwo9", 'I'},
-    {"ForeTwo10", 'I'}, {"ForeTwo11", 'I'},
-    {"MaxColors", 'I'}, {"Exchange1", 'F'},
-    {"Exchange2", 'F'}, {"Exchange3", 'F'},
-    {"Exchange4", 'F'}, {"Exchange5", 'F'},
-    {"Exchange6", 'F'}, {"Exchange7", 'F'},
-    {"Exchange8", 'F'},
+    {"ID", 'A'},        {"SchemaName", 'S', 50, "Séma neve"}, {"Back0", 'I'},     {"Back1", 'I'},     {"Back2", 'I'},
+    {"Back3", 'I'},     {"Back4", 'I'},          {"Back5", 'I'},     {"Back6", 'I'},     {"Back7", 'I'},
+    {"Back8", 'I'},     {"Back9", 'I'},          {"Back10", 'I'},    {"Back11", 'I'},    {"Font0", 'I'},
+    {"Font1", 'I'},     {"Font2", 'I'},          {"Font3", 'I'},     {"Font4", 'I'},     {"Font5", 'I'},
+    {"Font6", 'I'},     {"Font7", 'I'},          {"Font8", 'I'},     {"Font9", 'I'},     {"Font10", 'I'},
+    {"Font11", 'I'},    {"BackTwo0", 'I'},       {"BackTwo1", 'I'},  {"BackTwo2", 'I'},  {"BackTwo3", 'I'},
+    {"BackTwo4", 'I'},  {"BackTwo5", 'I'},       {"BackTwo6", 'I'},  {"BackTwo7", 'I'},  {"BackTwo8", 'I'},
+    {"BackTwo9", 'I'},  {"BackTwo10", 'I'},      {"BackTwo11", 'I'}, {"ForeTwo0", 'I'},  {"ForeTwo1", 'I'},
+    {"ForeTwo2", 'I'},  {"ForeTwo3", 'I'},       {"ForeTwo4", 'I'},  {"ForeTwo5", 'I'},  {"ForeTwo6", 'I'},
+    {"ForeTwo7", 'I'},  {"ForeTwo8", 'I'},       {"ForeTwo9", 'I'},  {"ForeTwo10", 'I'}, {"ForeTwo11", 'I'},
+    {"MaxColors", 'I'}, {"Exchange1", 'F'},      {"Exchange2", 'F'}, {"Exchange3", 'F'}, {"Exchange4", 'F'},
+    {"Exchange5", 'F'}, {"Exchange6", 'F'},      {"Exchange7", 'F'}, {"Exchange8", 'F'},
 };
+// clang-format on
 
 const TFieldDecl kCaptionSchemaT[] = {
     {"ID", 'A'},
