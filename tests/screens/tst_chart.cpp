@@ -258,6 +258,12 @@ void TestChart::breakPointAndTimeLines() {
   QCOMPARE(lines[2]->Tag, 2);
   QCOMPARE(lines[2]->pen().color(), QColor(0xFF, 0x80, 0, 128));
   QCOMPARE(TimeOf(lines[2]->at(0).x()), QTime(14, 30));
+  // Its mark hangs from the line's top on an arrow of 32 pixels, orange at half transparency.
+  QCOMPARE(lines[2]->Mark.Text, QStringLiteral("14:30"));
+  QCOMPARE(lines[2]->Mark.ArrowLength, -32);
+  QCOMPARE(lines[2]->Mark.Point, -1);
+  QCOMPARE(lines[2]->Mark.Back, QColor(0xFF, 0x80, 0, 128));
+  QVERIFY(lines[1]->Mark.Text.isEmpty());
   for (int i = 1; i < 3; ++i)
     for (QLegendMarker *m : chart->chart()->legend()->markers(lines[i]))
       QVERIFY(!m->isVisible());
