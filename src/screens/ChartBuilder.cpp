@@ -174,6 +174,10 @@ QWidget *BuildChartKind(TConstruction &c) {
     chart->SetValueRange(CalcColumnAs(c, chart, "YMinimum", "Grafikon minimum"),
                          CalcColumnAs(c, chart, "YMaximum", "Grafikon maximum"));
 
+  // The depth view when the Rotation expression gives other than 0.
+  if (!row.FieldByName("Rotation").AsString().trimmed().isEmpty())
+    chart->SetDepthView(CalcColumnAs(c, chart, "Rotation", "Forgatás") != 0);
+
   const QString title = row.FieldByName("Fejlec").AsString();
   q->setTitle(title);
   q->setTitleFont(ChartFont(fontName, RoundToInt(fontSize * zoom), bold, italic));

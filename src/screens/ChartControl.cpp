@@ -1,5 +1,6 @@
 #include "ChartControl.h"
 
+#include "ChartDepth.h"
 #include "Construction.h"
 #include "DataEditors.h"
 #include "MemTable.h"
@@ -215,6 +216,8 @@ QList<TMyLineSeries *> TChartControl::Lines() const {
 
 void TChartControl::AddLine(TMyLineSeries *series, bool againstLeft) {
   chart()->addSeries(series);
+  if (depth_)
+    series->setOpacity(0.0);
   series->attachAxis(bottom_);
   series->attachAxis(againstLeft ? left_ : right_);
 }
@@ -370,8 +373,51 @@ void DrawSeriesMark(QPainter &painter, const QPointF &at, const TMyLineSeries::T
   painter.restore();
 }
 
+void TChartControl::SetDepthView(bool on) {
+  if (on == depth_)
+    return;
+  if (!depth_)
+    flatMargins_ = chart()->margins();
+  depth_ = on;
+  // The bands stand for the lines and the back wall carries the grid.
+  for (TMyLineSeries *line : Lines())
+    if (line->Typ == 0)
+      line->setOpacity(on ? 0.0 : 1.0);
+  for (QAbstractAxis *axis :
+       {static_cast<QAbstractAxis *>(left_), static_cast<QAbstractAxis *>(right_), bottom_})
+    if (axis)
+      axis->setGridLineVisible(!on);
+  chart()->setBackgroundVisible(!on);
+  ApplyDepthMargins();
+  viewport()->update();
+}
+
+void TChartControl::ApplyDepthMargins() {
+  if (!depth_) {
+    chart()->setMargins(flatMargins_);
+    return;
+  }
+  const int d = int(DepthOffset(size()).x());
+  chart()->setMargins(flatMargins_ + QMargins(0, d, d, 0));
+}
+
+void TChartControl::drawBackground(QPainter *painter, const QRectF &rect) {
+  QChartView::drawBackground(painter, rect);
+  if (!depth_)
+    return;
+  painter->fillRect(chart()->mapRectToScene(chart()->rect()), chart()->backgroundBrush());
+  DrawChartWalls(*painter, chart(), DepthOffset(size()));
+}
+
 void TChartControl::drawForeground(QPainter *painter, const QRectF &rect) {
   QChartView::drawForeground(painter, rect);
+  if (depth_) {
+    QList<QXYSeries *> bands;
+    for (TMyLineSeries *line : Lines())
+      if (line->Typ == 0)
+        bands << line;
+    DrawChartLines(*painter, chart(), bands, DepthOffset(size()));
+  }
   for (TMyLineSeries *line : Lines()) {
     const int n = line->count();
     if (line->Mark.Text.isEmpty() || n == 0 || !line->isVisible())
@@ -391,6 +437,8 @@ void TChartControl::drawForeground(QPainter *painter, const QRectF &rect) {
 
 void TChartControl::resizeEvent(QResizeEvent *event) {
   QChartView::resizeEvent(event);
+  if (depth_)
+    ApplyDepthMargins();
   LayOutHistoryControls();
 }
 

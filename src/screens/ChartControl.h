@@ -128,6 +128,10 @@ class TChartControl : public QChartView, public ITrendChart {
   // of every point drawn, rounded out to nice numbers. Nothing once the range was set.
   void FitValueRange();
 
+  // The depth (3D) view: the lines drawn as bands of fixed depth before a back wall and a floor.
+  void SetDepthView(bool on);
+  bool DepthView() const { return depth_; }
+
   // The top axis of a history chart's markers (content 3), which follows the bottom axis's limits;
   // null on the other charts.
   QAbstractAxis *TopAxis() const { return top_; }
@@ -163,6 +167,8 @@ class TChartControl : public QChartView, public ITrendChart {
   void resizeEvent(QResizeEvent *event) override;
   // The lines' marks, over the plot: the charting library draws no arrows of its own.
   void drawForeground(QPainter *painter, const QRectF &rect) override;
+  // The depth view's walls, behind the chart.
+  void drawBackground(QPainter *painter, const QRectF &rect) override;
 
  private:
   QAbstractAxis *bottom_ = nullptr;
@@ -170,6 +176,10 @@ class TChartControl : public QChartView, public ITrendChart {
   QValueAxis *left_ = nullptr;
   QValueAxis *right_ = nullptr;
   bool valueRangeFixed_ = false;
+  bool depth_ = false;
+  // The chart's own margins, to which the depth view adds room for its back plane.
+  QMargins flatMargins_;
+  void ApplyDepthMargins();
 };
 
 // The mark of 'line' drawn with 'painter' at 'at' (the marked point, in the painter's coordinates),
