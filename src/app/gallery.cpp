@@ -8,6 +8,7 @@
 #include "AbrakColors.h"
 #include "BlinkImage.h"
 #include "GalleryButtons.h"
+#include "GalleryCharts.h"
 #include "GalleryDialogs.h"
 #include "GalleryGauges.h"
 #include "GalleryPanel.h"
@@ -555,6 +556,7 @@ const std::vector<TGalleryKind> &Kinds() {
       {QStringLiteral("TBlinkBtn"), [](const TGalleryMode &m) { return ButtonGalleryPage(m.Still); }},
       {QStringLiteral("TBarGraph"), [](const TGalleryMode &m) { return BarGraphGalleryPage(m.Still); }},
       {QStringLiteral("TBlinkGauge"), [](const TGalleryMode &m) { return GaugeGalleryPage(m.Still); }},
+      {QStringLiteral("TChart"), [](const TGalleryMode &) { return ChartGalleryPage(); }},
   };
   return kinds;
 }

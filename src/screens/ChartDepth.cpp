@@ -58,13 +58,20 @@ void DrawDepthLines(QPainter &painter, const QPointF &depth, const QList<TDepthL
     const QPointF back = depth * (double(i + 1) / n);
     const QColor face = line.Color.lighter(125);
     const QColor rim = line.Color.darker(140);
-    painter.setPen(QPen(rim, 1));
+    // The top face segment by segment, outlined in its own colour so no seam shows between them.
+    painter.setPen(QPen(face, 1));
     painter.setBrush(face);
     for (qsizetype k = 1; k < line.Points.size(); ++k) {
       const QPointF a = line.Points[k - 1];
       const QPointF b = line.Points[k];
       painter.drawPolygon(QPolygonF{a + front, b + front, b + back, a + back});
     }
+    QPolygonF far;
+    for (const QPointF &p : line.Points)
+      far << p + back;
+    painter.setPen(QPen(rim, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(far);
     // The front edge in the line's own colour, as the flat chart draws it.
     QPolygonF edge;
     for (const QPointF &p : line.Points)
