@@ -178,8 +178,8 @@ const TFieldDecl kSettingsT[] = {
 
 const TFieldDecl kSetByPCT[] = {
     {"ID", 'A'},
-    {"SaveData", 'B'},
-    {"PcName", 'S', 64},
+    {"SaveData", 'B', 0, "Adatmentés"},
+    {"PcName", 'S', 64, "Gép neve"},
 };
 
 const TFieldDecl kUserT[] = {
@@ -250,7 +250,7 @@ const TFieldDecl kTelEventLinkT[] = {
     {"ID", 'A'},
     {"EventGroupID", 'I', 0, "Esemény csoport"},
     {"TelefonGroupID", 'I', 0, "Csoport"},
-    {"Active", 'B'},
+    {"Active", 'B', 0, "Aktív"},
 };
 
 const TFieldDecl kEmailT[] = {
@@ -379,15 +379,26 @@ const TFieldDecl kStackFieldsT[] = {
 };
 
 const TFieldDecl kAlarmsT[] = {
-    {"ID", 'A'},      {"Idopont", 'D', 0, "Időpont"},    {"Message2", 'M', 0, "Üzenet"},
-    {"Alarm", 'B'},   {"Acknowledge", 'B', 0, "Nyugta"}, {"UserId", 'I'},
+    {"ID", 'A'},
+    {"Idopont", 'D', 0, "Időpont"},
+    {"Message2", 'M', 0, "Üzenet"},
+    {"Alarm", 'B', 0, "Riasztás"},
+    {"Acknowledge", 'B', 0, "Nyugta"},
+    {"UserId", 'I', 0, "Felhasználó"},
     {"EventID", 'I'},
 };
 
 const TFieldDecl kEventsT[] = {
-    {"ID", 'A'},         {"ATime", 'D'},       {"EventStr", 'M'}, {"EventGroupID", 'I', 0, "Esemény csoport"},
-    {"EventExpID", 'I'}, {"Acknowledge", 'D'}, {"AckUser", 'I'},  {"Alarm", 'B'},
-    {"ItIsOn", 'B'},     {"LinkID", 'I'},
+    {"ID", 'A'},
+    {"ATime", 'D', 0, "Időpont"},
+    {"EventStr", 'M', 0, "Esemény"},
+    {"EventGroupID", 'I', 0, "Esemény csoport"},
+    {"EventExpID", 'I', 0, "Feltétel"},
+    {"Acknowledge", 'D', 0, "Nyugtázva"},
+    {"AckUser", 'I', 0, "Nyugtázta"},
+    {"Alarm", 'B', 0, "Riasztás"},
+    {"ItIsOn", 'B', 0, "Bekapcsolva"},
+    {"LinkID", 'I', 0, "Kezdete"},
 };
 
 const TFieldDecl kUserEventT[] = {
@@ -718,8 +729,9 @@ constexpr TControlsFields ClipBoardFields() {
 }
 constexpr TControlsFields kClipBoardT = ClipBoardFields();
 
+// clang-format off
 const TFieldDecl kColorSchemaT[] = {
-    {"ID", 'A'},        {"SchemaName", 'S', 50}, {"Back0", 'I'},     {"Back1", 'I'},     {"Back2", 'I'},
+    {"ID", 'A'},        {"SchemaName", 'S', 50, "Séma neve"}, {"Back0", 'I'},     {"Back1", 'I'},     {"Back2", 'I'},
     {"Back3", 'I'},     {"Back4", 'I'},          {"Back5", 'I'},     {"Back6", 'I'},     {"Back7", 'I'},
     {"Back8", 'I'},     {"Back9", 'I'},          {"Back10", 'I'},    {"Back11", 'I'},    {"Font0", 'I'},
     {"Font1", 'I'},     {"Font2", 'I'},          {"Font3", 'I'},     {"Font4", 'I'},     {"Font5", 'I'},
@@ -732,6 +744,7 @@ const TFieldDecl kColorSchemaT[] = {
     {"MaxColors", 'I'}, {"Exchange1", 'F'},      {"Exchange2", 'F'}, {"Exchange3", 'F'}, {"Exchange4", 'F'},
     {"Exchange5", 'F'}, {"Exchange6", 'F'},      {"Exchange7", 'F'}, {"Exchange8", 'F'},
 };
+// clang-format on
 
 const TFieldDecl kCaptionSchemaT[] = {
     {"ID", 'A'},
@@ -757,10 +770,10 @@ const TFieldDecl kFelbontasT[] = {
 const TFieldDecl kValuesNowT[] = {
     {"ID", 'I'},
     {"PlcID", 'I', 0, "Plc"},
-    {"Block", 'S', 20},
+    {"Block", 'S', 20, "Blokk"},
     {"ValueName", 'S', 50, "Érték neve"},
-    {"Value", 'F', 0, "", "#0.0###"},
-    {"TypeI", 'I'},
+    {"Value", 'F', 0, "Érték", "#0.0###"},
+    {"TypeI", 'I', 0, "Típus"},
     {"FCode", 'I', 0, "Címtér"},
     {"WordNo", 'I', 0, "Cím"},
     {"WrAddr", 'I'},
@@ -777,7 +790,7 @@ const TFieldDecl kValuesNowT[] = {
     {"Decimals", 'I'},
     {"ReadOnly", 'B'},
     {"Rights", 'I'},
-    {"ValueText", 'M'}, // the text of a String variable, whose Value stays 0
+    {"ValueText", 'M', 0, "Szöveg"}, // the text of a String variable, whose Value stays 0
 };
 
 const TFieldDecl kUserNowT[] = {
@@ -837,17 +850,17 @@ const TFieldDecl kGMinMaxT[] = {
 const TFieldDecl kSimulatorT[] = {
     {"ID", 'I'},
     {"PlcID", 'I', 0, "Plc"},
-    {"Block", 'S', 20},
+    {"Block", 'S', 20, "Blokk"},
     {"ValueName", 'S', 50, "Érték neve"},
-    {"TypeI", 'I'},
+    {"TypeI", 'I', 0, "Típus"},
     {"FCode", 'I', 0, "Címtér"},
     {"WordNo", 'I', 0, "Cím"},
     {"WrAddr", 'I'},
     {"BitNo", 'I'},
     {"Scale", 'F'},
-    {"AValue", 'F'},
+    {"AValue", 'F', 0, "Érték"},
     {"RandomValue", 'I'},
-    {"ValueText", 'M'}, // the text a String variable reads from the simulated images
+    {"ValueText", 'M', 0, "Szöveg"}, // the text a String variable reads from the simulated images
 };
 
 const TFieldDecl kModValueT[] = {
@@ -1165,7 +1178,7 @@ const TTableDecl kTables[] = {
     {"StackFieldsT", "StackFieldsT", TDmDb::Project, kStackFieldsT, std::size(kStackFieldsT), "", "StackT",
      "ID", "StackID", ""},
     {"Alarms", "AlarmsT", TDmDb::DataStore, kAlarmsT, std::size(kAlarmsT), "", "", "", "", "Idopont;ID"},
-    {"Events", "EventsT", TDmDb::DataStore, kEventsT, std::size(kEventsT), "", "", "", "", "ATime;ID"},
+    {"Events", "EventsT", TDmDb::DataStore, kEventsT, std::size(kEventsT), "", "", "", "", "ATime;ID|LinkID"},
     {"UserEvent", "UserEventT", TDmDb::DataStore, kUserEventT, std::size(kUserEventT), "", "", "", "",
      "Idopont;ID"},
     {"CallDone", "CallDoneT", TDmDb::DataStore, kCallDoneT, std::size(kCallDoneT), "", "", "", "", ""},
@@ -1312,7 +1325,8 @@ TTableDef ToTableDef(const TTableDecl &decl) {
     def.fields.append(f);
   }
   if (*decl.index)
-    def.indexes.append(QString::fromUtf8(decl.index).split(QLatin1Char(';')));
+    for (const QString &index : QString::fromUtf8(decl.index).split(QLatin1Char('|')))
+      def.indexes.append(index.split(QLatin1Char(';')));
   return def;
 }
 

@@ -36,7 +36,7 @@ struct TTableDecl {
   const char *master;       // master component of a detail dataset
   const char *masterFields; // its key field
   const char *detailFields; // the link field of the detail
-  const char *index;        // fields of an extra index ("Idopont;ID"), empty for none
+  const char *index;        // fields of extra indexes ("Idopont;ID", several split by '|'), empty for none
 };
 
 // Every declaration, in the order the data module creates its datasets.

@@ -7,6 +7,7 @@
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "HelpServices.h"
+#include "HintStyle.h"
 #include "IniFile.h"
 #include "LogForm.h"
 #include "LogoBox.h"
@@ -41,7 +42,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -61,19 +61,6 @@
 namespace tarvindo {
 
 namespace {
-
-// The pauses of the tool tips: shown after 200 ms, a neighbour's at once within 50 ms.
-class THintStyle : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                QStyleHintReturn *returnData) const override {
-    if (hint == SH_ToolTip_WakeUpDelay)
-      return 200;
-    if (hint == SH_ToolTip_FallAsleepDelay)
-      return 50;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-  }
-};
 
 bool Editing(const TDataSet *ds) {
   return ds && (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert);
@@ -737,8 +724,7 @@ void TMainForm::FormActivate() {
   run.StartUpTime = QDateTime::currentDateTime();
   if (backupRepair->RepairRestartPending())
     Restart();
-  if (!dynamic_cast<THintStyle *>(QApplication::style()))
-    QApplication::setStyle(new THintStyle);
+  InstallHintStyle();
   // The start-up part runs once, and only once the data module has started.
   if (firstActivationDone || !context.Data)
     return;

@@ -556,7 +556,7 @@ void TestEventPages::telefonTab() {
   QCOMPARE(links->rowCount(), 1);
   QCOMPARE(Cell(page.CallEventGroupView, 0, QStringLiteral("Esemény csoport")).data().toString(),
            QStringLiteral("Kazán"));
-  QVERIFY(links->setData(Cell(page.CallEventGroupView, 0, QStringLiteral("Active")), Qt::Unchecked,
+  QVERIFY(links->setData(Cell(page.CallEventGroupView, 0, QStringLiteral("Aktív")), Qt::Unchecked,
                          Qt::CheckStateRole));
   QCOMPARE(p.Scalar(p.dm->Connection,
                     QStringLiteral("SELECT Active FROM TelEventLink WHERE TelefonGroupID = ? AND "

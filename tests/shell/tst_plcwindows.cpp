@@ -244,7 +244,7 @@ void TestPlcWindows::simulatorPage() {
   QCOMPARE(page.Views->tabText(1), QStringLiteral("Rács nézet"));
   QAbstractItemModel *grid = page.GridView->model();
   QCOMPARE(grid->rowCount(), 4);
-  const int aValue = ColumnOf(grid, QStringLiteral("AValue"));
+  const int aValue = ColumnOf(grid, QStringLiteral("Érték"));
   for (int c = 0; c < grid->columnCount(); ++c)
     QCOMPARE(bool(grid->flags(grid->index(0, c)) & Qt::ItemIsEditable), c == aValue);
   // A String shows its text, which is not edited here.
