@@ -14,10 +14,10 @@
 
 namespace tarvindo {
 
-const char *const NameChangeColumns[15] = {
-    "CaptionValue", "CaptionValueMax", "CaptionValueMin", "Visible",    "Blink",
-    "ColorValue",   "Sebesseg",        "Reverse",         "Minimum",    "Maximum",
-    "SectorLoLo",   "SectorLow",       "SectorHi",        "SectorHiHi", "Rotating"};
+const char *const NameChangeColumns[15] = {"CaptionValue", "CaptionValueMax", "CaptionValueMin", "Visible",
+                                           "Blink",        "ColorValue",      "Sebesseg",        "Reverse",
+                                           "Minimum",      "Maximum",         "SectorLoLo",      "SectorLow",
+                                           "SectorHi",     "SectorHiHi",      "Rotating"};
 
 namespace {
 
@@ -98,8 +98,8 @@ void Report(const TValuesSetsHooks &hooks, const QString &text) {
 
 } // namespace
 
-QString ReplaceVarReferences(const QString &text, const QString &target, const QString &replacement, bool bare,
-                             const std::function<void(const QString &)> &occurrence) {
+QString ReplaceVarReferences(const QString &text, const QString &target, const QString &replacement,
+                             bool bare, const std::function<void(const QString &)> &occurrence) {
   const QString folded = FoldCase(target);
   if (folded.isEmpty())
     return text;
@@ -186,13 +186,14 @@ void NameChange(TDm &dm, const TVars &vars, const TValuesSetsHooks &hooks, const
         // The filter only narrows the rows down (it may let through some that do not name the
         // variable, never the reverse): the whole-name match is made below. The rows are read
         // before any is written, so the writes cannot disturb the reading.
-        QSqlQuery q = dm.Connection.Exec(QStringLiteral("SELECT ID, ControlType, ClickOperation, %1 FROM Controls "
-                                                        "WHERE %2 LIKE ? ESCAPE '\\'")
-                                             .arg(column, FoldedSql(column, dialect)),
-                                         {pattern});
+        QSqlQuery q =
+            dm.Connection.Exec(QStringLiteral("SELECT ID, ControlType, ClickOperation, %1 FROM Controls "
+                                              "WHERE %2 LIKE ? ESCAPE '\\'")
+                                   .arg(column, FoldedSql(column, dialect)),
+                               {pattern});
         while (q.next())
-          rows.push_back(
-              {q.value(0).toInt(), q.value(1).toString().trimmed().toInt(), q.value(2).toInt(), q.value(3).toString()});
+          rows.push_back({q.value(0).toInt(), q.value(1).toString().trimmed().toInt(), q.value(2).toInt(),
+                          q.value(3).toString()});
       } catch (const std::exception &e) {
         Report(hooks, MessageOf(e));
         continue;
@@ -210,7 +211,8 @@ void NameChange(TDm &dm, const TVars &vars, const TValuesSetsHooks &hooks, const
         if (s == row.text)
           continue;
         try {
-          dm.Connection.Exec(QStringLiteral("UPDATE Controls SET %1 = ? WHERE ID = ?").arg(column), {s, row.id});
+          dm.Connection.Exec(QStringLiteral("UPDATE Controls SET %1 = ? WHERE ID = ?").arg(column),
+                             {s, row.id});
           changed = true;
         } catch (const std::exception &e) {
           Report(hooks, MessageOf(e));

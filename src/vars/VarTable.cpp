@@ -43,7 +43,8 @@ void ShowMessage(const TValuesSetsHooks &hooks, const QString &text) {
 }
 
 // Runs one step; its failure is reported with 'text' in front and the next step runs.
-template <typename F> void Step(const std::function<void(const QString &)> &report, const QString &text, F &&step) {
+template <typename F>
+void Step(const std::function<void(const QString &)> &report, const QString &text, F &&step) {
   try {
     step();
   } catch (const std::exception &e) {
@@ -104,16 +105,18 @@ std::optional<QString> VarNameRefusal(const QString &name) {
 }
 
 QString DuplicateVarNameText(const QString &block, const QString &name) {
-  return QStringLiteral("Már létezik ezzel a névvel változó. Nem lehet két azonos nevű ugyanabban a blokkban!\r") +
+  return QStringLiteral(
+             "Már létezik ezzel a névvel változó. Nem lehet két azonos nevű ugyanabban a blokkban!\r") +
          block + QLatin1Char('.') + name;
 }
 
 bool VarNameTaken(TDm &dm, const QString &block, const QString &name, const QVariant &id) {
   const TSqlDialect dialect = dm.Connection.Dialect();
-  const QString sql =
-      QStringLiteral("SELECT ID FROM ValuesSets WHERE %1 = %2 AND %3 = %4")
-          .arg(FoldedSql(QStringLiteral("COALESCE(ValueName, '')"), dialect), FoldedSql(QStringLiteral("?"), dialect),
-               FoldedSql(QStringLiteral("COALESCE(Block, '')"), dialect), FoldedSql(QStringLiteral("?"), dialect));
+  const QString sql = QStringLiteral("SELECT ID FROM ValuesSets WHERE %1 = %2 AND %3 = %4")
+                          .arg(FoldedSql(QStringLiteral("COALESCE(ValueName, '')"), dialect),
+                               FoldedSql(QStringLiteral("COALESCE(?, '')"), dialect),
+                               FoldedSql(QStringLiteral("COALESCE(Block, '')"), dialect),
+                               FoldedSql(QStringLiteral("COALESCE(?, '')"), dialect));
   QSqlQuery q = dm.Connection.Exec(sql, {name, block});
   int count = 0;
   bool other = false;
@@ -219,7 +222,8 @@ void ValuesSetsTAfterPost(TValuesSetsState &state, TVars &vars, TDm &dm, TDataSe
       if (now->Active()) {
         now->DisableControls();
         current = now->RecNo() >= 0 ? now->FieldByName("ID").AsVariant() : QVariant();
-        CopyIntoRowOfId(*now, row, idValue, appended, [](TDataSet &t) { t.FieldByName("Value").SetAsFloat(0); });
+        CopyIntoRowOfId(*now, row, idValue, appended,
+                        [](TDataSet &t) { t.FieldByName("Value").SetAsFloat(0); });
       }
     } catch (const std::exception &e) {
       if (now && now->State() != TDataSetState::Browse)
@@ -248,8 +252,11 @@ void ValuesSetsTAfterPost(TValuesSetsState &state, TVars &vars, TDm &dm, TDataSe
   {
     QString statement;
     Step(
-        [&](const QString &text) { report(statement.isEmpty() ? text : text + QStringLiteral("\r\r") + statement); },
-        QStringLiteral("A mentés táblát nem lehet létrehozni!\r\r"), [&] {
+        [&](const QString &text) {
+          report(statement.isEmpty() ? text : text + QStringLiteral("\r\r") + statement);
+        },
+        QStringLiteral("A mentés táblát nem lehet létrehozni!\r\r"),
+        [&] {
           TField &saveFlag = row.FieldByName("SaveFlag");
           if (saveFlag.IsNull() || saveFlag.AsInteger() < 0)
             return;
@@ -278,9 +285,8 @@ void ValuesSetsTAfterPost(TValuesSetsState &state, TVars &vars, TDm &dm, TDataSe
     CopyIntoRowOfId(sim, row, idValue, appended, [](TDataSet &t) { t.FieldByName("AValue").SetAsFloat(0); });
   });
 
-  if (hooks.MarkPlcListBad &&
-      (state.Inserted || state.NewValues || !known || readBlocksMoved || IntOr(row, "WordNo", 0) != oldWordNo ||
-       IntOr(row, "PlcID", 0) != oldPlcID))
+  if (hooks.MarkPlcListBad && (state.Inserted || state.NewValues || !known || readBlocksMoved ||
+                               IntOr(row, "WordNo", 0) != oldWordNo || IntOr(row, "PlcID", 0) != oldPlcID))
     hooks.MarkPlcListBad();
 
   // The remembered edit is used up: a later post of this row without an edit of its own (through

@@ -15,8 +15,8 @@
 #include "PlcPorts.h"
 #include "RunState.h"
 #include "RuntimeEngine.h"
-#include "VarWrite.h"
 #include "VarTable.h"
+#include "VarWrite.h"
 #include "VarsFromDm.h"
 
 namespace fixture {
