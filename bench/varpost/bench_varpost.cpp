@@ -7,7 +7,7 @@
 #include "DmStartUp.h"
 #include "ErrorLog.h"
 #include "ProgramDir.h"
-#include "VarTable.h"
+#include "VarTableRules.h"
 #include "VarsFromDm.h"
 
 #include <QCoreApplication>
@@ -94,6 +94,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "variables built: %d\n", vars.Count());
     return 1;
   }
+  errors = 0; // the start-up's own notices (no administrator account in a generated project)
   TDataSet &vs = dm.DataSet(QStringLiteral("ValuesSetsT"));
   double after = 0, before = 0;
   const auto afterPost = vs.AfterPost;

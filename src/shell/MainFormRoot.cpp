@@ -26,7 +26,7 @@
 #include "StartUp.h"
 #include "UserForm.h"
 #include "ValueFormat.h"
-#include "VarTable.h"
+#include "VarTableRules.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 

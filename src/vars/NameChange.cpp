@@ -5,7 +5,7 @@
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "SqlDataSet.h"
-#include "VarTable.h"
+#include "VarTableRules.h"
 #include "Vars.h"
 
 #include <QSqlQuery>

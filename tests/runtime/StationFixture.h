@@ -15,7 +15,7 @@
 #include "PlcPorts.h"
 #include "RunState.h"
 #include "RuntimeEngine.h"
-#include "VarTable.h"
+#include "VarTableRules.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 

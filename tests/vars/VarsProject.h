@@ -6,7 +6,7 @@
 #include "DataSet.h"
 #include "Dm.h"
 #include "StartedProject.h"
-#include "VarTable.h"
+#include "VarTableRules.h"
 #include "Vars.h"
 #include "VarsFromDm.h"
 

@@ -92,6 +92,9 @@ void TestVarTable::nameRules_data() {
   QTest::newRow("accented case only") << "A.Áramlás"
                                       << "A"
                                       << "ÁRAMLÁS" << kTaken + "A.ÁRAMLÁS";
+  QTest::newRow("dotted capital I folds longer") << "A.\u0130v\u00f3"
+                                                 << "A"
+                                                 << "i\u0307v\u00f3" << kTaken + "A.i\u0307v\u00f3";
   QTest::newRow("accent differs") << "A.Áramlás"
                                   << "A"
                                   << "Aramlas"

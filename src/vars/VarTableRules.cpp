@@ -1,4 +1,4 @@
-#include "VarTable.h"
+#include "VarTableRules.h"
 
 #include "CaseFold.h"
 #include "Dm.h"
@@ -112,12 +112,17 @@ QString DuplicateVarNameText(const QString &block, const QString &name) {
 
 bool VarNameTaken(TDm &dm, const QString &block, const QString &name, const QVariant &id) {
   const TSqlDialect dialect = dm.Connection.Dialect();
-  const QString sql = QStringLiteral("SELECT ID FROM ValuesSets WHERE %1 = %2 AND %3 = %4")
-                          .arg(FoldedSql(QStringLiteral("COALESCE(ValueName, '')"), dialect),
-                               FoldedSql(QStringLiteral("COALESCE(?, '')"), dialect),
-                               FoldedSql(QStringLiteral("COALESCE(Block, '')"), dialect),
-                               FoldedSql(QStringLiteral("COALESCE(?, '')"), dialect));
-  QSqlQuery q = dm.Connection.Exec(sql, {name, block});
+  // Folding keeps the length of a name, but for each capital I with dot above, which folds to two
+  // characters: names of another length that hold none are passed over before any is folded.
+  const qsizetype foldedLength = FoldCase(name).toUcs4().size();
+  const QString sql =
+      QStringLiteral("SELECT ID FROM ValuesSets WHERE (length(ValueName) = ? OR %1(ValueName, ?) > 0) "
+                     "AND %2 = %3 AND %4 = %5")
+          .arg(dialect == TSqlDialect::SQLite ? QStringLiteral("instr") : QStringLiteral("strpos"),
+               FoldedSql(QStringLiteral("ValueName"), dialect), FoldedSql(QStringLiteral("?"), dialect),
+               FoldedSql(QStringLiteral("COALESCE(Block, '')"), dialect),
+               FoldedSql(QStringLiteral("COALESCE(?, '')"), dialect));
+  QSqlQuery q = dm.Connection.Exec(sql, {foldedLength, QString(QChar(0x130)), name, block});
   int count = 0;
   bool other = false;
   while (q.next()) {
@@ -190,7 +195,10 @@ void ValuesSetsTAfterPost(TValuesSetsState &state, TVars &vars, TDm &dm, TDataSe
   QString oldBlock = state.OldBlock, oldName = state.OldName;
   int oldWordNo = state.OldWordNo, oldPlcID = state.OldPlcID;
   bool readBlocksMoved = true;
+  // Without its variable, the row may have been anywhere; a new row was in no list.
+  bool wasSaved = !state.Inserted;
   if (const TVar *v = vars.GetVarByID(id)) {
+    wasSaved = v->SaveFlag >= 0;
     if (!known) {
       oldBlock = v->Block;
       oldName = v->ValueName;
@@ -234,7 +242,10 @@ void ValuesSetsTAfterPost(TValuesSetsState &state, TVars &vars, TDm &dm, TDataSe
     }
     if (now && now->Active()) {
       Step(report, QStringLiteral("Hiba a pillanat tábla frissítésekor. "), [&] {
-        now->SetIndexFieldNames(QStringLiteral("PlcID;FCode;WordNo;BitNo"));
+        // Once in this order, the table keeps it as rows are posted: sorting again would only cost.
+        const QString order = QStringLiteral("PlcID;FCode;WordNo;BitNo");
+        if (now->IndexFieldNames() != order)
+          now->SetIndexFieldNames(order);
         if (!current.isNull())
           now->Locate(QStringLiteral("ID"), current);
       });
@@ -242,10 +253,13 @@ void ValuesSetsTAfterPost(TValuesSetsState &state, TVars &vars, TDm &dm, TDataSe
     }
   }
 
+  const bool saves = IntOr(row, "SaveFlag", -1) >= 0;
   Step(report, QStringLiteral("Hiba a mentett változók frissítésekor. "), [&] {
     TDataSet &saved = dm.DataSet(QStringLiteral("SavedFieldsT"));
-    // Read again where it stands, or nothing while an edit of its own is open.
-    if (saved.Active() && saved.State() == TDataSetState::Browse)
+    // Read again where it stands, or nothing while an edit of its own is open. A row that neither
+    // was nor is a saved variable changes nothing there: the reading (every row of the table) is
+    // spared.
+    if ((saves || wasSaved) && saved.Active() && saved.State() == TDataSetState::Browse)
       saved.Refresh();
   });
 
