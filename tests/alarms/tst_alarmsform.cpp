@@ -250,12 +250,18 @@ void TestAlarmsForm::soundsInTheMainForm() {
   // The tests play once each, the alarm sound's on the event sound's player.
   form.AlarmSoundSettings->SpeedButton1->click();
   form.AlarmSoundSettings->SpeedButton2->click();
-  QTest::qWait(600);
+  // Played out, a third of a second each, however late they began.
+  QTRY_VERIFY_WITH_TIMEOUT(alarms.Sounds().MediaPlayer1.Mode() != TMediaPlayer::TMode::Playing &&
+                               alarms.Sounds().MediaPlayer2.Mode() != TMediaPlayer::TMode::Playing,
+                           60000);
   QCOMPARE(alarms.Sounds().PlayedCount, 0);
 
   alarms.Sounds().StartAlarmSound();
   QVERIFY(form.BeepTimer()->isActive());
-  QTest::qWait(1000);
+  // The siren starts at the timer's first tick; then it sounds a while (the recorder takes the
+  // samples at the wall clock's pace) before the form closes.
+  QTRY_VERIFY_WITH_TIMEOUT(alarms.Sounds().Beep.HasTone(), 60000);
+  QTest::qWait(200);
   const double close = recorder.Seconds();
   form.FormClose();
   QVERIFY(!form.BeepTimer()->isActive());
@@ -407,10 +413,12 @@ void TestAlarmsForm::speechSettings() {
   QCOMPARE(column("SpeechEngine").toString(), QStringLiteral("eSpeak-HU"));
   QCOMPARE(alarms.Voice().Voice(), QStringLiteral("eSpeak-HU"));
   QCOMPARE(page->ComboBox1->currentText(), QStringLiteral("eSpeak-HU"));
-  QVERIFY(alarms.Voice().Speaking());
+  // The test text is made beside the event loop and sounds once ready.
+  QVERIFY(WaitUntil([&] { return alarms.Voice().Speaking(); }, 10000));
   QVERIFY(WaitUntil([&] { return !alarms.Voice().Speaking(); }, 10000));
   WaitProcessingEvents(500);
   page->SpeechTestBtn->click();
+  QVERIFY(WaitUntil([&] { return alarms.Voice().Speaking(); }, 10000));
   QVERIFY(WaitUntil([&] { return !alarms.Voice().Speaking(); }, 10000));
   recorder.Finish();
   QCOMPARE(Sounding(recorder.Path(TSpVoice::Channel), 0.3).size(), 2);

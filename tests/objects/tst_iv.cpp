@@ -432,7 +432,7 @@ void TestIv::pageShowsThroughTheCorners() {
   // The window as painted on the screen, where the page does not paint under opaque children.
   page.show();
   QVERIFY(QTest::qWaitForWindowExposed(&page));
-  QCoreApplication::processEvents();
+  QTRY_COMPARE(page.screen()->grabWindow(page.winId()).toImage().pixelColor(20 + 55, 20 + 5), Magenta);
   const QImage shot = page.screen()->grabWindow(page.winId()).toImage();
   QCOMPARE(shot.size(), QSize(100, 100));
   QCOMPARE(shot.pixelColor(20 + 55, 20 + 5), Magenta);

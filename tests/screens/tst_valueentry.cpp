@@ -418,15 +418,19 @@ void TestValueEntry::nullTimeLimitsAreNone() {
   form->Hour->setValue(23);
   form->Minute->setValue(59);
   QVERIFY(!IsRed(form->Min) && !IsRed(form->Max));
-  // A warning would show inside the click; the guard drops the timer when none did.
+  // A warning would show inside the click; the guard ends the poll when none did.
   bool boxShown = false;
   QObject guard;
-  QTimer::singleShot(20, &guard, [&boxShown] {
-    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-      boxShown = true;
-      box->accept();
-    }
-  });
+  fixture::PollModal(
+      [&boxShown](QWidget &w) {
+        auto *box = qobject_cast<QMessageBox *>(&w);
+        if (!box)
+          return false;
+        boxShown = true;
+        box->accept();
+        return true;
+      },
+      &guard);
   form->cyBitBtn1->click();
   QVERIFY(!boxShown);
   QCOMPARE(rig.Writes(), QStringList{"Write B.X 1439 rows 1"});

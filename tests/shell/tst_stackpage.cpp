@@ -3,6 +3,7 @@
 // viewer, and the Excel export (its file name and folder, the workbook read back).
 #include "DataStoreFixture.h"
 #include "DmStacks.h"
+#include "ModalHelper.h"
 #include "RecordEditor.h"
 #include "StackForm.h"
 #include "StackPage.h"
@@ -72,12 +73,10 @@ QList<QStringList> SheetRows(const QString &file) {
 
 // Fills the record editor that opens next with the key range and confirms it.
 void AnswerRangeEditor(const QString &start, const QString &end) {
-  QTimer::singleShot(0, [start, end] {
-    auto *editor = qobject_cast<TTorzsEdit *>(QApplication::activeModalWidget());
-    QVERIFY(editor);
-    qobject_cast<QLineEdit *>(editor->Editor(QStringLiteral("StartKeyValue")))->setText(start);
-    qobject_cast<QLineEdit *>(editor->Editor(QStringLiteral("EndKeyValue")))->setText(end);
-    editor->OkBtn->click();
+  fixture::WhenModal<TTorzsEdit>([start, end](TTorzsEdit &editor) {
+    qobject_cast<QLineEdit *>(editor.Editor(QStringLiteral("StartKeyValue")))->setText(start);
+    qobject_cast<QLineEdit *>(editor.Editor(QStringLiteral("EndKeyValue")))->setText(end);
+    editor.OkBtn->click();
   });
 }
 
