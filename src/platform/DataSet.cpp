@@ -351,6 +351,21 @@ void TDataSet::Close() {
     AfterClose(*this);
 }
 
+void TDataSet::SetOnGetText(const QString &fieldName, TGetText handler) {
+  const int i = def_.IndexOf(fieldName);
+  if (i < 0)
+    throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name(), fieldName));
+  if (handler)
+    getText_.insert(i, std::move(handler));
+  else
+    getText_.remove(i);
+}
+
+const TDataSet::TGetText *TDataSet::OnGetText(int field) const {
+  const auto at = getText_.constFind(field);
+  return at == getText_.cend() ? nullptr : &*at;
+}
+
 void TDataSet::Refresh() {
   CheckActive();
   CheckBrowseMode();

@@ -260,6 +260,14 @@ class TDataSet : public QObject {
       BeforeCancel, AfterCancel, AfterScroll, AfterOpen, BeforeClose, AfterClose, OnNewRecord, OnCalcFields;
   TPostError OnPostError;
 
+  // A field's text as grids show it ('display') or offer it for editing, from the record 'rec' of
+  // this dataset; replaces the field's own text where a handler is set.
+  using TGetText = std::function<QString(TDataSet &, const TRecord &rec, bool display)>;
+  // Sets (or, with an empty handler, removes) the text handler of the field 'fieldName'.
+  void SetOnGetText(const QString &fieldName, TGetText handler);
+  // The text handler of the field at 'field', or nullptr.
+  const TGetText *OnGetText(int field) const;
+
   // For views: rows as they pass the filters, with calculated and lookup fields filled in.
   int VisibleRowCount();
   bool VisibleRow(int row, TRecord &out);
@@ -360,6 +368,7 @@ class TDataSet : public QObject {
   QMetaObject::Connection masterConn_;
   QMetaObject::Connection masterDataConn_;
   QHash<int, TDataSet *> lookupSources_;
+  QHash<int, TGetText> getText_; // by field index
   bool hasCalc_ = false;
   bool hasLookup_ = false;
   int disableCount_ = 0;

@@ -26,6 +26,7 @@
 #include "StartUp.h"
 #include "UserForm.h"
 #include "ValueFormat.h"
+#include "VarTableRules.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 
@@ -167,8 +168,20 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   AttachEventHandlers(dm);
   AttachEmailHandlers(dm);
   hooks.TelefonPrioritas = [&dm] { TelefonPrioritas(dm); };
-  AttachValuesSetsHandlers(
-      Vars, dm, {[this] { run.PlcListBad = true; }, [this](const QString &text) { WErrorInfo(text); }});
+  // The variable table's rules; the hints of the built objects are their registry entries' texts.
+  // The designer's selection frame connects its repaint when it is built.
+  TValuesSetsHooks varHooks;
+  varHooks.MarkPlcListBad = [this] { run.PlcListBad = true; };
+  varHooks.WErrorInfo = [this](const QString &text) { WErrorInfo(text); };
+  varHooks.VisitMapControls = [this](const std::function<void(int, QString &)> &visit) {
+    for (const auto &c : MapControls.Items())
+      visit(c->VarID, c->Info);
+  };
+  varHooks.SetMapControlInfo = [this](int controlId, const QString &info) {
+    if (TMapControl *c = MapControls.FindID(controlId))
+      c->Info = info;
+  };
+  AttachValuesSetsHandlers(Vars, dm, std::move(varHooks));
   // The colour schemas: every row the start-up finds, then every row posted (a new project's
   // default schemas, written after the start-up's pass, come only so).
   ColorSchemaList.Clear();
