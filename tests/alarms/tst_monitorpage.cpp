@@ -75,7 +75,7 @@ struct TPageFixture : TStartedProject {
     return out;
   }
 
-  TRecordEditorStandIn editor{nullptr, [this](const QString &c) { return &dm->DataSet(c); }};
+  TRecordEditor editor{nullptr, [this](const QString &c) { return &dm->DataSet(c); }};
   TSavedVarChooser chooser;
   TDesignTarget target;
   std::function<QString()> save = [] { return QStringLiteral("/tmp/none.csv"); };
@@ -272,7 +272,7 @@ void TestMonitorPage::mainForm() {
   QVERIFY(form.MonitorPage);
   QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.MonitorPage->parentWidget())),
            QStringLiteral("Adat monitor"));
-  fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.CancelBtn->click(); });
+  fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.EscBtn->click(); });
   form.MonitorPage->findChild<QPushButton *>(QStringLiteral("NewMonitorBtn"))->click();
   QCoreApplication::sendPostedEvents(&form);
   QCOMPARE(designer->entered, 1);

@@ -41,7 +41,7 @@ struct TEditorProject : TStartedProject {
     return text;
   }
 
-  TRecordEditorStandIn editor;
+  TRecordEditor editor;
 };
 
 QStringList Items(const QComboBox &combo) {
