@@ -285,8 +285,9 @@ QLabel *TTorzsEdit::NewLabel(const TFieldDef &field) {
 }
 
 QWidget *TTorzsEdit::Place(QWidget *editor, int width, bool first) {
-  const int height = editor->height() > 0 && editor->testAttribute(Qt::WA_Resized) ? editor->height()
-                                                                                  : editor->sizeHint().height();
+  const int height = editor->height() > 0 && editor->testAttribute(Qt::WA_Resized)
+                         ? editor->height()
+                         : editor->sizeHint().height();
   editor->setGeometry(ControlLeft, ControlTop, width, height);
   ControlTop += height + 4;
   ControlWidth = qMax(ControlWidth, width);
@@ -490,14 +491,16 @@ bool TTorzsEdit::StoreEditors() {
     bool ok = true;
     switch (def.type) {
     case TFieldType::Integer: {
-      const double v = QLocale::c().toDouble(QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+      const double v =
+          QLocale::c().toDouble(QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
       ok = ok && v == std::floor(v) && v >= INT_MIN && v <= INT_MAX;
       if (ok)
         field.SetAsInteger(int(v));
       break;
     }
     case TFieldType::Float: {
-      const double v = QLocale::c().toDouble(QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+      const double v =
+          QLocale::c().toDouble(QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
       if (ok)
         field.SetAsFloat(v);
       break;
@@ -517,7 +520,8 @@ bool TTorzsEdit::StoreEditors() {
       break;
     }
     if (!ok) {
-      QMessageBox::warning(this, windowTitle(), FieldLabel(def) + QStringLiteral("\nNem érvényes érték: ") + trimmed);
+      QMessageBox::warning(this, windowTitle(),
+                           FieldLabel(def) + QStringLiteral("\nNem érvényes érték: ") + trimmed);
       w->setFocus();
       return false;
     }
@@ -597,11 +601,13 @@ bool TRecordEditor::TorzsDelRecord(TDataSet &dataSet) {
     if (value.isEmpty())
       continue;
     const TFieldDef &def = field.Def();
-    TDataSet *source = def.IsData() && !def.lookupDataSet.isEmpty() && findDataSet ? findDataSet(def.lookupDataSet)
-                                                                                    : nullptr;
+    TDataSet *source = def.IsData() && !def.lookupDataSet.isEmpty() && findDataSet
+                           ? findDataSet(def.lookupDataSet)
+                           : nullptr;
     if (source && source->Active()) {
       try {
-        const QVariant shown = source->Lookup(def.lookupKeyFields, {field.AsVariant()}, def.lookupResultField);
+        const QVariant shown =
+            source->Lookup(def.lookupKeyFields, {field.AsVariant()}, def.lookupResultField);
         if (!shown.isNull())
           value = shown.toString();
       } catch (const EDatabaseError &) {

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -115,8 +116,9 @@ void TestMonitorPage::monitorsThroughRecordEditor() {
            (QStringList{"Új Monitor csoport", "Javít", "Töröl", "Teszt fájl", "Változó hozzáadás", "Töröl"}));
 
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) {
-    qobject_cast<QLineEdit *>(edit.Editor(QStringLiteral("MonitorName")))
-        ->setText(QStringLiteral("Kazánház"));
+    // A name of 100 characters is edited in a memo.
+    qobject_cast<QPlainTextEdit *>(edit.Editor(QStringLiteral("MonitorName")))
+        ->setPlainText(QStringLiteral("Kazánház"));
     auto *intervall = qobject_cast<QComboBox *>(edit.Editor(QStringLiteral("Intervall")));
     intervall->setCurrentIndex(intervall->findText(QStringLiteral("7 nap")));
     auto *format = qobject_cast<QComboBox *>(edit.Editor(QStringLiteral("Formatum")));
@@ -133,7 +135,8 @@ void TestMonitorPage::monitorsThroughRecordEditor() {
   QCOMPARE(f.Column(f.page.MonitorView, 3), QStringList{"xls"});
 
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) {
-    qobject_cast<QLineEdit *>(edit.Editor(QStringLiteral("MonitorName")))->setText(QStringLiteral("Kút"));
+    qobject_cast<QPlainTextEdit *>(edit.Editor(QStringLiteral("MonitorName")))
+        ->setPlainText(QStringLiteral("Kút"));
     edit.OkBtn->click();
   });
   f.Click("EditMonitorBtn");

@@ -78,7 +78,8 @@ void TDbPathEdit::SetDataSource(TDataSet *dataSet) {
     connections_ << connect(dataSet, &TDataSet::Scrolled, this, changed)
                  << connect(dataSet, &TDataSet::DataChanged, this, changed)
                  << connect(dataSet, &TDataSet::RowChanged, this, changed)
-                 << connect(dataSet, &TDataSet::StateChanged, this, changed);
+                 // A cancel tells its state before the row is read back.
+                 << connect(dataSet, &TDataSet::StateChanged, this, changed, Qt::QueuedConnection);
   }
   LinkChanged();
 }
@@ -186,7 +187,8 @@ void TDbDirectoryEdit::Change() {
 }
 
 void TDbDirectoryEdit::ButtonClick() {
-  const QString chosen = ChooseDirectory ? ChooseDirectory(initialDir_.isEmpty() ? Text() : initialDir_) : QString();
+  const QString chosen =
+      ChooseDirectory ? ChooseDirectory(initialDir_.isEmpty() ? Text() : initialDir_) : QString();
   if (!chosen.isEmpty())
     SetText(chosen);
 }
@@ -195,11 +197,13 @@ void TDbDirectoryEdit::ButtonClick() {
 
 TDbFilenameEdit::TDbFilenameEdit(QWidget *parent) : TDbPathEdit(parent) {
   ChooseFile = [this](const QString &current, const QString &qtFilter) {
-    QFileDialog d(this, QString(), current.isEmpty() ? QString() : QFileInfo(current).absolutePath(), qtFilter);
+    QFileDialog d(this, QString(), current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
+                  qtFilter);
     d.setFileMode(QFileDialog::ExistingFile);
     if (!current.isEmpty())
       d.selectFile(QFileInfo(current).fileName());
-    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
+    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()
+                                                                         : QString();
   };
 }
 
