@@ -16,6 +16,7 @@
 #include "FontText.h"
 #include "HoliDays.h"
 #include "InfoForm.h"
+#include "MyMessage.h"
 #include "PhoneTables.h"
 #include "PlcFrm.h"
 #include "RaScrollBox.h"
@@ -62,6 +63,7 @@ void TMainForm::ComposeSubsystems() {
         return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
       },
       [this](const QString &keyword) { shellServices->HH(keyword); });
+  SetMyMessageHelp([this] { shellServices->HH(QString()); });
   varUndo = std::make_unique<TVarUndo>(
       context, TVarUndo::THooks{[this](const QString &op) { MakeUndoValues(op); },
                                 [this] {
