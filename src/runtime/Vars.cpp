@@ -1,5 +1,6 @@
 #include "Vars.h"
 
+#include "AddressSpace.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "PlcDecode.h"
@@ -213,10 +214,8 @@ void TVar::Assign(const TVarFields &f) {
   ReadOnly = f.ReadOnly;
   Rights = f.Rights;
   VSize = f.VSize;
-  // %MD and %MF sit at twice their address when the PLC counts them in double words.
-  const bool doubled = f.MDHalf && (FCode == 7 || FCode == 11);
-  ModbusWordNo = doubled ? FWordNo * 2 : FWordNo;
-  WrModbusWordNo = doubled ? FWrAddr * 2 : FWrAddr;
+  ModbusWordNo = PlcAddressOf(FCode, FWordNo, f.MDHalf);
+  WrModbusWordNo = PlcAddressOf(FCode, FWrAddr, f.MDHalf);
 }
 
 QString TVar::VarName() const {
@@ -255,29 +254,11 @@ qint64 TVar::AsInteger() const {
 QString TVar::Info() const {
   static const QString crlf = QStringLiteral("\r\n");
   QString s;
-  switch (FCode) {
-  case 1:
-    s = crlf + QStringLiteral("%M");
-    break;
-  case 2:
-    s = crlf + QStringLiteral("%I");
-    break;
-  case 3:
-    s = crlf + QStringLiteral("%MW");
-    break;
-  case 4:
-    s = crlf + QStringLiteral("%IW");
-    break;
-  case 7:
-    s = crlf + QStringLiteral("%MD");
-    break;
-  case 11:
-    s = crlf + QStringLiteral("%MF");
-    break;
-  default:
+  // The spaces only writes use have no name: a variable cannot live there.
+  if (const TAddressSpace *space = AddressSpaceOf(FCode); space && *space->Name)
+    s = crlf + QString::fromLatin1(space->Name);
+  else
     s = QStringLiteral(" FCODE HIBA!");
-    break;
-  }
   s += QString::number(FWordNo);
   if (IsBitType(VType))
     s += QLatin1Char('.') + QString::number(BitNo);
@@ -628,9 +609,8 @@ void TVars::SetMdHalf(int plcId, bool mdHalf) {
   for (auto &v : items) {
     if (v->PlcID != plcId)
       continue;
-    const bool doubled = mdHalf && (v->FCode == 7 || v->FCode == 11);
-    v->ModbusWordNo = doubled ? v->FWordNo * 2 : v->FWordNo;
-    v->WrModbusWordNo = doubled ? v->FWrAddr * 2 : v->FWrAddr;
+    v->ModbusWordNo = PlcAddressOf(v->FCode, v->FWordNo, mdHalf);
+    v->WrModbusWordNo = PlcAddressOf(v->FCode, v->FWrAddr, mdHalf);
   }
 }
 

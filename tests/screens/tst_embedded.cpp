@@ -9,7 +9,6 @@
 #include "ProgramDir.h"
 #include "WebBrowser.h"
 
-#include <QCalendarWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
@@ -290,32 +289,40 @@ void TestEmbedded::calendarMarksHoliDaysWhenEntered() {
   QCOMPARE(rig.Column(id, QStringLiteral("Width")).toInt(), calendar->width());
   QCOMPARE(rig.Column(id, QStringLiteral("Height")).toInt(), calendar->height());
   QCOMPARE(calendar->pos(), QPoint(20, 40));
-  QCOMPARE(calendar->Calendar()->minimumDate(), QDate(year, 1, 1));
-  QCOMPARE(calendar->Calendar()->maximumDate(), QDate(year, 12, 31));
-  QVERIFY(calendar->Footer()->isVisibleTo(calendar) && calendar->TodayButton()->isVisibleTo(calendar));
-  QCOMPARE(calendar->Calendar()->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+  QVERIFY(calendar->Options().testFlag(coOnlyActYear));
+  QCOMPARE(calendar->Year(), year);
+  QVERIFY(calendar->FooterPanel()->isVisibleTo(calendar) && calendar->TodayButton()->isVisibleTo(calendar));
+  QVERIFY(calendar->Cell(1, 0)->isVisibleTo(calendar));
   // No file yet: the built-in list, with 15 March a holiday and 10 March a working day.
-  const auto background = [calendar](QDate date) {
-    const QTextCharFormat format = calendar->Calendar()->dateTextFormat(date);
-    return format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : QColor();
+  const auto mark = [calendar](QDate date) {
+    calendar->SetDate(date);
+    for (int row = 1; row < 7; ++row)
+      for (int column = 1; column < 8; ++column) {
+        const TmxPanel *cell = calendar->Cell(row, column);
+        if (cell->Tag == date.month() && cell->Caption() == QString::number(date.day()))
+          return cell->Color() == 0x0000FF   ? QStringLiteral("holiday")
+                 : cell->Color() == 0x808080 ? QStringLiteral("workday")
+                                             : QString();
+      }
+    return QStringLiteral("not shown");
   };
-  QCOMPARE(background(QDate(year, 3, 15)), QColor(255, 0, 0));
-  QCOMPARE(background(QDate(year, 3, 10)), QColor(128, 128, 128));
+  QCOMPARE(mark(QDate(year, 3, 15)), QStringLiteral("holiday"));
+  QCOMPARE(mark(QDate(year, 3, 10)), QStringLiteral("workday"));
 
   QFile file(ProgramPath(QStringLiteral("HoliDays.txt")));
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write("SaturdayIsWeekDay=0\r\nH06.10\r\nW03.15\r\n");
   file.close();
-  QCOMPARE(background(QDate(year, 6, 10)), QColor());
+  QCOMPARE(mark(QDate(year, 6, 10)), QString());
 
   rig.mapPages.show();
   rig.mapPages.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&rig.mapPages, tarvindo::test::kWindowActiveMs));
   rig.mapPages.setCurrentWidget(rig.Sheet(map));
-  calendar->Calendar()->setFocus();
-  QTRY_COMPARE(background(QDate(year, 6, 10)), QColor(255, 0, 0));
-  QCOMPARE(background(QDate(year, 3, 15)), QColor(128, 128, 128));
-  QCOMPARE(background(QDate(year, 3, 10)), QColor());
+  calendar->setFocus();
+  QTRY_COMPARE(mark(QDate(year, 6, 10)), QStringLiteral("holiday"));
+  QCOMPARE(mark(QDate(year, 3, 15)), QStringLiteral("workday"));
+  QCOMPARE(mark(QDate(year, 3, 10)), QString());
   QCOMPARE(calendar->HoliDays().SaturDayIsWeekDay, false);
   // The station's own answer follows the same lists.
   QCOMPARE(TodayIsHoliday(QDate(year, 6, 10)), true);
