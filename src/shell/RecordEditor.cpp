@@ -60,9 +60,34 @@ class TDbDateEdit : public QDateTimeEdit {
       setDisplayFormat(QStringLiteral("yyyy.MM.dd. HH:mm:ss"));
       setCalendarPopup(true);
       calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+      AddCalendarButtons();
       break;
     }
     SetValue(QVariant());
+  }
+
+  // Under the drop-down calendar: clear the value, take the present moment, take today.
+  void AddCalendarButtons() {
+    QCalendarWidget *calendar = calendarWidget();
+    auto *row = new QWidget(calendar);
+    row->setObjectName(QStringLiteral("CalendarButtons"));
+    auto *buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(2, 2, 2, 2);
+    const auto add = [&](const char *name, const QString &text, std::function<QVariant()> value) {
+      auto *b = new QPushButton(text, row);
+      b->setObjectName(QString::fromLatin1(name));
+      b->setAutoDefault(false);
+      buttons->addWidget(b);
+      connect(b, &QPushButton::clicked, this, [this, calendar, value] {
+        SetValue(value());
+        calendar->window()->hide();
+      });
+    };
+    add("ClearBtn", QStringLiteral("Törlés"), [] { return QVariant(); });
+    add("NowBtn", QStringLiteral("Most"), [] { return QDateTime::currentDateTime(); });
+    add("TodayBtn", QStringLiteral("Ma"), [] { return QDateTime(QDate::currentDate(), QTime(0, 0)); });
+    if (calendar->layout())
+      calendar->layout()->addWidget(row);
   }
 
   QVariant Value() const {

@@ -9,6 +9,7 @@
 #include "SqlDataSet.h"
 #include "StartedProject.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -272,8 +273,15 @@ void TestRecordEditor::editorsByKind() {
   QVERIFY(Is<TNumberEdit>(edit.Editor(QStringLiteral("Ratio"))));
   QCOMPARE(qobject_cast<QDateTimeEdit *>(edit.Editor(QStringLiteral("Day")))->displayFormat(),
            QStringLiteral("yyyy.MM.dd."));
-  QCOMPARE(qobject_cast<QDateTimeEdit *>(edit.Editor(QStringLiteral("Stamp")))->displayFormat(),
-           QStringLiteral("yyyy.MM.dd. HH:mm:ss"));
+  auto *stamp = qobject_cast<QDateTimeEdit *>(edit.Editor(QStringLiteral("Stamp")));
+  QCOMPARE(stamp->displayFormat(), QStringLiteral("yyyy.MM.dd. HH:mm:ss"));
+  QCOMPARE(stamp->calendarWidget()->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+  // The calendar's buttons: today, and clear.
+  QCOMPARE(stamp->text().trimmed(), QString());
+  stamp->calendarWidget()->findChild<QPushButton *>(QStringLiteral("TodayBtn"))->click();
+  QCOMPARE(stamp->date(), QDate::currentDate());
+  stamp->calendarWidget()->findChild<QPushButton *>(QStringLiteral("ClearBtn"))->click();
+  QCOMPARE(stamp->text().trimmed(), QString());
   QCOMPARE(qobject_cast<QDateTimeEdit *>(edit.Editor(QStringLiteral("Clock")))->displayFormat(),
            QStringLiteral("HH:mm:ss"));
   QVERIFY(Is<TDbFilenameEdit>(edit.Editor(QStringLiteral("Sound"))));
