@@ -7,6 +7,7 @@
 #include "PathEdits.h"
 #include "Schema.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -379,7 +380,8 @@ QWidget *TTorzsEdit::NewCxCombo(const TFieldDef &field, TDataSet &lookup) {
   const QString listField = field.lookupResultField.section(QLatin1Char(';'), 0, 0);
   FillLookupCombo(*combo, lookup, field.lookupKeyFields, listField, true);
   combo->setMaxVisibleItems(kLookupRows);
-  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // The drop-down as wide as its widest row.
+  combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 24);
   int chars = field.size > 0 ? field.size : 10;
   if (const TFieldDef *shown = lookup.TableDef().Find(listField))
     chars += shown->DisplayWidth();
