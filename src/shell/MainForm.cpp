@@ -6,6 +6,7 @@
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "HelpServices.h"
 #include "IniFile.h"
 #include "LogForm.h"
 #include "LogoBox.h"
@@ -235,6 +236,7 @@ TMainForm::TMainForm(QWidget *parent)
       [this](const QString &message) { ApplicationEvents1Exception(scanCycle, message, QString()); });
   BuildWidgets();
   ConnectAlarmViews();
+  SetMainFormHelpKeywords(*this);
 
   ErrorChannel().SetErrorLineHook([this](const QString &text) { ShowErrorLine(text); });
   if (TApplication *app = TApplication::Instance())
