@@ -12,6 +12,10 @@ namespace tarvindo {
 
 namespace {
 
+// The editor of an integer field with this tag is a colour list.
+constexpr int kColourTag = 2;
+const char kSoundFilter[] = "Hangok(*.wav;*.mp3;*.ogg)|*.wav;*.mp3;*.ogg|Minden fájl (*.*)|*.*";
+
 const TFieldDecl kValuesSetsT[] = {
     {"ID", 'A'},
     {"PlcID", 'I'},
@@ -148,9 +152,9 @@ const TFieldDecl kSettingsT[] = {
     {"GsmOn", 'S', 32},
     {"GsmResetInit", 'S', 32},
     {"GrafTreeEqualMap", 'B'},
-    {"AlarmSound", 'S', 255},
+    {"AlarmSound", 'S', 255, "", "", 0, "", "", "FileName", kSoundFilter},
     {"AlarmSoundRepeat", 'I'},
-    {"EventSound", 'S', 255},
+    {"EventSound", 'S', 255, "", "", 0, "", "", "FileName", kSoundFilter},
     {"EventSoundRepeat", 'I'},
     {"AlarmNino", 'B'},
     {"EventBeep", 'B'},
@@ -352,7 +356,7 @@ const TFieldDecl kUrLapListT[] = {
 const TFieldDecl kMonitorT[] = {
     {"ID", 'A'},
     {"MonitorName", 'S', 100, "Monitor csoport név"},
-    {"Mappa", 'S', 255, "Mentés mappa"},
+    {"Mappa", 'S', 255, "Mentés mappa", "", 0, "", "", "Directory"},
     // Chosen by their texts in the record editor.
     {"Intervall", 'I', 0, "Küldött Intervallum", "", 0, "UrlapIntervallT", "", "ID", "UrlapIntervall"},
     {"Formatum", 'S', 3, "Formátum", "", 0, "MonitorFormatT", "", "ID", "DocFormat"},
@@ -443,14 +447,14 @@ const TFieldDecl kGrafikonT[] = {
     {"MinimumRight", 'F'},
     {"MaximumRight", 'F'},
     {"Dim3", 'B'},
-    {"BackGroundColor", 'I', 0, "Háttér"},
-    {"ForeColor", 'I', 0, "Betűszín"},
+    {"BackGroundColor", 'I', 0, "Háttér", "", 0, "", "", "", "", 0, kColourTag},
+    {"ForeColor", 'I', 0, "Betűszín", "", 0, "", "", "", "", 0, kColourTag},
     {"Trend", 'B'},
     {"EmphaSized", 'I'},
     {"OnlyTreeRoot", 'B'},
     {"GIndex", 'I'},
-    {"GridColor", 'I', 0, "Rács szín jobb lépték"},
-    {"GridLeftColor", 'I', 0, "Rács szín bal"},
+    {"GridColor", 'I', 0, "Rács szín jobb lépték", "", 0, "", "", "", "", 0, kColourTag},
+    {"GridLeftColor", 'I', 0, "Rács szín bal", "", 0, "", "", "", "", 0, kColourTag},
     {"MinMax", 'B'},
 };
 
@@ -458,7 +462,7 @@ const TFieldDecl kGrafikonLinesT[] = {
     {"ID", 'A'},
     {"GrafikonID", 'I'},
     {"ValueID", 'I'},
-    {"Color", 'I', 0, "Szín"},
+    {"Color", 'I', 0, "Szín", "", 0, "", "", "", "", 0, kColourTag},
     {"LineStyle", 'I', 0, "Stílus"},
     {"LineWidth", 'I', 0, "Szélesség"},
     {"PointStyle", 'I', 0, "Pontok"},
@@ -530,7 +534,7 @@ const TFieldDecl kWeatherCodeT[] = {
 const TFieldDecl kMapsT[] = {
     {"ID", 'A'},
     {"MapName", 'S', 50, "Térképlap neve"},
-    {"Color", 'I', 0, "Háttér"},
+    {"Color", 'I', 0, "Háttér", "", 0, "", "", "", "", 0, kColourTag},
     {"UserGroup", 'S', 30, "Felhasználói csoport"},
     {"Rights", 'I', 0, "Jogosultság"},
     {"OnlyPopup", 'B', 0, "Csak felbukkanó"},
@@ -1322,6 +1326,8 @@ TTableDef ToTableDef(const TTableDecl &decl) {
     f.keyFields = QString::fromUtf8(d.keyFields);
     f.lookupKeyFields = QString::fromUtf8(d.lookupKeyFields);
     f.lookupResultField = QString::fromUtf8(d.lookupResultField);
+    f.displayWidth = d.displayWidth;
+    f.tag = d.tag;
     def.fields.append(f);
   }
   if (*decl.index)

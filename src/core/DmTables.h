@@ -23,6 +23,8 @@ struct TFieldDecl {
   const char *keyFields = "";
   const char *lookupKeyFields = "";
   const char *lookupResultField = "";
+  int displayWidth = 0; // 0: the type's default
+  int tag = 0;
 };
 
 // One table (or memory dataset) and the components that work on it with this field list.

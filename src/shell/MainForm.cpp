@@ -14,6 +14,7 @@
 #include "MemMon.h"
 #include "MessageBoxes.h"
 #include "Messages.h"
+#include "MyMessage.h"
 #include "PasswordHash.h"
 #include "PlcPages.h"
 #include "PlcWindows.h"
@@ -297,6 +298,7 @@ TMainForm::~TMainForm() {
   Vars.SetHost(nullptr);
   SetRaiseHandler({});
   ErrorChannel().SetErrorLineHook({});
+  SetMyMessageHelp({});
   if (TApplication *app = TApplication::Instance())
     app->SetExceptionHook({});
   if (RestartRequested())

@@ -16,6 +16,7 @@
 #include "FontText.h"
 #include "HoliDays.h"
 #include "InfoForm.h"
+#include "MyMessage.h"
 #include "PhoneTables.h"
 #include "PlcFrm.h"
 #include "RaScrollBox.h"
@@ -53,13 +54,17 @@ void TMainForm::ComposeSubsystems() {
   designer = std::make_unique<TDesignerStandIn>();
   varsEditor = std::make_unique<TVarsEditorStandIn>();
   shellServices = std::make_unique<TShellStandIn>(context, *this);
-  recordEditor = std::make_unique<TRecordEditorStandIn>(this, [this](const QString &component) -> TDataSet * {
-    // The e-mail page's lookup queries, which the data module does not hold.
-    if (TDataSet *q = EmailPage ? EmailPage->LookupQuery(component) : nullptr)
-      return q;
-    TDm *dm = context.Data ? context.Data->Dm() : nullptr;
-    return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
-  });
+  recordEditor = std::make_unique<TRecordEditor>(
+      this,
+      [this](const QString &component) -> TDataSet * {
+        // The e-mail page's lookup queries, which the data module does not hold.
+        if (TDataSet *q = EmailPage ? EmailPage->LookupQuery(component) : nullptr)
+          return q;
+        TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+        return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
+      },
+      [this](const QString &keyword) { shellServices->HH(keyword); });
+  SetMyMessageHelp([this] { shellServices->HH(QString()); });
   varUndo = std::make_unique<TVarUndo>(
       context, TVarUndo::THooks{[this](const QString &op) { MakeUndoValues(op); },
                                 [this] {
