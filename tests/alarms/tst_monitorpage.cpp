@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -77,7 +78,7 @@ struct TPageFixture : TStartedProject {
     return out;
   }
 
-  TRecordEditorStandIn editor{nullptr, [this](const QString &c) { return &dm->DataSet(c); }};
+  TRecordEditor editor{nullptr, [this](const QString &c) { return &dm->DataSet(c); }};
   TVarFindChooser chooser;
   TDesignTarget target;
   std::function<QString()> save = [] { return QStringLiteral("/tmp/none.csv"); };
@@ -117,8 +118,9 @@ void TestMonitorPage::monitorsThroughRecordEditor() {
            (QStringList{"Új Monitor csoport", "Javít", "Töröl", "Teszt fájl", "Változó hozzáadás", "Töröl"}));
 
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) {
-    qobject_cast<QLineEdit *>(edit.Editor(QStringLiteral("MonitorName")))
-        ->setText(QStringLiteral("Kazánház"));
+    // A name of 100 characters is edited in a memo.
+    qobject_cast<QPlainTextEdit *>(edit.Editor(QStringLiteral("MonitorName")))
+        ->setPlainText(QStringLiteral("Kazánház"));
     auto *intervall = qobject_cast<QComboBox *>(edit.Editor(QStringLiteral("Intervall")));
     intervall->setCurrentIndex(intervall->findText(QStringLiteral("7 nap")));
     auto *format = qobject_cast<QComboBox *>(edit.Editor(QStringLiteral("Formatum")));
@@ -135,7 +137,8 @@ void TestMonitorPage::monitorsThroughRecordEditor() {
   QCOMPARE(f.Column(f.page.MonitorView, 3), QStringList{"xls"});
 
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) {
-    qobject_cast<QLineEdit *>(edit.Editor(QStringLiteral("MonitorName")))->setText(QStringLiteral("Kút"));
+    qobject_cast<QPlainTextEdit *>(edit.Editor(QStringLiteral("MonitorName")))
+        ->setPlainText(QStringLiteral("Kút"));
     edit.OkBtn->click();
   });
   f.Click("EditMonitorBtn");
@@ -274,7 +277,7 @@ void TestMonitorPage::mainForm() {
   QVERIFY(form.MonitorPage);
   QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.MonitorPage->parentWidget())),
            QStringLiteral("Adat monitor"));
-  fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.CancelBtn->click(); });
+  fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.EscBtn->click(); });
   form.MonitorPage->findChild<QPushButton *>(QStringLiteral("NewMonitorBtn"))->click();
   QCoreApplication::sendPostedEvents(&form);
   QCOMPARE(designer->entered, 1);
