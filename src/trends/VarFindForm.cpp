@@ -5,11 +5,15 @@
 #include "DataSetModel.h"
 #include "Dm.h"
 #include "DmGrafikon.h"
+#include "ErrorLog.h"
+#include "ExceptionText.h"
 #include "FilterGrid.h"
 #include "FormPlacement.h"
 #include "MemTable.h"
 #include "RowBinder.h"
+#include "Schema.h"
 #include "SqlDataSet.h"
+#include "ValuesSetsLocate.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -20,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -110,18 +115,40 @@ std::vector<TChoice> ChoicesOf(TDm &dm, const char *component, const char *value
 
 } // namespace
 
-TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent) : QDialog(parent), chartMode(VarFindChartMode) {
+TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent)
+    : QDialog(parent), dm(dm), chartMode(VarFindChartMode),
+      listMode(!VarFindChartMode && !VarFindMonitorMode) {
   setObjectName(QStringLiteral("VarFindForm"));
   savedFieldsQ = std::make_unique<TSqlQuery>(&dm.Connection);
   savedFieldsQ->SetSql(QStringLiteral("select * from valuessets \nwhere saveflag>=0"));
-  savedFieldsQ->Open();
+  if (listMode) {
+    TTableDef def;
+    def.name = QStringLiteral("ValuesSetsT");
+    const TDataSet &vars = dm.DataSet(QStringLiteral("ValuesSetsT"));
+    for (const char *name : {"ID", "PlcID", "Block", "ValueName", "LongName", "TypeI", "FCode", "WordNo",
+                             "BitNo", "Scale", "SaveFlag", "Expression", "WriteToPlc", "LifeSign", "VSize"})
+      if (const TFieldDef *f = vars.TableDef().Find(QString::fromLatin1(name)))
+        def.fields << *f;
+    valuesSetsT = std::make_unique<TMemTable>(def);
+    valuesSetsT->SetFilterPredicate([this](TDataSet &d) {
+      const QString name = d.FieldByName("ValueName").AsString();
+      const QString block = d.FieldByName("Block").AsString();
+      return ExistLst.contains(name, Qt::CaseInsensitive) ||
+             ExistLst.contains(block + QLatin1Char('.') + name, Qt::CaseInsensitive);
+    });
+    valuesSetsT->SetFiltered(true);
+    FillValuesSets();
+  } else {
+    savedFieldsQ->Open();
+  }
 
-  auto *model = new TVarModel(savedFieldsQ.get(), this);
+  auto *model =
+      new TVarModel(listMode ? static_cast<TDataSet *>(valuesSetsT.get()) : savedFieldsQ.get(), this);
   QStringList columns;
   for (const auto &c : kVarColumns)
     columns << QString::fromLatin1(c.first);
   model->SetColumns(columns);
-  model->SetReadOnly(true);
+  model->SetReadOnly(!listMode);
   const struct {
     const char *field, *component, *key, *result;
   } lookups[] = {{"PlcID", "PlcT", "ID", "Name"},
@@ -145,7 +172,10 @@ TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent) : QDialog(parent), chartMod
               model->SelectRow(VarView->Filter->mapToSource(current).row());
           });
   connect(view, &QTableView::clicked, this, [this](const QModelIndex &i) { VarViewCellClick(i); });
-  connect(view, &QTableView::doubleClicked, this, &QDialog::accept);
+  connect(view, &QTableView::doubleClicked, this, [this] {
+    if (!listMode)
+      accept();
+  });
 
   LinePanel = new QWidget(this);
   LinePanel->setObjectName(QStringLiteral("LinePanel"));
@@ -154,6 +184,9 @@ TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent) : QDialog(parent), chartMod
   if (chartMode)
     BuildLinePanel(dm);
   LinePanel->setVisible(chartMode);
+  if (listMode)
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
 
   auto *buttonPanel = new QWidget(this);
   buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
@@ -175,6 +208,7 @@ TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent) : QDialog(parent), chartMod
   auto *outer = new QVBoxLayout(this);
   outer->addLayout(layout, 1);
   outer->addWidget(buttonPanel);
+  buttonPanel->setVisible(!listMode);
 
   setWindowTitle(chartMode            ? QStringLiteral("Válozó hozzáadása")
                  : VarFindMonitorMode ? QStringLiteral("Monitorozott változó hozzáadása")
@@ -280,11 +314,15 @@ TDataSet &TVarFindForm::GrafikonLinesT() {
 bool TVarFindForm::LocateVar(int id) {
   if (!savedFieldsQ->Locate(QStringLiteral("ID"), id))
     return false;
-  const int row = savedFieldsQ->VisibleRowOfCurrent();
+  ShowCurrent(*savedFieldsQ);
+  return true;
+}
+
+void TVarFindForm::ShowCurrent(TDataSet &d) {
+  const int row = d.VisibleRowOfCurrent();
   const QModelIndex shown = VarView->Filter->mapFromSource(VarView->Filter->sourceModel()->index(row, 0));
   if (shown.isValid())
     VarView->View->setCurrentIndex(shown);
-  return true;
 }
 
 QVariant TVarFindForm::ChosenID() {
@@ -329,7 +367,69 @@ void TVarFindForm::LoadLine() {
   InvertCheck->setEnabled(StairCheck->isChecked());
 }
 
+TDataSet &TVarFindForm::ValuesSetsT() {
+  return *valuesSetsT;
+}
+
+void TVarFindForm::FillValuesSets() {
+  TMemTable &copy = *valuesSetsT;
+  copy.AfterPost = nullptr;
+  copy.Close();
+  copy.EmptyTable();
+  copy.Open();
+  QStringList names;
+  for (const TFieldDef &f : copy.TableDef().fields)
+    names << f.name;
+  QSqlQuery rows = dm.Connection.Exec(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                                      QStringLiteral(" FROM ValuesSets ORDER BY ID"));
+  copy.DisableControls();
+  while (rows.next()) {
+    copy.Append();
+    for (int i = 0; i < names.size(); ++i)
+      copy.Fields(i).SetValue(rows.value(i));
+    copy.Post();
+  }
+  copy.EnableControls();
+  copy.First();
+  copy.AfterPost = [this](TDataSet &row) { WriteBack(row); };
+}
+
+void TVarFindForm::WriteBack(TDataSet &row) {
+  TDataSet &vars = dm.DataSet(QStringLiteral("ValuesSetsT"));
+  if (!vars.Locate(QStringLiteral("ID"), row.FieldByName("ID").AsVariant()))
+    return;
+  vars.Edit();
+  CopyRecordFields(vars, row);
+  try {
+    vars.Post();
+  } catch (...) {
+    vars.Cancel();
+    throw;
+  }
+}
+
+void TVarFindForm::SetExistLst(const QStringList &names) {
+  ExistLst = names;
+  FillValuesSets();
+  valuesSetsT->SetFiltered(true);
+  if (ExistLst.isEmpty())
+    return;
+  try {
+    if (LocValuesSetsT(*valuesSetsT, ExistLst.first()))
+      ShowCurrent(*valuesSetsT);
+  } catch (...) {
+    DmErrorInfo(QStringLiteral("Hiba változó kereséskor: ") + CurrentExceptionText());
+  }
+}
+
 void TVarFindForm::closeEvent(QCloseEvent *e) {
+  if (valuesSetsT && valuesSetsT->State() == TDataSetState::Edit) {
+    try {
+      valuesSetsT->Post();
+    } catch (...) {
+      DmErrorInfo(CurrentExceptionText());
+    }
+  }
   QDialog::closeEvent(e);
   if (FreeOnClose)
     deleteLater();

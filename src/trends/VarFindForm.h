@@ -52,6 +52,15 @@ class TVarFindForm : public QDialog {
   // The line panel shows the line row again (after a caller copied into it).
   void LoadLine();
 
+  // --- Variable-list mode ------------------------------------------------------------------------
+  // The copy of the variable table the grid edits; a posted row is written back to the data
+  // module's ValuesSetsT. Filtered by the name list unless the caller switches that off.
+  TDataSet &ValuesSetsT();
+  // The names shown: each a ValueName or Block.ValueName, compared without regard to case. The
+  // grid goes to the first one (by block and name, or by name in any block).
+  void SetExistLst(const QStringList &names);
+  QStringList ExistLst;
+
   // When set, closing the form frees it.
   bool FreeOnClose = false;
 
@@ -70,8 +79,18 @@ class TVarFindForm : public QDialog {
   // A single click on a row of a bit variable sets Stair of the line.
   void VarViewCellClick(const QModelIndex &index);
 
+  // The grid's current row is the current record of 'd'.
+  void ShowCurrent(TDataSet &d);
+  // Fills the copy from the project's variables.
+  void FillValuesSets();
+  // A row of the copy was posted: the same variable of the data module takes its values.
+  void WriteBack(TDataSet &row);
+
+  TDm &dm;
   bool chartMode;
+  bool listMode;
   std::unique_ptr<TSqlQuery> savedFieldsQ;
+  std::unique_ptr<TMemTable> valuesSetsT;
   std::unique_ptr<TMemTable> lineRow;
   TRowBinder *lineBinder = nullptr;
 };

@@ -191,6 +191,52 @@ class TestVarFindForm : public QObject {
     QVERIFY(!form.LinePanel->isHidden());
   }
 
+  void variableList_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("empty list") << QStringList{} << QStringList{} << "";
+    QTest::newRow("block and name") << QStringList{"k.szivattyú"} << QStringList{"Szivattyú"} << "Szivattyú";
+    QTest::newRow("plain name, any block")
+        << QStringList{"hőfok"} << QStringList{"Hőfok", "Hőfok"} << "Hőfok";
+    QTest::newRow("not saved, mixed")
+        << QStringList{"Rejtett", "K.Hőfok"} << QStringList{"Hőfok", "Rejtett"} << "Rejtett";
+  }
+  // The variable-list mode shows the variables named, saved or not, and writes an edited row back
+  // into the project's variable table.
+  void variableList() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, current);
+    TChooserProject p;
+    // A second "Hőfok" in another block.
+    p.dm->Connection.Exec(QStringLiteral(
+        "INSERT INTO ValuesSets (Block, ValueName, SaveFlag, PlcID, TypeI) VALUES ('B2', 'Hőfok', 0, 1, 3)"));
+    p.dm->DataSet(QStringLiteral("ValuesSetsT")).Refresh();
+    TVarFindForm form(*p.dm);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Változó adatok"));
+    QVERIFY(form.LinePanel->isHidden());
+    QCOMPARE(Listed(form), QStringList{});
+    form.SetExistLst(names);
+    QCOMPARE(Listed(form), shown);
+    TDataSet &copy = form.ValuesSetsT();
+    if (current.isEmpty())
+      return;
+    QCOMPARE(copy.FieldByName("ValueName").AsString(), current);
+    const int id = copy.FieldByName("ID").AsInteger();
+    copy.Edit();
+    copy.FieldByName("LongName").SetAsString(QStringLiteral("Új hosszú név"));
+    copy.Post();
+    QCOMPARE(p.Scalar(p.dm->Connection, QStringLiteral("SELECT LongName FROM ValuesSets WHERE ID = ?"), {id})
+                 .toString(),
+             QStringLiteral("Új hosszú név"));
+    // The recipe caller sees every variable.
+    copy.SetFiltered(false);
+    QCOMPARE(Listed(form).size(),
+             p.Scalar(p.dm->Connection, QStringLiteral("SELECT COUNT(*) FROM ValuesSets")).toInt());
+    QVERIFY(p.errors.isEmpty());
+  }
+
   // A monitor chooser made after a chart-line dialog is in the monitor mode.
   void monitorAfterChart() {
     TChooserProject p;
