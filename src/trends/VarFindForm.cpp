@@ -119,6 +119,8 @@ TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent)
     : QDialog(parent), dm(dm), chartMode(VarFindChartMode),
       listMode(!VarFindChartMode && !VarFindMonitorMode) {
   setObjectName(QStringLiteral("VarFindForm"));
+  // The program's F1 filter opens the topic its window carries in this property.
+  setProperty("helpKeyword", QStringLiteral("változóhozzáadásaagrafikonhoz"));
   savedFieldsQ = std::make_unique<TSqlQuery>(&dm.Connection);
   savedFieldsQ->SetSql(QStringLiteral("select * from valuessets \nwhere saveflag>=0"));
   if (listMode) {

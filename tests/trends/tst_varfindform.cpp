@@ -189,6 +189,7 @@ class TestVarFindForm : public QObject {
     QCOMPARE(r.FieldByName("Smooth").AsBoolean(), true);
     QCOMPARE(r.FieldByName("Average").AsInteger(), 0);
     QVERIFY(!form.LinePanel->isHidden());
+    QCOMPARE(form.property("helpKeyword").toString(), QStringLiteral("változóhozzáadásaagrafikonhoz"));
   }
 
   void variableList_data() {
