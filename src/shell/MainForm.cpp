@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CloseForm.h"
+#include "DesignerHost.h"
 #include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"

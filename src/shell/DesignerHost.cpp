@@ -1,0 +1,50 @@
+#include "DesignerHost.h"
+
+#include "AlarmForm.h"
+#include "ChildIndex.h"
+#include "DmVars.h"
+#include "RaScrollBox.h"
+
+#include <QTabWidget>
+
+namespace tarvindo {
+
+bool TMainForm::TFormDesignerHost::TervezoModChecked() const {
+  return form.TervezoMod->isChecked();
+}
+void TMainForm::TFormDesignerHost::SetTervezoModChecked(bool on) {
+  form.TervezoMod->setChecked(on);
+}
+QTimer *TMainForm::TFormDesignerHost::HandleEventTimer() {
+  return form.HandleEventTimer();
+}
+TRaScrollBox *TMainForm::TFormDesignerHost::ActivePageBox() {
+  QWidget *sheet = form.MapPages ? form.MapPages->currentWidget() : nullptr;
+  return sheet ? sheet->findChild<TRaScrollBox *>(sheet->objectName() + QStringLiteral("Box")) : nullptr;
+}
+int TMainForm::TFormDesignerHost::ActiveMapID() {
+  QWidget *sheet = form.MapPages ? form.MapPages->currentWidget() : nullptr;
+  return sheet ? Tag(sheet) : 0;
+}
+bool TMainForm::TFormDesignerHost::TerkepTabShown() const {
+  return form.Pages && form.Pages->currentWidget() == form.TerkepTab;
+}
+bool TMainForm::TFormDesignerHost::AlarmWindowShowing() {
+  return form.alarmForm && form.alarmForm->isVisible();
+}
+void TMainForm::TFormDesignerHost::CloseAlarmWindow() {
+  if (form.alarmForm)
+    form.alarmForm->close();
+}
+void TMainForm::TFormDesignerHost::ShowAlarmWindow() {
+  if (form.alarmForm)
+    form.alarmForm->ShowNoActivate();
+}
+QString TMainForm::TFormDesignerHost::ProjectFile() {
+  return DmVars().DataDir + DmVars().ProjectDbName;
+}
+bool TMainForm::TFormDesignerHost::BackupFile(const QString &fileName, QString &backupPath) {
+  return form.backupRepair->BackupFile(fileName, backupPath);
+}
+
+} // namespace tarvindo

@@ -1,0 +1,31 @@
+// The main window as the designer's host.
+#pragma once
+
+#include "MainForm.h"
+#include "ScreenDesigner.h"
+
+namespace tarvindo {
+
+class TMainForm::TFormDesignerHost : public IDesignerHost {
+ public:
+  explicit TFormDesignerHost(TMainForm &form) : form(form) {}
+  bool TervezoModChecked() const override;
+  void SetTervezoModChecked(bool on) override;
+  QTimer *HandleEventTimer() override;
+  TRaScrollBox *ActivePageBox() override;
+  int ActiveMapID() override;
+  bool TerkepTabShown() const override;
+  bool AlarmWindowShowing() override;
+  void CloseAlarmWindow() override;
+  void ShowAlarmWindow() override;
+  // The redraw of the active page belongs to the page redraw; until it is built the restored
+  // objects show when the page is built next.
+  void RebuildActivePage() override {}
+  QString ProjectFile() override;
+  bool BackupFile(const QString &fileName, QString &backupPath) override;
+
+ private:
+  TMainForm &form;
+};
+
+} // namespace tarvindo
