@@ -441,7 +441,8 @@ TSqlTable::~TSqlTable() = default;
 
 void TSqlTable::SetConnection(TConnection *c) {
   if (Active())
-    throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(Name()));
+    throw EDatabaseError(
+        QStringLiteral("%1: nyitott adathalmazon ez a művelet nem végezhető el").arg(Name()));
   connection_ = c;
 }
 

@@ -467,6 +467,90 @@ bool TVars::DeleteID(int id) {
   return true;
 }
 
+namespace {
+
+bool ValueNameLess(const TVar *a, const TVar *b) {
+  return CompareTextAscii(a->ValueName, b->ValueName) < 0;
+}
+
+// Where a stable sort puts an entry taken out at 'was' (its end when it is new) into the sorted
+// 'list': among the entries equal to it, after those that stood before it.
+template <typename TList, typename TLess>
+std::size_t StablePlace(const TList &list, const TVar *v, std::size_t was, TLess less) {
+  auto key = [](const auto &e) -> const TVar * {
+    if constexpr (std::is_pointer_v<std::decay_t<decltype(e)>>)
+      return e;
+    else
+      return e.get();
+  };
+  const auto lo = std::lower_bound(list.begin(), list.end(), v,
+                                   [&](const auto &e, const TVar *x) { return less(key(e), x); });
+  const auto hi =
+      std::upper_bound(lo, list.end(), v, [&](const TVar *x, const auto &e) { return less(x, key(e)); });
+  return std::clamp(was, std::size_t(lo - list.begin()), std::size_t(hi - list.begin()));
+}
+
+template <typename TList> std::size_t TakeOut(TList &list, const TVar *v) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if constexpr (std::is_pointer_v<typename TList::value_type>) {
+      if (list[i] == v) {
+        list.erase(list.begin() + std::ptrdiff_t(i));
+        return i;
+      }
+    } else if (list[i].get() == v) {
+      list.erase(list.begin() + std::ptrdiff_t(i));
+      return i;
+    }
+  }
+  return list.size();
+}
+
+} // namespace
+
+TVar *TVars::PlaceFromValuesSets(const TVarFields &row, bool *created) {
+  TVar *v = GetVarByID(row.ID);
+  if (created)
+    *created = v == nullptr;
+  if (!v) {
+    auto own = std::make_unique<TVar>(row);
+    own->owner = this;
+    v = own.get();
+    PlaceInOrders(v, std::move(own), int(items.size()), int(byName.size()));
+    // The id is new: after every id below it, before every id above it.
+    byID.insert(std::upper_bound(byID.begin(), byID.end(), v, IdLess), v);
+    return v;
+  }
+  std::unique_ptr<TVar> own;
+  std::size_t wasItem = 0;
+  for (; wasItem < items.size(); ++wasItem)
+    if (items[wasItem].get() == v)
+      break;
+  own = std::move(items[wasItem]);
+  items.erase(items.begin() + std::ptrdiff_t(wasItem));
+  const std::size_t wasName = TakeOut(byName, v);
+  TakeOut(byValueName, v);
+  v->Assign(row);
+  PlaceInOrders(v, std::move(own), int(wasItem), int(wasName));
+  return v;
+}
+
+void TVars::PlaceInOrders(TVar *v, std::unique_ptr<TVar> own, int wasItem, int wasName) {
+  ++generation;
+  const std::size_t item = StablePlace(items, v, std::size_t(wasItem), AddressLess);
+  items.insert(items.begin() + std::ptrdiff_t(item), std::move(own));
+  const std::size_t name = StablePlace(byName, v, std::size_t(wasName), NameLess);
+  byName.insert(byName.begin() + std::ptrdiff_t(name), v);
+  // By name alone, ties in by-name order: among equal names, after the entries before 'v' there.
+  auto at = std::lower_bound(byValueName.begin(), byValueName.end(), v, ValueNameLess);
+  const auto hi = std::upper_bound(at, byValueName.end(), v, ValueNameLess);
+  auto byNameIndex = [this](const TVar *e) {
+    return std::size_t(std::find(byName.begin(), byName.end(), e) - byName.begin());
+  };
+  while (at != hi && (NameLess(*at, v) || (!NameLess(v, *at) && byNameIndex(*at) < name)))
+    ++at;
+  byValueName.insert(at, v);
+}
+
 TVar *TVars::GetVarByID(int id) const {
   auto it = std::lower_bound(byID.begin(), byID.end(), id, [](const TVar *v, int i) { return v->ID < i; });
   if (it == byID.end() || (*it)->ID != id)

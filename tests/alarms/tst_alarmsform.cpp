@@ -16,6 +16,7 @@
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "NyugtazasFeltetel.h"
+#include "PathEdits.h"
 #include "SpVoice.h"
 #include "SpeechSettings.h"
 #include "StartedProject.h"
@@ -177,18 +178,18 @@ void TestAlarmsForm::alarmSoundSettings() {
   page.AlarmSoundBtn->click();
   QCOMPARE(settings.State(), TDataSetState::Browse);
   QCOMPARE(column("AlarmSound").toString(), QStringLiteral("/hangok/sziréna.wav"));
-  QCOMPARE(page.AlarmSound->text(), QStringLiteral("/hangok/sziréna.wav"));
+  QCOMPARE(page.AlarmSound->Text(), QStringLiteral("/hangok/sziréna.wav"));
   page.EventSoundBtn->click();
   QCOMPARE(asked, (QStringList{"Riasztás hang|", "Esemény hang|"}));
   page.AlarmSoundBtn->click();
   QCOMPARE(asked.last(), QStringLiteral("Riasztás hang|/hangok/sziréna.wav"));
 
   // Typed and left: posted.
-  page.EventSound->setFocus();
-  page.EventSound->selectAll();
-  QTest::keyClicks(page.EventSound, QStringLiteral("csengo.ogg"));
+  page.EventSound->Edit->setFocus();
+  page.EventSound->Edit->selectAll();
+  QTest::keyClicks(page.EventSound->Edit, QStringLiteral("csengo.ogg"));
   QCOMPARE(settings.State(), TDataSetState::Edit);
-  emit page.EventSound->editingFinished();
+  emit page.EventSound->Edit->editingFinished();
   QCOMPARE(settings.State(), TDataSetState::Browse);
   QCOMPARE(column("EventSound").toString(), QStringLiteral("csengo.ogg"));
 
@@ -246,7 +247,7 @@ void TestAlarmsForm::soundsInTheMainForm() {
   settings.FieldByName("EventSound").SetAsString(tone);
   settings.FieldByName("AlarmNino").SetAsBoolean(true);
   settings.Post();
-  QCOMPARE(form.AlarmSoundSettings->AlarmSound->text(), tone);
+  QCOMPARE(form.AlarmSoundSettings->AlarmSound->Text(), tone);
   // The tests play once each, the alarm sound's on the event sound's player.
   form.AlarmSoundSettings->SpeedButton1->click();
   form.AlarmSoundSettings->SpeedButton2->click();

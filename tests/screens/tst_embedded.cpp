@@ -8,6 +8,9 @@
 #include "MxCalendarX.h"
 #include "ProgramDir.h"
 #include "WebBrowser.h"
+#ifdef TARVINDO_HAVE_WEBENGINE
+#include "WebEnginePage.h"
+#endif
 
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
+#include <optional>
 
 using namespace tarvindo;
 using namespace tarvindo::test;
@@ -82,6 +88,10 @@ class TestEmbedded : public QObject {
   void webPageCharset();
   void webPageLinkFetched();
   void webPageReadsNoLocalFile();
+  void webEngineRunsScript();
+  void webEngineRemotePageReadsNoFile();
+  void webEngineFailedPage();
+  void webEngineMissingFallsBack();
 
   void pdfShowsPage();
   void pdfMissingFile();
@@ -103,7 +113,7 @@ void TestEmbedded::webPageWithoutSize() {
                                       {"Width", QVariant()},
                                       {"Height", QVariant()}});
   rig.screens.SetZoom(200);
-  auto *web = rig.Object<TWebBrowser>(map, id);
+  auto *web = rig.Object<QWidget>(map, id);
   QVERIFY(web);
   QCOMPARE(web->geometry(), QRect(20, 40, 320, 240));
   QCOMPARE(web->focusPolicy(), Qt::ClickFocus);
@@ -127,7 +137,8 @@ void TestEmbedded::webPageCharset_data() {
   QTest::newRow("UTF-8 by default") << QByteArray("text/html") << QByteArray() << QByteArray("UTF-8");
 }
 
-// The page's text with its accents, whichever way its charset is told.
+// The simple viewer (without the browser engine): the page's text with its accents, whichever way
+// its charset is told.
 void TestEmbedded::webPageCharset() {
   QFETCH(QByteArray, contentType);
   QFETCH(QByteArray, head);
@@ -138,19 +149,11 @@ void TestEmbedded::webPageCharset() {
   const QByteArray body =
       "<html><head>" + head + "</head><body><p>" + QByteArray(encoder.encode(text)) + "</p></body></html>";
   THttpServer server(HttpResponse(contentType, body));
-  TScreensRig rig;
-  rig.OwnBuilders();
-  const int map = rig.AddMap(QStringLiteral("Egy"));
-  const int id = rig.AddControl(map, {{"ControlType", "1"},
-                                      {"ControlType2", 3},
-                                      {"Caption", server.Url()},
-                                      {"Width", 200},
-                                      {"Height", 100}});
-  rig.screens.InsertMapControls(1, true);
-  auto *web = rig.Object<TWebBrowser>(map, id);
-  QVERIFY(web);
-  QCOMPARE(web->size(), QSize(200, 100));
-  QTRY_COMPARE(web->toPlainText().trimmed(), text);
+  TWebBrowser web;
+  QSignalSpy done(&web, &TWebBrowser::NavigateComplete);
+  web.Navigate(server.Url());
+  QVERIFY(done.wait());
+  QCOMPARE(web.toPlainText().trimmed(), text);
   QCOMPARE(server.requests, 1);
 }
 
@@ -189,6 +192,119 @@ void TestEmbedded::webPageReadsNoLocalFile() {
   QCOMPARE(web.toPlainText().trimmed().right(3), QStringLiteral("kép"));
   QVERIFY(!web.document()->resource(QTextDocument::ImageResource, url).isValid());
   QVERIFY(!web.document()->resource(QTextDocument::ImageResource, QUrl(picture)).isValid());
+}
+
+#ifdef TARVINDO_HAVE_WEBENGINE
+namespace {
+
+// The text of the page shown, read by a script in it.
+QString InnerText(TWebPage *page) {
+  auto text = std::make_shared<std::optional<QString>>();
+  page->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                              [text](const QVariant &v) { *text = v.toString(); });
+  if (!QTest::qWaitFor([text] { return text->has_value(); }, 20000))
+    return QStringLiteral("(no answer)");
+  return (*text)->trimmed();
+}
+
+} // namespace
+#endif
+
+// On the browser engine the page's script runs: its text is the one the script wrote.
+void TestEmbedded::webEngineRunsScript() {
+#ifndef TARVINDO_HAVE_WEBENGINE
+  QSKIP("built without Qt WebEngine");
+#else
+  THttpServer server(HttpResponse("text/html; charset=utf-8",
+                                  "<html><body><p id=\"x\">statikus</p><script>document.getElementById('x')"
+                                  ".textContent = 'Szkript írta: ' + (6 * 7);</script></body></html>"));
+  TScreensRig rig;
+  rig.OwnBuilders();
+  const int map = rig.AddMap(QStringLiteral("Egy"));
+  const int id = rig.AddControl(map, {{"ControlType", "1"},
+                                      {"ControlType2", 3},
+                                      {"Caption", server.Url()},
+                                      {"Width", 300},
+                                      {"Height", 200}});
+  rig.screens.InsertMapControls(1, true);
+  auto *web = rig.Object<TWebPage>(map, id);
+  QVERIFY(web);
+  QCOMPARE(web->size(), QSize(300, 200));
+  QSignalSpy done(web, &TWebPage::NavigateComplete);
+  QVERIFY(done.wait(30000));
+  QCOMPARE(InnerText(web), QStringLiteral("Szkript írta: 42"));
+  QCOMPARE(web->Address(), QUrl(server.Url()));
+  QCOMPARE(rig.reports, QStringList());
+#endif
+}
+
+// A page from the network names a file of the station as its picture: the engine does not load
+// it (the picture's error handler runs, its load handler does not).
+void TestEmbedded::webEngineRemotePageReadsNoFile() {
+#ifndef TARVINDO_HAVE_WEBENGINE
+  QSKIP("built without Qt WebEngine");
+#else
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(QStringLiteral("titok.png"));
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QVERIFY(image.save(picture));
+  const QByteArray url = QUrl::fromLocalFile(picture).toEncoded();
+  THttpServer server(HttpResponse(
+      "text/html",
+      "<html><body><img src=\"" + url +
+          "\" onload=\"document.title='betoltve'\" onerror=\"document.title='tiltva'\"></body></html>"));
+  TWebPage web;
+  web.resize(200, 100);
+  QSignalSpy done(&web, &TWebPage::NavigateComplete);
+  web.Navigate(server.Url());
+  QVERIFY(done.wait(30000));
+  QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("tiltva"), 20000);
+#endif
+}
+
+// A page that does not load shows the object's substitute text with its address.
+void TestEmbedded::webEngineFailedPage() {
+#ifndef TARVINDO_HAVE_WEBENGINE
+  QSKIP("built without Qt WebEngine");
+#else
+  QTcpServer closed;
+  QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+  const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+  closed.close();
+  TWebPage web;
+  web.resize(300, 100);
+  QSignalSpy done(&web, &TWebPage::NavigateComplete);
+  web.Navigate(address);
+  QVERIFY(done.wait(30000));
+  QCOMPARE(InnerText(&web), QStringLiteral("Az oldal nem tölthető be: ") + address);
+#endif
+}
+
+// Without the engine the simple viewer stands in for every page, told once.
+void TestEmbedded::webEngineMissingFallsBack() {
+#ifdef TARVINDO_HAVE_WEBENGINE
+  SetWebEngineUsable(false);
+#endif
+  TScreensRig rig;
+  rig.OwnBuilders();
+  const int map = rig.AddMap(QStringLiteral("Egy"));
+  QList<int> ids;
+  for (int i = 0; i < 2; ++i)
+    ids << rig.AddControl(map, {{"ControlType", "1"},
+                                {"ControlType2", 3},
+                                {"Caption", "http://127.0.0.1:1/"},
+                                {"Width", 100},
+                                {"Height", 50}});
+  rig.screens.InsertMapControls(1, true);
+#ifdef TARVINDO_HAVE_WEBENGINE
+  SetWebEngineUsable(std::nullopt);
+#endif
+  for (const int id : ids)
+    QVERIFY(rig.Object<TWebBrowser>(map, id));
+  QCOMPARE(rig.reports.size(), 1);
+  QVERIFY2(rig.reports[0].startsWith(QStringLiteral("A böngészőmotor nem használható (")),
+           qPrintable(rig.reports[0]));
 }
 
 // --- PDF document --------------------------------------------------------------------------------------

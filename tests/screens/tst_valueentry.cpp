@@ -149,6 +149,11 @@ void TestValueEntry::windowByFormat_data() {
   QTest::newRow("1 time dialog, hours past 23 at 23") << 1 << 0 << 2530.0 << ""
                                                       << ""
                                                       << "" << QStringList{"time", "B.X", "23:30", "", ""};
+  // Longer than the 7 characters typing stops at: once cut to "12345.6", which "Oké" would write.
+  QTest::newRow("-3 keypad, a long value whole")
+      << -3 << 3 << 12345.678 << ""
+      << "100000"
+      << "" << QStringList{"keypad", "B.X", "12345.678", "", "100000.000"};
   QTest::newRow("9 keypad") << 9 << 0 << 26.0 << "16"
                             << ""
                             << "" << QStringList{"keypad", "B.X", "26", "16", ""};

@@ -142,7 +142,7 @@ void TestStackPage::viewerListsAndExports() {
             .arg(stackId),
         {QStringLiteral("2024-05-06 10:00:00.000"), key, key / 10.0, key / 100.0});
 
-  TRecordEditorStandIn editor;
+  TRecordEditor editor;
   TStackPage page(f.dm, editor);
   // The level grid names its variables; an id without a variable shows as it is.
   QAbstractItemModel *levels = page.StackFieldsView->model();
