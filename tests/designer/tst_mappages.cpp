@@ -4,9 +4,12 @@
 #include "ChildIndex.h"
 #include "DmMaps.h"
 #include "MapPages.h"
+#include "MapPagesPage.h"
 #include "StartedProject.h"
 
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 
 using namespace tarvindo;
 
@@ -103,6 +106,7 @@ class TestMapPages : public QObject {
   void move();
   void deletePage();
   void alwaysOpenPopupFollows();
+  void pageButtonsFollowTheGrid();
 };
 
 // A new page: the resolution's size, at 20, 20, not modal nor popup-only, and a tab at the end.
@@ -214,6 +218,25 @@ void TestMapPages::alwaysOpenPopupFollows() {
   QCOMPARE(own.geometry(), QRect(40, 50, 300, 200));
   QCOMPARE(other.geometry(), QRect(1, 2, 10, 10));
   QCOMPARE(closable.geometry(), QRect(1, 2, 10, 10));
+}
+
+// The page's buttons act on the grid's row, and the grid follows the row a button moved.
+void TestMapPages::pageButtonsFollowTheGrid() {
+  TProject p;
+  p.ThreePages();
+  TMapPagesPage page(*p.dm, p.host);
+  page.show();
+  QCOMPARE(page.MapsView->model()->rowCount(), 3);
+  page.MapsView->selectRow(1);
+  QCOMPARE(p.maps->FieldByName("ID").AsInteger(), 2);
+  page.DownPageBtn->click();
+  QCOMPARE(p.Rows(), (QStringList{"1:10", "3:20", "2:30"}));
+  QCOMPARE(p.Tabs(), (QStringList{"Kazán", "Tartály", "Szivattyú"}));
+  QCOMPARE(page.MapsView->currentIndex().row(), 2);
+  QCOMPARE(page.MapsView->model()->index(2, 0).data().toString(), QStringLiteral("Szivattyú"));
+  page.UpPageBtn->click();
+  QCOMPARE(p.Rows(), (QStringList{"1:10", "2:20", "3:30"}));
+  QCOMPARE(page.MapsView->currentIndex().row(), 1);
 }
 
 QTEST_MAIN(TestMapPages)
