@@ -2,6 +2,7 @@
 
 #include "DataSetModel.h"
 #include "Dm.h"
+#include "ErrorLog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,8 +16,6 @@ namespace tarvindo {
 TMapPagesPage::TMapPagesPage(TDm &dm, IMapPagesHost &host, QWidget *parent)
     : QWidget(parent), buttons(dm, host), maps(dm.DataSet(QStringLiteral("MapsT"))) {
   setObjectName(QStringLiteral("MapPagesPage"));
-  if (!maps.Active())
-    maps.Open();
   model = new TDataSetModel(&maps, this);
   model->SetColumns({QStringLiteral("MapName"), QStringLiteral("Color"), QStringLiteral("MapIndex"),
                      QStringLiteral("OnlyPopup"), QStringLiteral("NoClosePopup"), QStringLiteral("Width"),
@@ -35,7 +34,11 @@ TMapPagesPage::TMapPagesPage(TDm &dm, IMapPagesHost &host, QWidget *parent)
     auto *b = new QPushButton(caption, this);
     b->setObjectName(QLatin1String(name));
     connect(b, &QPushButton::clicked, this, [this, click] {
-      (buttons.*click)();
+      try {
+        (buttons.*click)();
+      } catch (const EDatabaseError &e) {
+        ErrorChannel().WErrorInfo(e.Message());
+      }
       ShowCurrent();
     });
     return b;

@@ -2,8 +2,14 @@
 
 #include "AlarmForm.h"
 #include "ChildIndex.h"
+#include "DmData.h"
 #include "DmVars.h"
+#include "MapForm.h"
+#include "MapPagesPage.h"
+#include "Messages.h"
+#include "PopupMapForm.h"
 #include "RaScrollBox.h"
+#include "Screens.h"
 
 #include <QTabWidget>
 
@@ -45,6 +51,43 @@ QString TMainForm::TFormDesignerHost::ProjectFile() {
 }
 bool TMainForm::TFormDesignerHost::BackupFile(const QString &fileName, QString &backupPath) {
   return form.backupRepair->BackupFile(fileName, backupPath);
+}
+
+bool TMainForm::TFormDesignerHost::ShowMapForm(TDataSet &) {
+  TDm *dm = form.context.Data ? form.context.Data->Dm() : nullptr;
+  if (!dm)
+    return false;
+  TMapForm dialog(*dm, &form);
+  return dialog.exec() == QDialog::Accepted;
+}
+bool TMainForm::TFormDesignerHost::TorzsDelRecord(TDataSet &maps) {
+  return form.recordEditor->TorzsDelRecord(maps);
+}
+QWidget *TMainForm::TFormDesignerHost::NewMapPage(QTabWidget *pages) {
+  auto *screens = dynamic_cast<TScreens *>(form.screens.get());
+  return screens ? screens->NewMapPage(pages) : nullptr;
+}
+QList<QWidget *> TMainForm::TFormDesignerHost::PopupWindows() {
+  QList<QWidget *> out;
+  for (const QPointer<TPopupMapForm> &popup : form.PopupMaps)
+    if (popup)
+      out.append(popup);
+  return out;
+}
+void TMainForm::TFormDesignerHost::PostEnterDesign() {
+  postMessage(&form, WM_EnterDesign);
+}
+
+void BuildMapPagesPage(QTabWidget *setPages, QWidget *&page, TDm *dm, IMapPagesHost &host) {
+  if (page) {
+    setPages->removeTab(setPages->indexOf(page));
+    delete page;
+    page = nullptr;
+  }
+  if (!dm)
+    return;
+  page = new TMapPagesPage(*dm, host);
+  setPages->addTab(page, QStringLiteral("Térkép"));
 }
 
 } // namespace tarvindo

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "MainForm.h"
+#include "MapPages.h"
 #include "ScreenDesigner.h"
 
 namespace tarvindo {
 
-class TMainForm::TFormDesignerHost : public IDesignerHost {
+class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost {
  public:
   explicit TFormDesignerHost(TMainForm &form) : form(form) {}
   bool TervezoModChecked() const override;
@@ -23,9 +24,19 @@ class TMainForm::TFormDesignerHost : public IDesignerHost {
   void RebuildActivePage() override {}
   QString ProjectFile() override;
   bool BackupFile(const QString &fileName, QString &backupPath) override;
+  // The map pages' settings page.
+  bool ShowMapForm(TDataSet &maps) override;
+  bool TorzsDelRecord(TDataSet &maps) override;
+  QTabWidget *MapPages() override { return form.MapPages; }
+  QWidget *NewMapPage(QTabWidget *pages) override;
+  QList<QWidget *> PopupWindows() override;
+  void PostEnterDesign() override;
 
  private:
   TMainForm &form;
 };
+
+// Builds the page "Térkép" of the settings on 'dm' (none without one), in place of the old one.
+void BuildMapPagesPage(QTabWidget *setPages, QWidget *&page, TDm *dm, IMapPagesHost &host);
 
 } // namespace tarvindo

@@ -542,6 +542,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   BuildEventsPage(dm);
   BuildMonitorPage(dm);
   BuildEmailPage(dm);
+  BuildMapPagesPage(SetPages, MapPagesPage, dm, *designerHost);
   if (!dm)
     return;
   ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);

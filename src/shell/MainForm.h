@@ -144,6 +144,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   IEmailPages &EmailPages() { return emailPages; }
   // The page "Email" of the settings, while a data module is attached.
   TEmailPage *EmailPage = nullptr;
+  // The page "Térkép" of the settings (the map pages), while a data module is attached.
+  QWidget *MapPagesPage = nullptr;
 
   // --- Life cycle ------------------------------------------------------------------------------
   void FormActivate();
