@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CloseForm.h"
+#include "DesignerHost.h"
 #include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
@@ -542,6 +543,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   BuildEventsPage(dm);
   BuildMonitorPage(dm);
   BuildEmailPage(dm);
+  BuildMapPagesPage(SetPages, MapPagesPage, dm, *designerHost);
   if (!dm)
     return;
   ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);

@@ -144,6 +144,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   IEmailPages &EmailPages() { return emailPages; }
   // The page "Email" of the settings, while a data module is attached.
   TEmailPage *EmailPage = nullptr;
+  // The page "Térkép" of the settings (the map pages), while a data module is attached.
+  QWidget *MapPagesPage = nullptr;
 
   // --- Life cycle ------------------------------------------------------------------------------
   void FormActivate();
@@ -525,20 +527,20 @@ class TMainForm : public QMainWindow, public IScanHost {
   };
 
   // What the screens ask of the window: its map pages, the map tab, the designer's resizer and
-  // grid (nothing until the designer is built) and help.
+  // grid, and help.
   class TFormScreensHost : public IScreensHost {
    public:
     explicit TFormScreensHost(TMainForm &form) : form(form) {}
     QTabWidget *MapPages() override;
     bool TerkepTabShown() const override;
-    void ResizerActivate(TRaScrollBox *) override {}
-    void ResizerDeactivate() override {}
-    void ResizerBringToFront() override {}
-    void ResizerClear() override {}
-    void ResizerInsertControl(QWidget *) override {}
-    void SetSnapToGrid(bool) override {}
-    bool SnapToGridBtnDown() const override { return false; }
-    void SetMaxDim() override {}
+    void ResizerActivate(TRaScrollBox *box) override { form.designer->ResizerActivate(box); }
+    void ResizerDeactivate() override { form.designer->ResizerDeactivate(); }
+    void ResizerBringToFront() override { form.designer->ResizerBringToFront(); }
+    void ResizerClear() override { form.designer->ResizerClear(); }
+    void ResizerInsertControl(QWidget *control) override { form.designer->ResizerInsertControl(control); }
+    void SetSnapToGrid(bool on) override { form.designer->SetSnapToGrid(on); }
+    bool SnapToGridBtnDown() const override { return form.designer->SnapToGridBtnDown(); }
+    void SetMaxDim() override { form.designer->SetMaxDim(); }
     void HH(const QString &keyword) override;
     QStringList GetEventText(int eventGroupID) override;
     // The operator's clicks: the login through the shell, the alarms' acknowledgement, the PLC
@@ -752,6 +754,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormExpressionHost expressionHost{*this};
   TFormPlcTabHost plcTabHost{*this};
   TFormAlarmsHost alarmsHost{*this};
+  // What the designer asks of the window (DesignerHost.h).
+  class TFormDesignerHost;
+  std::unique_ptr<TFormDesignerHost> designerHost;
   QPointer<TAlarmForm> alarmForm;
   TSystemSerialPorts serialPorts;
   TExpressionForm *expressionForm = nullptr; // a child of the form once made

@@ -3,6 +3,7 @@
 #include "MainForm.h"
 
 #include "AbrakColors.h"
+#include "DesignerHost.h"
 #include "Dm.h"
 #include "DmGrafikon.h"
 #include "DmMaps.h"
@@ -56,7 +57,8 @@ void TMainForm::ComposeSubsystems() {
       std::make_unique<TAlarms>(context, TAlarmsHosts{alarmsHost, alarmsHost, alarmsHost, alarmsHost})));
   screens = std::make_unique<TScreensStandIn>();
   trends = std::make_unique<TTrendsStandIn>();
-  designer = std::make_unique<TDesignerStandIn>();
+  designerHost = std::make_unique<TFormDesignerHost>(*this);
+  designer = std::make_unique<TDesigner>(context, *designerHost);
   varsEditor = std::make_unique<TVarsEditorStandIn>();
   shellServices = std::make_unique<TShellStandIn>(context, *this);
   recordEditor = std::make_unique<TRecordEditor>(

@@ -4,12 +4,15 @@
 #include "AbrakColors.h"
 #include "DmData.h"
 #include "MainForm.h"
+#include "MapPagesPage.h"
 #include "RaScrollBox.h"
 #include "StartedProject.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -83,6 +86,7 @@ class TestMapStart : public QObject {
   void noPermittedMap();
   void zoomOfSettingsAndMenu();
   void designerModeAndMapTab();
+  void mapPagesSettingsPage();
 };
 
 void TestMapStart::startMapByRights_data() {
@@ -218,6 +222,27 @@ void TestMapStart::designerModeAndMapTab() {
   rig.form.Pages->setCurrentWidget(rig.form.NevjegyTab);
   rig.form.Pages->setCurrentWidget(rig.form.TerkepTab);
   QCOMPARE(MapPageColor(), TColor(0x654321));
+}
+
+// The settings page "Térkép" of the main window: "Lejjebb" moves the grid's page and its tab one
+// place.
+void TestMapStart::mapPagesSettingsPage() {
+  TStartRig rig(-1);
+  auto *page = qobject_cast<TMapPagesPage *>(rig.form.MapPagesPage);
+  QVERIFY(page);
+  QCOMPARE(rig.form.SetPages->tabText(rig.form.SetPages->indexOf(page)), QStringLiteral("Térkép"));
+  const auto tabs = [&rig] {
+    QStringList t;
+    for (int i = 0; i < rig.form.MapPages->count(); ++i)
+      t << rig.form.MapPages->tabText(i);
+    return t;
+  };
+  QCOMPARE(tabs(), (QStringList{"Zárt", "Nyílt"}));
+
+  page->MapsView->selectRow(0);
+  QCOMPARE(rig.data.MapsT()->FieldByName("MapName").AsString(), QStringLiteral("Zárt"));
+  page->DownPageBtn->click();
+  QCOMPARE(tabs(), (QStringList{"Nyílt", "Zárt"}));
 }
 
 QTEST_MAIN(TestMapStart)
