@@ -137,8 +137,9 @@ void BuildPlant(TDm &dm) {
 // The plant's event conditions: the level over 80 % as an alarm and under 30 % as an event, which
 // the pump loop passes every few minutes, and a high water temperature as an alarm. Each ends with
 // a switch-off expression a little below (above) its start, so that a level hovering at the limit
-// does not start it again and again. The tank's communication alarm is its PLC's own (the alarm
-// time-out "ALarmOut" of 20 s).
+// does not start it again and again. The two alarms may alarm again one minute after the last
+// (the default guard of an hour would turn every later crossing of a tank cycle into a plain
+// event). The tank's communication alarm is its PLC's own (the alarm time-out "ALarmOut" of 20 s).
 void BuildEvents(TDm &dm) {
   TDataSet &groups = dm.DataSet(QStringLiteral("EventGroupT"));
   TDataSet &conditions = dm.DataSet(QStringLiteral("EventExpT"));
@@ -153,7 +154,8 @@ void BuildEvents(TDm &dm) {
                       {"StrOff", QStringLiteral("A tartály szintje rendben")},
                       {"AlarmOff", true},
                       {"EventOff", true},
-                      {"AlarmOffScan", 1}});
+                      {"AlarmOffScan", 1},
+                      {"ReCanAlarmMin", 1}});
   Append(conditions, {{"EventGroupID", level},
                       {"ExpOn", QStringLiteral("Szint < 30")},
                       {"StrOn", QStringLiteral("Alacsony szint a tartályban")},
@@ -173,7 +175,8 @@ void BuildEvents(TDm &dm) {
                       {"StrOff", QStringLiteral("A víz hőmérséklete rendben")},
                       {"AlarmOff", true},
                       {"EventOff", true},
-                      {"AlarmOffScan", 3}});
+                      {"AlarmOffScan", 3},
+                      {"ReCanAlarmMin", 1}});
 }
 
 // The plant's map pages. Colours are stored as 0xBBGGRR.
@@ -251,6 +254,9 @@ void BuildMaps(TDm &dm) {
   settings.Edit();
   settings.FieldByName("AlarmsBelowTree").SetAsBoolean(true);
   settings.FieldByName("EventsBelowTree").SetAsBoolean(true);
+  // A new alarm sounds the siren until it is acknowledged: the acknowledgement condition is
+  // evaluated only while an alarm sound waits.
+  settings.FieldByName("AlarmNino").SetAsBoolean(true);
   settings.Post();
 
   Control(controls, plant, 20, 12, 420, 36,
