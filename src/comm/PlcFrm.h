@@ -77,6 +77,10 @@ class TPlcForm : public QObject, public TPlcImages {
   int LastClockUploadMinute = 0;
   bool ClockUploaded = false;
   bool PlcError = false;
+  // The PLC's first scan of this run has ended: its rows were all answered or failed, its port
+  // found no connection, or it fell into error. Until then a variable of it that has no value yet
+  // is not reported.
+  bool ScanEnded = false;
   QDateTime StartTime;
   QDateTime DoneTime;
   // A communication alarm started or ended, waiting for the alarm handling that clears it.

@@ -158,6 +158,7 @@ void TPortForm::ShowNoConnection() {
       continue;
     mark(plc->PlcT);
     plc->SetReadsFailed();
+    plc->ScanEnded = true;
     plc->StartTime = Now();
     const int index = lists.IndexOf(plc);
     if (index >= 0 && index < context.Host.StatusPanelCount())
@@ -392,6 +393,7 @@ void TPortForm::FinishPlc(int plcId) {
   if (!plc)
     return;
   plc->DoneTime = Now();
+  plc->ScanEnded = true;
   // While nothing in the PLC's rows has changed since its last end, they fail as they did then.
   auto last =
       std::find_if(plcEnds.begin(), plcEnds.end(), [&](const TPlcEnd &e) { return e.Rows == &plc->PlcT; });
