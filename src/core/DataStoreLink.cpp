@@ -52,7 +52,7 @@ void TDataStoreLink::Lost(const QString &why) {
   reopening = true;
   failures = 0;
   if (!why.isEmpty())
-    Errors().WErrorInfo(kLost + QStringLiteral("\r\r") + why);
+    Errors().ReportGrave(kLost + QStringLiteral("\r\r") + why);
   timer.start(0);
 }
 
@@ -118,7 +118,8 @@ void TDataStoreLink::Attempt() {
   }
   reopening = false;
   failures = 0;
-  Errors().WriteLog(kBack);
+  // Shown as well: it takes the place of the report of the loss in the error line.
+  Errors().ReportGrave(kBack);
   // The station started without its data store: its part of the start-up is done now.
   if (!openedBefore)
     OpenDataStoreLate(dm, TStartUpHooks());

@@ -114,6 +114,12 @@ class TDm : public QObject {
   // replaced: on a server its database is made when missing. False when it did not open.
   bool ReopenDataStore();
 
+  // A check of 'file', the project's or the data store's, found it damaged: told and marked as a
+  // failing statement's damage is.
+  void ReportDamagedFile(bool dataStore, const QString &file, const QString &words) {
+    FileDamaged(dataStore, file, words);
+  }
+
  private:
   void CreateDataSets();
   void OpenPostgresDataStore(TIniFile &ini, const QString &connectionStr);

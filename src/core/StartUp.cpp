@@ -62,6 +62,10 @@ QString WindowName() {
   return QStringLiteral("Tarvindo");
 }
 
+QString MainWindowCaption(const QString &title) {
+  return title.isEmpty() ? WindowName() : WindowName() + QStringLiteral(" – ") + title;
+}
+
 QString SingleInstanceMutexName(const QString &title) {
   return QStringLiteral("KEL SCADA MUTEX ") + WindowName() + title.left(TitleLength);
 }

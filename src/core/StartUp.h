@@ -15,6 +15,9 @@ class TSingleInstanceLock;
 
 // The program's window name; part of the single-instance name.
 QString WindowName();
+// The main window's caption: the window name, and the ini's title after it when there is one, so
+// that the stations of several projects on one desktop can be told apart.
+QString MainWindowCaption(const QString &title);
 
 // "KEL SCADA MUTEX " + WindowName() + the first 255 characters of 'title'.
 QString SingleInstanceMutexName(const QString &title);

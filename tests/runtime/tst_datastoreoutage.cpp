@@ -287,7 +287,9 @@ void TestDataStoreOutage::serverRestartsUnderARunningStation() {
   QVERIFY(s.Reopen());
   s.Pass(40, 3);
   QCOMPARE(s.Rows(40), (QStringList{QStringLiteral("10:00:01 1"), QStringLiteral("10:01:04 3")}));
-  QCOMPARE(s.errors.size(), 1);
+  // The line that held the loss shows the connection back.
+  QCOMPARE(s.errors.size(), 2);
+  QVERIFY2(s.errors.last().contains(QStringLiteral("kapcsolata helyreállt")), qPrintable(s.errors.last()));
   QVERIFY(folder.LogText().contains(QStringLiteral("kapcsolata helyreállt")));
   // The tables the start-up opened on the server read on over the new connection.
   TSqlTable &events = s.dm.Table(QStringLiteral("UserEventT"));
@@ -320,7 +322,8 @@ void TestDataStoreOutage::stationStartsWhileTheServerIsDown() {
   QVERIFY(s.dm.Table(QStringLiteral("UserEventT")).Active());
   s.Pass(40, 6);
   QCOMPARE(s.Rows(40), QStringList{QStringLiteral("10:00:03 6")});
-  QVERIFY2(s.errors.size() == 1, qPrintable(s.errors.join('\n')));
+  QVERIFY2(s.errors.size() == 2 && s.errors.last().contains(QStringLiteral("kapcsolata helyreállt")),
+           qPrintable(s.errors.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestDataStoreOutage)

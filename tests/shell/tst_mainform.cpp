@@ -71,6 +71,7 @@ class TestMainForm : public QObject {
   void init();
   void cleanup();
   void errorLineShowsForSevenSeconds();
+  void graveReportStaysInTheLine();
   void longErrorKeepsTheWindowWidth_data();
   void longErrorKeepsTheWindowWidth();
   void unhandledExceptionThroughDispatch_data();
@@ -129,6 +130,27 @@ void TestMainForm::errorLineShowsForSevenSeconds() {
   form.InfoTimerTimer();
   QVERIFY(!form.ErrorPanel->isVisible());
   QCOMPARE(ErrorChannel().WErrorT().size(), 3);
+}
+
+// A damaged or lost store stays in the error line past the seven seconds and past the lesser
+// reports after it, until a report of its weight comes.
+void TestMainForm::graveReportStaysInTheLine() {
+  TMainForm form;
+  form.show();
+  const QString damaged =
+      QStringLiteral("A mentett adatokat tartalmazó adatbázis sérült: /adat/TarvindoData.db");
+  ErrorChannel().ReportDamage(damaged);
+  QCOMPARE(form.ErrorInfo->text(), damaged);
+  form.WErrorInfo(QStringLiteral("Szint nincs értéke."));
+  QCOMPARE(form.ErrorInfo->text(), damaged);
+  form.InfoTimerTimer();
+  QCOMPARE(form.ErrorInfo->text(), damaged);
+  QVERIFY(form.ErrorPanel->isVisible());
+  // Both are in the log.
+  QCOMPARE(ErrorChannel().WErrorT().size(), 2);
+  const QString back = QStringLiteral("A mentett adatokat tartalmazó adatbázis kapcsolata helyreállt.");
+  ErrorChannel().ReportGrave(back);
+  QCOMPARE(form.ErrorInfo->text(), back);
 }
 
 void TestMainForm::longErrorKeepsTheWindowWidth_data() {
