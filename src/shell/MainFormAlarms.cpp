@@ -11,10 +11,13 @@
 #include "AlarmViews.h"
 #include "CallPages.h"
 #include "Dm.h"
+#include "ErrorLog.h"
 #include "EventSettings.h"
 #include "EventsPage.h"
 #include "ExceptionText.h"
+#include "IniFile.h"
 #include "NyugtazasFeltetel.h"
+#include "ProgramDir.h"
 #include "SpVoice.h"
 #include "SpeechSettings.h"
 #include "TelefonTab.h"
@@ -54,8 +57,10 @@ void TMainForm::SetAlarmForm(TAlarmForm *form) {
   if (alarmForm && alarmForm != form)
     alarmForm->Help = {};
   alarmForm = form;
-  if (form)
+  if (form) {
     form->Help = [this](const QString &keyword) { shellServices->HH(keyword); };
+    form->HomeWindow = this;
+  }
   ConnectAlarmViews();
 }
 
@@ -70,6 +75,25 @@ void TMainForm::ConnectAlarmViews() {
   if (auto *engine = dynamic_cast<TAlarms *>(alarms.get()))
     engine->Engine().SetViews(
         std::make_unique<TAlarmViews>(alarmForm, AlarmsMemo, EventsMemo, EventRefreshTimer));
+}
+
+namespace {
+
+const QString kPanelSection = QStringLiteral("TMainForm");
+const QString kPanelWidthKey = QStringLiteral("PanelWidth");
+constexpr int kPanelDefaultWidth = 380;
+
+} // namespace
+
+void TMainForm::StorePanelWidth() const {
+  const auto *split = findChild<const QSplitter *>(QStringLiteral("PagesSplitter"));
+  // A hidden panel has no width of its own to keep.
+  const int width = split && !split->sizes().isEmpty() ? split->sizes().first() : 0;
+  if (width <= 0)
+    return;
+  TIniFile ini(ProgramIniPath());
+  if (!ini.WriteInteger(kPanelSection, kPanelWidthKey, width))
+    WriteLog(QStringLiteral("A bal oldali panel szélessége nem menthető: ") + ini.ErrorString());
 }
 
 QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
@@ -98,7 +122,11 @@ QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
   split->addWidget(Pages);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
-  split->setSizes({240, 780});
+  // Wide enough for the time and a usual alarm text; the user's own width is kept.
+  const TIniFile ini(ProgramIniPath());
+  bool stored = false;
+  const int width = ini.ReadString(kPanelSection, kPanelWidthKey, QString()).trimmed().toInt(&stored);
+  split->setSizes({stored && width > 0 ? width : kPanelDefaultWidth, 1000});
 
   EventRefreshTimer = new QTimer(this);
   EventRefreshTimer->setInterval(200);

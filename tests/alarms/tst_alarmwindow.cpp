@@ -65,6 +65,7 @@ class TestAlarmWindow : public QObject {
   void shownByNewAlarmsHiddenByClose();
   void positionKeptSizeNot_data();
   void positionKeptSizeNot();
+  void firstPlaceAtTheMainWindowsCorner();
   void linesInTheirColours();
 };
 
@@ -200,6 +201,38 @@ void TestAlarmWindow::positionKeptSizeNot() {
   TAlarmForm next;
   QCOMPARE(next.pos(), nextAt);
   QCOMPARE(next.size(), QSize(423, 285));
+  SetProgramDir(QString());
+}
+
+// Without a kept place the window first shows at the lower right corner of the main window's screen,
+// whole on it; once shown, that place is its own and kept.
+void TestAlarmWindow::firstPlaceAtTheMainWindowsCorner() {
+  QTemporaryDir dir;
+  SetProgramDir(dir.path());
+  QWidget main;
+  main.setGeometry(20, 20, 300, 200);
+  main.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&main));
+  QPoint first;
+  {
+    TAlarmForm form;
+    form.HomeWindow = &main;
+    form.ShowNoActivate();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect area = main.screen()->availableGeometry();
+    const QRect at = form.geometry();
+    QVERIFY2(
+        area.contains(at) && area.right() - at.right() < 60 && area.bottom() - at.bottom() < 80 && at.top() > area.center().y(),
+        qPrintable(
+            QStringLiteral("%1,%2 in %3x%4").arg(at.x()).arg(at.y()).arg(area.width()).arg(area.height())));
+    first = form.pos();
+  }
+  TAlarmForm next;
+  next.HomeWindow = &main;
+  QCOMPARE(next.pos(), first);
+  next.ShowNoActivate();
+  QCOMPARE(next.pos(), first);
+  next.hide();
   SetProgramDir(QString());
 }
 

@@ -122,6 +122,7 @@ class TestEventGrids : public QObject {
   void refreshAfterTheEngineWrote();
   void excelExport();
   void printLandscape();
+  void textsReadWhole();
 };
 
 void TestEventGrids::rowStyles_data() {
@@ -397,6 +398,38 @@ void TestEventGrids::printLandscape() {
     }
   }
   QCOMPARE(previews, 2);
+}
+
+// The alarm grid on a wide page: the time whole, the text column over the width the other columns
+// leave, and an alarm row of two alarms' texts on its one line, whole, and in its tool tip line by
+// line.
+void TestEventGrids::textsReadWhole() {
+  TEventsFixture f(QStringLiteral("sqlite"));
+  const QString two = QStringLiteral("Magas szint a tartályban\r\nMagas a víz hőmérséklete");
+  f.Append(QStringLiteral("AlarmsT"), {{"Idopont", f.now}, {"Message2", two}, {"Alarm", true}});
+  f.Append(QStringLiteral("AlarmsT"), {{"Idopont", f.now.addSecs(-60)}, {"Message2", "Egy sor"}});
+  f.page.resize(1200, 500);
+  f.page.show();
+  f.page.PageShown(true);
+  QTableView *grid = f.page.AlarmGrid;
+  QCOMPARE(grid->model()->rowCount(), 2);
+  const QModelIndex text = grid->model()->index(0, 2);
+  QCOMPARE(text.data().toString(), QStringLiteral("Magas szint a tartályban | Magas a víz hőmérséklete"));
+  QCOMPARE(text.data(Qt::ToolTipRole).toString(),
+           QStringLiteral("Magas szint a tartályban\nMagas a víz hőmérséklete"));
+  const QModelIndex time = grid->model()->index(0, 1);
+  const int timeWidth = grid->fontMetrics().horizontalAdvance(time.data().toString());
+  QTRY_VERIFY2(grid->columnWidth(1) > timeWidth,
+               qPrintable(QStringLiteral("%1 <= %2").arg(grid->columnWidth(1)).arg(timeWidth)));
+  QVERIFY(grid->columnWidth(2) > grid->fontMetrics().horizontalAdvance(text.data().toString()));
+  // The columns fill the grid.
+  int used = 0;
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    if (!grid->isColumnHidden(c))
+      used += grid->columnWidth(c);
+  QTRY_VERIFY2(used >= grid->viewport()->width() - 2,
+               qPrintable(QStringLiteral("%1 of %2").arg(used).arg(grid->viewport()->width())));
+  QVERIFY(grid->columnWidth(2) > grid->viewport()->width() / 2);
 }
 
 QTEST_MAIN(TestEventGrids)
