@@ -78,9 +78,11 @@ class TPlcForm : public QObject, public TPlcImages {
   bool ClockUploaded = false;
   bool PlcError = false;
   // The PLC's first scan of this run has ended: its rows were all answered or failed, its port
-  // found no connection, or it fell into error. Until then a variable of it that has no value yet
-  // is not reported.
+  // found no connection, or it fell into error.
   bool ScanEnded = false;
+  // The variables have been decoded from the images after that scan: until then a variable of the
+  // PLC that has no value yet is not reported. Set by the decoding.
+  bool ValuesTaken = false;
   QDateTime StartTime;
   QDateTime DoneTime;
   // A communication alarm started or ended, waiting for the alarm handling that clears it.

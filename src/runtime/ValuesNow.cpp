@@ -193,6 +193,11 @@ void TValuesNow::SetValuesNowT() {
       }
       v->PlcError = plc->PlcError;
     }
+    // What a PLC's ended scan brought is in its variables now: a variable of it still without a
+    // value from here on is worth a report.
+    if (context.Plcs)
+      for (TPlcForm *plc : context.Plcs->PlcList())
+        plc->ValuesTaken = plc->ValuesTaken || plc->ScanEnded;
   } catch (...) {
     restore();
     throw;

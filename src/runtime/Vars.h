@@ -115,7 +115,7 @@ class IVarsHost {
     bool NameNull = true;
     QString Name;
     int CommTypeI = -1;
-    // The PLC's first scan of this run has ended.
+    // The PLC's first scan of this run has ended and its variables have been decoded after it.
     bool ScanEnded = true;
   };
   virtual TPlcRow PlcRow(int plcId) = 0;

@@ -89,7 +89,7 @@ struct TScanningStation : TOrderedStation {
     const TPlcForm *plc = lists.GetPLCForm(plcId);
     row.Found = plc != nullptr;
     row.CommTypeI = 3;
-    row.ScanEnded = plc && plc->ScanEnded;
+    row.ScanEnded = plc && plc->ValuesTaken;
     return row;
   }
 };
@@ -305,8 +305,15 @@ void TestValuesNow::calculatedVariableWaitsForFirstScan() {
   QCOMPARE(s.WriteRows(s.lh), QStringList());
   QCOMPARE(s.ErrorTexts(), QStringList());
 
+  // The scan has ended, but its values are not decoded yet: a page refreshed meanwhile reads the
+  // level without a report.
   plc.ScanEnded = true;
   plc.SetReadResult(3, 5, true);
+  bool found = false;
+  QString errors;
+  s.vars.GetValueByName(QStringLiteral("V1"), found, errors);
+  QVERIFY(found);
+  QCOMPARE(errors, QString());
   s.SetImage(s.lh, QStringLiteral("R5=000A"));
   s.engine.SetValuesNowT();
   QCOMPARE(level.Value, TVarValue(10.0));
