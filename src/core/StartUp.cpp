@@ -63,7 +63,8 @@ QString WindowName() {
 }
 
 QString MainWindowCaption(const QString &title) {
-  return title.isEmpty() ? WindowName() : WindowName() + QStringLiteral(" – ") + title;
+  // As the desktop writes the captions of the program's other windows: their own name first.
+  return title.isEmpty() ? WindowName() : title + QStringLiteral(" — ") + WindowName();
 }
 
 QString SingleInstanceMutexName(const QString &title) {

@@ -16,6 +16,7 @@
 #include "EventsPage.h"
 #include "ExceptionText.h"
 #include "IniFile.h"
+#include "MemMon.h"
 #include "NyugtazasFeltetel.h"
 #include "ProgramDir.h"
 #include "SpVoice.h"
@@ -60,6 +61,7 @@ void TMainForm::SetAlarmForm(TAlarmForm *form) {
   if (form) {
     form->Help = [this](const QString &keyword) { shellServices->HH(keyword); };
     form->HomeWindow = this;
+    form->CornerWindow = frmMemMon;
   }
   ConnectAlarmViews();
 }

@@ -601,7 +601,7 @@ void Stop(QProcess *p) {
 
 // The main window's caption: the program's name and the ini's title after it.
 QString MainCaption() {
-  return QStringLiteral("Tarvindo – ablakok-%1").arg(QCoreApplication::applicationPid());
+  return QStringLiteral("ablakok-%1 — Tarvindo").arg(QCoreApplication::applicationPid());
 }
 
 bool IsMain(const TWin &w) {
@@ -964,8 +964,8 @@ void TestWindows::alarmWindowAndLists() {
   const QList<TWin> shown = WaitFor(
       d,
       [&](const QList<TWin> &ws) {
-        return Find(ws, IsMain) && Find(ws, isAlarmWindow) && Count(ws, IsSplash) == 0 &&
-               Count(ws, IsBox) == 0;
+        return Find(ws, IsMain) && Find(ws, isAlarmWindow) && Find(ws, IsExceptionLog) &&
+               Count(ws, IsSplash) == 0 && Count(ws, IsBox) == 0;
       },
       60000, why);
   QVERIFY2(!shown.isEmpty(), qPrintable(why + QLatin1Char('\n') + station.Log()));
@@ -976,11 +976,11 @@ void TestWindows::alarmWindowAndLists() {
   QVERIFY(ActiveWindow(d) != alarm.client);
   QCOMPARE(alarm.clientRect.size(), QSize(423, 285));
   // With no place of its own yet it opens at the lower right corner of the screen, clear of the
-  // menus and the page tree.
+  // menus and the page tree, right above the exception log's window there.
   const QRect screen = x.Screen();
-  QVERIFY2(alarm.frameRect.left() > screen.center().x() && alarm.frameRect.top() > screen.center().y() &&
-               screen.right() - alarm.frameRect.right() < 60 &&
-               screen.bottom() - alarm.frameRect.bottom() < 60,
+  const TWin log = *Find(shown, IsExceptionLog);
+  QVERIFY2(alarm.frameRect.left() > screen.center().x() && alarm.frameRect.top() > screen.height() / 3 &&
+               screen.right() - alarm.frameRect.right() < 60 && !alarm.frameRect.intersects(log.frameRect),
            qPrintable(QStringLiteral("%1,%2 %3x%4")
                           .arg(alarm.frameRect.x())
                           .arg(alarm.frameRect.y())

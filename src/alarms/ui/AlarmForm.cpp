@@ -115,11 +115,15 @@ void TAlarmForm::PlaceAtHomeCorner() {
   if (!screen)
     return;
   const QRect area = screen->availableGeometry();
-  // The frame is not known before the window manager has framed the window: room is left for a
-  // title bar and borders.
+  // The place of the frame, whose size is not known before the window manager has framed the
+  // window: room is left for a title bar and borders. A window's move places its frame.
   const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * kFrameAllowance;
-  move(area.right() + 1 - width() - kFrameAllowance - kMargin,
-       area.bottom() + 1 - height() - titleBar - kMargin);
+  QRect place(0, 0, width() + 2 * kFrameAllowance, height() + titleBar);
+  place.moveBottomRight(area.bottomRight() - QPoint(kMargin, kMargin));
+  if (CornerWindow && CornerWindow->isVisible() && CornerWindow->frameGeometry().intersects(place))
+    place.moveBottom(CornerWindow->frameGeometry().top() - kMargin);
+  // Never above the screen's top, whatever the other window leaves.
+  move(place.left(), qMax(area.top(), place.top()));
 }
 
 void TAlarmForm::PutTopMost() {

@@ -42,6 +42,9 @@ class TAlarmForm : public QWidget {
   // The main window: without a kept place the window first shows at the lower right corner of
   // its screen, clear of the menus and the page tree.
   QPointer<QWidget> HomeWindow;
+  // A window of that corner the first place keeps clear of, when it shows (the exception log):
+  // the window then opens right above it.
+  QPointer<QWidget> CornerWindow;
 
   TAlarmList *Memo1;
   QMenu *PopupMenu1;
