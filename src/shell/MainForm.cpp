@@ -448,7 +448,16 @@ void TMainForm::BuildWidgets() {
   ScanTimeSpin->setRange(0.1, 20.0);
   ScanTimeSpin->setSingleStep(0.1);
   ScanTimeSpin->setDecimals(1);
-  generalLayout->addWidget(ScanTimeSpin);
+  {
+    auto *scanTimeRow = new QHBoxLayout;
+    auto *scanTimeLabel = new QLabel(QStringLiteral("Ciklusidő (mp):"), general);
+    scanTimeLabel->setObjectName(QStringLiteral("ScanTimeLabel"));
+    scanTimeLabel->setBuddy(ScanTimeSpin);
+    scanTimeRow->addWidget(scanTimeLabel);
+    scanTimeRow->addWidget(ScanTimeSpin);
+    scanTimeRow->addStretch(1);
+    generalLayout->addLayout(scanTimeRow);
+  }
   generalLayout->addStretch(1);
   settingsLayout->addWidget(SetPages);
   // The scan-time editor writes the settings row; leaving it applies the new period.

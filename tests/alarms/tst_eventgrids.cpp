@@ -123,6 +123,7 @@ class TestEventGrids : public QObject {
   void excelExport();
   void printLandscape();
   void textsReadWhole();
+  void workbookWithoutAViewer();
 };
 
 void TestEventGrids::rowStyles_data() {
@@ -430,6 +431,40 @@ void TestEventGrids::textsReadWhole() {
   QTRY_VERIFY2(used >= grid->viewport()->width() - 2,
                qPrintable(QStringLiteral("%1 of %2").arg(used).arg(grid->viewport()->width())));
   QVERIFY(grid->columnWidth(2) > grid->viewport()->width() / 2);
+}
+
+// The desktop has no program for the workbook (its opener fails): the user is told so, with the
+// file's place; the file is there.
+void TestEventGrids::workbookWithoutAViewer() {
+  TEventsFixture f(QStringLiteral("sqlite"));
+  f.Append(QStringLiteral("AlarmsT"), {{"Idopont", f.now}, {"Message2", "Magas szint"}, {"Alarm", true}});
+  f.page.PageShown(true);
+  // The opener as xdg-open answers when nothing handles the type: "the action failed".
+  const QString bin = f.dir.filePath(QStringLiteral("bin"));
+  QVERIFY(QDir().mkpath(bin));
+  QFile opener(bin + QStringLiteral("/xdg-open"));
+  QVERIFY(opener.open(QIODevice::WriteOnly));
+  opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 4\n");
+  opener.close();
+  QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toLocal8Bit() + ':' + path);
+  const QString file = f.dir.filePath(QStringLiteral("riasztasok.xlsx"));
+  f.page.AskFileName = [&](const QString &) { return file; };
+  QString told;
+  QTimer watch;
+  connect(&watch, &QTimer::timeout, [&] {
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      told = box->text();
+      box->accept();
+    }
+  });
+  watch.start(20);
+  f.page.RiasztasExcelExportBtn->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 30000);
+  qputenv("PATH", path);
+  QVERIFY2(told.contains(QStringLiteral("nincs program")) && told.contains(file), qPrintable(told));
+  QVERIFY(QFileInfo(file).size() > 0);
 }
 
 QTEST_MAIN(TestEventGrids)

@@ -1,7 +1,9 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QContextMenuEvent>
+#include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -436,6 +438,18 @@ void TestMainForm::standardDialogsSpeakHungarian() {
   QCOMPARE(save.labelText(QFileDialog::Accept), QStringLiteral("Menté&s"));
   QCOMPARE(save.labelText(QFileDialog::Reject), QStringLiteral("Mégse"));
   QCOMPARE(save.labelText(QFileDialog::FileName), QStringLiteral("Fájl &neve:"));
+  // The months of Qt's date widgets too; numbers elsewhere keep ".".
+  QDateTimeEdit edit(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+  edit.setCalendarPopup(true);
+  edit.setDisplayFormat(QStringLiteral("yyyy. MMMM d."));
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  QCOMPARE(edit.text(), QStringLiteral("2026. december 18."));
+  QCalendarWidget calendar;
+  calendar.show();
+  QCOMPARE(calendar.locale().monthName(12), QStringLiteral("december"));
+  QCOMPARE(calendar.locale().dayName(1), QStringLiteral("hétfő"));
+  QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));
 }
 
 int main(int argc, char *argv[]) {

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -189,8 +190,28 @@ TEventsPage::TEventsPage(TDm &dm, QWidget *parent) : QWidget(parent), dm(dm) {
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&paint](QPrinter *p) { paint(p); });
     preview.exec();
   };
-  OpenFile = [](const QString &file) {
-    ShellExec(QStringLiteral("open"), file, {}, QFileInfo(file).absolutePath(), SW_SHOWNORMAL);
+  // The desktop's opener ends with an error when no program opens the workbook: the user is told
+  // where the file is, rather than nothing happening.
+  OpenFile = [this](const QString &file) {
+    auto *opener = new QProcess(this);
+    const auto failed = [opener, file] {
+      opener->deleteLater();
+      ShowMessageBox(
+          QStringLiteral("Az Excel fájl elkészült, de nincs program, amely megnyitná. A fájl helye:\r") +
+          QDir::toNativeSeparators(file));
+    };
+    connect(opener, &QProcess::errorOccurred, this, [failed](QProcess::ProcessError error) {
+      if (error == QProcess::FailedToStart)
+        failed();
+    });
+    connect(opener, &QProcess::finished, this, [opener, failed](int code, QProcess::ExitStatus status) {
+      if (status == QProcess::NormalExit && code == 0)
+        opener->deleteLater();
+      else
+        failed();
+    });
+    opener->setWorkingDirectory(QFileInfo(file).absolutePath());
+    opener->start(QStringLiteral("xdg-open"), {file});
   };
 }
 
