@@ -419,12 +419,12 @@ void BuildMaps(TDm &dm) {
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: tarvindo_demo <project folder>\n");
+    std::fprintf(stderr, "használat: tarvindo_demo <projekt mappa>\n");
     return 2;
   }
   const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
   if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Tarvindo.db")))) {
-    std::fprintf(stderr, "tarvindo_demo: %s already holds a project\n", qPrintable(folder));
+    std::fprintf(stderr, "tarvindo_demo: a(z) %s mappában már van projekt\n", qPrintable(folder));
     return 1;
   }
   QDir().mkpath(folder);
@@ -452,7 +452,7 @@ int main(int argc, char **argv) {
     hooks.ShowMessage = show;
     try {
       if (!DataModuleCreate(dm, hooks))
-        errors.append(QStringLiteral("the data module did not start"));
+        errors.append(QStringLiteral("az adatmodul nem indult el"));
       else {
         BuildPlant(dm);
         BuildEvents(dm);
@@ -472,6 +472,6 @@ int main(int argc, char **argv) {
   if (!errors.isEmpty())
     result = 1;
   else
-    std::printf("tarvindo_demo: the demo project is in %s\n", qPrintable(folder));
+    std::printf("tarvindo_demo: a demó projekt helye: %s\n", qPrintable(folder));
   return result;
 }
