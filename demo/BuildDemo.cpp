@@ -345,13 +345,15 @@ void BuildMaps(TDm &dm) {
     steps << QStringLiteral("Szelep: %1 %").arg(percent);
   Value(controls, plant, 560, 250, QStringLiteral("Szelep nyitás (dupla katt.)"), QStringLiteral("Szelep"),
         -1, QStringLiteral(" %"), true);
-  Control(controls, plant, 560, 310, 150, 40,
+  // White on the button's dark face, and tall enough for its header and caption.
+  Control(controls, plant, 560, 310, 150, 50,
           {{"ControlType", QStringLiteral("3")},
            {"ClickOperation", 0},
            {"CaptionValue", QStringLiteral("Szelep")},
            {"Caption", steps.join(QLatin1Char('\n'))},
            {"BtnFejlec", QStringLiteral("Léptetés")},
-           {"FontSize", 10}});
+           {"FontSize", 10},
+           {"Color2", 0xFFFFFF}});
   // The plant's values.
   Value(controls, plant, 760, 90, QStringLiteral("Hőmérséklet"), QStringLiteral("Homerseklet"), -2,
         QStringLiteral(" °C"));
