@@ -34,6 +34,49 @@ bool BusyCode(int code) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// What the check of every table found: SQLITE_DONE and the findings other than "ok" (at most
+// kMaxFindings), or the code of the statement that failed.
+struct TFindings {
+  int Code = SQLITE_DONE;
+  QStringList Lines;
+};
+
+// Runs 'sql' and adds its rows other than "ok" to 'f'; false when it failed ('f.Code' says how).
+bool Collect(sqlite3 *db, const QByteArray &sql, TFindings &f, QStringList *rows = nullptr) {
+  sqlite3_stmt *stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW)
+      break;
+    const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    if (rows)
+      rows->append(line);
+    else if (line != QLatin1String("ok") && f.Lines.size() < kMaxFindings)
+      f.Lines.append(line);
+  }
+  sqlite3_finalize(stmt);
+  f.Code = rc;
+  return rc == SQLITE_DONE;
+}
+
+// The quick check one table at a time, each in a read of its own: a writer of the station (the
+// files use a rollback journal, where a reader keeps writers out) waits for one table at most,
+// never for the whole file.
+TFindings CheckTables(sqlite3 *db) {
+  TFindings f;
+  QStringList tables;
+  if (!Collect(db, QByteArrayLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), f, &tables))
+    return f;
+  for (const QString &table : std::as_const(tables)) {
+    QString quoted = table;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (!Collect(db, "PRAGMA quick_check('" + quoted.toUtf8() + "')", f))
+      return f;
+  }
+  return f;
+}
+
 } // namespace
 
 TStoreCheck::TStoreCheck(TFiles files, TDamaged damaged, TErrorChannel &errors, QObject *parent)
@@ -89,20 +132,11 @@ void TStoreCheck::CheckNow() {
       }
       if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql =
-            QByteArrayLiteral("PRAGMA quick_check(") + QByteArray::number(kMaxFindings) + ')';
-        rc = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-        QStringList findings;
-        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-          rc = sqlite3_step(stmt);
-          if (rc == SQLITE_ROW)
-            findings << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        }
-        sqlite3_finalize(stmt);
+        const TFindings f = CheckTables(db);
+        rc = f.Code;
         if (rc == SQLITE_DONE) {
-          v.Damaged = findings != QStringList{QStringLiteral("ok")};
-          v.Words = findings.join(QStringLiteral("; "));
+          v.Damaged = !f.Lines.isEmpty();
+          v.Words = v.Damaged ? f.Lines.join(QStringLiteral("; ")) : QStringLiteral("ok");
         } else {
           v.Damaged = DamageCode(rc) || DamageCode(sqlite3_extended_errcode(db));
           v.Busy = BusyCode(rc);
