@@ -84,13 +84,48 @@ namespace {
 const QString kPanelSection = QStringLiteral("TMainForm");
 const QString kPanelWidthKey = QStringLiteral("PanelWidth");
 constexpr int kPanelDefaultWidth = 380;
+// Set on the splitter once it has been laid out on the screen: its sizes are then worth keeping.
+const char *const kPanelWidthShown = "panelWidthShown";
+
+// Gives the panel its width once the splitter is shown wide enough for it and the pages: sizes set
+// before would be scaled to the splitter's first, default width, and the panel then keeps that
+// scaled width.
+class TPanelWidth : public QObject {
+ public:
+  TPanelWidth(QSplitter *split, int width) : QObject(split), width(width) { split->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::Show && event->type() != QEvent::Resize)
+      return false;
+    auto *split = static_cast<QSplitter *>(watched);
+    if (!split->isVisible())
+      return false;
+    // Laid out on the screen: from now on its sizes are the panel's own.
+    split->setProperty(kPanelWidthShown, true);
+    // Only where the pages beside it keep their least width: the splitter would cut the panel.
+    const QWidget *pages = split->widget(1);
+    const int rest = pages ? pages->minimumSizeHint().width() + split->handleWidth() : 0;
+    if (split->width() >= width + rest) {
+      split->removeEventFilter(this);
+      split->setSizes({width, split->width() - width});
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  int width;
+};
 
 } // namespace
 
 void TMainForm::StorePanelWidth() const {
   const auto *split = findChild<const QSplitter *>(QStringLiteral("PagesSplitter"));
-  // A hidden panel has no width of its own to keep.
-  const int width = split && !split->sizes().isEmpty() ? split->sizes().first() : 0;
+  // A panel never shown, or hidden, has no width of its own to keep.
+  const int width = split && split->property(kPanelWidthShown).toBool() && !split->sizes().isEmpty()
+                        ? split->sizes().first()
+                        : 0;
   if (width <= 0)
     return;
   TIniFile ini(ProgramIniPath());
@@ -128,7 +163,7 @@ QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
   const TIniFile ini(ProgramIniPath());
   bool stored = false;
   const int width = ini.ReadString(kPanelSection, kPanelWidthKey, QString()).trimmed().toInt(&stored);
-  split->setSizes({stored && width > 0 ? width : kPanelDefaultWidth, 1000});
+  new TPanelWidth(split, stored && width > 0 ? width : kPanelDefaultWidth);
 
   EventRefreshTimer = new QTimer(this);
   EventRefreshTimer->setInterval(200);
