@@ -254,6 +254,12 @@ void BuildMaps(TDm &dm) {
   settings.Edit();
   settings.FieldByName("AlarmsBelowTree").SetAsBoolean(true);
   settings.FieldByName("EventsBelowTree").SetAsBoolean(true);
+  // The left panel wide enough for the time and an alarm's text (the tree's place set with it, or
+  // the start-up would give the tree its defaults).
+  settings.FieldByName("TreeLeft").SetAsInteger(10);
+  settings.FieldByName("TreeTop").SetAsInteger(10);
+  settings.FieldByName("TreeWidth").SetAsInteger(380);
+  settings.FieldByName("TreeHeight").SetAsInteger(30);
   // A new alarm sounds the siren until it is acknowledged: the acknowledgement condition is
   // evaluated only while an alarm sound waits.
   settings.FieldByName("AlarmNino").SetAsBoolean(true);
@@ -345,15 +351,14 @@ void BuildMaps(TDm &dm) {
     steps << QStringLiteral("Szelep: %1 %").arg(percent);
   Value(controls, plant, 560, 250, QStringLiteral("Szelep nyitás (dupla katt.)"), QStringLiteral("Szelep"),
         -1, QStringLiteral(" %"), true);
-  // White on the button's dark face, and tall enough for its header and caption.
+  // Tall enough for its header and caption.
   Control(controls, plant, 560, 310, 150, 50,
           {{"ControlType", QStringLiteral("3")},
            {"ClickOperation", 0},
            {"CaptionValue", QStringLiteral("Szelep")},
            {"Caption", steps.join(QLatin1Char('\n'))},
            {"BtnFejlec", QStringLiteral("Léptetés")},
-           {"FontSize", 10},
-           {"Color2", 0xFFFFFF}});
+           {"FontSize", 10}});
   // The plant's values.
   Value(controls, plant, 760, 90, QStringLiteral("Hőmérséklet"), QStringLiteral("Homerseklet"), -2,
         QStringLiteral(" °C"));

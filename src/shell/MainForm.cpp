@@ -843,6 +843,7 @@ void TMainForm::FirstActivation() {
   GuardedStep(QStringLiteral("Hiba a futási mód beállításakor. "), [this] { ApplyRunModeSwitches(); });
   GuardedStep(QStringLiteral("Hiba a térkép fák és lapok létrehozásakor. "), [this] {
     screens->CreateTree();
+    RestorePanelWidth();
     shellServices->PagesPageChanging(Pages->currentWidget());
     screens->cxMapPagesChange();
     trends->FindGrafikonIDs(true);

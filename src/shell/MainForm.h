@@ -721,8 +721,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The page "Események" and the left panel with the alarm and event lists; Pages and the panel
   // side by side in the widget returned.
   QWidget *BuildAlarmWidgets(QWidget *parent);
-  // The width of the left panel (the tree, alarms and events), kept in the ini.
+  // The width of the left panel (the tree, alarms and events) as the user left it on this computer,
+  // kept in the ini; restored at start once the trees have taken their project width.
   void StorePanelWidth() const;
+  void RestorePanelWidth();
   // The events page over 'dm' (none without one).
   void BuildEventsPage(TDm *dm);
   // The data monitors' page of the settings over 'dm' (none without one).

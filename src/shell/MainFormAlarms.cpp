@@ -83,39 +83,23 @@ namespace {
 
 const QString kPanelSection = QStringLiteral("TMainForm");
 const QString kPanelWidthKey = QStringLiteral("PanelWidth");
-constexpr int kPanelDefaultWidth = 380;
-// Set on the splitter once it has been laid out on the screen: its sizes are then worth keeping.
-const char *const kPanelWidthShown = "panelWidthShown";
+// Set on the splitter once it has been shown: its sizes are then the panel's own, worth keeping.
+const char *const kPanelShown = "panelShown";
 
-// Gives the panel its width once the splitter is shown wide enough for it and the pages: sizes set
-// before would be scaled to the splitter's first, default width, and the panel then keeps that
-// scaled width.
-class TPanelWidth : public QObject {
+// Marks the splitter at its first showing: before that its sizes are not laid out yet.
+class TPanelShown : public QObject {
  public:
-  TPanelWidth(QSplitter *split, int width) : QObject(split), width(width) { split->installEventFilter(this); }
+  explicit TPanelShown(QSplitter *split) : QObject(split) { split->installEventFilter(this); }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() != QEvent::Show && event->type() != QEvent::Resize)
-      return false;
-    auto *split = static_cast<QSplitter *>(watched);
-    if (!split->isVisible())
-      return false;
-    // Laid out on the screen: from now on its sizes are the panel's own.
-    split->setProperty(kPanelWidthShown, true);
-    // Only where the pages beside it keep their least width: the splitter would cut the panel.
-    const QWidget *pages = split->widget(1);
-    const int rest = pages ? pages->minimumSizeHint().width() + split->handleWidth() : 0;
-    if (split->width() >= width + rest) {
-      split->removeEventFilter(this);
-      split->setSizes({width, split->width() - width});
+    if (event->type() == QEvent::Show) {
+      watched->setProperty(kPanelShown, true);
+      watched->removeEventFilter(this);
       deleteLater();
     }
     return false;
   }
-
- private:
-  int width;
 };
 
 } // namespace
@@ -123,7 +107,7 @@ class TPanelWidth : public QObject {
 void TMainForm::StorePanelWidth() const {
   const auto *split = findChild<const QSplitter *>(QStringLiteral("PagesSplitter"));
   // A panel never shown, or hidden, has no width of its own to keep.
-  const int width = split && split->property(kPanelWidthShown).toBool() && !split->sizes().isEmpty()
+  const int width = split && split->property(kPanelShown).toBool() && !split->sizes().isEmpty()
                         ? split->sizes().first()
                         : 0;
   if (width <= 0)
@@ -131,6 +115,17 @@ void TMainForm::StorePanelWidth() const {
   TIniFile ini(ProgramIniPath());
   if (!ini.WriteInteger(kPanelSection, kPanelWidthKey, width))
     WriteLog(QStringLiteral("A bal oldali panel szélessége nem menthető: ") + ini.ErrorString());
+}
+
+void TMainForm::RestorePanelWidth() {
+  auto *split = findChild<QSplitter *>(QStringLiteral("PagesSplitter"));
+  const TIniFile ini(ProgramIniPath());
+  bool stored = false;
+  const int width = ini.ReadString(kPanelSection, kPanelWidthKey, QString()).trimmed().toInt(&stored);
+  if (!split || !stored || width <= 0 || split->sizes().size() < 2)
+    return;
+  const QList<int> sizes = split->sizes();
+  split->setSizes({width, qMax(1, sizes[0] + sizes[1] - width)});
 }
 
 QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
@@ -159,11 +154,8 @@ QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
   split->addWidget(Pages);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
-  // Wide enough for the time and a usual alarm text; the user's own width is kept.
-  const TIniFile ini(ProgramIniPath());
-  bool stored = false;
-  const int width = ini.ReadString(kPanelSection, kPanelWidthKey, QString()).trimmed().toInt(&stored);
-  new TPanelWidth(split, stored && width > 0 ? width : kPanelDefaultWidth);
+  split->setSizes({240, 780});
+  new TPanelShown(split);
 
   EventRefreshTimer = new QTimer(this);
   EventRefreshTimer->setInterval(200);

@@ -1399,7 +1399,7 @@ void TestLifecycle::windowPlacementKeptInTheIni() {
   {
     TRig rig;
     QVERIFY(rig.form->isMaximized()); // nothing stored yet
-    // The left panel, wide enough for an alarm line, and then as wide as the user drew it.
+    // The left panel as wide as the user drew it.
     auto *split = rig.form->findChild<QSplitter *>(QStringLiteral("PagesSplitter"));
     QVERIFY(split);
     rig.form->FormActivate();
@@ -1419,6 +1419,8 @@ void TestLifecycle::windowPlacementKeptInTheIni() {
     QCOMPARE(rig.form->geometry(), QRect(50, 40, 600, 400));
     rig.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    // The trees take the project's width first; then the user's own comes back.
+    rig.form->FormActivate();
     QCOMPARE(rig.form->findChild<QSplitter *>(QStringLiteral("PagesSplitter"))->sizes().value(0), 150);
     QVERIFY(!rig.form->isMaximized());
     rig.form->FormActivate();

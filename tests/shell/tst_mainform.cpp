@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -75,7 +74,6 @@ class TestMainForm : public QObject {
   void cleanup();
   void errorLineShowsForSevenSeconds();
   void graveReportStaysInTheLine();
-  void leftPanelOpensWide();
   void longErrorKeepsTheWindowWidth_data();
   void longErrorKeepsTheWindowWidth();
   void unhandledExceptionThroughDispatch_data();
@@ -155,19 +153,6 @@ void TestMainForm::graveReportStaysInTheLine() {
   const QString back = QStringLiteral("A mentett adatokat tartalmazó adatbázis kapcsolata helyreállt.");
   ErrorChannel().ReportGrave(back);
   QCOMPARE(form.ErrorInfo->text(), back);
-}
-
-// The tree, alarm and event panel opens wide enough for an alarm line, however wide the window is
-// before it is shown.
-void TestMainForm::leftPanelOpensWide() {
-  TMainForm form;
-  form.setWindowState(Qt::WindowNoState);
-  form.resize(1200, 800);
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  const auto *split = form.findChild<QSplitter *>(QStringLiteral("PagesSplitter"));
-  QVERIFY(split);
-  QTRY_COMPARE(split->sizes().value(0), 380);
 }
 
 void TestMainForm::longErrorKeepsTheWindowWidth_data() {
