@@ -79,6 +79,11 @@ void TErrorChannel::UncoverDamage(const QString &words) {
   covered_.removeOne(words);
 }
 
+void TErrorChannel::ForgetRepeats(const QString &head) {
+  const QString key = head.left(ErrorStrSize);
+  wErrorT_.removeIf([&](const TWErrorRow &row) { return row.ErrorStr.startsWith(key); });
+}
+
 void TErrorChannel::Report(const QString &text, bool grave) {
   // A damaged or lost store must not scroll out of sight under the lesser reports that follow it.
   if (grave)

@@ -80,7 +80,7 @@ void OpenKeyPad(TScreens &screens, TVar &v, const QPoint &p, QWidget *object, co
   // The name as the expressions write it (no "." before a name without block), the long name on
   // the line under it.
   pad->Info->setText(v.VarName() + (v.FLongName.isEmpty() ? QString() : QStringLiteral("\n") + v.FLongName));
-  pad->Tomeg->setText(value);
+  pad->SetValue(value);
   pad->Minimum->setText(min);
   pad->Maximum->setText(max);
   pad->VarID = v.ID;

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DataSetModel.h"
+#include "HelpServices.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,7 @@ namespace tarvindo {
 TColorSchemaForm::TColorSchemaForm(TDataSet &schemas, QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ColorSchemaForm"));
   setWindowTitle(QStringLiteral("Színséma adatai"));
+  SetHelpKeyword(this, QStringLiteral("színsémák"));
   auto *layout = new QVBoxLayout(this);
   Grid = new QTableView(this);
   Grid->setObjectName(QStringLiteral("Grid"));

@@ -3,6 +3,7 @@
 #include "MainForm.h"
 
 #include "EmailPage.h"
+#include "HelpServices.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -32,6 +33,7 @@ void TMainForm::BuildEmailPage(TDm *dm) {
       *dm, *recordEditor, *mailQueue, run, [this] { Pages->setCurrentWidget(SettingsTab); },
       [this] { return UserNowTRights(); });
   SetPages->addTab(EmailPage, QStringLiteral("Email"));
+  SetHelpKeyword(EmailPage, QStringLiteral("email"));
 }
 
 void TMainForm::ScreenShotActiveWindow(const QString &fileName) {

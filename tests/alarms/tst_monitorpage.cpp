@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -75,7 +76,7 @@ struct TPageFixture : TStartedProject {
     return out;
   }
 
-  TRecordEditorStandIn editor{nullptr, [this](const QString &c) { return &dm->DataSet(c); }};
+  TRecordEditor editor{nullptr, [this](const QString &c) { return &dm->DataSet(c); }};
   TSavedVarChooser chooser;
   TDesignTarget target;
   std::function<QString()> save = [] { return QStringLiteral("/tmp/none.csv"); };
@@ -115,8 +116,9 @@ void TestMonitorPage::monitorsThroughRecordEditor() {
            (QStringList{"Új Monitor csoport", "Javít", "Töröl", "Teszt fájl", "Változó hozzáadás", "Töröl"}));
 
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) {
-    qobject_cast<QLineEdit *>(edit.Editor(QStringLiteral("MonitorName")))
-        ->setText(QStringLiteral("Kazánház"));
+    // A name of 100 characters is edited in a memo.
+    qobject_cast<QPlainTextEdit *>(edit.Editor(QStringLiteral("MonitorName")))
+        ->setPlainText(QStringLiteral("Kazánház"));
     auto *intervall = qobject_cast<QComboBox *>(edit.Editor(QStringLiteral("Intervall")));
     intervall->setCurrentIndex(intervall->findText(QStringLiteral("7 nap")));
     auto *format = qobject_cast<QComboBox *>(edit.Editor(QStringLiteral("Formatum")));
@@ -133,7 +135,8 @@ void TestMonitorPage::monitorsThroughRecordEditor() {
   QCOMPARE(f.Column(f.page.MonitorView, 3), QStringList{"xls"});
 
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) {
-    qobject_cast<QLineEdit *>(edit.Editor(QStringLiteral("MonitorName")))->setText(QStringLiteral("Kút"));
+    qobject_cast<QPlainTextEdit *>(edit.Editor(QStringLiteral("MonitorName")))
+        ->setPlainText(QStringLiteral("Kút"));
     edit.OkBtn->click();
   });
   f.Click("EditMonitorBtn");
@@ -272,7 +275,7 @@ void TestMonitorPage::mainForm() {
   QVERIFY(form.MonitorPage);
   QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.MonitorPage->parentWidget())),
            QStringLiteral("Adat monitor"));
-  fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.CancelBtn->click(); });
+  fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.EscBtn->click(); });
   form.MonitorPage->findChild<QPushButton *>(QStringLiteral("NewMonitorBtn"))->click();
   QCoreApplication::sendPostedEvents(&form);
   QCOMPARE(designer->entered, 1);
