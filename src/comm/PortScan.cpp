@@ -168,7 +168,6 @@ void TPortForm::MarkNoConnection(bool panels) {
       continue;
     mark(plc->PlcT);
     plc->SetReadsFailed();
-    plc->ScanEnded = true;
     plc->StartTime = Now();
     const int index = lists.IndexOf(plc);
     if (panels && index >= 0 && index < context.Host.StatusPanelCount())
