@@ -34,6 +34,7 @@
 #include "Screens.h"
 #include "ShellServices.h"
 #include "SqlDataSet.h"
+#include "StoreCheck.h"
 #include "Trends.h"
 #include "Undo.h"
 #include "Vars.h"
@@ -724,6 +725,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The page "Események" and the left panel with the alarm and event lists; Pages and the panel
   // side by side in the widget returned.
   QWidget *BuildAlarmWidgets(QWidget *parent);
+  // The width of the left panel (the tree, alarms and events) as the user left it on this computer,
+  // kept in the ini; restored at start once the trees have taken their project width.
+  void StorePanelWidth() const;
+  void RestorePanelWidth();
   // The events page over 'dm' (none without one).
   void BuildEventsPage(TDm *dm);
   // The data monitors' page of the settings over 'dm' (none without one).
@@ -777,6 +782,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TDataMonitors> dataMonitors;
   std::unique_ptr<ISavedVarChooser> savedVarChooser;
   std::unique_ptr<TVarUndo> varUndo;
+  // The quick check of the project and the data store files, after start and once a day.
+  std::unique_ptr<TStoreCheck> storeCheck;
+  void StartStoreCheck();
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;

@@ -403,6 +403,8 @@ IVarsHost::TPlcRow TMainForm::TFormVarsHost::PlcRow(int plcId) {
   row.NameNull = name.isNull();
   row.Name = name.toString();
   row.CommTypeI = plc->Lookup(QStringLiteral("ID"), key, QStringLiteral("CommTypeI")).toInt();
+  const TPlcForm *scanned = form.plcPorts ? form.plcPorts->GetPLCForm(plcId) : nullptr;
+  row.ScanEnded = scanned && scanned->ValuesTaken;
   return row;
 }
 
