@@ -17,9 +17,12 @@ TMapPagesPage::TMapPagesPage(TDm &dm, IMapPagesHost &host, QWidget *parent)
     : QWidget(parent), buttons(dm, host), maps(dm.DataSet(QStringLiteral("MapsT"))) {
   setObjectName(QStringLiteral("MapPagesPage"));
   model = new TDataSetModel(&maps, this);
-  model->SetColumns({QStringLiteral("MapName"), QStringLiteral("Color"), QStringLiteral("MapIndex"),
-                     QStringLiteral("OnlyPopup"), QStringLiteral("NoClosePopup"), QStringLiteral("Width"),
-                     QStringLiteral("Height"), QStringLiteral("X"), QStringLiteral("Y")});
+  model->SetColumns({QStringLiteral("MapName"), QStringLiteral("Tree"), QStringLiteral("Color"),
+                     QStringLiteral("MapIndex"), QStringLiteral("OnlyPopup"), QStringLiteral("NoClosePopup"),
+                     QStringLiteral("Width"), QStringLiteral("Height"), QStringLiteral("X"),
+                     QStringLiteral("Y")});
+  // The parent map by its name: parents are rows of the same table.
+  model->SetDisplayLookup(QStringLiteral("Tree"), &maps, QStringLiteral("ID"), QStringLiteral("MapName"));
   MapsView = new QTableView(this);
   MapsView->setObjectName(QStringLiteral("MapsView"));
   MapsView->setModel(model);
@@ -55,6 +58,21 @@ TMapPagesPage::TMapPagesPage(TDm &dm, IMapPagesHost &host, QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(MapsView);
+
+  // The parent column means something only while the maps are shown in a tree; it follows the
+  // settings row as it is edited and posted.
+  settings = &dm.DataSet(QStringLiteral("SettingsT"));
+  for (auto signal : {&TDataSet::DataChanged, &TDataSet::StateChanged, &TDataSet::Scrolled})
+    connect(settings, signal, this, &TMapPagesPage::ShowTreeColumn);
+  connect(settings, &TDataSet::RowChanged, this, &TMapPagesPage::ShowTreeColumn);
+  ShowTreeColumn();
+}
+
+void TMapPagesPage::ShowTreeColumn() {
+  int tree = 0;
+  if (settings && settings->Active() && !settings->IsEmpty())
+    tree = settings->FieldByName(QStringLiteral("Tree")).AsInteger();
+  MapsView->setColumnHidden(1, tree != 1 && tree != 2);
 }
 
 void TMapPagesPage::ShowCurrent() {

@@ -3,6 +3,7 @@
 
 #include "MapPages.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
@@ -24,10 +25,13 @@ class TMapPagesPage : public QWidget {
  private:
   // The grid's row follows the table's current row after a button moved it.
   void ShowCurrent();
+  // MapsViewTree: the parent map column, shown while the Settings row's Tree is 1 or 2.
+  void ShowTreeColumn();
 
   TMapPages buttons;
   TDataSetModel *model;
   TDataSet &maps;
+  QPointer<TDataSet> settings;
 };
 
 } // namespace tarvindo

@@ -258,8 +258,9 @@ void TTrends::BuildViews() {
     model->SetColumns({"Grafikon", "Tree", "Dim3", "BackGroundColor", "ForeColor", "EmphaSized",
                        "OnlyTreeRoot", "GIndex", "Trend", "Rights", "MinimumLeft", "MaximumLeft",
                        "MinimumRight", "MaximumRight"});
-    model->SetDisplayLookup(QStringLiteral("Tree"), treeGrafQ.get(), QStringLiteral("id"),
-                            QStringLiteral("grafikon"));
+    // The parent's name from the pages themselves: the chooser list is opened only once a page is
+    // focused and leaves that page out, so it would show parents as bare numbers.
+    model->SetDisplayLookup(QStringLiteral("Tree"), &pages, QStringLiteral("ID"), QStringLiteral("Grafikon"));
     view->setModel(model);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -270,6 +271,19 @@ void TTrends::BuildViews() {
                        SetGrafikonViewFocusedRecordChanged();
                      });
     column->addWidget(view, 1);
+    // SetGrafikonViewTree, the parent chart column, means something only while the charts are
+    // shown in a tree; it follows the settings row as it is edited and posted.
+    QPointer<TDataSet> settings = &dm.DataSet(QStringLiteral("SettingsT"));
+    const auto showTree = [view, settings] {
+      int tree = 0;
+      if (settings && settings->Active() && !settings->IsEmpty())
+        tree = settings->FieldByName(QStringLiteral("GrafTree")).AsInteger();
+      view->setColumnHidden(1, tree != 1 && tree != 2);
+    };
+    for (auto signal : {&TDataSet::DataChanged, &TDataSet::StateChanged, &TDataSet::Scrolled})
+      QObject::connect(settings, signal, view, showTree);
+    QObject::connect(settings, &TDataSet::RowChanged, view, showTree);
+    showTree();
     setPages->addTab(page, QStringLiteral("Grafikon"));
     views.emplace_back(page);
   }

@@ -107,6 +107,8 @@ class TestMapPages : public QObject {
   void deletePage();
   void alwaysOpenPopupFollows();
   void pageButtonsFollowTheGrid();
+  void parentColumn_data();
+  void parentColumn();
 };
 
 // A new page: the resolution's size, at 20, 20, not modal nor popup-only, and a tab at the end.
@@ -237,6 +239,45 @@ void TestMapPages::pageButtonsFollowTheGrid() {
   page.UpPageBtn->click();
   QCOMPARE(p.Rows(), (QStringList{"1:10", "2:20", "3:30"}));
   QCOMPARE(page.MapsView->currentIndex().row(), 1);
+}
+
+void TestMapPages::parentColumn_data() {
+  QTest::addColumn<int>("tree");
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("no tree") << 0 << false;
+  QTest::newRow("tree at the left") << 1 << true;
+  QTest::newRow("tree box") << 2 << true;
+}
+
+// The parent map column shows the parent's name, and is shown only while the maps are in a tree:
+// when the page is built and again when the settings row is posted.
+void TestMapPages::parentColumn() {
+  QFETCH(int, tree);
+  QFETCH(bool, shown);
+  TProject p;
+  p.ThreePages();
+  p.dm->Connection.Exec(QStringLiteral("UPDATE Maps SET Tree = 1 WHERE ID = 3"));
+  TDataSet &settings = p.dm->DataSet(QStringLiteral("SettingsT"));
+  const auto setTree = [&settings](int value) {
+    settings.Edit();
+    settings.FieldByName("Tree").SetAsInteger(value);
+    settings.Post();
+  };
+  setTree(tree);
+  p.maps->Refresh();
+  TMapPagesPage page(*p.dm, p.host);
+  page.show();
+  QAbstractItemModel *model = page.MapsView->model();
+  QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Főfa alatt"));
+  QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("Tartály"));
+  QCOMPARE(model->index(2, 1).data().toString(), QStringLiteral("Kazán"));
+  QVERIFY(model->index(0, 1).data().isNull());
+  QCOMPARE(page.MapsView->isColumnHidden(1), !shown);
+
+  setTree(shown ? 0 : 1);
+  QCOMPARE(page.MapsView->isColumnHidden(1), shown);
+  setTree(tree);
+  QCOMPARE(page.MapsView->isColumnHidden(1), !shown);
 }
 
 QTEST_MAIN(TestMapPages)

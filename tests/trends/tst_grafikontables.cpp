@@ -612,6 +612,69 @@ class TestGrafikonTables : public QObject {
     QCOMPARE(host.setPages.count(), 0);
   }
 
+  void parentColumn_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("tree");
+    QTest::addColumn<bool>("shown");
+    for (const QString &k : kKinds) {
+      QTest::newRow(qPrintable(k + QStringLiteral(" no tree"))) << k << 0 << false;
+      QTest::newRow(qPrintable(k + QStringLiteral(" tree at the left"))) << k << 1 << true;
+      QTest::newRow(qPrintable(k + QStringLiteral(" tree box"))) << k << 2 << true;
+    }
+  }
+  // The pages grid's parent column shows the parent's name whichever page is focused, and is shown
+  // only while the charts are in a tree: when the grid is built and again when the settings row is
+  // posted.
+  void parentColumn() {
+    QFETCH(QString, kind);
+    QFETCH(int, tree);
+    QFETCH(bool, shown);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    const int parent = p.AddPage(QStringLiteral("Kazánház"), true);
+    p.AddPage(QStringLiteral("Kazán 1"));
+    TDataSet &g = p.Pages();
+    g.Edit();
+    g.FieldByName("Tree").SetAsInteger(parent);
+    g.Post();
+    TDataSet &settings = p.dm->DataSet(QStringLiteral("SettingsT"));
+    const auto setTree = [&settings](int value) {
+      settings.Edit();
+      settings.FieldByName("GrafTree").SetAsInteger(value);
+      settings.Post();
+    };
+    setTree(tree);
+    TWindowTrendsHost host;
+    TTrends trends(*p.dm, host);
+    trends.GrafikonRendezes();
+    QWidget *page = Find<QWidget>(host.setPages, "SetGrafikonTab");
+    QVERIFY(page);
+    auto *grid = Find<QTableView>(*page, "SetGrafikonView");
+    QVERIFY(grid);
+    QAbstractItemModel *model = grid->model();
+    int parentRow = -1, childRow = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      const QString name = model->index(r, 0).data().toString();
+      if (name == QStringLiteral("Kazánház"))
+        parentRow = r;
+      else if (name == QStringLiteral("Kazán 1"))
+        childRow = r;
+    }
+    QVERIFY(parentRow >= 0 && childRow >= 0);
+    for (const int focused : {childRow, parentRow}) {
+      grid->setCurrentIndex(model->index(focused, 0));
+      QCOMPARE(model->index(childRow, 1).data().toString(), QStringLiteral("Kazánház"));
+      QVERIFY(model->index(parentRow, 1).data().isNull());
+    }
+    QCOMPARE(grid->isColumnHidden(1), !shown);
+
+    setTree(shown ? 0 : 1);
+    QCOMPARE(grid->isColumnHidden(1), shown);
+    setTree(tree);
+    QCOMPARE(grid->isColumnHidden(1), !shown);
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
+  }
+
   void lineNames_data() {
     QTest::addColumn<QString>("kind");
     for (const QString &k : kKinds)
