@@ -18,9 +18,7 @@
 #include "ProgramDir.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
-#include "StackPage.h"
 #include "StartUp.h"
-#include "ValuesNowView.h"
 #include "Wait.h"
 #include "WindowTools.h"
 
@@ -226,8 +224,9 @@ TMainForm::TMainForm(QWidget *parent)
   // The PLC window's settings open the editor as "Módosít" of the PLC tab does.
   commWindows->EditPlc = [this](int plcId) {
     TDataSet *plc = context.Data ? context.Data->PlcT() : nullptr;
-    if (PlcTabPage && plc && plc->Active() && plc->Locate(QStringLiteral("ID"), plcId))
-      PlcTabPage->ModPlcBtnClick();
+    TPlcTab *tab = commPages ? commPages->PlcTabPage() : nullptr;
+    if (tab && plc && plc->Active() && plc->Locate(QStringLiteral("ID"), plcId))
+      tab->ModPlcBtnClick();
   };
   commWindows->Help = [this](const QString &keyword) { shellServices->HH(keyword); };
   scanCycle->SetExceptionHandler(
@@ -428,7 +427,7 @@ void TMainForm::BuildWidgets() {
   SetPages = new QTabWidget(SettingsTab);
   SetPages->setObjectName(QStringLiteral("SetPages"));
   QWidget *general = NewPage(SetPages, "GeneralSetPage", QStringLiteral("Általános"));
-  BuildPhoneBoxes(NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon")));
+  NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon"));
   // The events page: its parts add themselves to its layout, from the top.
   QWidget *eventPage = NewPage(SetPages, "EventSetPage", QStringLiteral("Események"));
   new QVBoxLayout(eventPage);
@@ -463,6 +462,9 @@ void TMainForm::BuildWidgets() {
   layout->addWidget(ErrorPanel);
   layout->addLayout(toolBar);
   layout->addWidget(BuildAlarmWidgets(central), 1);
+  alarmPages = std::make_unique<TAlarmPages>(*Pages, *AlarmTab, *SetPages, alarmPagesHost);
+  commPages = std::make_unique<TCommPages>(*PLCTab, *SimulatorTab, plcTabHost);
+  runtimePages = std::make_unique<TRuntimePages>(*AktualTab, *VeremTab);
   setCentralWidget(central);
 
   QMenu *dbMenu = menuBar()->addMenu(QStringLiteral("Adatbázis"));
@@ -534,33 +536,11 @@ void TMainForm::SetData(IDmData *d) {
 }
 
 void TMainForm::BuildDataPages(TDm *dm) {
-  delete PlcTabPage;
-  PlcTabPage = nullptr;
-  PlcView = nullptr;
   // The builder shows the tables of the data module it was made with.
-  delete expressionForm;
-  expressionForm = nullptr;
-  delete SimulatorPage;
-  SimulatorPage = nullptr;
-  delete StackPage;
-  StackPage = nullptr;
-  delete ValuesNowView;
-  ValuesNowView = nullptr;
-  BuildAlarmPages(dm);
-  BuildEventsPage(dm);
-  BuildMonitorPage(dm);
-  BuildEmailPage(dm);
-  if (!dm)
-    return;
-  ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);
-  AktualTab->layout()->addWidget(ValuesNowView);
-  PlcTabPage = new TPlcTab(*dm, plcTabHost, serialPorts, PLCTab);
-  PLCTab->layout()->addWidget(PlcTabPage);
-  PlcView = PlcTabPage->PlcView;
-  SimulatorPage = new TSimulatorPage(*dm, SimulatorTab);
-  SimulatorTab->layout()->addWidget(SimulatorPage);
-  StackPage = new TStackPage(*dm, *recordEditor, VeremTab);
-  VeremTab->layout()->addWidget(StackPage);
+  expressionForm.reset();
+  alarmPages->Rebuild(dm);
+  commPages->Rebuild(dm);
+  runtimePages->Rebuild(dm, *recordEditor);
 }
 
 void TMainForm::StatusInfoSizeing() {
@@ -790,12 +770,12 @@ void TMainForm::FirstActivation() {
   run.OldMin = QTime::currentTime().minute();
   SetPages->setCurrentIndex(0);
   LogoBoxSetInf(QStringLiteral("GSM soros port nyitás"), 4);
-  RestorePhoneBoxes();
+  alarmPages->RestorePhoneBoxes();
   // From here each step that reads the project or a subsystem is guarded on its own: one that
   // fails (a read-only project, a damaged table) is reported with its text and the rest of the
   // start-up runs, up to the scan.
   GuardedStep(QStringLiteral("Hiba a GSM modem indításakor. "), [&] {
-    if (haveSettings && (Telefonalhat->isChecked() || SMStKuldhet->isChecked()) &&
+    if (haveSettings && (alarmPages->Telefonalhat().isChecked() || alarmPages->SMStKuldhet().isChecked()) &&
         settings->FieldByName("GsmModem").AsBoolean())
       alarms->StartModem();
   });
@@ -817,7 +797,7 @@ void TMainForm::FirstActivation() {
   run.TelefonSzabad = 1;
   // From now on identifiers may hold points and accented letters.
   Calc.SetVarNameLiterals(Calc.VarNameLiterals() + ExtraVarNameLiterals());
-  ConnectPhoneBoxes();
+  alarmPages->ConnectPhoneBoxes();
   Pages->setEnabled(false);
   LogoBoxSetInf(QStringLiteral("Térkép elemek betöltése..."), 3);
   if (haveSettings)

@@ -5,12 +5,14 @@
 // keep the widgets, the life cycle and the close steps; MainFormRoot.cpp the composition.
 #pragma once
 
+#include "AlarmPages.h"
 #include "Alarms.h"
 #include "ArtFormula.h"
 #include "BackupRepair.h"
 #include "CalcValue.h"
 #include "ChartHandlers.h"
 #include "CommContext.h"
+#include "CommPages.h"
 #include "Compaction.h"
 #include "DataMonitor.h"
 #include "DbMenuCommands.h"
@@ -29,6 +31,7 @@
 #include "RunState.h"
 #include "RuntimeContext.h"
 #include "RuntimeEngine.h"
+#include "RuntimePages.h"
 #include "SavedVarChooser.h"
 #include "ScanCycle.h"
 #include "Screens.h"
@@ -62,27 +65,13 @@ class QToolButton;
 
 namespace tarvindo {
 
-class TAlarmSoundSettings;
 class TdkTreeBox;
 class TAlarmForm;
 class TAlarmList;
 class TCommWindows;
-class TEventsPage;
 class TDm;
-class TEventSettings;
 class TfrmMemMon;
-class TGsmPage;
 class TLogoBox;
-class TMonitorPage;
-class TEmailPage;
-class TNyugtazasFeltetel;
-class TPlcView;
-class TSimulatorPage;
-class TSpeechSettings;
-class TStackPage;
-class TTelefonTab;
-class TCallPages;
-class TValuesNowView;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -131,6 +120,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Throws the failures of the data store, the folder and the file.
   QString SaveMonitorCSV();
   IPlcPorts &PlcPorts() { return *plcPorts; }
+  // The subsystems' pages in the window's tabs, each built over the data module attached.
+  TAlarmPages &AlarmPages() { return *alarmPages; }
+  TCommPages &CommPages() { return *commPages; }
+  TRuntimePages &RuntimePages() { return *runtimePages; }
   // MakeEmail and QueryUnsentMails.
   IMailQueue &MailQueue() { return *mailQueue; }
   // TorzsNewRecord, TorzsModRecord and TorzsDelRecord.
@@ -142,8 +135,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   void ScreenShotActiveWindow(const QString &fileName);
   // The pages the mails' screenshots show.
   IEmailPages &EmailPages() { return emailPages; }
-  // The page "Email" of the settings, while a data module is attached.
-  TEmailPage *EmailPage = nullptr;
 
   // --- Life cycle ------------------------------------------------------------------------------
   void FormActivate();
@@ -258,7 +249,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The expression builder on the text of the field 'fieldName' of 'dataSet' (made at its first
   // use and kept); nothing without a data module.
   void EditFieldExpression(TDataSet &dataSet, const QString &fieldName, bool onlyOne);
-  TExpressionForm *ExpressionForm() const { return expressionForm; }
+  TExpressionForm *ExpressionForm() const { return expressionForm.get(); }
   // What the expression editors check their text with (ShowExpressionCheck).
   IExpressionCheck &ExpressionCheck() { return expressionHost; }
   // Change handler of an expression editor: its text turns red while the expression fails.
@@ -332,17 +323,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *GrafikonTab;
   QWidget *SettingsTab;
   QWidget *AktualTab;
-  TValuesNowView *ValuesNowView = nullptr; // while a data module is attached
   QWidget *SimulatorTab;
-  TSimulatorPage *SimulatorPage = nullptr; // while a data module is attached
   QWidget *PLCTab;
-  TPlcTab *PlcTabPage = nullptr; // while a data module is attached
-  TPlcView *PlcView = nullptr;   // the grid of PlcTabPage
-  QWidget *ModemTab;             // "Gsm"
-  TGsmPage *GsmPage = nullptr;   // while a data module is attached
+  QWidget *ModemTab; // "Gsm"
   QWidget *VeremTab;
-  TStackPage *StackPage = nullptr; // while a data module is attached
-  QAction *Szimultor2;             // in the main menu and in PopupMenu1
+  QAction *Szimultor2; // in the main menu and in PopupMenu1
   QMenu *PopupMenu1;
   QTabWidget *NevjegyPages;
   QTabWidget *MapPages;
@@ -377,25 +362,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   QToolButton *SimulatorBtn;
   QButtonGroup *RunModeGroup;
   QToolButton *HVACImportBtn;
-  QCheckBox *Telefonalhat; // "Telefon hívás engedélyezve", on the phone page
-  QCheckBox *SMStKuldhet;  // "SMS küldés engedélyezve", on the phone page
   QDoubleSpinBox *ScanTimeSpin;
-  // The acknowledgement condition on the general settings page, while a data module is attached.
-  TNyugtazasFeltetel *NyugtazasFeltetel = nullptr;
-  // The alarm sounds on the events settings page, while a data module is attached.
-  TAlarmSoundSettings *AlarmSoundSettings = nullptr;
-  // The pages "Telefon" and "Események" of the settings, while a data module is attached.
-  TTelefonTab *TelefonTab = nullptr;
-  // The speech settings on the phone page, below the boxes that enable calls and SMS.
-  TSpeechSettings *SpeechSettings = nullptr;
-  // The call queue and the outgoing calls, below the phone tables.
-  TCallPages *CallPages = nullptr;
-  TEventSettings *EventSettings = nullptr;
-  // The page "Események" and its grids (while a data module is attached).
+  // The page "Események", which the alarm subsystem's pages fill.
   QWidget *AlarmTab = nullptr;
-  TEventsPage *EventsPage = nullptr;
-  // The page "Adat monitor" of the settings, while a data module is attached.
-  TMonitorPage *MonitorPage = nullptr;
   // The left panel beside Pages with the alarm list and the event list.
   QWidget *MapsTreePanel = nullptr;
   TAlarmList *AlarmsMemo = nullptr;
@@ -698,36 +667,13 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   // The PLC and port lists over 'dm', or none without one; then the pages over its tables.
   void AttachDataModule(TDm *dm);
-  // The acknowledgement condition's edit on the general settings page and the alarm sounds on the
-  // events page, over the settings of 'dm' (none without one).
-  void AttachAlarmSettings(TDm *dm);
-  // The speech settings on the phone page, over the speech object SpVoice.
-  void AttachSpeechSettings(TDm *dm);
-  // The boxes that enable calls and SMS, in a block of their own on the phone page 'page'.
-  void BuildPhoneBoxes(QWidget *page);
-  // The boxes' state stored on this computer (ini file), put back without asking anything.
-  void RestorePhoneBoxes();
-  // Their click handlers, each storing the state it leaves.
-  void ConnectPhoneBoxes();
-  void StorePhoneBoxes();
-  // The modem's settings page over the settings of 'dm' (none without one).
-  void AttachModemSettings(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);
-  // The phone and event pages of the settings over 'dm' (none without one), with the form's record
-  // editor.
-  void BuildAlarmPages(TDm *dm);
   // The page "Események" and the left panel with the alarm and event lists; Pages and the panel
   // side by side in the widget returned.
   QWidget *BuildAlarmWidgets(QWidget *parent);
-  // The events page over 'dm' (none without one).
-  void BuildEventsPage(TDm *dm);
-  // The data monitors' page of the settings over 'dm' (none without one).
-  void BuildMonitorPage(TDm *dm);
   // The alarm window, the lists and the refresh timer handed to the alarm engine.
   void ConnectAlarmViews();
-  // The events page hears whether Pages shows it; a failure is reported.
-  void EventsPageShown();
   // The PLC panels of the status bar in their PLC's error colour.
   void PaintPlcPanels();
   // The PLC and port lists, and the runtime engine, are this form's own over the attached data
@@ -750,9 +696,30 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormExpressionHost expressionHost{*this};
   TFormPlcTabHost plcTabHost{*this};
   TFormAlarmsHost alarmsHost{*this};
+  // What the alarm subsystem's pages ask of the station.
+  class TFormAlarmPagesHost : public IAlarmPagesHost {
+   public:
+    explicit TFormAlarmPagesHost(TMainForm &form) : form(form) {}
+    IAlarms &Alarms() override { return *form.alarms; }
+    IAlarmExpressions &AlarmExpressions() override { return form.alarmsHost; }
+    IRecordEditor &RecordEditor() override { return *form.recordEditor; }
+    IMailQueue &MailQueue() override { return *form.mailQueue; }
+    ISavedVarChooser &SavedVarChooser() override { return *form.savedVarChooser; }
+    TRunState &Run() override { return form.run; }
+    TSpVoice *SpVoice() override;
+    QObject *MessageTarget() override { return &form; }
+    QString SaveMonitorCSV() override { return form.SaveMonitorCSV(); }
+    int UserRights() override { return form.UserNowTRights(); }
+    void ShowSettingsTab() override;
+    void HH(const QString &keyword) override;
+    void WErrorInfo(const QString &text) override { form.WErrorInfo(text); }
+
+   private:
+    TMainForm &form;
+  };
+  TFormAlarmPagesHost alarmPagesHost{*this};
   QPointer<TAlarmForm> alarmForm;
-  TSystemSerialPorts serialPorts;
-  TExpressionForm *expressionForm = nullptr; // a child of the form once made
+  std::unique_ptr<TExpressionForm> expressionForm; // a child of the form once made
   std::unique_ptr<TCommWindows> commWindows;
 
   // One object per subsystem.
@@ -770,6 +737,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TDataMonitors> dataMonitors;
   std::unique_ptr<ISavedVarChooser> savedVarChooser;
   std::unique_ptr<TVarUndo> varUndo;
+  // One page set per subsystem, over the data module attached.
+  std::unique_ptr<TAlarmPages> alarmPages;
+  std::unique_ptr<TCommPages> commPages;
+  std::unique_ptr<TRuntimePages> runtimePages;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;
@@ -812,7 +783,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormExportStandIn formExport;
   // The real queue over the form's pages, the alarms' texts and the data monitors.
   void ComposeMailQueue();
-  void BuildEmailPage(TDm *dm);
 
   // CompactDat of the periodic duties, over the mail queue it was made with.
   std::unique_ptr<TDataCompaction> compaction;

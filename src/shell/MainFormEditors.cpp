@@ -20,7 +20,7 @@ void TMainForm::EditFieldExpression(TDataSet &dataSet, const QString &fieldName,
   if (!dm)
     return;
   if (!expressionForm)
-    expressionForm = new TExpressionForm(*dm, expressionHost, this);
+    expressionForm = std::make_unique<TExpressionForm>(*dm, expressionHost, this);
   tarvindo::EditFieldExpression(*expressionForm, dataSet, fieldName, onlyOne);
 }
 

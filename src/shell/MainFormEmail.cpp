@@ -2,8 +2,6 @@
 // itself and the composition of the queue.
 #include "MainForm.h"
 
-#include "EmailPage.h"
-
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -18,20 +16,6 @@ void TMainForm::ComposeMailQueue() {
   mailQueue =
       std::make_unique<TEmailQueue>(context, emailPages, formExport, *dataMonitors,
                                     [this](const QString &text) { return alarms->ExpandAlarmText(text); });
-}
-
-void TMainForm::BuildEmailPage(TDm *dm) {
-  if (EmailPage) {
-    SetPages->removeTab(SetPages->indexOf(EmailPage));
-    delete EmailPage;
-    EmailPage = nullptr;
-  }
-  if (!dm)
-    return;
-  EmailPage = new TEmailPage(
-      *dm, *recordEditor, *mailQueue, run, [this] { Pages->setCurrentWidget(SettingsTab); },
-      [this] { return UserNowTRights(); });
-  SetPages->addTab(EmailPage, QStringLiteral("Email"));
 }
 
 void TMainForm::ScreenShotActiveWindow(const QString &fileName) {

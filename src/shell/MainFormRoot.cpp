@@ -22,7 +22,6 @@
 #include "RebootWindow.h"
 #include "SaveDataPCForm.h"
 #include "SpVoice.h"
-#include "SpeechSettings.h"
 #include "StartUp.h"
 #include "UserForm.h"
 #include "ValueFormat.h"
@@ -54,7 +53,8 @@ void TMainForm::ComposeSubsystems() {
   shellServices = std::make_unique<TShellStandIn>(context, *this);
   recordEditor = std::make_unique<TRecordEditorStandIn>(this, [this](const QString &component) -> TDataSet * {
     // The e-mail page's lookup queries, which the data module does not hold.
-    if (TDataSet *q = EmailPage ? EmailPage->LookupQuery(component) : nullptr)
+    TEmailPage *emailPage = alarmPages ? alarmPages->EmailPage() : nullptr;
+    if (TDataSet *q = emailPage ? emailPage->LookupQuery(component) : nullptr)
       return q;
     TDm *dm = context.Data ? context.Data->Dm() : nullptr;
     return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
@@ -90,20 +90,20 @@ void TMainForm::Attach(std::unique_ptr<IRuntimeEngine> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
   // The modem's settings page works on the modem it was made with.
-  const bool modemPage = GsmPage;
+  const bool modemPage = alarmPages && alarmPages->GsmPage();
   if (modemPage)
-    AttachModemSettings(nullptr);
+    alarmPages->RebuildModemPage(nullptr);
   alarms = std::move(s);
   context.Modem = &alarms->Modem();
   // The speech object is the new subsystem's, once the form has one.
   if (SpVoice) {
     SpVoice = alarms->CreateSpVoice();
-    if (SpeechSettings)
-      SpeechSettings->SetVoice(qobject_cast<TSpVoice *>(SpVoice));
+    if (alarmPages)
+      alarmPages->SetVoice(qobject_cast<TSpVoice *>(SpVoice));
   }
   ConnectAlarmViews();
   if (modemPage)
-    AttachModemSettings(context.Data ? context.Data->Dm() : nullptr);
+    alarmPages->RebuildModemPage(context.Data ? context.Data->Dm() : nullptr);
 }
 void TMainForm::Attach(std::unique_ptr<IScreens> s) {
   screens = std::move(s);
@@ -123,10 +123,11 @@ void TMainForm::Attach(std::unique_ptr<IShellServices> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IMailQueue> s) {
   // The e-mail page sends through the queue it was made with.
-  if (EmailPage)
-    BuildEmailPage(nullptr);
+  if (alarmPages && alarmPages->EmailPage())
+    alarmPages->RebuildEmailPage(nullptr);
   mailQueue = std::move(s);
-  BuildEmailPage(context.Data ? context.Data->Dm() : nullptr);
+  if (alarmPages)
+    alarmPages->RebuildEmailPage(context.Data ? context.Data->Dm() : nullptr);
 }
 void TMainForm::Attach(std::unique_ptr<IRecordEditor> s) {
   recordEditor = std::move(s);
@@ -223,8 +224,6 @@ void TMainForm::AttachDataModule(TDm *dm) {
       Attach(std::unique_ptr<IPlcPorts>(std::make_unique<TPlcPortsStandIn>()));
   }
   BuildDataPages(dm);
-  AttachAlarmSettings(dm);
-  AttachModemSettings(dm);
   StatusInfoSizeing();
 }
 

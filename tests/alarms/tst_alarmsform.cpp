@@ -135,17 +135,18 @@ void TestAlarmsForm::mainFormRunsTheEngine() {
   QCOMPARE(project.Texts(dm.ConnectData, QStringLiteral("SELECT Message2 FROM Alarms ORDER BY ID")),
            (QStringList{"Próba 42", "Nyugtázás térképen."}));
 
-  QVERIFY(form.NyugtazasFeltetel);
-  QCOMPARE(form.NyugtazasFeltetel->parentWidget()->objectName(), QStringLiteral("GeneralSetPage"));
+  QVERIFY(form.AlarmPages().NyugtazasFeltetel());
+  QCOMPARE(form.AlarmPages().NyugtazasFeltetel()->parentWidget()->objectName(),
+           QStringLiteral("GeneralSetPage"));
   fixture::WhenModal<TExpressionForm>([](TExpressionForm &builder) {
     builder.Edit1->setPlainText(QStringLiteral("sv_NyugtazniKell>0"));
     builder.accept();
   });
-  form.NyugtazasFeltetel->Button()->click();
+  form.AlarmPages().NyugtazasFeltetel()->Button()->click();
   QCOMPARE(project.Texts(dm.Connection, QStringLiteral("SELECT AcknoledgeEvent FROM Settings")),
            QStringList{"sv_NyugtazniKell>0"});
   form.SetData(nullptr);
-  QVERIFY(!form.NyugtazasFeltetel);
+  QVERIFY(!form.AlarmPages().NyugtazasFeltetel());
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
 }
 
@@ -235,8 +236,8 @@ void TestAlarmsForm::soundsInTheMainForm() {
   QCOMPARE(form.BeepTimer()->interval(), 800);
   QCOMPARE(form.EventBeepTimer()->interval(), 200);
 
-  QVERIFY(form.AlarmSoundSettings);
-  QWidget *page = form.AlarmSoundSettings->parentWidget();
+  QVERIFY(form.AlarmPages().AlarmSoundSettings());
+  QWidget *page = form.AlarmPages().AlarmSoundSettings()->parentWidget();
   QCOMPARE(page->objectName(), QStringLiteral("EventSetPage"));
   QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(page)), QStringLiteral("Események"));
 
@@ -246,10 +247,10 @@ void TestAlarmsForm::soundsInTheMainForm() {
   settings.FieldByName("EventSound").SetAsString(tone);
   settings.FieldByName("AlarmNino").SetAsBoolean(true);
   settings.Post();
-  QCOMPARE(form.AlarmSoundSettings->AlarmSound->text(), tone);
+  QCOMPARE(form.AlarmPages().AlarmSoundSettings()->AlarmSound->text(), tone);
   // The tests play once each, the alarm sound's on the event sound's player.
-  form.AlarmSoundSettings->SpeedButton1->click();
-  form.AlarmSoundSettings->SpeedButton2->click();
+  form.AlarmPages().AlarmSoundSettings()->SpeedButton1->click();
+  form.AlarmPages().AlarmSoundSettings()->SpeedButton2->click();
   QTest::qWait(600);
   QCOMPARE(alarms.Sounds().PlayedCount, 0);
 
@@ -316,22 +317,22 @@ void TestAlarmsForm::mainFormShowsTheLines() {
   // Another page shown: the timer's run re-queries nothing.
   form.EventRefreshTimerTimer();
   QVERIFY(!form.EventRefreshTimer->isActive());
-  QVERIFY(!form.EventsPage->EventQ().Active());
+  QVERIFY(!form.AlarmPages().EventsPage()->EventQ().Active());
   form.Pages->setCurrentWidget(form.AlarmTab);
-  form.EventsPage->EventViewTabPC->setCurrentIndex(1);
-  QCOMPARE(form.EventsPage->AlarmsGrid->View->model()->rowCount(), 2);
-  QCOMPARE(form.EventsPage->AlarmGrid->model()->rowCount(), 1);
+  form.AlarmPages().EventsPage()->EventViewTabPC->setCurrentIndex(1);
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmsGrid->View->model()->rowCount(), 2);
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmGrid->model()->rowCount(), 1);
   x.Locate(QStringLiteral("ID"), 1);
   x.Edit();
   x.FieldByName("ExpOn").SetAsString(QStringLiteral("2<1"));
   x.Post();
   form.WMScanDone(1);
   QVERIFY(form.EventRefreshTimer->isActive());
-  QCOMPARE(form.EventsPage->AlarmsGrid->View->model()->rowCount(), 2);
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmsGrid->View->model()->rowCount(), 2);
   form.EventRefreshTimerTimer();
-  QCOMPARE(form.EventsPage->AlarmsGrid->View->model()->rowCount(), 3);
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmsGrid->View->model()->rowCount(), 3);
   form.Pages->setCurrentIndex(0);
-  QVERIFY(!form.EventsPage->EventQ().Active());
+  QVERIFY(!form.AlarmPages().EventsPage()->EventQ().Active());
   // The main window's error line (it takes the error channel's reports over from the project).
   QCOMPARE(form.ErrorInfo->text(), QString());
 
@@ -342,22 +343,23 @@ void TestAlarmsForm::mainFormShowsTheLines() {
   form.Pages->setCurrentWidget(form.AlarmTab);
   QVERIFY2(form.ErrorInfo->text().startsWith(QStringLiteral("Hiba onPagesChange: ")),
            qPrintable(form.ErrorInfo->text()));
-  QVERIFY(!form.EventsPage->EventQ().Active());
+  QVERIFY(!form.AlarmPages().EventsPage()->EventQ().Active());
   // Back again, the page shows its rows.
   dm.ConnectData.Open();
   form.ErrorInfo->SetReport(QString());
   form.Pages->setCurrentIndex(0);
   form.Pages->setCurrentWidget(form.AlarmTab);
   QCOMPARE(form.ErrorInfo->text(), QString());
-  QVERIFY(form.EventsPage->EventQ().Active());
-  QVERIFY(form.EventsPage->AlarmViewRows());
-  QCOMPARE(form.EventsPage->AlarmGrid->model(), form.EventsPage->AlarmViewRows());
-  QCOMPARE(form.EventsPage->AlarmGrid->model()->rowCount(), 1);
+  QVERIFY(form.AlarmPages().EventsPage()->EventQ().Active());
+  QVERIFY(form.AlarmPages().EventsPage()->AlarmViewRows());
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmGrid->model(),
+           form.AlarmPages().EventsPage()->AlarmViewRows());
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmGrid->model()->rowCount(), 1);
 
   form.SetAlarmForm(nullptr);
   QVERIFY(!window.Help);
   form.SetData(nullptr);
-  QVERIFY(!form.EventsPage);
+  QVERIFY(!form.AlarmPages().EventsPage());
 }
 
 // The phone page's speech settings over the window's TAlarms: its voices listed with the stored
@@ -377,7 +379,7 @@ void TestAlarmsForm::speechSettings() {
   form.Attach(std::unique_ptr<IAlarms>(std::move(owned)));
   form.SetData(&data);
   QCOMPARE(form.SpVoice, static_cast<QObject *>(&alarms.Voice()));
-  TSpeechSettings *page = form.SpeechSettings;
+  TSpeechSettings *page = form.AlarmPages().SpeechSettings();
   QVERIFY(page);
   QCOMPARE(page->parentWidget()->objectName(), QStringLiteral("PhoneSetPage"));
   TDataSet &settings = dm.DataSet(QStringLiteral("SettingsT"));

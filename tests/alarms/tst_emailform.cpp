@@ -128,7 +128,7 @@ void TestEmailForm::emailPage() {
   TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
   TDmData data(*p.dm);
   form.SetData(&data);
-  TEmailPage *page = form.EmailPage;
+  TEmailPage *page = form.AlarmPages().EmailPage();
   QVERIFY(page);
   QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(page)), QStringLiteral("Email"));
   QStringList told;
@@ -206,7 +206,7 @@ void TestEmailForm::emailPage() {
   page->NoMailInAdminBox->setChecked(true);
   QVERIFY(p.dm->DataSet(QStringLiteral("SettingsT")).FieldByName("NoMailInAdmin").AsBoolean());
   form.SetData(nullptr);
-  QVERIFY(!form.EmailPage);
+  QVERIFY(!form.AlarmPages().EmailPage());
 }
 
 // The password box shows nothing of the stored password; a typed one and the clear text of an old
@@ -216,7 +216,7 @@ void TestEmailForm::smtpPassword() {
   TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
   TDmData data(*p.dm);
   form.SetData(&data);
-  TSmtpPanel *panel = form.EmailPage->SMTPpanel;
+  TSmtpPanel *panel = form.AlarmPages().EmailPage()->SMTPpanel;
   TDataSet &settings = p.dm->DataSet(QStringLiteral("SettingsT"));
   QCOMPARE(panel->SmtpPwdEdit->echoMode(), QLineEdit::Password);
   QCOMPARE(panel->SmtpTimeOutSpin->singleStep(), 100);
@@ -263,7 +263,7 @@ void TestEmailForm::smtpDefaults() {
   TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
   TDmData data(*p.dm);
   form.SetData(&data);
-  TSmtpPanel *panel = form.EmailPage->SMTPpanel;
+  TSmtpPanel *panel = form.AlarmPages().EmailPage()->SMTPpanel;
   TDataSet &settings = p.dm->DataSet(QStringLiteral("SettingsT"));
   {
     TIniFile ini(ProgramIniPath());
@@ -310,7 +310,7 @@ void TestEmailForm::smtpDefaults() {
   QVERIFY(IsSealedSecret(pwd));
   QCOMPARE(OpenSecret(pwd), QStringLiteral("Telep-jelszó"));
   QVERIFY(settings.FieldByName("NoMailInAdmin").AsBoolean());
-  QVERIFY(form.EmailPage->NoMailInAdminBox->isChecked());
+  QVERIFY(form.AlarmPages().EmailPage()->NoMailInAdminBox->isChecked());
   QCOMPARE(settings.FieldByName("SmtpHdrFrom").AsString(),
            pendingEdit ? QStringLiteral("állomás@telep.hu") : QString());
   const QString inIni =

@@ -107,30 +107,31 @@ void TestModemForm::phoneBoxes() {
     form.SetData(&data);
     QWidget *phonePage = form.SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
     QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(phonePage)), QStringLiteral("Telefon"));
-    QVERIFY(phonePage->isAncestorOf(form.Telefonalhat) && phonePage->isAncestorOf(form.SMStKuldhet));
-    QCOMPARE(form.Telefonalhat->text(), QStringLiteral("Telefon hívás engedélyezve"));
-    QCOMPARE(form.SMStKuldhet->text(), QStringLiteral("SMS küldés engedélyezve"));
+    QVERIFY(phonePage->isAncestorOf(&form.AlarmPages().Telefonalhat()) &&
+            phonePage->isAncestorOf(&form.AlarmPages().SMStKuldhet()));
+    QCOMPARE(form.AlarmPages().Telefonalhat().text(), QStringLiteral("Telefon hívás engedélyezve"));
+    QCOMPARE(form.AlarmPages().SMStKuldhet().text(), QStringLiteral("SMS küldés engedélyezve"));
     {
       TQuestionWatch none(QMessageBox::Cancel);
       form.FormActivate();
       form.Timer1()->stop();
       QCOMPARE(none.asked, QStringList());
     }
-    QVERIFY(form.Telefonalhat->isChecked() && form.SMStKuldhet->isChecked());
+    QVERIFY(form.AlarmPages().Telefonalhat().isChecked() && form.AlarmPages().SMStKuldhet().isChecked());
     QCOMPARE(fake.Commands(), dialogue);
 
     {
       TQuestionWatch cancel(QMessageBox::Cancel);
-      form.Telefonalhat->click();
+      form.AlarmPages().Telefonalhat().click();
       QCOMPARE(cancel.asked, QStringList{"Letiltja a telefon hívásokat?"});
-      QVERIFY(form.Telefonalhat->isChecked());
+      QVERIFY(form.AlarmPages().Telefonalhat().isChecked());
     }
     {
       TQuestionWatch yes(QMessageBox::Yes);
-      form.SMStKuldhet->click();
-      form.Telefonalhat->click();
+      form.AlarmPages().SMStKuldhet().click();
+      form.AlarmPages().Telefonalhat().click();
       QCOMPARE(yes.asked, (QStringList{"Letiltja az SMS küldéseket?", "Letiltja a telefon hívásokat?"}));
-      QVERIFY(!form.SMStKuldhet->isChecked() && !form.Telefonalhat->isChecked());
+      QVERIFY(!form.AlarmPages().SMStKuldhet().isChecked() && !form.AlarmPages().Telefonalhat().isChecked());
     }
     const QStringList changes = project.Texts(
         dm.ConnectData,
@@ -150,15 +151,15 @@ void TestModemForm::phoneBoxes() {
     form.Timer1()->stop();
     QCOMPARE(none.asked, QStringList());
   }
-  QVERIFY(!form.Telefonalhat->isChecked() && !form.SMStKuldhet->isChecked());
+  QVERIFY(!form.AlarmPages().Telefonalhat().isChecked() && !form.AlarmPages().SMStKuldhet().isChecked());
   WaitProcessingEvents(50);
   QCOMPARE(fake.Received, QStringList());
   QVERIFY(!ModemOf(form).GsmOpen());
 
   TQuestionWatch yes(QMessageBox::Yes);
-  form.SMStKuldhet->click();
+  form.AlarmPages().SMStKuldhet().click();
   QCOMPARE(yes.asked, QStringList{"Engedélyezi az SMS küldéseket?"});
-  QVERIFY(form.SMStKuldhet->isChecked());
+  QVERIFY(form.AlarmPages().SMStKuldhet().isChecked());
   QCOMPARE(fake.Commands(), dialogue);
   QVERIFY(ModemOf(form).GsmOpen());
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
@@ -185,7 +186,7 @@ void TestModemForm::gsmPage() {
   TDmData data(dm);
   TMainForm form;
   form.SetData(&data);
-  TGsmPage *page = form.GsmPage;
+  TGsmPage *page = form.AlarmPages().GsmPage();
   QVERIFY(page);
   QVERIFY(form.ModemTab->isAncestorOf(page));
   QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.ModemTab)), QStringLiteral("Gsm"));
@@ -294,7 +295,7 @@ void TestModemForm::gsmPage() {
   QCOMPARE(callPages->tabText(1), QStringLiteral("Kimenő hívások"));
 
   form.SetData(nullptr);
-  QVERIFY(!form.GsmPage);
+  QVERIFY(!form.AlarmPages().GsmPage());
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
 }
 
@@ -306,7 +307,7 @@ void TestModemForm::seeMeBoxes() {
   TDmData data(dm);
   TMainForm form;
   form.SetData(&data);
-  TGsmPage *page = form.GsmPage;
+  TGsmPage *page = form.AlarmPages().GsmPage();
   QVERIFY(page);
   QCOMPARE(page->SeeMeSmsCheck->text(), QStringLiteral("SeeMe SMS küldés"));
   QCOMPARE(page->SeeMeKeyEdit->echoMode(), QLineEdit::Password);

@@ -269,11 +269,11 @@ void TestMonitorPage::mainForm() {
   monitor.Refresh();
   TDmData data(*p.dm);
   form.SetData(&data);
-  QVERIFY(form.MonitorPage);
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.MonitorPage->parentWidget())),
+  QVERIFY(form.AlarmPages().MonitorPage());
+  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.AlarmPages().MonitorPage()->parentWidget())),
            QStringLiteral("Adat monitor"));
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.CancelBtn->click(); });
-  form.MonitorPage->findChild<QPushButton *>(QStringLiteral("NewMonitorBtn"))->click();
+  form.AlarmPages().MonitorPage()->findChild<QPushButton *>(QStringLiteral("NewMonitorBtn"))->click();
   QCoreApplication::sendPostedEvents(&form);
   QCOMPARE(designer->entered, 1);
   const QString file = form.SaveMonitorCSV();
@@ -283,7 +283,7 @@ void TestMonitorPage::mainForm() {
   QVERIFY(csv.open(QIODevice::ReadOnly));
   QCOMPARE(csv.readAll(), QByteArray("Idopont\t\r\n"));
   form.SetData(nullptr);
-  QVERIFY(!form.MonitorPage);
+  QVERIFY(!form.AlarmPages().MonitorPage());
 }
 
 QTEST_MAIN(TestMonitorPage)

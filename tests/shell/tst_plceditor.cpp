@@ -409,7 +409,7 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
   TDmData data(p.dm);
   form.SetData(&data);
   form.CreatePLCList();
-  QVERIFY(form.PlcTabPage);
+  QVERIFY(form.CommPages().PlcTabPage());
   // Off line: a scan start rebuilds the lists after a saved row and scans no port.
   form.Run().RunMode = rmOffLine;
 
@@ -418,7 +418,7 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
     QTest::keyClicks(e.NameEdit, QStringLiteral("SIM2"));
     e.OkBtn->click();
   });
-  form.PlcTabPage->UjPlcBtn->click();
+  form.CommPages().PlcTabPage()->UjPlcBtn->click();
   // The lists follow at the top of the next scan start.
   QCOMPARE(int(form.PlcPorts().PlcList().size()), 1);
   form.ScanCycle()->WMStartScan();
@@ -446,7 +446,7 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
     asked = box.text();
     box.button(QMessageBox::Yes)->click();
   });
-  form.PlcTabPage->DelPlcBtn->click();
+  form.CommPages().PlcTabPage()->DelPlcBtn->click();
   QVERIFY2(asked.startsWith(QStringLiteral("Biztos benne?")), qPrintable(asked));
   QVERIFY(!plcs.Locate(QStringLiteral("ID"), sim));
 }
@@ -469,7 +469,7 @@ void TestPlcEditor::mainFormUndoesPlcChanges() {
   form.SetData(&data);
   form.CreatePLCList();
   form.Run().RunMode = rmOffLine;
-  TPlcTab &tab = *form.PlcTabPage;
+  TPlcTab &tab = *form.CommPages().PlcTabPage();
   const auto names = [&] {
     QStringList out;
     QSqlQuery q = p.dm.Connection.Exec(QStringLiteral("SELECT ID || ':' || Name FROM Plc ORDER BY ID"));

@@ -288,13 +288,13 @@ void TestPlcWindows::mainFormRunsThePlcsOfTheProject() {
   QCOMPARE(form.StatusInfo.size(), 2);
   QCOMPARE(form.StatusInfo[0]->text(), QStringLiteral("SIM1"));
   QCOMPARE(int(form.PortList().size()), 1);
-  QVERIFY(form.PlcView);
-  QCOMPARE(form.PlcView->model()->rowCount(), 1);
-  emit form.PlcView->doubleClicked(form.PlcView->model()->index(0, 0));
+  QVERIFY(form.CommPages().PlcView());
+  QCOMPARE(form.CommPages().PlcView()->model()->rowCount(), 1);
+  emit form.CommPages().PlcView()->doubleClicked(form.CommPages().PlcView()->model()->index(0, 0));
   QVERIFY(form.CommWindows().PlcWindowOf(form.PlcPorts().GetPLCForm(sim)));
   form.Szimultor2Click();
   QCOMPARE(form.Pages->currentWidget(), form.SimulatorTab);
-  QVERIFY(form.SimulatorPage);
+  QVERIFY(form.CommPages().SimulatorPage());
 
   // A PLC saved in the table takes effect at the top of the next scan start.
   plcT.Append();
@@ -348,8 +348,8 @@ void TestPlcWindows::mainFormRunsThePlcsOfTheProject() {
 
   // Without the data module the lists and pages go.
   form.SetData(nullptr);
-  QVERIFY(!form.PlcView);
-  QVERIFY(!form.SimulatorPage);
+  QVERIFY(!form.CommPages().PlcView());
+  QVERIFY(!form.CommPages().SimulatorPage());
   QCOMPARE(form.StatusInfo.size(), 1);
   QVERIFY(form.PortList().empty());
 }
