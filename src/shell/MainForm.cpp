@@ -524,6 +524,7 @@ void TMainForm::BuildWidgets() {
   statusBar()->addPermanentWidget(PcRebootHourLabel);
 
   InfoTimer = new QTimer(this);
+  InfoTimer->setObjectName(QStringLiteral("InfoTimer"));
   InfoTimer->setInterval(7000);
   connect(InfoTimer, &QTimer::timeout, this, &TMainForm::InfoTimerTimer);
   GrafikonStartTimer = new QTimer(this);
@@ -552,12 +553,14 @@ void TMainForm::StatusInfoSizeing() {
   }
   while (StatusInfo.size() < wanted) {
     auto *panel = new QLabel(this);
-    panel->setObjectName(QStringLiteral("StatusInfo%1").arg(StatusInfo.size() - 1));
     panel->setFrameShape(QFrame::Panel);
     statusBar()->insertWidget(int(StatusInfo.size()) - 1, panel);
     StatusInfo.insert(StatusInfo.size() - 1, panel);
   }
   const std::vector<TPlcForm *> &plcs = plcPorts->PlcList();
+  // Each PLC's panel is named by its place: "StatusInfo0" is the first PLC's.
+  for (std::size_t i = 0; i < plcs.size(); ++i)
+    StatusInfo[int(i)]->setObjectName(QStringLiteral("StatusInfo%1").arg(i));
   for (std::size_t i = 0; i < plcs.size(); ++i)
     StatusInfo[int(i)]->setText(plcs[i]->DmPlcT.Active() && !plcs[i]->DmPlcT.IsEmpty()
                                     ? plcs[i]->DmPlcT.FieldByName("Name").AsString()

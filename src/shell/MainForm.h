@@ -99,6 +99,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   // target of posted messages, the data module's tables, the variables and their evaluation.
   TRuntimeContext &Context() { return context; }
   TRunState &Run() { return run; }
+  const TRunState &Run() const { return run; }
   // What a port reads of the main form, answered from the run state and the status bar.
   IPortHost &PortHost() { return portHost; }
   // Each subsystem starts as its stand-in; Attach puts another implementation in its place.
@@ -272,9 +273,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   TCommWindows &CommWindows() { return *commWindows; }
 
   // --- The logged-in user ---------------------------------------------------------------------
-  // On the error panel: the logged-in user's name, "Itt lépj be!" when nobody is logged in; a
-  // click opens the login.
-  QLabel *UserNameLabel = nullptr;
   // Leaves designer mode, then the login dialog "Belépés", modally; the rights are applied anew.
   void UserNameLabelClick();
   // The label shows who is logged in now.
@@ -306,7 +304,26 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TSqlQuery> TrendControlsT;
   TPopupMapList PopupMaps;
 
-  // --- Widgets ---------------------------------------------------------------------------------
+  // The chart page of a map button: Pages shows GrafikonTab, and every tab of GrafikonPages named
+  // as the chart 'grafikonId' is selected in turn (the last one stays); an unknown chart selects
+  // no tab.
+  void ShowGrafikon(int grafikonId);
+
+ signals:
+  // The first activation has completed the start-up: the scan cycle runs.
+  void StartUpCompleted();
+
+ protected:
+  void changeEvent(QEvent *e) override;
+  void closeEvent(QCloseEvent *e) override;
+  void customEvent(QEvent *e) override;
+  bool eventFilter(QObject *watched, QEvent *e) override;
+
+ private:
+  // --- Widgets: the window's own, reached by tests through their object names ------------------
+  // On the error panel: the logged-in user's name, "Itt lépj be!" when nobody is logged in; a
+  // click opens the login.
+  QLabel *UserNameLabel = nullptr;
   QFrame *ErrorPanel;
   TErrorLine *ErrorInfo;
   QTimer *InfoTimer;
@@ -370,22 +387,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   TAlarmList *AlarmsMemo = nullptr;
   TAlarmList *EventsMemo = nullptr;
 
-  // The chart page of a map button: Pages shows GrafikonTab, and every tab of GrafikonPages named
-  // as the chart 'grafikonId' is selected in turn (the last one stays); an unknown chart selects
-  // no tab.
-  void ShowGrafikon(int grafikonId);
-
- signals:
-  // The first activation has completed the start-up: the scan cycle runs.
-  void StartUpCompleted();
-
- protected:
-  void changeEvent(QEvent *e) override;
-  void closeEvent(QCloseEvent *e) override;
-  void customEvent(QEvent *e) override;
-  bool eventFilter(QObject *watched, QEvent *e) override;
-
- private:
   void ComposeSubsystems();
   void BuildWidgets();
   void ShowErrorLine(const QString &text);

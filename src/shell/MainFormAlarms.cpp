@@ -89,6 +89,7 @@ QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
   split->setSizes({240, 780});
 
   EventRefreshTimer = new QTimer(this);
+  EventRefreshTimer->setObjectName(QStringLiteral("EventRefreshTimer"));
   EventRefreshTimer->setInterval(200);
   connect(EventRefreshTimer, &QTimer::timeout, this, &TMainForm::EventRefreshTimerTimer);
   return split;

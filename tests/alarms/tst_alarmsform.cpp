@@ -13,6 +13,7 @@
 #include "EventsPage.h"
 #include "ExpressionForm.h"
 #include "FilterGrid.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "NyugtazasFeltetel.h"
@@ -239,7 +240,8 @@ void TestAlarmsForm::soundsInTheMainForm() {
   QVERIFY(form.AlarmPages().AlarmSoundSettings());
   QWidget *page = form.AlarmPages().AlarmSoundSettings()->parentWidget();
   QCOMPARE(page->objectName(), QStringLiteral("EventSetPage"));
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(page)), QStringLiteral("Események"));
+  QCOMPARE(Part<QTabWidget>(form, "SetPages")->tabText(Part<QTabWidget>(form, "SetPages")->indexOf(page)),
+           QStringLiteral("Események"));
 
   TDataSet &settings = dm.DataSet(QStringLiteral("SettingsT"));
   settings.Edit();
@@ -301,24 +303,27 @@ void TestAlarmsForm::mainFormShowsTheLines() {
     x.Post();
   }
   // Pages and the left panel side by side; the page "Események" after the others.
-  QVERIFY(qobject_cast<QSplitter *>(form.Pages->parentWidget()));
-  QCOMPARE(form.MapsTreePanel->parentWidget(), form.Pages->parentWidget());
-  QCOMPARE(form.Pages->tabText(form.Pages->indexOf(form.AlarmTab)), QStringLiteral("Események"));
-  QCOMPARE(form.EventRefreshTimer->interval(), 200);
+  QVERIFY(qobject_cast<QSplitter *>(Part<QTabWidget>(form, "Pages")->parentWidget()));
+  QCOMPARE(Part<QWidget>(form, "MapsTreePanel")->parentWidget(),
+           Part<QTabWidget>(form, "Pages")->parentWidget());
+  QCOMPARE(Part<QTabWidget>(form, "Pages")
+               ->tabText(Part<QTabWidget>(form, "Pages")->indexOf(Part<QWidget>(form, "AlarmTab"))),
+           QStringLiteral("Események"));
+  QCOMPARE(Part<QTimer>(form, "EventRefreshTimer")->interval(), 200);
 
   for (int i = 0; i < 5; ++i)
     form.WMScanDone(1);
   QVERIFY(window.isVisible());
-  QVERIFY(form.AlarmsMemo->toPlainText().endsWith(QStringLiteral(" Riasztás próba")));
-  QCOMPARE(window.Memo1->toPlainText(), form.AlarmsMemo->toPlainText());
-  QVERIFY(form.EventsMemo->toPlainText().endsWith(QStringLiteral(" Esemény próba")));
-  QVERIFY(form.EventRefreshTimer->isActive());
+  QVERIFY(Part<TAlarmList>(form, "AlarmsMemo")->toPlainText().endsWith(QStringLiteral(" Riasztás próba")));
+  QCOMPARE(window.Memo1->toPlainText(), Part<TAlarmList>(form, "AlarmsMemo")->toPlainText());
+  QVERIFY(Part<TAlarmList>(form, "EventsMemo")->toPlainText().endsWith(QStringLiteral(" Esemény próba")));
+  QVERIFY(Part<QTimer>(form, "EventRefreshTimer")->isActive());
 
   // Another page shown: the timer's run re-queries nothing.
   form.EventRefreshTimerTimer();
-  QVERIFY(!form.EventRefreshTimer->isActive());
+  QVERIFY(!Part<QTimer>(form, "EventRefreshTimer")->isActive());
   QVERIFY(!form.AlarmPages().EventsPage()->EventQ().Active());
-  form.Pages->setCurrentWidget(form.AlarmTab);
+  Part<QTabWidget>(form, "Pages")->setCurrentWidget(Part<QWidget>(form, "AlarmTab"));
   form.AlarmPages().EventsPage()->EventViewTabPC->setCurrentIndex(1);
   QCOMPARE(form.AlarmPages().EventsPage()->AlarmsGrid->View->model()->rowCount(), 2);
   QCOMPARE(form.AlarmPages().EventsPage()->AlarmGrid->model()->rowCount(), 1);
@@ -327,29 +332,29 @@ void TestAlarmsForm::mainFormShowsTheLines() {
   x.FieldByName("ExpOn").SetAsString(QStringLiteral("2<1"));
   x.Post();
   form.WMScanDone(1);
-  QVERIFY(form.EventRefreshTimer->isActive());
+  QVERIFY(Part<QTimer>(form, "EventRefreshTimer")->isActive());
   QCOMPARE(form.AlarmPages().EventsPage()->AlarmsGrid->View->model()->rowCount(), 2);
   form.EventRefreshTimerTimer();
   QCOMPARE(form.AlarmPages().EventsPage()->AlarmsGrid->View->model()->rowCount(), 3);
-  form.Pages->setCurrentIndex(0);
+  Part<QTabWidget>(form, "Pages")->setCurrentIndex(0);
   QVERIFY(!form.AlarmPages().EventsPage()->EventQ().Active());
   // The main window's error line (it takes the error channel's reports over from the project).
-  QCOMPARE(form.ErrorInfo->text(), QString());
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), QString());
 
   // The data store gone: showing the page reports it and goes on.
   dm.ConnectData.Close();
   // AlarmsT forgets its count, so that counting asks the store.
   QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm.Table(QStringLiteral("AlarmsT")).Refresh());
-  form.Pages->setCurrentWidget(form.AlarmTab);
-  QVERIFY2(form.ErrorInfo->text().startsWith(QStringLiteral("Hiba onPagesChange: ")),
-           qPrintable(form.ErrorInfo->text()));
+  Part<QTabWidget>(form, "Pages")->setCurrentWidget(Part<QWidget>(form, "AlarmTab"));
+  QVERIFY2(Part<TErrorLine>(form, "ErrorInfo")->text().startsWith(QStringLiteral("Hiba onPagesChange: ")),
+           qPrintable(Part<TErrorLine>(form, "ErrorInfo")->text()));
   QVERIFY(!form.AlarmPages().EventsPage()->EventQ().Active());
   // Back again, the page shows its rows.
   dm.ConnectData.Open();
-  form.ErrorInfo->SetReport(QString());
-  form.Pages->setCurrentIndex(0);
-  form.Pages->setCurrentWidget(form.AlarmTab);
-  QCOMPARE(form.ErrorInfo->text(), QString());
+  Part<TErrorLine>(form, "ErrorInfo")->SetReport(QString());
+  Part<QTabWidget>(form, "Pages")->setCurrentIndex(0);
+  Part<QTabWidget>(form, "Pages")->setCurrentWidget(Part<QWidget>(form, "AlarmTab"));
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), QString());
   QVERIFY(form.AlarmPages().EventsPage()->EventQ().Active());
   QVERIFY(form.AlarmPages().EventsPage()->AlarmViewRows());
   QCOMPARE(form.AlarmPages().EventsPage()->AlarmGrid->model(),

@@ -7,6 +7,7 @@
 #include "EventTables.h"
 #include "ExpressionForm.h"
 #include "FilterGrid.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "PhoneTables.h"
@@ -604,10 +605,16 @@ void TestEventPages::mainForm() {
   QVERIFY(form.AlarmPages().EventSettings());
   QCOMPARE(form.AlarmPages().TelefonTab()->parentWidget()->objectName(), QStringLiteral("PhoneSetPage"));
   QCOMPARE(form.AlarmPages().EventSettings()->parentWidget()->objectName(), QStringLiteral("EventSetPage"));
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.AlarmPages().EventSettings()->parentWidget())),
-           QStringLiteral("Események"));
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.AlarmPages().TelefonTab()->parentWidget())),
-           QStringLiteral("Telefon"));
+  QCOMPARE(
+      Part<QTabWidget>(form, "SetPages")
+          ->tabText(
+              Part<QTabWidget>(form, "SetPages")->indexOf(form.AlarmPages().EventSettings()->parentWidget())),
+      QStringLiteral("Események"));
+  QCOMPARE(
+      Part<QTabWidget>(form, "SetPages")
+          ->tabText(
+              Part<QTabWidget>(form, "SetPages")->indexOf(form.AlarmPages().TelefonTab()->parentWidget())),
+      QStringLiteral("Telefon"));
   form.AlarmPages().EventSettings()->findChild<QPushButton *>(QStringLiteral("NewEventBtn"))->click();
   form.AlarmPages().TelefonTab()->findChild<QPushButton *>(QStringLiteral("UjSzamBtn"))->click();
   QCOMPARE(editor->calls, (QStringList{"EventGroupT", "TelefonT"}));

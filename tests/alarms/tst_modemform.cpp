@@ -3,6 +3,7 @@
 // them), the modem's messages handed to the alarm subsystem, and the "Gsm" settings page with its
 // relay commands, audio channel, port set-up and modem log.
 #include "FakeModem.h"
+#include "FormParts.h"
 #include "GsmMemo.h"
 #include "GsmModem.h"
 #include "GsmPage.h"
@@ -105,8 +106,11 @@ void TestModemForm::phoneBoxes() {
   {
     TMainForm form;
     form.SetData(&data);
-    QWidget *phonePage = form.SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
-    QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(phonePage)), QStringLiteral("Telefon"));
+    QWidget *phonePage =
+        Part<QTabWidget>(form, "SetPages")->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
+    QCOMPARE(
+        Part<QTabWidget>(form, "SetPages")->tabText(Part<QTabWidget>(form, "SetPages")->indexOf(phonePage)),
+        QStringLiteral("Telefon"));
     QVERIFY(phonePage->isAncestorOf(&form.AlarmPages().Telefonalhat()) &&
             phonePage->isAncestorOf(&form.AlarmPages().SMStKuldhet()));
     QCOMPARE(form.AlarmPages().Telefonalhat().text(), QStringLiteral("Telefon hívás engedélyezve"));
@@ -188,8 +192,10 @@ void TestModemForm::gsmPage() {
   form.SetData(&data);
   TGsmPage *page = form.AlarmPages().GsmPage();
   QVERIFY(page);
-  QVERIFY(form.ModemTab->isAncestorOf(page));
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.ModemTab)), QStringLiteral("Gsm"));
+  QVERIFY(Part<QWidget>(form, "ModemTab")->isAncestorOf(page));
+  QCOMPARE(Part<QTabWidget>(form, "SetPages")
+               ->tabText(Part<QTabWidget>(form, "SetPages")->indexOf(Part<QWidget>(form, "ModemTab"))),
+           QStringLiteral("Gsm"));
   QCOMPARE(page->GsmModemBox->text(), QStringLiteral("Van Gsm Modem"));
   QCOMPARE(page->GsmModemResetBox->text(), QStringLiteral("Van Gsm Modem Reset  relé"));
   QCOMPARE(Items(page->GsmOffCombo), (QStringList{"<STX>SET1<ETX>//ArduinoNano+relé", "<0x00>//ICSE012A",
@@ -205,8 +211,12 @@ void TestModemForm::gsmPage() {
   };
 
   // "Van Gsm Modem" is posted at once; the phone page is shown only with it or the SMS gateway.
-  QWidget *phonePage = form.SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
-  const auto phoneShown = [&] { return form.SetPages->isTabVisible(form.SetPages->indexOf(phonePage)); };
+  QWidget *phonePage =
+      Part<QTabWidget>(form, "SetPages")->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
+  const auto phoneShown = [&] {
+    return Part<QTabWidget>(form, "SetPages")
+        ->isTabVisible(Part<QTabWidget>(form, "SetPages")->indexOf(phonePage));
+  };
   page->GsmModemBox->click();
   QCOMPARE(column("GsmModem").toBool(), true);
   QVERIFY(phoneShown());
@@ -314,8 +324,12 @@ void TestModemForm::seeMeBoxes() {
   const auto column = [&](const char *name) {
     return project.Scalar(dm.Connection, QStringLiteral("SELECT %1 FROM Settings").arg(QLatin1String(name)));
   };
-  QWidget *phonePage = form.SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
-  const auto phoneShown = [&] { return form.SetPages->isTabVisible(form.SetPages->indexOf(phonePage)); };
+  QWidget *phonePage =
+      Part<QTabWidget>(form, "SetPages")->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
+  const auto phoneShown = [&] {
+    return Part<QTabWidget>(form, "SetPages")
+        ->isTabVisible(Part<QTabWidget>(form, "SetPages")->indexOf(phonePage));
+  };
   const QString endpoint = QStringLiteral("https://sms.example/send");
   TIniFile(ProgramIniPath())
       .WriteString(QStringLiteral("Installation"), QStringLiteral("DefaultSeeMeUrl"), endpoint);

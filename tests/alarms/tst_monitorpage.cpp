@@ -3,6 +3,7 @@
 // the folder chooser of "Mentés mappa", WM_EnterDesign before every change, the test file opened;
 // and the main window that builds the page over its data module.
 #include "DmData.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "Messages.h"
 #include "ModalHelper.h"
@@ -270,8 +271,11 @@ void TestMonitorPage::mainForm() {
   TDmData data(*p.dm);
   form.SetData(&data);
   QVERIFY(form.AlarmPages().MonitorPage());
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.AlarmPages().MonitorPage()->parentWidget())),
-           QStringLiteral("Adat monitor"));
+  QCOMPARE(
+      Part<QTabWidget>(form, "SetPages")
+          ->tabText(
+              Part<QTabWidget>(form, "SetPages")->indexOf(form.AlarmPages().MonitorPage()->parentWidget())),
+      QStringLiteral("Adat monitor"));
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.CancelBtn->click(); });
   form.AlarmPages().MonitorPage()->findChild<QPushButton *>(QStringLiteral("NewMonitorBtn"))->click();
   QCoreApplication::sendPostedEvents(&form);

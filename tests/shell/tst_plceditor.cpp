@@ -2,6 +2,7 @@
 #include "CommFixture.h"
 #include "DmData.h"
 #include "DmPlc.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "Messages.h"
 #include "ModalHelper.h"
@@ -423,8 +424,8 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
   QCOMPARE(int(form.PlcPorts().PlcList().size()), 1);
   form.ScanCycle()->WMStartScan();
   QCOMPARE(int(form.PlcPorts().PlcList().size()), 2);
-  QCOMPARE(form.StatusInfo.size(), 3);
-  QCOMPARE(form.StatusInfo[1]->text(), QStringLiteral("SIM2"));
+  QCOMPARE(StatusPanels(form).size(), 3);
+  QCOMPARE(StatusPanels(form)[1]->text(), QStringLiteral("SIM2"));
   QTRY_COMPARE(enterDesign, 1);
 
   WhenModal<TPlcEditForm>([](TPlcEditForm &e) {
@@ -436,7 +437,7 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
   form.CommWindows().EditPlc(sim);
   QCOMPARE(NameInDb(p.dm, sim), QStringLiteral("Tartaly"));
   form.ScanCycle()->WMStartScan();
-  QCOMPARE(form.StatusInfo[0]->text(), QStringLiteral("Tartaly"));
+  QCOMPARE(StatusPanels(form)[0]->text(), QStringLiteral("Tartaly"));
 
   // "Töröl" asks through the record editor; Yes deletes the row.
   TDataSet &plcs = p.dm.DataSet(QStringLiteral("PlcT"));
@@ -480,8 +481,8 @@ void TestPlcEditor::mainFormUndoesPlcChanges() {
   const auto shown = [&] {
     form.ScanCycle()->WMStartScan();
     QStringList out;
-    for (int i = 0; i + 1 < form.StatusInfo.size(); ++i)
-      out << form.StatusInfo[i]->text();
+    for (int i = 0; i + 1 < StatusPanels(form).size(); ++i)
+      out << StatusPanels(form)[i]->text();
     return out;
   };
   const QStringList before = names();
