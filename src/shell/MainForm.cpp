@@ -1,4 +1,5 @@
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "Application.h"
 #include "CloseForm.h"
@@ -201,16 +202,17 @@ QString ExtraVarNameLiterals() {
 // --- FormCreate ----------------------------------------------------------------------------------
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent), context{{run, ErrorChannel(), this, nullptr}, Vars, calcValue} {
+    : QMainWindow(parent), context{{run, ErrorChannel(), this, nullptr}, Vars, calcValue},
+      hosts(std::make_unique<THosts>(*this)) {
   setObjectName(QStringLiteral("MainForm"));
   Arguments = QCoreApplication::arguments().mid(1);
   resize(1024, 700);
   ComposeSubsystems();
   scanCycle = new TScanCycle(*this, context, *runtimeEngine, this);
   SetUpCalc(Calc);
-  calcValue.SetHost(&calcHost);
-  calcValue.SetPlcList(&plcListView);
-  Vars.SetHost(&varsHost);
+  calcValue.SetHost(&hosts->calcHost);
+  calcValue.SetPlcList(&hosts->plcListView);
+  Vars.SetHost(&hosts->varsHost);
   commWindows = std::make_unique<TCommWindows>();
   commWindows->ShowPortWindows = [this] {
     std::vector<TPortForm *> shown;
@@ -462,8 +464,8 @@ void TMainForm::BuildWidgets() {
   layout->addWidget(ErrorPanel);
   layout->addLayout(toolBar);
   layout->addWidget(BuildAlarmWidgets(central), 1);
-  alarmPages = std::make_unique<TAlarmPages>(*Pages, *AlarmTab, *SetPages, alarmPagesHost);
-  commPages = std::make_unique<TCommPages>(*PLCTab, *SimulatorTab, plcTabHost);
+  alarmPages = std::make_unique<TAlarmPages>(*Pages, *AlarmTab, *SetPages, hosts->alarmPagesHost);
+  commPages = std::make_unique<TCommPages>(*PLCTab, *SimulatorTab, hosts->plcTabHost);
   runtimePages = std::make_unique<TRuntimePages>(*AktualTab, *VeremTab);
   setCentralWidget(central);
 

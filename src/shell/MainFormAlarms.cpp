@@ -2,6 +2,7 @@
 // engine asks of the window, the alarm window and the lists the engine shows its lines in, the
 // page "Események" and the left panel beside the pages; the subsystem's pages are its page set's.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "AlarmEngine.h"
 #include "AlarmForm.h"
@@ -100,6 +101,9 @@ void TMainForm::EventRefreshTimerTimer() {
   alarmPages->EventRefresh();
 }
 
+IAlarmExpressions &TMainForm::TFormAlarmPagesHost::AlarmExpressions() {
+  return form.hosts->alarmsHost;
+}
 TSpVoice *TMainForm::TFormAlarmPagesHost::SpVoice() {
   return qobject_cast<TSpVoice *>(form.SpVoice);
 }

@@ -1,6 +1,7 @@
 // The main form's side of the e-mail queue: the pages a mail's screenshots show, the screenshot
 // itself and the composition of the queue.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -14,7 +15,7 @@ namespace tarvindo {
 void TMainForm::ComposeMailQueue() {
   // The alarms may be replaced after this: the texts are expanded by the ones in force.
   mailQueue =
-      std::make_unique<TEmailQueue>(context, emailPages, formExport, *dataMonitors,
+      std::make_unique<TEmailQueue>(context, hosts->emailPages, formExport, *dataMonitors,
                                     [this](const QString &text) { return alarms->ExpandAlarmText(text); });
 }
 

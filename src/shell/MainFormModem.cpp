@@ -1,6 +1,7 @@
 // The main form's side of the GSM modem: the questions the boxes that enable calls and SMS ask
 // through the alarm subsystem. The boxes themselves are the alarm pages'.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include <QCheckBox>
 #include <QMessageBox>

@@ -1,6 +1,7 @@
 // The main form's side of the data monitors: the file of the current monitor and the chooser of
 // saved variables that the page "Adat monitor" adds with.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "Dm.h"
 

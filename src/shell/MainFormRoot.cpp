@@ -1,6 +1,7 @@
 // The main form as composition root: the subsystems it owns, what it hands them, and its
 // operations delegated to them.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "AbrakColors.h"
 #include "Dm.h"
@@ -39,13 +40,26 @@
 
 namespace tarvindo {
 
+IPortHost &TMainForm::PortHost() {
+  return hosts->portHost;
+}
+IEmailPages &TMainForm::EmailPages() {
+  return hosts->emailPages;
+}
+IExpressionCheck &TMainForm::ExpressionCheck() {
+  return hosts->expressionHost;
+}
+IPropertyDialogHost &TMainForm::PropertyDialogHost() {
+  return hosts->propertyDialogHost;
+}
+
 void TMainForm::ComposeSubsystems() {
   Attach(std::unique_ptr<IBackupRepair>(std::make_unique<TBackupRepair>()));
   plcPorts = std::make_unique<TPlcPortsStandIn>();
   context.Plcs = plcPorts.get();
   runtimeEngine = std::make_unique<TRuntimeEngineStandIn>();
-  Attach(std::unique_ptr<IAlarms>(
-      std::make_unique<TAlarms>(context, TAlarmsHosts{alarmsHost, alarmsHost, alarmsHost, alarmsHost})));
+  Attach(std::unique_ptr<IAlarms>(std::make_unique<TAlarms>(
+      context, TAlarmsHosts{hosts->alarmsHost, hosts->alarmsHost, hosts->alarmsHost, hosts->alarmsHost})));
   screens = std::make_unique<TScreensStandIn>();
   trends = std::make_unique<TTrendsStandIn>();
   designer = std::make_unique<TDesignerStandIn>();
@@ -189,14 +203,15 @@ void TMainForm::AttachDataModule(TDm *dm) {
       l = TRawLayout{v->VType, v->FCode, v->ModbusWordNo, v->BitNo, v->VSize};
       return true;
     };
-    Attach(std::make_unique<TPlcPorts>(TCommContext{*dm, portHost, layout}));
+    Attach(std::make_unique<TPlcPorts>(TCommContext{*dm, hosts->portHost, layout}));
     ownPlcPorts = true;
     Attach(std::make_unique<TRuntimeEngine>(
-        context, TRuntimeEngineHosts{runtimeHost, runtimeHost, historyCharts, runtimeHost, runtimeHost}));
+        context, TRuntimeEngineHosts{hosts->runtimeHost, hosts->runtimeHost, hosts->historyCharts,
+                                     hosts->runtimeHost, hosts->runtimeHost}));
     ownRuntimeEngine = true;
     Attach(std::make_unique<TScreens>(TScreensContext{context, MapControls, ClockControls, PictureList,
                                                       ColorSchemaList, MapTables, TrendControlsT, PopupMaps},
-                                      screensHost));
+                                      hosts->screensHost));
     ownScreens = true;
     // Only now: the data module's start-up posts its settings before any page can be built.
     // The data module may outlive the window: then its posts apply nothing.
