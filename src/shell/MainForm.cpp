@@ -77,17 +77,6 @@ bool Editing(const TDataSet *ds) {
   return ds && (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert);
 }
 
-// Posts the row being edited; one that cannot be stored is cancelled, so that the settings stay
-// browsable for the rest of the run, and the failure goes on to the caller.
-void PostOrCancel(TDataSet &table) {
-  try {
-    table.Post();
-  } catch (...) {
-    table.Cancel();
-    throw;
-  }
-}
-
 // The switches that choose the run mode on the command line, in the order they are checked: the
 // first or second argument, case ignored; the last match wins.
 constexpr std::pair<const char *, TRunMode> RunModeSwitches[] = {

@@ -1,6 +1,7 @@
 #include "RecordEditor.h"
 
 #include "DataSet.h"
+#include "DialogButtons.h"
 #include "ExceptionText.h"
 #include "LookupCombo.h"
 #include "Schema.h"
@@ -125,20 +126,12 @@ TTorzsEdit::TTorzsEdit(TDataSet &table, bool newRecord, QWidget *parent, TDataSe
   scroll->setWidgetResizable(true);
   scroll->setWidget(fields);
 
-  OkBtn = new QPushButton(QStringLiteral("Rendben"), this);
-  OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  OkBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Mégse"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
+  const TOkCancelButtons okCancel = NewOkCancelButtons(this, QStringLiteral("Rendben"), TEnterKey::Ok);
+  OkBtn = okCancel.Ok;
+  CancelBtn = okCancel.Cancel;
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(scroll, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(okCancel));
   resize(480, qMin(120 + 32 * int(editors.size()), 640));
 }
 

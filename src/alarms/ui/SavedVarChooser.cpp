@@ -1,6 +1,7 @@
 #include "SavedVarChooser.h"
 
 #include "DataSetModel.h"
+#include "DialogButtons.h"
 #include "Dm.h"
 
 #include <QBoxLayout>
@@ -25,20 +26,12 @@ TSavedVarFindForm::TSavedVarFindForm(TDm &dm, QWidget *parent) : QDialog(parent)
   VarGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
   VarGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   VarGrid->horizontalHeader()->setStretchLastSection(true);
-  OkBtn = new QPushButton(QStringLiteral("OK"), this);
-  OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  OkBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Mégse"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
+  const TOkCancelButtons okCancel = NewOkCancelButtons(this, QStringLiteral("OK"), TEnterKey::Ok);
+  OkBtn = okCancel.Ok;
+  CancelBtn = okCancel.Cancel;
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(VarGrid, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(okCancel));
   resize(480, 400);
 }
 
