@@ -62,7 +62,6 @@ void TMainForm::UserNameLabelClick() {
     return;
   {
     // The automatic logout waits while somebody is logging in.
-    loginDialogOpen = true;
     TFlagGuard open(loginDialogOpen);
     TUserForm login(context, this);
     login.exec();
