@@ -159,8 +159,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   // "Mentés más néven" and "Táblázat import" of the database menu.
   void SaveAsDbClick();
   void blzatimport1Click();
-  // The dialogs of the two (tests replace them).
-  TDbMenuUi &DbMenuUi() { return dbMenuUi; }
   // Ends the start-up splash box.
   void CloseLogoBox();
   // 1 when today is a rest day of the station's holiday calendar ("HoliDays.txt"), else 0.
