@@ -64,7 +64,7 @@ void TMainForm::ComposeSubsystems() {
   trends = std::make_unique<TTrendsStandIn>();
   designer = std::make_unique<TDesignerStandIn>();
   varsEditor = std::make_unique<TVarsEditorStandIn>();
-  shellServices = std::make_unique<TShellStandIn>(context, *this);
+  shellServices = std::make_unique<TBasicShellServices>(context, *this);
   recordEditor = std::make_unique<TRecordEditorStandIn>(this, [this](const QString &component) -> TDataSet * {
     // The e-mail page's lookup queries, which the data module does not hold.
     TEmailPage *emailPage = alarmPages ? alarmPages->EmailPage() : nullptr;

@@ -22,17 +22,17 @@
 
 namespace tarvindo {
 
-void TShellStandIn::SetPagesChange() {
+void TBasicShellServices::SetPagesChange() {
   TDataSet *settings = context.Data ? context.Data->SettingsT() : nullptr;
   if (settings && (settings->State() == TDataSetState::Edit || settings->State() == TDataSetState::Insert))
     settings->Post();
 }
 
-void TShellStandIn::LogUserEvent(const QString &text) {
+void TBasicShellServices::LogUserEvent(const QString &text) {
   tarvindo::LogUserEvent(context, text);
 }
 
-std::optional<QString> TShellStandIn::AskPassword(const QString &userName) {
+std::optional<QString> TBasicShellServices::AskPassword(const QString &userName) {
   if (context.Run.ConsoleOnly) {
     // An invisible dialog would hold the start-up for good.
     std::fprintf(stderr, "%s\n",
@@ -50,7 +50,7 @@ std::optional<QString> TShellStandIn::AskPassword(const QString &userName) {
   return dialog.textValue();
 }
 
-QString TShellStandIn::ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) {
+QString TBasicShellServices::ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) {
   const QString filter = QStringLiteral("Projekt adatbázis (*.db);;Minden fájl (*)");
   const QString start = fileName.isEmpty() ? initialDir : initialDir + fileName;
   if (!newFile)
@@ -66,11 +66,11 @@ QString TShellStandIn::ChooseDbFile(const QString &initialDir, const QString &fi
              : QString();
 }
 
-QTextBrowser *TShellStandIn::HelpWindow() const {
+QTextBrowser *TBasicShellServices::HelpWindow() const {
   return helpWindow;
 }
 
-void TShellStandIn::HH(const QString &keyword) {
+void TBasicShellServices::HH(const QString &keyword) {
   const QString path =
       QDir(ProgramDir()).filePath(QStringLiteral("Help/") + keyword + QStringLiteral(".html"));
   if (!helpWindow) {
@@ -91,11 +91,11 @@ void TShellStandIn::HH(const QString &keyword) {
   helpWindow->activateWindow();
 }
 
-bool TShellStandIn::IsInternetConnected() {
+bool TBasicShellServices::IsInternetConnected() {
   return tarvindo::IsInternetConnected();
 }
 
-bool TShellStandIn::UserOkForComp(QWidget *object, int required) {
+bool TBasicShellServices::UserOkForComp(QWidget *object, int required) {
   return tarvindo::UserOkForComp(context, object, required);
 }
 

@@ -51,12 +51,15 @@ class IShellServices {
   virtual void WMOpenUrlap(int urlapId) = 0;
 };
 
-// Until the shell's pages are built. The main form sets Admin100 and Admin90 itself; pages and
-// buttons stay as they are, no help, report engine or update check exists.
-class TShellStandIn : public IShellServices {
+// The shell services built so far: the login and its rights check, the password box, the database
+// chooser, help, the user events and the settings' post. Still empty until the settings pages,
+// reports and the update check are built: the rights are not applied to pages and buttons
+// (BeallitasokEngedelyezese), and there are no grid views, report engine or update check. The
+// main form sets Admin100 and Admin90 itself.
+class TBasicShellServices : public IShellServices {
  public:
   // 'window' is the parent of the dialogs.
-  TShellStandIn(TRuntimeContext &context, QWidget &window) : context(context), window(window) {}
+  TBasicShellServices(TRuntimeContext &context, QWidget &window) : context(context), window(window) {}
 
   void BeallitasokEngedelyezese() override {}
   void ClearGridViews() override {}

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "Application.h"
+#include "BackupRepairStandIn.h"
 #include "CloseForm.h"
 #include "Dm.h"
 #include "DmData.h"
@@ -175,9 +176,9 @@ class TTestScreens : public TScreensStandIn {
   TTestServices &t;
 };
 
-class TTestShell : public TShellStandIn {
+class TTestShell : public TBasicShellServices {
  public:
-  TTestShell(TTestServices &t, TMainForm &form) : TShellStandIn(form.Context(), form), t(t) {}
+  TTestShell(TTestServices &t, TMainForm &form) : TBasicShellServices(form.Context(), form), t(t) {}
   void PagesChange() override { t.Fail("lapváltás"); }
   void LogUserEvent(const QString &text) override {
     t.userEvents << text;
@@ -765,7 +766,7 @@ void TestLifecycle::dbChooserDialogs() {
     QVERIFY(project.open(QIODevice::WriteOnly));
   }
   TMainForm form;
-  TShellStandIn shell(form.Context(), form);
+  TBasicShellServices shell(form.Context(), form);
   QString shownTitle;
   QStringList boxes;
   // A dialog that refused the name stays, under its message: both are closed.
