@@ -22,6 +22,8 @@ PACKAGES=(
   # tests read the exported workbooks with an independent reader and the printed PDF with Qt PDF; map
   # pages show PDF documents with it
   python3-openpyxl qt6-pdf-dev
+  # the web page object of map pages runs on the browser engine
+  qt6-webengine-dev
   # databases: SQLite tool for repair, its library for the dataset layer, PostgreSQL for the data
   # store and its tests
   sqlite3 libsqlite3-dev postgresql

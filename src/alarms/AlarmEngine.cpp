@@ -2,6 +2,7 @@
 
 #include "CalcValue.h"
 #include "DataSet.h"
+#include "DataStoreLink.h"
 #include "DisplayFormat.h"
 #include "Dm.h"
 #include "DmData.h"
@@ -168,6 +169,8 @@ void TAlarmEngine::Prepare() {
   runMs = runTime.toMSecsSinceEpoch();
   alarmFont = views->AlarmFont();
   saving = ThisPcSavesData(context.Data);
+  if (!waiting.empty() && !DataStoreDown())
+    WriteWaitingRows();
 }
 
 void TAlarmEngine::PlcPass() {
@@ -250,9 +253,25 @@ void TAlarmEngine::ConditionRow(TEventCondition &c) {
 void TAlarmEngine::StartEvent(TEventCondition &c) {
   const QString text = ExpandAlarmText(c.StrOn);
   std::optional<int> startRow;
-  if (saving) {
+  std::optional<qint64> waitingKey;
+  const auto waitStart = [&] {
+    TWaitingRow row;
+    row.time = runTime;
+    row.text = text;
+    row.group = c.EventGroupID ? QVariant(*c.EventGroupID) : QVariant();
+    row.conditionId = c.ID;
+    row.alarm = c.AlarmOn;
+    row.on = true;
+    row.key = nextWaitingKey++;
+    waitingKey = row.key;
+    Wait(std::move(row));
+  };
+  if (saving && (!waiting.empty() || DataStoreDown())) {
+    waitStart();
+    views->RestartEventRefreshTimer();
+  } else if (saving) {
     try {
-      TDataSet &events = DmOrThrow(context).DataSet(QStringLiteral("EventsT"));
+      TDataSet &events = Events();
       events.Append();
       try {
         events.FieldByName("ATime").SetAsDateTime(runTime);
@@ -268,14 +287,19 @@ void TAlarmEngine::StartEvent(TEventCondition &c) {
       }
       startRow = events.FieldByName("ID").AsInteger();
     } catch (...) {
-      Report(QStringLiteral("EventXT EventsT post error$ ") + CurrentExceptionText());
+      if (DataStoreUnavailable())
+        waitStart();
+      else
+        Report(QStringLiteral("EventXT EventsT post error$ ") + CurrentExceptionText());
     }
     views->RestartEventRefreshTimer();
   }
   if (!c.EventID) {
     // Without a row of its own the event is marked active by a value that no row has, so that its
-    // end never links to another event's row.
+    // end never links to another event's row; a start row that waits gives its ID once written.
     c.EventID = startRow ? *startRow : NotSavedEventID;
+    if (waitingKey)
+      waitingStartOf.insert(c.ID, *waitingKey);
     Post(c, {TEventColumn::EventID}, "EventXT ID save error$ ");
   }
   c.LastMsg = text;
@@ -302,16 +326,33 @@ void TAlarmEngine::StartEvent(TEventCondition &c) {
 }
 
 void TAlarmEngine::EndEvent(TEventCondition &c) {
-  if (c.AlarmOff)
+  // A start inside the re-alarm guard was an event only: there is no alarm to release.
+  if (c.AlarmOff && c.AlarmStarted)
     alarmReleased = true;
   eventEnded = true;
   const QString text = !c.StrOff.isEmpty() ? ExpandAlarmText(c.StrOff) : ExpandAlarmText(c.StrOn) + kFixed;
   const bool hasStartRow = c.EventID && *c.EventID != NotSavedEventID;
-  if (c.EventOff && saving) {
+  const qint64 startKey = hasStartRow ? 0 : waitingStartOf.value(c.ID);
+  waitingStartOf.remove(c.ID);
+  const auto waitEnd = [&] {
+    TWaitingRow row;
+    row.time = runTime;
+    row.text = text;
+    row.group = c.EventGroupID ? QVariant(*c.EventGroupID) : QVariant();
+    row.conditionId = c.ID;
+    row.linkId = hasStartRow ? *c.EventID : 0;
+    row.startKey = startKey;
+    Wait(std::move(row));
+  };
+  if (c.EventOff && saving && (!waiting.empty() || DataStoreDown())) {
+    waitEnd();
+    views->RestartEventRefreshTimer();
+  } else if (c.EventOff && saving) {
     std::optional<int> endRow;
     TDataSet *events = nullptr;
+    bool waits = false;
     try {
-      events = &DmOrThrow(context).DataSet(QStringLiteral("EventsT"));
+      events = &Events();
       events->Append();
       events->FieldByName("ATime").SetAsDateTime(runTime);
       events->FieldByName("EventStr").SetAsString(text);
@@ -324,7 +365,10 @@ void TAlarmEngine::EndEvent(TEventCondition &c) {
       if (events)
         events->Cancel();
       events = nullptr;
-      Report(QStringLiteral("EventsT EventOff append error: ") + CurrentExceptionText());
+      if (DataStoreUnavailable())
+        waits = true;
+      else
+        Report(QStringLiteral("EventsT EventOff append error: ") + CurrentExceptionText());
     }
     if (events) {
       try {
@@ -332,11 +376,16 @@ void TAlarmEngine::EndEvent(TEventCondition &c) {
         endRow = events->FieldByName("ID").AsInteger();
       } catch (...) {
         events->Cancel();
-        Report(QStringLiteral("EventXT no alarm release post error$ ") + CurrentExceptionText());
+        if (DataStoreUnavailable())
+          waits = true;
+        else
+          Report(QStringLiteral("EventXT no alarm release post error$ ") + CurrentExceptionText());
       }
     }
     views->RestartEventRefreshTimer();
-    if (hasStartRow)
+    if (waits)
+      waitEnd();
+    else if (hasStartRow)
       SetLinkID(*c.EventID, *c.EventID);
     else if (endRow)
       // No start row to pair with: the end row's link is its own.
@@ -367,7 +416,9 @@ void TAlarmEngine::SetLinkID(int rowId, int linkId) {
     found = events->Locate(QStringLiteral("ID"), rowId);
   } catch (...) {
     const QString first = CurrentExceptionText();
-    if (!events) {
+    // Opened again by the data store's link once its connection is back, not here while it is
+    // away, which would leave the table closed.
+    if (!events || DataStoreDown()) {
       Report(QStringLiteral("EventsT Locate 2 error$ ") + first);
       return;
     }
@@ -467,7 +518,7 @@ bool TAlarmEngine::AfterPass() {
       mailText = ExpandAlarmText(alarmText).replace(QLatin1Char('-'), QStringLiteral("minusz "));
       if (saving) {
         try {
-          AppendAlarmsRow(runTime, mailText, newAlarm, false);
+          AlarmsRowOrWait(runTime, mailText, newAlarm, false);
         } catch (...) {
           Report(QStringLiteral("Hiba a riasztási esemény tárolásakor.\r") + CurrentExceptionText());
         }
@@ -716,7 +767,144 @@ void TAlarmEngine::Nyugtazas(bool plc) {
       plc ? QStringLiteral("Nyugtázás esemény feltétel.") : QStringLiteral("Nyugtázás térképen.");
   const QDateTime now = Now();
   LogUserEvent(context, text, now);
-  AppendAlarmsRow(now, text, QVariant(), true);
+  AlarmsRowOrWait(now, text, QVariant(), true);
+}
+
+// --- Rows that wait for the data store -------------------------------------------------------------------
+
+bool TAlarmEngine::DataStoreDown() const {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  return dm && (!dm->ConnectData.Connected() || dm->DataStoreLink().Reopening());
+}
+
+bool TAlarmEngine::DataStoreUnavailable() const {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  return dm && (DataStoreDown() || dm->ConnectData.FailedOnLock());
+}
+
+TDataSet &TAlarmEngine::Events() {
+  TDataSet &events = DmOrThrow(context).DataSet(QStringLiteral("EventsT"));
+  if (!events.Active() && !DataStoreDown())
+    events.Open();
+  return events;
+}
+
+void TAlarmEngine::Wait(TWaitingRow row) {
+  if (waiting.size() >= kMaxWaitingRows) {
+    if (!waitingFullReported)
+      Report(
+          QStringLiteral("A mentett adatokat tartalmazó adatbázis nem érhető el; már %1 esemény és riasztás "
+                         "sor vár a beírásra, az újabbak elvesznek.")
+              .arg(kMaxWaitingRows));
+    waitingFullReported = true;
+    return;
+  }
+  waiting.push_back(std::move(row));
+}
+
+void TAlarmEngine::AlarmsRowOrWait(const QDateTime &at, const QString &message, const QVariant &alarm,
+                                   bool acknowledge) {
+  const auto wait = [&] {
+    TWaitingRow row;
+    row.alarmsRow = true;
+    row.time = at;
+    row.text = message;
+    row.alarmFlag = alarm;
+    row.acknowledge = acknowledge;
+    row.user = LoggedInUser(context.Data);
+    Wait(std::move(row));
+  };
+  if (!waiting.empty() || DataStoreDown()) {
+    wait();
+    return;
+  }
+  try {
+    AppendAlarmsRow(at, message, alarm, acknowledge);
+  } catch (...) {
+    if (!DataStoreUnavailable())
+      throw;
+    wait();
+  }
+}
+
+void TAlarmEngine::WriteWaitingRows() {
+  while (!waiting.empty()) {
+    const TWaitingRow &row = waiting.front();
+    try {
+      if (row.alarmsRow) {
+        TDataSet &alarms = DmOrThrow(context).DataSet(QStringLiteral("AlarmsT"));
+        if (!alarms.Active())
+          alarms.Open();
+        alarms.Append();
+        try {
+          alarms.FieldByName("Idopont").SetAsDateTime(row.time);
+          alarms.FieldByName("Message2").SetAsString(row.text);
+          alarms.FieldByName("Alarm").SetValue(row.alarmFlag);
+          if (row.acknowledge)
+            alarms.FieldByName("Acknowledge").SetAsBoolean(true);
+          alarms.FieldByName("UserId").SetValue(row.user);
+          alarms.Post();
+        } catch (...) {
+          alarms.Cancel();
+          throw;
+        }
+      } else {
+        WriteWaitingEvent(row);
+      }
+    } catch (...) {
+      // Still unavailable: the row and those after it wait for the next run.
+      if (DataStoreUnavailable())
+        return;
+      Report((row.alarmsRow ? QStringLiteral("Hiba a riasztási esemény tárolásakor.\r")
+                            : QStringLiteral("EventXT EventsT post error$ ")) +
+             CurrentExceptionText());
+    }
+    waiting.pop_front();
+  }
+  waitingFullReported = false;
+  writtenStarts.clear();
+  views->RestartEventRefreshTimer();
+}
+
+void TAlarmEngine::WriteWaitingEvent(const TWaitingRow &row) {
+  TDataSet &events = Events();
+  const int link = row.linkId ? row.linkId : writtenStarts.value(row.startKey);
+  events.Append();
+  try {
+    events.FieldByName("ATime").SetAsDateTime(row.time);
+    events.FieldByName("EventStr").SetAsString(row.text);
+    events.FieldByName("EventGroupID").SetValue(row.group);
+    events.FieldByName("EventExpID").SetAsInteger(row.conditionId);
+    if (row.on)
+      events.FieldByName("Alarm").SetAsBoolean(row.alarm);
+    else if (link)
+      events.FieldByName("LinkID").SetAsInteger(link);
+    events.FieldByName("ItIsOn").SetAsBoolean(row.on);
+    events.Post();
+  } catch (...) {
+    events.Cancel();
+    throw;
+  }
+  const int id = events.FieldByName("ID").AsInteger();
+  if (row.on) {
+    // The event still active with this start row takes its ID; else its end row, which waits.
+    if (waitingStartOf.value(row.conditionId) == row.key) {
+      waitingStartOf.remove(row.conditionId);
+      for (TEventCondition &c : conditions.Rows())
+        if (c.ID == row.conditionId && c.EventID == NotSavedEventID) {
+          c.EventID = id;
+          Post(c, {TEventColumn::EventID}, "EventXT ID save error$ ");
+        }
+    } else {
+      writtenStarts.insert(row.key, id);
+    }
+    return;
+  }
+  writtenStarts.remove(row.startKey);
+  if (link)
+    SetLinkID(link, link);
+  else
+    SetLinkID(id, id);
 }
 
 } // namespace tarvindo

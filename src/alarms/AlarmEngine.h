@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -54,7 +55,8 @@ class TAlarmEngine {
   QStringList GetEventText(int eventGroupID);
   // Acknowledgement: clears bit 8 of the alarm word, silences the alarm sounds, logs the user event
   // and writes the Alarms row on any computer. 'plc': the acknowledgement condition caused it, not
-  // the map button. A failure to write the Alarms row reaches the caller.
+  // the map button. A failure to write the Alarms row reaches the caller; a row the data store
+  // cannot take now (its connection away, its file locked) waits with the other waiting rows.
   void Nyugtazas(bool plc);
 
   // Put other implementations in place of the stand-ins.
@@ -103,6 +105,41 @@ class TAlarmEngine {
   // An Alarms row at 'at': the message, the Alarm column ('alarm', null for an acknowledgement),
   // Acknowledge set for an acknowledgement, and the logged-in user. Throws when it fails.
   void AppendAlarmsRow(const QDateTime &at, const QString &message, const QVariant &alarm, bool acknowledge);
+  // The same, or, while the data store cannot take it (its connection is away, another connection
+  // holds its lock), put among the waiting rows. Throws when the data store refused it.
+  void AlarmsRowOrWait(const QDateTime &at, const QString &message, const QVariant &alarm, bool acknowledge);
+
+  // --- Rows the data store could not take when they fell due ---------------------------------------
+  // Written in their order, oldest first, at the first run the data store takes them; a start row
+  // written so gives its ID to the event still active and to its end row.
+  struct TWaitingRow {
+    bool alarmsRow = false; // an Alarms row, else an Events row
+    QDateTime time;
+    QString text;
+    // Events
+    QVariant group;
+    int conditionId = 0;
+    bool alarm = false;
+    bool on = false;
+    qint64 key = 0;      // a start row's own
+    qint64 startKey = 0; // an end row whose start row waited
+    int linkId = 0;      // an end row whose start row was written: its ID
+    // Alarms
+    QVariant alarmFlag;
+    bool acknowledge = false;
+    QVariant user;
+  };
+  static constexpr std::size_t kMaxWaitingRows = 10000;
+  // The data store's connection is away or being opened again.
+  bool DataStoreDown() const;
+  // After a failed write: the data store could not take it (rather than refused it).
+  bool DataStoreUnavailable() const;
+  // Keeps 'row' among the waiting ones; a full list keeps its older rows, and says so once.
+  void Wait(TWaitingRow row);
+  void WriteWaitingRows();
+  void WriteWaitingEvent(const TWaitingRow &row);
+  // EventsT, opened when a loss of the data store left it closed.
+  TDataSet &Events();
   // Puts 'linkId' into the LinkID of the Events row 'rowId', searching once more after reopening
   // the table when the search fails. Reports its failures.
   void SetLinkID(int rowId, int linkId);
@@ -158,6 +195,14 @@ class TAlarmEngine {
   };
   static constexpr std::size_t kRecentSize = 256; // a power of two
   std::vector<TRecent> recent = std::vector<TRecent>(kRecentSize);
+
+  std::deque<TWaitingRow> waiting;
+  qint64 nextWaitingKey = 1;
+  bool waitingFullReported = false;
+  // The condition whose event is active with its start row waiting: the row's key.
+  QHash<int, qint64> waitingStartOf;
+  // Start rows written from the waiting ones whose end row waits too: their IDs by key.
+  QHash<qint64, int> writtenStarts;
 };
 
 } // namespace tarvindo

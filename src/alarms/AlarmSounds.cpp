@@ -16,7 +16,7 @@ constexpr int kSirenHigh = 2000;
 constexpr int kSirenLow = 1000;
 constexpr int kEventBeep = 1000;
 
-// Delphi's Enabled := true: a timer that runs already keeps its phase.
+// Switches 'timer' on; one that runs already is left alone, so it keeps its phase.
 void Enable(QTimer &timer) {
   if (!timer.isActive())
     timer.start();

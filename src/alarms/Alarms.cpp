@@ -5,8 +5,10 @@
 #include "AudioOutput.h"
 #include "CallQueue.h"
 #include "GsmPorts.h"
+#include "SmsGateway.h"
 #include "SpVoice.h"
 
+#include "DmData.h"
 #include "RunState.h"
 #include "RuntimeContext.h"
 
@@ -60,14 +62,24 @@ TAlarms::TAlarms(TRuntimeContext &context, const TAlarmsHosts &hosts)
       sounds(std::make_unique<TAlarmSounds>(context, *audio)),
       engine(std::make_unique<TAlarmEngine>(context, hosts)) {
   engine->SetSounds(std::make_unique<TSoundsLink>(*sounds));
+  speechTimer.setInterval(10);
+  QObject::connect(&speechTimer, &QTimer::timeout, &speechTimer, [this] { SpeechTick(); });
   // The call queue, rebuilt by the engine and worked after the scan cycles.
   {
     TCallQueueLinks links;
     links.RunTime = [this] { return engine->RunTime(); };
     links.Now = [this] { return engine->Now(); };
     links.Expand = [this](const QString &text) { return engine->ExpandAlarmText(text); };
-    links.Send = [this](bool sms, QString &text, const QString &number) {
-      return sms ? SendSMS(text, number) : Hivas(text, number);
+    links.Send = [this](bool sms, const QString &text, const QString &number,
+                        std::function<void(bool)> done) {
+      if (sms)
+        SendSMS(text, number, std::move(done));
+      else
+        Hivas(text, number, std::move(done));
+    };
+    links.Gateway = [this] { return SettingOf(this->context.Data, "SeeMeSms", false).toBool(); };
+    links.SendLater = [this](const QString &text, const QString &number, std::function<void(bool)> done) {
+      SendGatewaySms(text, number, std::move(done));
     };
     calls = std::make_unique<TCallQueue>(context, hosts.Phone, std::move(links));
     engine->SetCallQueue(std::make_unique<TCallQueueLink>(*calls));

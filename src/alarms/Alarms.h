@@ -125,7 +125,9 @@ class TAlarmEngine;
 class TAlarmSounds;
 class TAudioOutput;
 class TCallQueue;
+class TGatewayRequest;
 class TSpVoice;
+struct TGatewayReply;
 struct TSpeechParams;
 
 // The alarm subsystem the composition root attaches: the event and alarm engine over the context,
@@ -160,17 +162,26 @@ class TAlarms : public TAlarmsStandIn {
   // among them); a failure is reported as "Hiba a beszéd szintetizátor indításakor." and the
   // reason, and leaves no voice.
   void CreateSpeechEngine() override;
+  // Returns at once: the test text is made beside the event loop and sounds when it is ready; a
+  // failure is reported as "Hiba a beszéd tesztjekor. " and the reason.
   void SpeechTestBtnClick() override;
-  // Calls 'Telszam' and, once answered, speaks 'Alarm' up to three times; true when the call was
-  // answered and spoken. The modem is held (TelefonSzabad 0) from the first command to the end,
-  // and a call once answered is hung up however it ends.
-  bool Hivas(QString &Alarm, const QString &Telszam);
-  // Answers the call and speaks the newest alarm once, holding the modem from "ATA" to "ATH".
+  // Calls 'Telszam' and, once answered, speaks 'Alarm' up to three times; 'done' gets true when
+  // the call was answered and spoken. Returns at once: the speech is made on a thread beside the
+  // event loop, the dialogue runs on the modem's timers, and 'done' comes when the call has ended
+  // (at once, false, while another dialogue holds the modem). A speech that cannot be made or
+  // played fails the call before the modem is touched, reported once while the reason stays. The
+  // modem is held (TelefonSzabad 0) from the first command to the end, and a call once answered
+  // is hung up however it ends.
+  void Hivas(const QString &Alarm, const QString &Telszam, std::function<void(bool)> done);
+  // Answers the call and, a second later, speaks the newest alarm once, holding the modem from
+  // "ATA" to "ATH". Returns at once; the answer runs on timers.
   void WMIncomingCall() override;
   // Speech under way: set before speaking, cleared when it has played out or the far end hung up.
   bool Beszel = false;
   // The passes of 10 ms a speech may take before the voice counts as hung.
   int SpeechWaitPasses = 10000;
+  // How long a dialled call waits for its answer.
+  static constexpr int DialWaitSec = 40;
 
   // --- Call queue (AlarmsQueue.cpp) ---
   // Works at most one queued call or SMS, with neither a modem nor the SMS gateway nothing.
@@ -181,10 +192,18 @@ class TAlarms : public TAlarmsStandIn {
   QString ModemSMSTestBtnClick() override;
 
   // --- SMS (AlarmsSms.cpp) ---
-  // Sends 'Alarm' as an SMS to 'Telszam' through the gateway when SeeMeSms is set, else through
-  // the modem when GsmModem is set; true when the route confirmed it, false with neither. The
-  // modem is held (TelefonSzabad 0) while it runs and freed (1) after.
-  bool SendSMS(QString &Alarm, const QString &Telszam);
+  // Sends 'Alarm' as an SMS to 'Telszam' through the modem when GsmModem is set and SeeMeSms is
+  // not; 'done' gets true when the modem confirmed it, false otherwise (the gateway's SMS go
+  // through SendGatewaySms). Returns at once; the dialogue runs on the modem's timers and holds
+  // the modem (TelefonSzabad 0) until it ends, then frees it (1).
+  void SendSMS(const QString &Alarm, const QString &Telszam, std::function<void(bool)> done);
+  // Starts sending 'Alarm' to 'Telszam' through the HTTPS gateway; 'done' gets true once the
+  // gateway's answer holds "result=OK", false on any failure, always from the event loop. The
+  // modem is not held meanwhile. The request ends after [Installation] SeeMeTimeOut of the ini
+  // file (seconds, DefaultGatewayTimeOutSec when unset) and trusts the CA certificates of
+  // [Installation] SeeMeCaFile instead of the system's when that is set. A request still under
+  // way is abandoned (its 'done' never comes).
+  void SendGatewaySms(const QString &Alarm, const QString &Telszam, std::function<void(bool)> done);
   // Queues the newest alarm's text (or "Még nem volt riasztás.") as an SMS due now to the
   // configured number the last SMS sender is.
   void WMSmsRequest() override;
@@ -192,8 +211,8 @@ class TAlarms : public TAlarmsStandIn {
   void Display(const QString &Msg) { modem.Log().Add(Msg); }
   // The last gateway request succeeded.
   bool SeeMeResult = false;
-  // The gateway's request is aborted after this many seconds without progress.
-  int GatewayTimeoutSec = 1000;
+  // The gateway's time-out when the ini file sets none.
+  static constexpr int DefaultGatewayTimeOutSec = 1000;
   // Whether the PC has a way out to the internet; the routing tables' answer unless replaced.
   std::function<bool()> InternetConnected;
 
@@ -207,12 +226,23 @@ class TAlarms : public TAlarmsStandIn {
   // GSM opened with the ini file's settings when it is closed; false, reported, when it stays
   // closed.
   bool OpenModem();
-  bool SendModemSms(const QString &Alarm, const QString &Telszam);
-  bool SendGatewaySms(const QString &Alarm, const QString &Telszam);
+  struct TSms;
+  void SmsStep(const std::shared_ptr<TSms> &sms, int step);
+  void EndSms(const std::shared_ptr<TSms> &sms, bool result);
+  struct TCall;
+  // The call's step 'step': 0 "AT", 1 the audio channel, 2 "+COLP", 3 the dialling, 4 one
+  // repetition of the speech, 5 the hang-up.
+  void CallStep(const std::shared_ptr<TCall> &call, int step);
+  // Inside a handler: the error reported and the call ended.
+  void FailCall(const std::shared_ptr<TCall> &call);
+  void EndCall(const std::shared_ptr<TCall> &call, bool result);
+  // The gateway's answer logged and judged.
+  bool GatewayAnswer(const TGatewayReply &reply);
   // The volume, pitch and rate of the settings row.
   TSpeechParams SpeechParams();
-  // Waits while Beszel holds, running the event loop; true when the far end hung up meanwhile.
-  bool WaitForSpeech();
+  // Waits on a timer while Beszel holds; 'done' gets true when the far end hung up meanwhile.
+  void WaitForSpeech(std::function<void(bool)> done);
+  void SpeechTick();
   // The voice chosen anew, after a speech that hung or was cut off.
   void RecreateVoice();
   // The text of the newest Alarms row, or 'none' when there is no row.
@@ -225,7 +255,15 @@ class TAlarms : public TAlarmsStandIn {
   std::unique_ptr<TAlarmSounds> sounds;
   std::unique_ptr<TAlarmEngine> engine;
   std::unique_ptr<TSpVoice> voice;
+  // Why the last call's speech could not be made; "" once one could. Reported once per reason.
+  QString speechFailure;
+  // The wait for a speech's end: its passes of 10 ms and what comes after it.
+  QTimer speechTimer;
+  int speechPass = 0;
+  std::function<void(bool)> speechDone;
   std::unique_ptr<TCallQueue> calls;
+  // The gateway's request under way; gone first, so that its answer never meets a queue that is.
+  std::unique_ptr<TGatewayRequest> gateway;
 };
 
 } // namespace tarvindo

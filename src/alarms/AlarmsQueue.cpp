@@ -38,8 +38,9 @@ QString TAlarms::ModemTestBtnClick() {
   TDataSet *numbers = SelectedNumber(context);
   if (!numbers)
     return QStringLiteral("Adjon hozzá a listához egy telefonszámot.");
-  QString text = QStringLiteral("Ez egy hívás teszt.");
-  Hivas(text, numbers->FieldByName("Szam").AsString().trimmed());
+  if (modem.InDialogue())
+    return QStringLiteral("A GSM modem foglalt, próbálja újra később.");
+  Hivas(QStringLiteral("Ez egy hívás teszt."), numbers->FieldByName("Szam").AsString().trimmed(), {});
   return {};
 }
 

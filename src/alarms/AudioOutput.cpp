@@ -178,6 +178,18 @@ std::unique_ptr<TAudioPlay> TAudioOutput::Play(const QString &channel, const QBy
   return nullptr;
 }
 
+bool TAudioOutput::CanPlay(const QString &channel, QString &error) {
+  try {
+    if (factory(channel, error))
+      return true;
+  } catch (...) {
+    error = CurrentExceptionText();
+  }
+  if (error.isEmpty())
+    error = QStringLiteral("a lejátszás nem indult el");
+  return false;
+}
+
 void TAudioOutput::ReportOnce(const QString &text) {
   if (reported.contains(text))
     return;

@@ -82,6 +82,9 @@ class TAudioOutput {
   // through the error channel the first time it comes up, so a station without sound output says
   // so once and runs on silent. Never raises.
   std::unique_ptr<TAudioPlay> Play(const QString &channel, const QByteArray &pcm);
+  // Whether a play on 'channel' has an output to go to, asked before it is needed (a call is not
+  // dialled when its speech would not sound); false with the reason in 'error'. Reports nothing.
+  bool CanPlay(const QString &channel, QString &error);
 
  private:
   void ReportOnce(const QString &text);

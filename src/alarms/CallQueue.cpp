@@ -271,8 +271,8 @@ void TCallQueue::HandlePhone() {
   int &free = context.Run.TelefonSzabad;
   if (free >= 1 && free <= 5)
     ++free;
-  if (free < 6)
-    return;
+  const bool gateway = links.Gateway && links.SendLater && links.Gateway();
+  const auto viaGateway = [gateway](const TItem &item) { return gateway && item.SMS; };
   try {
     TMemTable *table = Table();
     if (!table)
@@ -280,16 +280,54 @@ void TCallQueue::HandlePhone() {
     const std::vector<TItem> items = Items(*table);
     const QDateTime now = links.Now();
     const auto due = std::find_if(items.begin(), items.end(), [&](const TItem &item) {
-      return !item.Idopont.isValid() || item.Idopont <= now;
+      if (item.Idopont.isValid() && item.Idopont > now)
+        return false;
+      return viaGateway(item) ? gatewayItem == 0 : free >= 6 && modemItem == 0;
     });
     if (due == items.end())
       return;
     const TItem item = *due;
-    QString text = item.Alarm;
-    // The call or SMS runs the event loop: a new alarm may rebuild the queue meanwhile.
-    const bool success = links.Send(item.SMS, text, item.Szam);
+    const auto done = [this, item, alive = std::weak_ptr<bool>(alive)](bool success) {
+      if (!alive.expired())
+        ItemDone(item, success);
+    };
+    if (viaGateway(item)) {
+      gatewayItem = item.ID;
+      // The five cycles' pause before the modem's next item, as after an SMS of the modem; a
+      // modem in use is left held.
+      if (free >= 1)
+        free = 1;
+      try {
+        links.SendLater(item.Alarm, item.Szam, done);
+      } catch (...) {
+        gatewayItem = 0;
+        throw;
+      }
+      return;
+    }
+    // The modem's dialogue runs on its timers; a new alarm may rebuild the queue meanwhile.
+    modemItem = item.ID;
+    try {
+      links.Send(item.SMS, item.Alarm, item.Szam, done);
+    } catch (...) {
+      // Not started: the item stays as it was and the queue is not held by it.
+      modemItem = 0;
+      throw;
+    }
+  } catch (...) {
+    context.Errors.WErrorInfo(QStringLiteral("Hiba beszédhíváskor! ") + CurrentExceptionText());
+  }
+}
+
+void TCallQueue::ItemDone(const TItem &item, bool success) {
+  if (gatewayItem == item.ID)
+    gatewayItem = 0;
+  if (modemItem == item.ID)
+    modemItem = 0;
+  try {
     Log(item, success);
-    Done(*table, item.ID, success);
+    if (TMemTable *table = Table())
+      Done(*table, item.ID, success);
   } catch (...) {
     context.Errors.WErrorInfo(QStringLiteral("Hiba beszédhíváskor! ") + CurrentExceptionText());
   }

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace tarvindo {
 
@@ -27,8 +28,15 @@ struct TCallQueueLinks {
   std::function<QDateTime()> Now;
   // ExpandAlarmText.
   std::function<QString(const QString &)> Expand;
-  // Sends one item: an SMS piece ('sms') or a call speaking 'text' to 'number'; true on success.
-  std::function<bool(bool sms, QString &text, const QString &number)> Send;
+  // Starts sending one item through the modem: an SMS piece ('sms') or a call speaking 'text' to
+  // 'number'; 'done' gets true on success, once the modem's dialogue has ended (or at once).
+  std::function<void(bool sms, const QString &text, const QString &number, std::function<void(bool)> done)>
+      Send;
+  // Whether SMS pieces go out through the SMS gateway (SendLater) instead of the modem; unset: no.
+  std::function<bool()> Gateway;
+  // Starts sending an SMS piece through the gateway; 'done' gets the outcome later, from the
+  // event loop (or at once when the request cannot start).
+  std::function<void(const QString &text, const QString &number, std::function<void(bool)> done)> SendLater;
 };
 
 class TCallQueue : public ICallQueue {
@@ -47,8 +55,14 @@ class TCallQueue : public ICallQueue {
   // Appends one call, or the SMS pieces of 'text', all due at 'due'.
   void QueueCall(const QDateTime &due, const QVariant &telefonID, const QVariant &telefonGroupID, bool sms,
                  const QString &number, const QString &text, bool clearIfDone);
-  // Works at most one due item; nothing without a modem or the SMS gateway.
+  // Works at most one due item; nothing without a modem or the SMS gateway. The modem's items
+  // wait until the modem has been free for five cycles; an SMS piece for the gateway waits only
+  // for the gateway's request before it, so neither route holds the other up.
   void HandlePhone();
+  // A gateway request is under way.
+  bool GatewayBusy() const { return gatewayItem != 0; }
+  // A modem dialogue the queue started is under way.
+  bool ModemBusy() const { return modemItem != 0; }
 
   // The pieces an SMS of 'text' is cut into: at most 'length' characters each (below 1: the
   // default), ending at the piece's last blank or full stop where there is one.
@@ -73,10 +87,18 @@ class TCallQueue : public ICallQueue {
   std::vector<TItem> Items(TMemTable &table);
   void Log(const TItem &item, bool done);
   void Done(TMemTable &table, int id, bool success);
+  // The outcome of 'item', logged and applied to the queue.
+  void ItemDone(const TItem &item, bool success);
 
   TRuntimeContext &context;
   IAlarmPhone &phone;
   TCallQueueLinks links;
+  // The ID of the item the gateway is sending; 0 when none.
+  int gatewayItem = 0;
+  // The ID of the item the modem is sending; 0 when none.
+  int modemItem = 0;
+  // Expires with the queue: a gateway answer that finds it gone is dropped.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 } // namespace tarvindo

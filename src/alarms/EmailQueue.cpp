@@ -343,8 +343,19 @@ void TEmailQueue::SendEmail() {
     context.Run.NewEmail = false;
     return;
   }
-  // Not started: said nowhere, tried again next minute while NewEmail stays.
-  ShellExec(QStringLiteral("open"), MailSenderFile(), {}, ProgramDir(), SW_SHOWNORMAL);
+  // Not started: tried again next minute while NewEmail stays, and said once an hour, so that
+  // mails piling up behind a missing sender do not go unnoticed nor fill the error line.
+  const QString file = MailSenderFile();
+  if (ShellExec(QStringLiteral("open"), file, {}, ProgramDir(), SW_SHOWNORMAL)) {
+    senderFailureReported = QDateTime();
+    return;
+  }
+  const QDateTime now = Now();
+  if (senderFailureReported.isValid() && senderFailureReported.secsTo(now) < SenderReportEverySec &&
+      senderFailureReported <= now)
+    return;
+  senderFailureReported = now;
+  context.Errors.WErrorInfo(QStringLiteral("Az email küldő program nem indítható: ") + file);
 }
 
 void ResendMail(TConnection &data, const QVariant &id) {

@@ -88,6 +88,9 @@ void AttachEmailHandlers(TDm &dm);
 
 class TEmailQueue : public IMailQueue {
  public:
+  // A mail sender that cannot be started is reported at most once in this time.
+  static constexpr qint64 SenderReportEverySec = 3600;
+
   // 'expand' replaces the brace expressions of a text by their values (ExpandAlarmText).
   TEmailQueue(TCoreContext &context, IEmailPages &pages, IFormExport &forms, TDataMonitors &monitors,
               std::function<QString(const QString &)> expand);
@@ -123,6 +126,8 @@ class TEmailQueue : public IMailQueue {
   std::function<QString(const QString &)> expand;
   std::function<QDateTime()> clock;
   QStringList emailStatus;
+  // When the sender's failure to start was last reported; invalid while it starts.
+  QDateTime senderFailureReported;
 };
 
 } // namespace tarvindo

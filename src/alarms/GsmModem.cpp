@@ -12,9 +12,7 @@
 #include "RuntimeContext.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
-#include "Wait.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 
 namespace tarvindo {
@@ -46,6 +44,8 @@ bool IsCounterLine(const QString &line) {
 TGsmModem::TGsmModem(TRuntimeContext &context, std::unique_ptr<IGsmPorts> ports)
     : context(context), ports(std::move(ports)) {
   this->ports->SetGsmReceiver([this](const QByteArray &bytes) { GSMRxChar(bytes); });
+  waitTimer.setInterval(WaitTickMs);
+  QObject::connect(&waitTimer, &QTimer::timeout, &waitTimer, [this] { WaitTick(); });
 }
 
 TGsmModem::~TGsmModem() {
@@ -74,6 +74,10 @@ void TGsmModem::StartModem() {
   GSMAT = 0;
   if (!SettingOf(context.Data, "GsmModem", false).toBool())
     return;
+  if (InDialogue()) {
+    log.Add(QStringLiteral("A GSM modem indítása elmarad: a modem foglalt."));
+    return;
+  }
   QStringList badSettings;
   try {
     ports->CloseGsmPort();
@@ -99,8 +103,15 @@ void TGsmModem::StartModem() {
           const QString init = SettingOf(context.Data, "GsmResetInit").toString();
           if (!init.isEmpty())
             GsmResetSend(init);
-          SleepWithoutEvents(10);
-          GsmResetSend(SettingOf(context.Data, "GsmOn").toString());
+          // The switch takes its switch-on command a moment after its initialising one.
+          QTimer::singleShot(10, &waitTimer, [this] {
+            try {
+              if (ports->GsmResetOpen())
+                GsmResetSend(SettingOf(context.Data, "GsmOn").toString());
+            } catch (...) {
+              ports->CloseGsmReset();
+            }
+          });
         } catch (...) {
           ports->CloseGsmReset();
         }
@@ -110,69 +121,113 @@ void TGsmModem::StartModem() {
     context.Errors.WErrorInfo(QStringLiteral("A GSM modem soros portját nem lehet megnyitni. (") +
                               ports->GsmPortName() + QStringLiteral(")\r") + CurrentExceptionText());
   }
-  if (ports->GsmOpen())
-    RunStartDialogue();
-  context.Run.TelefonSzabad = 1;
-}
-
-void TGsmModem::RunStartDialogue() {
-  log.Clear();
-  if (WaitForGSMOK(QStringLiteral("AT"), QStringLiteral("OK"), 1) != 1) {
-    context.Errors.WErrorInfo(QStringLiteral("A GSM Modem nem válaszol!"));
+  if (!ports->GsmOpen()) {
+    context.Run.TelefonSzabad = 1;
     return;
   }
+  BeginDialogue();
+  log.Clear();
+  RunStartDialogue(0);
+}
+
+void TGsmModem::RunStartDialogue(int step) {
+  // The steps in order; each waits a second for "OK", and the first without it ends the dialogue.
   // Caller identification: the number of each ring's "+CLIP" line decides whether it is answered.
-  if (WaitForGSMOK(QStringLiteral("AT+CLIP=1"), QStringLiteral("OK"), 1) != 1)
-    return;
+  // New SMS go straight to the line as "+CMT:", where the receiver spots the queries.
   const int channel = SettingOf(context.Data, "GsmModemAudCh", 1).toInt();
-  if (channel != -1 &&
-      WaitForGSMOK(QStringLiteral("AT+QAUDCH=") + QString::number(channel), QStringLiteral("OK"), 1) != 1)
+  QStringList steps{QStringLiteral("AT"), QStringLiteral("AT+CLIP=1")};
+  if (channel != -1)
+    steps << QStringLiteral("AT+QAUDCH=") + QString::number(channel);
+  steps << QStringLiteral("AT+CMGF=1") << QStringLiteral("AT+CNMI=2,2,0,0,1");
+  if (step >= steps.size()) {
+    EndStart();
     return;
-  if (WaitForGSMOK(QStringLiteral("AT+CMGF=1"), QStringLiteral("OK"), 1) != 1)
-    return;
-  // New SMS straight to the line as "+CMT:", where the receiver spots the queries.
-  WaitForGSMOK(QStringLiteral("AT+CNMI=2,2,0,0,1"), QStringLiteral("OK"), 1);
+  }
+  WaitForGSMOK(steps[step], QStringLiteral("OK"), 1, [this, step](int answer) {
+    if (answer == 1) {
+      RunStartDialogue(step + 1);
+      return;
+    }
+    if (step == 0)
+      context.Errors.WErrorInfo(QStringLiteral("A GSM Modem nem válaszol!"));
+    EndStart();
+  });
+}
+
+void TGsmModem::EndStart() {
+  EndDialogue();
+  context.Run.TelefonSzabad = 1;
 }
 
 // --- The wait --------------------------------------------------------------------------------------
 
-int TGsmModem::WaitForGSMOK(const QString &Command, const QString &Answer, int Len) {
+void TGsmModem::WaitForGSMOK(const QString &Command, const QString &Answer, int Len,
+                             std::function<void(int)> done) {
+  if (waiting)
+    FinishWait(true);
+  GSMOk = 0;
+  GSMGood1 = Answer;
+  if (Len < 2) {
+    GSMGood2.clear();
+    GSMGood3.clear();
+  } else {
+    GSMGood2 = QStringLiteral("BUSY");
+    GSMGood3 = kNoCarrier;
+  }
+  waiting = true;
+  waitDone = std::move(done);
+  waitCommand = Command;
+  waitLimitMs = qint64(Len) * 1000;
+  lastWriteMs = -1;
+  waitElapsed.start();
+  log.Add(QStringLiteral("0"));
+  waitTimer.start();
+  WaitTick();
+}
+
+void TGsmModem::WaitTick() {
+  if (!waiting)
+    return;
   try {
-    GSMOk = 0;
-    GSMGood1 = Answer;
-    if (Len < 2) {
-      GSMGood2.clear();
-      GSMGood3.clear();
-    } else {
-      GSMGood2 = QStringLiteral("BUSY");
-      GSMGood3 = kNoCarrier;
+    context.Run.TelefonSzabad = 0;
+    if (context.Run.FInFormClose) {
+      FinishWait(true);
+      return;
     }
-    log.Add(QStringLiteral("0"));
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const qint64 limit = qint64(Len) * 1000;
-    for (qint64 i = 0; GSMOk == 0 && i < limit;) {
-      context.Run.TelefonSzabad = 0;
-      // Repeated every hundred passes until answered.
-      if (!Command.isEmpty() && ports->GsmOpen() && i % 100 == 0)
-        GsmSend(Command + QStringLiteral("\r\n"));
-      if (IsCounterLine(log.LastLine()))
-        log.ReplaceLastLine(QString::number(i));
-      else
-        log.Add(QString::number(i));
-      WaitProcessingEvents(1);
-      if (context.Run.FInFormClose)
-        return 0;
-      ++i;
-      // An answer of the last pass counts even when the time is up with it.
-      if (GSMOk == 0 && elapsed.elapsed() >= limit)
-        return 0;
+    const qint64 ms = waitElapsed.elapsed();
+    // An answer already in counts even when the time is up with it.
+    if (GSMOk != 0 || ms >= waitLimitMs) {
+      FinishWait();
+      return;
     }
-    return GSMOk;
+    // Repeated every 100 ms until answered.
+    if (!waitCommand.isEmpty() && ports->GsmOpen() && (lastWriteMs < 0 || ms - lastWriteMs >= RepeatMs)) {
+      lastWriteMs = ms;
+      GsmSend(waitCommand + QStringLiteral("\r\n"));
+    }
+    if (IsCounterLine(log.LastLine()))
+      log.ReplaceLastLine(QString::number(ms));
+    else
+      log.Add(QString::number(ms));
   } catch (...) {
     context.Errors.WErrorInfo(QStringLiteral("Hiba a GSM modemre várakozáskor. ") + CurrentExceptionText());
-    return 0;
+    FinishWait(true);
   }
+}
+
+void TGsmModem::FinishWait(bool none) {
+  if (!waiting)
+    return;
+  waiting = false;
+  waitTimer.stop();
+  const int result = none ? 0 : GSMOk;
+  // From the event loop, never inside the receiver or the caller's own step: the next step may
+  // set new expected answers and write its command.
+  QTimer::singleShot(0, &waitTimer, [done = std::move(waitDone), result] {
+    if (done)
+      done(result);
+  });
+  waitDone = {};
 }
 
 // --- The receiver ----------------------------------------------------------------------------------
@@ -189,6 +244,8 @@ void TGsmModem::GSMRxChar(const QByteArray &bytes) {
     context.Errors.WErrorInfo(QStringLiteral("Hiba a GSM modem üzenetének feldolgozásakor. ") +
                               CurrentExceptionText());
   }
+  if (waiting && GSMOk != 0)
+    FinishWait();
 }
 
 void TGsmModem::JudgeGSMValasz() {

@@ -9,8 +9,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -68,6 +70,9 @@ class TGsmModem : public IModem {
   // After a "+CLIP" line the caller counts for the rings of that call until "NO CARRIER" or until
   // no ring has come for this long.
   static constexpr int CallerKeptMs = 10000;
+  // A wait looks at the modem this often, and writes an unanswered command again this often.
+  static constexpr int WaitTickMs = 20;
+  static constexpr int RepeatMs = 100;
 
   TGsmModem(TRuntimeContext &context, std::unique_ptr<IGsmPorts> ports);
   ~TGsmModem() override;
@@ -83,17 +88,30 @@ class TGsmModem : public IModem {
   void KeepAlive() override;
 
   // With "Van Gsm Modem" set: GSM opened again with the ini file's settings, the reset switch's
-  // port opened again when the switch is set (its initialising and switch-on commands sent), and
-  // the dialogue "AT", "AT+CLIP=1", "AT+QAUDCH=" + channel (unless the channel is -1), "AT+CMGF=1",
-  // "AT+CNMI=2,2,0,0,1", each waiting up to a second for "OK" and the first without it ending the
-  // dialogue. Reports its own failures; GSMAT is 0 after it, TelefonSzabad 1.
+  // port opened again when the switch is set (its initialising command sent, and its switch-on
+  // command 10 ms later), and the dialogue "AT", "AT+CLIP=1", "AT+QAUDCH=" + channel (unless the
+  // channel is -1), "AT+CMGF=1", "AT+CNMI=2,2,0,0,1", each waiting up to a second for "OK" and the
+  // first without it ending the dialogue. Returns at once; the dialogue runs on timers and holds
+  // the modem (TelefonSzabad 0) until it ends, then frees it (1); GSMAT is 0 from the start.
+  // Reports its own failures. Refused, with a log line, while another dialogue holds the modem.
   void StartModem();
   // Sends 'Command' (when not empty) and waits up to 'Len' seconds for 'Answer' (and, for waits
-  // of two seconds or more, "BUSY" or "NO CARRIER"), writing the command again every hundred
-  // passes while unanswered. Each pass lets the event loop run for a millisecond, so timers, scan
-  // cycles and the receiver go on inside; callers must be ready for that. Returns GSMOk: 0 none
-  // (also when the main form closes meanwhile), 1 the answer, 2 "BUSY", 3 "NO CARRIER".
-  int WaitForGSMOK(const QString &Command, const QString &Answer, int Len);
+  // of two seconds or more, "BUSY" or "NO CARRIER"), writing the command again every 100 ms while
+  // unanswered. Returns at once: the wait runs on a timer and the receiver, holding the modem
+  // (TelefonSzabad 0) meanwhile, and 'done' gets GSMOk from the event loop: 0 none (also when the
+  // main form closes meanwhile), 1 the answer, 2 "BUSY", 3 "NO CARRIER". One wait at a time: a
+  // new one ends the one under way with 0.
+  void WaitForGSMOK(const QString &Command, const QString &Answer, int Len, std::function<void(int)> done);
+  // A wait is under way.
+  bool Waiting() const { return waiting; }
+  // A dialogue (a start-up, a call, an SMS or an answered call) holds the modem.
+  bool InDialogue() const { return dialogues > 0; }
+  // Marks the start and the end of a dialogue; the holder of the modem calls them in pairs.
+  void BeginDialogue() { ++dialogues; }
+  void EndDialogue() {
+    if (dialogues > 0)
+      --dialogues;
+  }
   // The receiver: 'bytes' as they came from GSM.
   void GSMRxChar(const QByteArray &bytes);
 
@@ -144,7 +162,13 @@ class TGsmModem : public IModem {
   bool IsConfiguredNumber(const QString &number) { return !ConfiguredNumber(number).isEmpty(); }
   // The text of an SMS that asks for the last alarm.
   QString SmsQueryText() const;
-  void RunStartDialogue();
+  // The start-up dialogue from its step 'step' on; frees the modem when it ends.
+  void RunStartDialogue(int step);
+  void EndStart();
+  // One pass of the wait's timer.
+  void WaitTick();
+  // The wait ends with GSMOk (0 with 'none').
+  void FinishWait(bool none = false);
 
   TRuntimeContext &context;
   std::unique_ptr<IGsmPorts> ports;
@@ -152,6 +176,15 @@ class TGsmModem : public IModem {
   std::function<QDateTime()> clock;
   QString caller;
   QDateTime callerTime;
+  // The wait under way.
+  QTimer waitTimer;
+  QElapsedTimer waitElapsed;
+  qint64 waitLimitMs = 0;
+  qint64 lastWriteMs = 0;
+  QString waitCommand;
+  std::function<void(int)> waitDone;
+  bool waiting = false;
+  int dialogues = 0;
 };
 
 } // namespace tarvindo

@@ -4,10 +4,13 @@
 
 #include <espeak-ng/espeak_ng.h>
 
+#include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -88,7 +91,13 @@ TSpVoice::TSpVoice(TAudioOutput &audio, QObject *parent) : QObject(parent), audi
   setObjectName(QStringLiteral("SpVoice"));
 }
 
-TSpVoice::~TSpVoice() = default;
+TSpVoice::~TSpVoice() {
+  for (QThread *thread : syntheses) {
+    thread->disconnect(this);
+    thread->wait();
+    delete thread;
+  }
+}
 
 int TSpVoice::RateWpm(int rate) {
   rate = std::clamp(rate, -10, 10);
@@ -161,16 +170,22 @@ void TSpVoice::SetVoice(const QString &description) {
   emit VoicesChanged();
 }
 
-QByteArray TSpVoice::Synthesize(const QString &text, const TSpeechParams &params) {
+namespace {
+
+QByteArray SynthesizeWith(const QByteArray &voiceName, const QString &voice, const QString &text,
+                          const TSpeechParams &params) {
   if (voiceName.isEmpty())
     throw std::runtime_error("Nincs kiválasztott beszéd hang.");
+  // The synthesiser's state and its sample callback are the process's.
+  static std::mutex one;
+  const std::lock_guard<std::mutex> lock(one);
   Engine();
   espeak_ng_STATUS status = espeak_ng_SetVoiceByName(voiceName.constData());
   if (status != ENS_OK)
     Fail(QStringLiteral("A beszéd hang nem állítható be (") + voice + QStringLiteral("): "), status);
-  espeak_ng_SetParameter(espeakRATE, RateWpm(params.Rate), 0);
-  espeak_ng_SetParameter(espeakVOLUME, VolumeValue(params.Volume), 0);
-  espeak_ng_SetParameter(espeakPITCH, PitchValue(params.Pitch), 0);
+  espeak_ng_SetParameter(espeakRATE, TSpVoice::RateWpm(params.Rate), 0);
+  espeak_ng_SetParameter(espeakVOLUME, TSpVoice::VolumeValue(params.Volume), 0);
+  espeak_ng_SetParameter(espeakPITCH, TSpVoice::PitchValue(params.Pitch), 0);
   std::vector<short> samples;
   collected = &samples;
   const QByteArray utf8 = text.toUtf8();
@@ -183,9 +198,63 @@ QByteArray TSpVoice::Synthesize(const QString &text, const TSpeechParams &params
   return Resampled(samples, espeak_ng_GetSampleRate());
 }
 
+} // namespace
+
+QByteArray TSpVoice::Synthesize(const QString &text, const TSpeechParams &params) {
+  return SynthesizeWith(voiceName, voice, text, params);
+}
+
+QByteArray TSpVoice::Prepare(const QString &text, const TSpeechParams &params) {
+  QString error;
+  if (!audio.CanPlay(Channel, error))
+    throw std::runtime_error(("a hangkimenet nem szól: " + error).toStdString());
+  QByteArray pcm = Synthesize(text, params);
+  if (pcm.isEmpty())
+    throw std::runtime_error("a beszéd szintetizátor nem adott hangot.");
+  return pcm;
+}
+
+void TSpVoice::PrepareBeside(const QString &text, const TSpeechParams &params,
+                             std::function<void(const QByteArray &, const QString &)> done) {
+  QString error;
+  if (!audio.CanPlay(Channel, error)) {
+    QTimer::singleShot(0, this, [done = std::move(done), error] {
+      done({}, QStringLiteral("a hangkimenet nem szól: ") + error);
+    });
+    return;
+  }
+  struct TResult {
+    QByteArray pcm;
+    QString error;
+  };
+  auto result = std::make_shared<TResult>();
+  QThread *thread = QThread::create([result, name = voiceName, description = voice, text, params] {
+    try {
+      result->pcm = SynthesizeWith(name, description, text, params);
+      if (result->pcm.isEmpty())
+        result->error = QStringLiteral("a beszéd szintetizátor nem adott hangot.");
+    } catch (const std::exception &e) {
+      result->error = QString::fromUtf8(e.what());
+    } catch (...) {
+      result->error = QStringLiteral("a beszéd szintetizátor ismeretlen hibája");
+    }
+  });
+  syntheses.push_back(thread);
+  connect(thread, &QThread::finished, this, [this, thread, result, done = std::move(done)] {
+    syntheses.erase(std::remove(syntheses.begin(), syntheses.end(), thread), syntheses.end());
+    thread->deleteLater();
+    done(result->error.isEmpty() ? result->pcm : QByteArray(), result->error);
+  });
+  thread->start();
+}
+
 void TSpVoice::Speak(const QString &text, const TSpeechParams &params) {
   Skip();
-  const QByteArray pcm = Synthesize(text, params);
+  SpeakSamples(Synthesize(text, params));
+}
+
+void TSpVoice::SpeakSamples(const QByteArray &pcm) {
+  Skip();
   play = audio.Play(Channel, pcm);
   if (!play)
     throw std::runtime_error("A beszéd nem játszható le: a hangkimenet nem szól.");

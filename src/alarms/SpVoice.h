@@ -2,7 +2,8 @@
 // sound output's channel "SpVoice", which the installation feeds into the GSM modem's audio path.
 // The synthesiser runs in its synchronous mode (the whole text is made before it sounds); to its
 // callers speaking is asynchronous: Speak returns once the sound plays, and EndStream comes when it
-// has played out. The synthesiser is one per process, shared by every speech object.
+// has played out. The synthesiser is one per process, shared by every speech object, and makes one
+// text at a time whichever thread asks.
 #pragma once
 
 #include <QByteArray>
@@ -10,8 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
+
+class QThread;
 
 namespace tarvindo {
 
@@ -53,6 +58,17 @@ class TSpVoice : public QObject {
   // std::runtime_error when no voice is chosen, the synthesiser fails or the output cannot play;
   // EndStream does not come then. A speech still sounding is cut off first.
   void Speak(const QString &text, const TSpeechParams &params);
+  // The samples of 'text' made ready to speak with SpeakSamples: synthesised, and the output
+  // checked to have a way to play them. Throws std::runtime_error with the reason when either
+  // fails, so that nobody is rung to hear silence.
+  QByteArray Prepare(const QString &text, const TSpeechParams &params);
+  // Prepare with the synthesis on a thread of its own, beside the event loop: a long text takes
+  // a while to make. 'done' gets the samples, or an empty array and the reason, from the event
+  // loop; it does not come when the voice is destroyed first.
+  void PrepareBeside(const QString &text, const TSpeechParams &params,
+                     std::function<void(const QByteArray &pcm, const QString &error)> done);
+  // Speaks samples that Prepare made, as Speak does.
+  void SpeakSamples(const QByteArray &pcm);
   // Stops the speech at once; EndStream does not come for it.
   void Skip();
   bool Speaking() const;
@@ -82,6 +98,8 @@ class TSpVoice : public QObject {
   QStringList listed;
   QByteArray voiceName;
   std::unique_ptr<TAudioPlay> play;
+  // The syntheses under way beside the event loop, waited for when the voice goes.
+  std::vector<QThread *> syntheses;
 };
 
 } // namespace tarvindo

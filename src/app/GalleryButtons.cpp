@@ -147,7 +147,6 @@ std::vector<TCell> CheckBoxCells(bool still, TColor page, TColor text) {
        })},
       {QStringLiteral("tiltott"), make([](TBlinkCheckBox &c) { c.setEnabled(false); })},
       {QStringLiteral("tiltott, bejelölve"), make([](TBlinkCheckBox &c) {
-         c.SetFullSizeCheck(true);
          c.SetChecked(true);
          c.setEnabled(false);
        })},
@@ -215,6 +214,15 @@ std::vector<TCell> ButtonCells(bool still) {
          b.SetFont(Face(10, clWhite, true));
          b.SetFontFejlec(Face(10, clWhite));
          b.SetFejlec(QStringLiteral("Üzem"));
+       })},
+      {QStringLiteral("függőleges felirat, fejléccel"), make([](TGalleryBtn &b) {
+         b.setGeometry(45, 2, 50, 66);
+         b.SetFejlec(QStringLiteral("Sz. 1"));
+         b.SetCaptionOrientation(coVertical);
+       })},
+      {QStringLiteral("fordított felirat"), make([](TGalleryBtn &b) {
+         b.SetFejlec(QStringLiteral("Szivattyú 1"));
+         b.SetCaptionOrientation(coHorizontalReversed);
        })},
       {QStringLiteral("villog 1 (kiemelt fázis)"), make([](TGalleryBtn &b) {
          b.SetFont(Face(10, 0x0000C0, true));

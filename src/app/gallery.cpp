@@ -8,6 +8,7 @@
 #include "AbrakColors.h"
 #include "BlinkImage.h"
 #include "GalleryButtons.h"
+#include "GalleryCharts.h"
 #include "GalleryDialogs.h"
 #include "GalleryGauges.h"
 #include "GalleryPanel.h"
@@ -19,9 +20,12 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -552,6 +556,7 @@ const std::vector<TGalleryKind> &Kinds() {
       {QStringLiteral("TBlinkBtn"), [](const TGalleryMode &m) { return ButtonGalleryPage(m.Still); }},
       {QStringLiteral("TBarGraph"), [](const TGalleryMode &m) { return BarGraphGalleryPage(m.Still); }},
       {QStringLiteral("TBlinkGauge"), [](const TGalleryMode &m) { return GaugeGalleryPage(m.Still); }},
+      {QStringLiteral("TChart"), [](const TGalleryMode &) { return ChartGalleryPage(); }},
   };
   return kinds;
 }
@@ -583,6 +588,13 @@ int Screenshots(QTabWidget &tabs, const QString &folder) {
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  // Qt's own texts (context menus, standard buttons) in Hungarian, as the station shows them.
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qt"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&qtTranslator);
+  else
+    std::fprintf(stderr, "A Qt magyar fordításai nincsenek meg: a szabványos szövegek angolul szólnak.\n");
   QApplication::setApplicationDisplayName(QStringLiteral("Tarvindo objektumgaléria"));
   const QStringList args = QCoreApplication::arguments();
   if (const qsizetype dialogsAt = args.indexOf(QStringLiteral("--dialogs")); dialogsAt >= 0)

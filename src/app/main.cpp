@@ -158,6 +158,20 @@ int main(int argc, char *argv[]) {
   }
   auto data = std::make_unique<TDmData>(*dm);
   mainForm->SetData(data.get());
+  if (!IniStartNote().isEmpty())
+    WErrorInfo(IniStartNote());
+  // A damaged ini without a good copy brought up a new, empty project: the plant would look
+  // monitored while nothing is. Off line, whatever the switches ask, and said on screen.
+  const QString offLine =
+      OffLineBecauseIniLost(dm->ProjectCreated(), DmVars().DataDir + DmVars().ProjectDbName);
+  if (!offLine.isEmpty()) {
+    const auto stayOffLine = [form = mainForm.get(), offLine] {
+      form->PressRunModeButton(rmOffLine);
+      WErrorInfo(offLine);
+    };
+    stayOffLine();
+    QObject::connect(mainForm.get(), &TMainForm::StartUpCompleted, mainForm.get(), stayOffLine);
+  }
   // The third form: the alarm window, which the main form's alarm handling shows and hides.
   auto alarmForm = std::make_unique<TAlarmForm>();
   mainForm->SetAlarmForm(alarmForm.get());

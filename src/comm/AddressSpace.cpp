@@ -70,6 +70,11 @@ QString SpaceName(int fCode) {
   return QStringLiteral("FCode %1").arg(fCode);
 }
 
+int PlcAddressOf(int fCode, int address, bool mdHalf) {
+  const TAddressSpace *space = AddressSpaceOf(fCode);
+  return mdHalf && space && space->DoubledUnderMDHalf ? address * 2 : address;
+}
+
 QString OutOfSpaceText(const TAddressSpace &space, qint64 first, qint64 count) {
   const QString range =
       count > 1 ? QStringLiteral("%1..%2").arg(first).arg(first + count - 1) : QString::number(first);

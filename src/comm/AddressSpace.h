@@ -17,8 +17,9 @@ struct TAddressSpace {
   const char *Name = "";
   // Where the replies of its reads land, the decoding reads and a write keeps the image in step.
   TSpaceImage Image = TSpaceImage::Registers;
-  // The space its read rows carry (%MD and %MF are read with the holding registers); 0 for a
-  // space that is never read, and so never decoded either.
+  // The space its read rows carry (%MD and %MF are read with the holding registers), which is
+  // also the Modbus function that reads it (1 to 4); 0 for a space that is never read, and so
+  // never decoded either.
   int ReadAs = 0;
   // Written with the coil requests (functions 5 and 15); the register requests (6, 16) otherwise.
   bool WrittenAsCoils = false;
@@ -48,6 +49,9 @@ bool FitsAddressSpaceWords(const TAddressSpace &space, qint64 first, qint64 word
 QString OutOfSpaceText(const TAddressSpace &space, qint64 first, qint64 count);
 // The space's name for a report: its Name, or "FCode " and the code.
 QString SpaceName(int fCode);
+// The address in the PLC's numbering of 'address' in the space 'fCode': twice it for the spaces
+// DoubledUnderMDHalf when the PLC counts them in double words ('mdHalf').
+int PlcAddressOf(int fCode, int address, bool mdHalf);
 
 // The words of its read row a variable covers.
 struct TReadExtent {

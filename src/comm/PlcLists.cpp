@@ -3,9 +3,12 @@
 #include "Dm.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "IniFile.h"
 #include "PlcFrm.h"
 #include "PortFrm.h"
+#include "ProgramDir.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace tarvindo {
@@ -60,6 +63,7 @@ void TPlcLists::CreatePLCList() {
     port->AddPlc(p);
 
     const QString line = p.CommString(false);
+    TakeLineQuiet(*port, p, line);
     for (std::size_t j = i + 1; j < plcs.size(); ++j) {
       TPlcForm &q = *plcs[j];
       if (q.PortForm || q.CommString(false) != line)
@@ -81,6 +85,30 @@ void TPlcLists::CreatePLCList() {
   }
 }
 
+// Only lines whose replies name no request wait for quiet; the entry is read at every build, so
+// an edited ini counts from the next rebuild of the lists.
+void TPlcLists::TakeLineQuiet(TPortForm &port, TPlcForm &plc, const QString &line) {
+  const int type = CommTypeOf(plc);
+  if (type != 1 && type != 2 && type != 5)
+    return;
+  const TIniFile ini(ProgramIniPath());
+  const QString section = QString::fromLatin1(TPortForm::LineQuietSection);
+  const QString text = ini.ReadString(section, line, QString()).trimmed();
+  if (text.isEmpty())
+    return;
+  bool ok = false;
+  const int ms = text.toInt(&ok);
+  if (ok && ms >= 1 && ms <= MaxLineQuietMs) {
+    port.LineQuietMs = ms;
+    return;
+  }
+  context.Host.WErrorInfo(QStringLiteral("Hibás érték: %1 [%2] %3=%4 (1 és %5 közötti ms kell); a vonal a "
+                                         "time-out %6-szorosáig vár csendre")
+                              .arg(QFileInfo(ini.FileName()).fileName(), section, line, text)
+                              .arg(MaxLineQuietMs)
+                              .arg(TraPlcClient::QuietTimeOuts));
+}
+
 void TPlcLists::ClearPortPlcList() {
   while (!ports.empty()) {
     std::unique_ptr<TPortForm> port = std::move(ports.back());
@@ -90,28 +118,18 @@ void TPlcLists::ClearPortPlcList() {
     port->SetState(plc_Quit);
     port->Timer.stop();
     try {
-      if (port->TCP_PLC.Socket().state() != QAbstractSocket::UnconnectedState)
-        port->TCP_PLC.Close();
-      if (port->RTUxPLC.Socket().state() != QAbstractSocket::UnconnectedState)
-        port->RTUxPLC.Close();
-    } catch (...) {
-      WriteLog(QStringLiteral("Hiba a TCP_PLC port lista törlésekor:") + CurrentExceptionText());
-    }
-    try {
-      if (port->RTU_PLC.Connected()) {
-        port->RTU_PLC.SerialPort().clear();
-        port->RTU_PLC.Close();
+      if (TraPlcClient *client = port->Client()) {
+        // What waits to go out on a serial line is dropped with it.
+        if (auto *rtu = port->ClientAs<TraModBusRTUClient>(); rtu && rtu->Connected())
+          rtu->SerialPort().clear();
+        if (auto *pcom = port->ClientAs<TraPCom>(); pcom && pcom->Connected())
+          pcom->SerialPort().clear();
+        const QTcpSocket *socket = client->TcpSocket();
+        if (socket ? socket->state() != QAbstractSocket::UnconnectedState : client->Connected())
+          client->Close();
       }
     } catch (...) {
-      WriteLog(QStringLiteral("Hiba a RTU_PLC port lista törlésekor:") + CurrentExceptionText());
-    }
-    try {
-      if (port->PCOM_PLC.Connected()) {
-        port->PCOM_PLC.SerialPort().clear();
-        port->PCOM_PLC.Close();
-      }
-    } catch (...) {
-      WriteLog(QStringLiteral("Hiba a PCOM_PLC port lista törlésekor:") + CurrentExceptionText());
+      WriteLog(QStringLiteral("Hiba a port lista törlésekor:") + CurrentExceptionText());
     }
     port->Timer.stop();
     port.reset();

@@ -43,6 +43,12 @@ class TPlcLists {
   TCommContext &Context() { return context; }
 
  private:
+  // A line's quiet wait may be set up to ten minutes.
+  static constexpr int MaxLineQuietMs = 600000;
+  // The quiet wait of the line of 'plc' (its connection text 'line') from the ini's LineQuiet
+  // section into 'port'; a value that is no number of ms is reported, and the default stays.
+  void TakeLineQuiet(TPortForm &port, TPlcForm &plc, const QString &line);
+
   TCommContext &context;
   bool built = false;
   std::vector<std::unique_ptr<TPlcForm>> plcs;

@@ -3,6 +3,7 @@
 #include "Dm.h"
 #include "MemoLines.h"
 #include "Messages.h"
+#include "PlcClients.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
 #include "PortTables.h"
@@ -14,18 +15,17 @@
 namespace tarvindo {
 
 TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
-    : QObject(parent), TCP_PLC(this), RTU_PLC(this), RTUxPLC(this), Fins_TCP(this), PCOM_PLC(this),
-      PCom_Tcp(this), PlcT(PortPlcTDef()), DmPlcT(DmPlcTDef()), fields{PlcT.FieldByName("RowOrder"),
-                                                                       PlcT.FieldByName("PLCID"),
-                                                                       PlcT.FieldByName("Operation"),
-                                                                       PlcT.FieldByName("FCode"),
-                                                                       PlcT.FieldByName("BaseAddr"),
-                                                                       PlcT.FieldByName("WordCount"),
-                                                                       DmPlcT.FieldByName("ID"),
-                                                                       DmPlcT.FieldByName("CommTypeI"),
-                                                                       DmPlcT.FieldByName("Address"),
-                                                                       DmPlcT.FieldByName("TimeOut"),
-                                                                       ResultFields(PlcT)},
+    : QObject(parent), PlcT(PortPlcTDef()), DmPlcT(DmPlcTDef()), fields{PlcT.FieldByName("RowOrder"),
+                                                                        PlcT.FieldByName("PLCID"),
+                                                                        PlcT.FieldByName("Operation"),
+                                                                        PlcT.FieldByName("FCode"),
+                                                                        PlcT.FieldByName("BaseAddr"),
+                                                                        PlcT.FieldByName("WordCount"),
+                                                                        DmPlcT.FieldByName("ID"),
+                                                                        DmPlcT.FieldByName("CommTypeI"),
+                                                                        DmPlcT.FieldByName("Address"),
+                                                                        DmPlcT.FieldByName("TimeOut"),
+                                                                        ResultFields(PlcT)},
       context(context), lists(lists) {
   setObjectName(QStringLiteral("PortForm"));
   PlcT.SetName(QStringLiteral("PlcT"));
@@ -36,76 +36,69 @@ TPortForm::TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent)
   // Writes stand before the reads in the order they were queued.
   PlcT.SetIndexFieldNames(QStringLiteral("RowOrder"));
   PlcT.Open();
-  TCP_PLC.Port = QStringLiteral("502");
-  TCP_PLC.TimeOut = 500;
-  RTU_PLC.TimeOut = 50;
-  RTUxPLC.Port = QStringLiteral("502");
-  RTUxPLC.TimeOut = 500;
-  Fins_TCP.Port = QStringLiteral("9600");
-  Fins_TCP.TimeOut = 500;
-  PCom_Tcp.Port = QStringLiteral("502");
-  PCom_Tcp.TimeOut = 500;
   Timer.setInterval(50);
   connect(&Timer, &QTimer::timeout, this, &TPortForm::TimerFired);
   connectTimer.setSingleShot(true);
   connect(&connectTimer, &QTimer::timeout, this, &TPortForm::ConnectTimerTimer);
-  BindClients();
 }
 
 TPortForm::~TPortForm() {
   state = plc_Quit;
   Timer.stop();
   connectTimer.stop();
-  // Closing the clients below reports state changes; this object is half gone by then.
-  TCP_PLC.Socket().disconnect(this);
-  TCP_PLC.disconnect(this);
-  RTU_PLC.disconnect(this);
-  RTUxPLC.Socket().disconnect(this);
-  RTUxPLC.disconnect(this);
-  Fins_TCP.Socket().disconnect(this);
-  Fins_TCP.disconnect(this);
-  PCOM_PLC.disconnect(this);
-  PCom_Tcp.Socket().disconnect(this);
-  PCom_Tcp.disconnect(this);
+  // Closing the client below reports state changes; this object is half gone by then.
+  if (client) {
+    if (QTcpSocket *socket = client->TcpSocket())
+      socket->disconnect(this);
+    client->disconnect(this);
+  }
 }
 
-void TPortForm::BindClients() {
-  QTcpSocket &tcp = TCP_PLC.Socket();
-  connect(&tcp, &QAbstractSocket::stateChanged, this, &TPortForm::TCP_PLCChangeState);
-  connect(&tcp, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
-  QTcpSocket &fins = Fins_TCP.Socket();
-  connect(&fins, &QAbstractSocket::stateChanged, this, &TPortForm::Fins_TCPChangeState);
-  connect(&fins, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
-  connect(&Fins_TCP, &TraFinsTCPClient::OnGetNode, this, &TPortForm::Fins_TCPGetNode);
-  QTcpSocket &pcomTcp = PCom_Tcp.Socket();
-  connect(&pcomTcp, &QAbstractSocket::stateChanged, this, &TPortForm::TCP_PLCChangeState);
-  connect(&pcomTcp, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
-  QTcpSocket &rtux = RTUxPLC.Socket();
-  connect(&rtux, &QAbstractSocket::stateChanged, this, &TPortForm::RTUxPLCChangeState);
-  connect(&rtux, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
-  connect(&RTU_PLC, &TraModBusRTUClient::OnAfterOpen, this, &TPortForm::RTU_PLCAfterOpen);
-  connect(&RTU_PLC, &TraModBusRTUClient::OnAfterClose, this, &TPortForm::RTU_PLCAfterClose);
+void TPortForm::BindClient() {
+  TraPlcClient *c = client.get();
+  if (!c)
+    return;
+  const int type = CommTypeI();
+  if (QTcpSocket *socket = c->TcpSocket()) {
+    if (type == 4)
+      connect(socket, &QAbstractSocket::stateChanged, this, &TPortForm::Fins_TCPChangeState);
+    else if (type == 2)
+      connect(socket, &QAbstractSocket::stateChanged, this, &TPortForm::RTUxPLCChangeState);
+    else
+      connect(socket, &QAbstractSocket::stateChanged, this, &TPortForm::TCP_PLCChangeState);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &TPortForm::TCP_PLCError);
+  }
   // Every client's good replies reach the same handlers.
-  TraPlcClient *const clients[] = {&TCP_PLC, &RTU_PLC, &RTUxPLC, &Fins_TCP, &PCOM_PLC, &PCom_Tcp};
-  for (TraPlcClient *client : clients) {
-    connect(client, &TraPlcClient::OnReadCoils, this, &TPortForm::TCP_PLCReadCoils);
-    connect(client, &TraPlcClient::OnReadInputBits, this, &TPortForm::TCP_PLCReadInputBits);
-    connect(client, &TraPlcClient::OnReadHoldingRegisters, this, &TPortForm::TCP_PLCReadHoldingRegisters);
-    connect(client, &TraPlcClient::OnReadInputRegisters, this, &TPortForm::TCP_PLCReadInputRegisters);
-    connect(client, &TraPlcClient::OnWriteResult, this, &TPortForm::TCP_PLCWriteResult);
+  connect(c, &TraPlcClient::OnReadCoils, this, &TPortForm::TCP_PLCReadCoils);
+  connect(c, &TraPlcClient::OnReadInputBits, this, &TPortForm::TCP_PLCReadInputBits);
+  connect(c, &TraPlcClient::OnReadHoldingRegisters, this, &TPortForm::TCP_PLCReadHoldingRegisters);
+  connect(c, &TraPlcClient::OnReadInputRegisters, this, &TPortForm::TCP_PLCReadInputRegisters);
+  connect(c, &TraPlcClient::OnWriteResult, this, &TPortForm::TCP_PLCWriteResult);
+  // Only lines whose replies name no request wait for quiet and drop late replies.
+  connect(c, &TraPlcClient::LateReplyDropped, this, &TPortForm::ReportLateReply);
+  if (auto *rtu = ClientAs<TraModBusRTUClient>()) {
+    connect(rtu, &TraModBusRTUClient::OnAfterOpen, this, &TPortForm::RTU_PLCAfterOpen);
+    connect(rtu, &TraModBusRTUClient::OnAfterClose, this, &TPortForm::RTU_PLCAfterClose);
   }
-  connect(&TCP_PLC, &TraModBusClient::OnResponseError, this, &TPortForm::TCP_PLCResponseError);
-  connect(&TCP_PLC, &TraModBusClient::OnResponseMismatch, this, &TPortForm::TCP_PLCResponseMismatch);
-  for (TraModBusClient *rtu :
-       {static_cast<TraModBusClient *>(&RTU_PLC), static_cast<TraModBusClient *>(&RTUxPLC)}) {
-    connect(rtu, &TraModBusClient::OnResponseError, this, &TPortForm::RTU_PLCResponseError);
-    connect(rtu, &TraModBusClient::OnResponseMismatch, this, &TPortForm::RTU_PLCResponseMismatch);
+  if (auto *modbus = qobject_cast<TraModBusClient *>(c)) {
+    // The serial and the RTU over TCP client word their errors as a serial line does.
+    if (type == 3) {
+      connect(modbus, &TraModBusClient::OnResponseError, this, &TPortForm::TCP_PLCResponseError);
+      connect(modbus, &TraModBusClient::OnResponseMismatch, this, &TPortForm::TCP_PLCResponseMismatch);
+    } else {
+      connect(modbus, &TraModBusClient::OnResponseError, this, &TPortForm::RTU_PLCResponseError);
+      connect(modbus, &TraModBusClient::OnResponseMismatch, this, &TPortForm::RTU_PLCResponseMismatch);
+    }
   }
-  connect(&Fins_TCP, &TraFinsTCPClient::OnResponseError, this, &TPortForm::Fins_TCPResponseError);
-  connect(&Fins_TCP, &TraFinsTCPClient::OnResponseMismatch, this, &TPortForm::Fins_TCPResponseMismatch);
+  if (auto *fins = ClientAs<TraFinsTCPClient>()) {
+    connect(fins, &TraFinsTCPClient::OnGetNode, this, &TPortForm::Fins_TCPGetNode);
+    connect(fins, &TraFinsTCPClient::OnResponseError, this, &TPortForm::Fins_TCPResponseError);
+    connect(fins, &TraFinsTCPClient::OnResponseMismatch, this, &TPortForm::Fins_TCPResponseMismatch);
+  }
   // A PCOM reply that fails its checks is error 7, worded as the line's kind words it.
-  connect(&PCOM_PLC, &TraPComClient::OnResponseError, this, &TPortForm::RTU_PLCResponseError);
-  connect(&PCom_Tcp, &TraPComClient::OnResponseError, this, &TPortForm::TCP_PLCResponseError);
+  if (auto *pcom = qobject_cast<TraPComClient *>(c))
+    connect(pcom, &TraPComClient::OnResponseError, this,
+            type == 5 ? &TPortForm::RTU_PLCResponseError : &TPortForm::TCP_PLCResponseError);
 }
 
 void TPortForm::SetState(TPortState value) {
@@ -125,9 +118,15 @@ QDateTime TPortForm::Now() const {
 
 void TPortForm::AddPlc(TPlcForm &plc) {
   if (plc.DmPlcT.Active() && !plc.DmPlcT.IsEmpty()) {
+    const bool first = DmPlcT.IsEmpty();
     DmPlcT.Append();
     CopyRecordFields(DmPlcT, plc.DmPlcT);
     DmPlcT.Post();
+    // The PLCs of a port share its line, and so its type and client.
+    if (first) {
+      client = MakePlcClient(CommTypeI(), this);
+      BindClient();
+    }
   }
   if (!plc.PlcT.Active())
     return;
@@ -155,39 +154,26 @@ int TPortForm::CommTypeI() {
 }
 
 bool TPortForm::Connected() {
-  switch (CommTypeI()) {
-  case 0:
+  if (CommTypeI() == 0)
     return true;
-  case 1:
-    return RTU_PLC.Connected();
-  case 2:
-    return RTUxPLC.Connected();
-  case 3:
-    return TCP_PLC.Connected();
-  case 4:
-    return Fins_TCP.Connected();
-  case 5:
-    return PCOM_PLC.Connected();
-  case 6:
-    return PCom_Tcp.Connected();
-  default:
-    return false;
-  }
+  return client && client->Connected();
 }
 
 QTcpSocket *TPortForm::CurrentSocket() {
-  switch (CommTypeI()) {
-  case 2:
-    return &RTUxPLC.Socket();
-  case 3:
-    return &TCP_PLC.Socket();
-  case 4:
-    return &Fins_TCP.Socket();
-  case 6:
-    return &PCom_Tcp.Socket();
-  default:
-    return nullptr;
-  }
+  return client ? client->TcpSocket() : nullptr;
+}
+
+bool TPortForm::SocketConnecting() {
+  const QTcpSocket *socket = CurrentSocket();
+  if (!socket)
+    return false;
+  const auto socketState = socket->state();
+  return socketState == QAbstractSocket::HostLookupState || socketState == QAbstractSocket::ConnectingState;
+}
+
+void TPortForm::PeerAnswered() {
+  lastConnectAttempt = QDateTime();
+  scanReconnected = false;
 }
 
 QString TPortForm::PlcText() {
@@ -210,42 +196,44 @@ void TPortForm::Connect() {
     return;
   }
   lastConnectAttempt = now;
-  switch (type) {
-  case 1:
-    RTU_PLC.Close();
-    RTU_PLC.SetSlaveAddress(DmPlcT.FieldByName("Address").AsInteger());
-    ConnectSerial(RTU_PLC, [this](const TSerialSettings &settings, QStringList &messages) {
-      return RTU_PLC.Open(settings, messages);
+  if (auto *rtu = ClientAs<TraModBusRTUClient>()) {
+    rtu->Close();
+    rtu->SetSlaveAddress(DmPlcT.FieldByName("Address").AsInteger());
+    ConnectSerial(*rtu, [rtu](const TSerialSettings &settings, QStringList &messages) {
+      return rtu->Open(settings, messages);
     });
-    return;
-  case 2:
-    ConnectSocket(RTUxPLC);
-    return;
-  case 3:
-    ConnectSocket(TCP_PLC);
-    return;
-  case 4:
-    ConnectFins();
-    return;
-  case 5:
-    // PCOM lines are always ASCII here.
-    PCOM_PLC.Close();
-    PCOM_PLC.SlaveAddress = DmPlcT.FieldByName("Address").AsInteger();
-    ConnectSerial(PCOM_PLC, [this](const TSerialSettings &settings, QStringList &messages) {
-      return OpenSerialPort(PCOM_PLC.SerialPort(), settings, true, messages);
-    });
-    return;
-  case 6:
-    ConnectSocket(PCom_Tcp);
-    return;
-  default:
-    // The clients of the other communication types are not part of this station yet.
-    ConnectFailed(QStringLiteral("ehhez a kommunikáció típushoz (%1) nincs kliens").arg(type));
     return;
   }
+  if (auto *pcom = ClientAs<TraPCom>()) {
+    // PCOM lines are always ASCII here.
+    pcom->Close();
+    pcom->SlaveAddress = DmPlcT.FieldByName("Address").AsInteger();
+    ConnectSerial(*pcom, [pcom](const TSerialSettings &settings, QStringList &messages) {
+      return pcom->Open(settings, messages);
+    });
+    return;
+  }
+  if (ClientAs<TraFinsTCPClient>()) {
+    ConnectFins();
+    return;
+  }
+  if (auto *rtux = ClientAs<TraModBusRTUxTCPClient>()) {
+    ConnectSocket(*rtux);
+    return;
+  }
+  if (auto *modbus = ClientAs<TraModBusTCPClient>()) {
+    ConnectSocket(*modbus);
+    return;
+  }
+  if (auto *pcomTcp = ClientAs<TraPComTCP>()) {
+    ConnectSocket(*pcomTcp);
+    return;
+  }
+  // The clients of the other communication types are not part of this station yet.
+  ConnectFailed(QStringLiteral("ehhez a kommunikáció típushoz (%1) nincs kliens").arg(type));
 }
 
-template <class Client> bool TPortForm::TakeSocketSettings(Client &client) {
+template <class C> bool TPortForm::TakeSocketSettings(C &tcp) {
   const QString ip = DmPlcT.FieldByName("IP").AsString().trimmed();
   if (IsWrongIP(ip)) {
     ConnectFailed(QStringLiteral("hibás IP cím: \"%1\"").arg(ip));
@@ -256,25 +244,25 @@ template <class Client> bool TPortForm::TakeSocketSettings(Client &client) {
     ConnectFailed(QStringLiteral("hibás port: \"%1\" (1 és 65535 közötti szám kell)").arg(port));
     return false;
   }
-  client.Addr = ip;
-  client.Port = port;
-  client.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
+  tcp.Addr = ip;
+  tcp.Port = port;
+  tcp.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
   return true;
 }
 
-template <class Client> void TPortForm::ConnectSocket(Client &client) {
+template <class C> void TPortForm::ConnectSocket(C &tcp) {
   connectTimer.stop();
   try {
-    client.Close();
+    tcp.Close();
   } catch (const std::exception &e) {
     AddMemoLine(QString::fromUtf8(e.what()));
   }
   SetState(plc_Connecting);
-  if (!TakeSocketSettings(client))
+  if (!TakeSocketSettings(tcp))
     return;
   connectTimer.start(ConnectTimeOutMs);
   try {
-    client.Connect();
+    tcp.Connect();
   } catch (const std::exception &e) {
     AddMemoLine(QString::fromUtf8(e.what()));
   }
@@ -283,28 +271,29 @@ template <class Client> void TPortForm::ConnectSocket(Client &client) {
 // The node exchange must follow the connect before any FINS command: it is sent when the socket
 // reports the connection (Fins_TCPChangeState).
 void TPortForm::ConnectFins() {
+  TraFinsTCPClient &fins = *ClientAs<TraFinsTCPClient>();
   connectTimer.stop();
-  Fins_TCP.Close();
-  if (!TakeSocketSettings(Fins_TCP))
+  fins.Close();
+  if (!TakeSocketSettings(fins))
     return;
   const auto routing = [this](const char *name) { return quint8(DmPlcT.FieldByName(name).AsInteger()); };
-  Fins_TCP.GCT = routing("GCT");
-  Fins_TCP.DNA = routing("DNA");
-  Fins_TCP.DA1 = routing("DA1");
-  Fins_TCP.DA2 = routing("DA2");
-  Fins_TCP.SNA = routing("SNA");
-  Fins_TCP.SA1 = routing("SA1");
-  Fins_TCP.SA2 = routing("SA2");
+  fins.GCT = routing("GCT");
+  fins.DNA = routing("DNA");
+  fins.DA1 = routing("DA1");
+  fins.DA2 = routing("DA2");
+  fins.SNA = routing("SNA");
+  fins.SA1 = routing("SA1");
+  fins.SA2 = routing("SA2");
   SetState(plc_Connecting);
   connectTimer.start(FinsConnectWaitMs);
-  Fins_TCP.Connect();
+  fins.Connect();
 }
 
-void TPortForm::ConnectSerial(TraPlcClient &client,
+void TPortForm::ConnectSerial(TraPlcClient &line,
                               const std::function<bool(const TSerialSettings &, QStringList &)> &open) {
-  client.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
+  line.BaseRegister = quint16(DmPlcT.FieldByName("RegOffs").AsInteger());
   // A serial line answers within this, whatever the PLC row says.
-  client.TimeOut = 100;
+  line.TimeOut = 100;
   QStringList messages;
   const bool isOpen = open(SerialSettingsOf(DmPlcT), messages);
   for (const QString &m : std::as_const(messages))
@@ -321,21 +310,15 @@ void TPortForm::ConnectTimerTimer() {
   if (state == plc_WaitForNode && type == 4) {
     // A PLC that takes the connection but never answers the node request gets no frame: the
     // connection is given up and made again as any connect that failed.
-    Fins_TCP.Close();
+    client->Close();
     ConnectFailed(QStringLiteral("a FINS csomópont kérésre %1 mp alatt nem jött válasz")
                       .arg(FinsConnectWaitMs / 1000.0));
     return;
   }
   if (state != plc_Connecting || Connected())
     return;
-  if (type == 2)
-    RTUxPLC.Close();
-  else if (type == 3)
-    TCP_PLC.Close();
-  else if (type == 4)
-    Fins_TCP.Close();
-  else if (type == 6)
-    PCom_Tcp.Close();
+  if (CurrentSocket())
+    client->Close();
   const int waitMs = type == 4 ? FinsConnectWaitMs : ConnectTimeOutMs;
   ConnectFailed(QStringLiteral("a kapcsolat %1 mp alatt nem jött létre").arg(waitMs / 1000.0));
 }
@@ -399,7 +382,8 @@ void TPortForm::FollowSocketState(QAbstractSocket::SocketState newState) {
   if (newState == QAbstractSocket::ConnectedState) {
     connectTimer.stop();
     connectFailureReported = false;
-    lastConnectAttempt = QDateTime();
+    // The attempt's time stays until the PLC answers: a peer that takes each connection and
+    // drops it at once is tried again only after the reconnect pause.
     scanReconnect = false;
     // A connection made again inside a scan (by a request, after its client gave the old one up)
     // leaves the scan running: its rows still have to reach WM_ScanDone.
@@ -417,8 +401,20 @@ void TPortForm::TCP_PLCError(QAbstractSocket::SocketError) {
   // Refused or unreachable while connecting.
   if (state == plc_Connecting && connectTimer.isActive())
     ConnectFailed(CurrentSocket() ? CurrentSocket()->errorString() : QString());
-  if (state == plc_Scan && std::exchange(scanReconnect, false))
-    scanReconnectFailed = true;
+  if (state == plc_Scan) {
+    // A connect made again in this scan failed, or the connection it made was lost before the
+    // PLC answered on it: the connection is known to be lost, and the rows left end at once.
+    if (std::exchange(scanReconnect, false) || scanReconnected)
+      scanReconnectFailed = true;
+    // No reply can come on a connection that is gone: the row under way ends now rather than by
+    // its time-out. Looked at once the socket's own handlers have run, as the error comes before
+    // the socket is closed.
+    if (request.Active)
+      QTimer::singleShot(0, this, [this, row = request.Row] {
+        if (state == plc_Scan && request.Active && request.Row == row && !Connected() && !SocketConnecting())
+          EndRowWithoutConnection();
+      });
+  }
   if (TPlcForm *plc = CurrentPlcForm())
     plc->AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  Error?"));
 }
@@ -428,16 +424,20 @@ void TPortForm::Fins_TCPChangeState(QAbstractSocket::SocketState newState) {
     return;
   if (newState == QAbstractSocket::UnconnectedState &&
       (state == plc_Connecting || state == plc_WaitForNode) && connectTimer.isActive()) {
-    ConnectFailed(Fins_TCP.Socket().errorString());
+    ConnectFailed(CurrentSocket() ? CurrentSocket()->errorString() : QString());
     return;
   }
   if (newState != QAbstractSocket::ConnectedState)
     return;
   connectTimer.stop();
-  // Only the port's own connect goes on with the node exchange.
+  // Only the port's own connect goes on with the node exchange; one made again inside a scan
+  // exchanges the nodes in the client.
+  if (state == plc_Scan)
+    scanReconnect = false;
   if (state != plc_Connecting)
     return;
-  if (!Fins_TCP.SendNode())
+  auto *fins = ClientAs<TraFinsTCPClient>();
+  if (!fins || !fins->SendNode())
     AddMemoLine(Now().toString(QStringLiteral("HH:mm:ss.zzz")) +
                 QStringLiteral("  A FINS csomópont kérés nem ment el"));
   SetState(plc_WaitForNode);
@@ -448,13 +448,15 @@ void TPortForm::Fins_TCPChangeState(QAbstractSocket::SocketState newState) {
 void TPortForm::Fins_TCPGetNode(QObject *, quint8 adna, quint8 asa1) {
   if (state == plc_Quit)
     return;
-  Fins_TCP.DA1 = adna;
-  Fins_TCP.SA1 = asa1;
+  if (auto *fins = ClientAs<TraFinsTCPClient>()) {
+    fins->DA1 = adna;
+    fins->SA1 = asa1;
+  }
   // A late answer must not end a scan that is running.
   if (state == plc_WaitForNode) {
     connectTimer.stop();
     connectFailureReported = false;
-    lastConnectAttempt = QDateTime();
+    PeerAnswered();
     SetState(plc_Done);
   }
 }

@@ -1,4 +1,4 @@
-// The port object: one per serial line or TCP target. It owns the protocol clients, the settings
+// The port object: one per serial line or TCP target. It owns the protocol client, the settings
 // rows of the PLCs it serves and the operation rows it runs one after another each scan, and
 // keeps the state the scan driver reads. Its window lives in the shell and shows these tables.
 #pragma once
@@ -24,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -40,13 +41,11 @@ class TPortForm : public QObject, public TScanPort {
   TPortForm(TCommContext &context, TPlcLists &lists, QObject *parent = nullptr);
   ~TPortForm() override;
 
-  // The clients, one per communication type; CommTypeI of the current PLC row selects one.
-  TraModBusTCPClient TCP_PLC;     // 3
-  TraModBusRTUClient RTU_PLC;     // 1
-  TraModBusRTUxTCPClient RTUxPLC; // 2
-  TraFinsTCPClient Fins_TCP;      // 4
-  TraPCom PCOM_PLC;               // 5
-  TraPComTCP PCom_Tcp;            // 6
+  // The client of the port's communication type (all its PLCs share one), made when the first
+  // PLC is added; nullptr for simulated PLCs and for a type without a client.
+  TraPlcClient *Client() const { return client.get(); }
+  // The client as its protocol's class; nullptr when it is another one.
+  template <class C> C *ClientAs() const { return dynamic_cast<C *>(client.get()); }
 
   // The operation rows and the settings rows of the PLCs served, in PLC-list order.
   TMemTable PlcT;
@@ -88,6 +87,15 @@ class TPortForm : public QObject, public TScanPort {
   static bool IsWrongIP(const QString &text);
   // True when 'text' is not a TCP port number, 1 to 65535 in decimal digits.
   static bool IsWrongPort(const QString &text);
+  // On a line whose replies name no request (Modbus RTU, serial or over TCP, and PCOM on a serial
+  // line) a row that timed out is followed by a wait for the line to fall quiet, so that its late
+  // reply is dropped and not taken for the next row's: this many ms, or, when 0, the client's
+  // QuietTimeOuts times the time the row waited (its time-out). A reply later than that is taken
+  // for the next row's.
+  int LineQuietMs = 0;
+  // The ini section whose entries, keyed by the line (the serial port, or the address of an RTU
+  // over TCP line), set LineQuietMs.
+  static constexpr const char *LineQuietSection = "LineQuiet";
   int ConnectTimeOutMs = 3000;
   int ReconnectIntervalMs = 5000;
   int FinsConnectWaitMs = 500;
@@ -216,29 +224,37 @@ class TPortForm : public QObject, public TScanPort {
     quint16 Word = 0;
   };
 
-  // Binds the events of every client to the port's handlers.
-  void BindClients();
+  // Binds the events of the client to the port's handlers.
+  void BindClient();
   void SetPanel1(const QString &text);
   // The socket of the current row's client; nullptr for a serial or simulated PLC.
   QTcpSocket *CurrentSocket();
+  // Whether that socket is looking the address up or connecting.
+  bool SocketConnecting();
+  // The PLC answered (a reply, an error reply, the node answer): the connection it came on is
+  // good, so a later loss is tried again at once and a connect made in the scan is proven.
+  void PeerAnswered();
+  // Ends the row under way with "nincs kapcsolat!": nothing can be sent, or no reply can come.
+  void EndRowWithoutConnection();
   // Address, port and base register of the current row into a socket client; false, and no
   // connection, when the address is wrong.
-  template <class Client> bool TakeSocketSettings(Client &client);
+  template <class C> bool TakeSocketSettings(C &tcp);
   // Types 2, 3 and 6: closes the client, checks the address and starts connecting.
-  template <class Client> void ConnectSocket(Client &client);
+  template <class C> void ConnectSocket(C &tcp);
   // What a socket's new state means for a connect under way.
   void FollowSocketState(QAbstractSocket::SocketState newState);
   // Type 4: closes the client, takes the row's address and routing and starts connecting; the
   // socket's state change goes on with the node exchange.
   void ConnectFins();
   // Whether a request of the current row can be handed to its client: connected, or, inside a
-  // scan, a Modbus or PCOM TCP connection given up by its client (a resync, the peer's close)
-  // is being made again at once, and the request goes out on it.
+  // scan, a TCP connection given up by its client (a resync, the peer's close) is being made
+  // again at once, and the request goes out on it (a FINS client exchanges the nodes on it
+  // first). Not after such a connect failed in this scan, or the connection it made was lost
+  // before the PLC answered: the connection is known to be lost.
   bool CanSend();
-  template <class Client> bool ReconnectInScan(Client &client);
   // Types 1 and 5: 'open' sets the line up from the current row and opens it; a serial port is
   // open at once or not at all.
-  void ConnectSerial(TraPlcClient &client,
+  void ConnectSerial(TraPlcClient &line,
                      const std::function<bool(const TSerialSettings &, QStringList &)> &open);
   // Name and connection text of the current row, for messages.
   QString PlcText();
@@ -315,8 +331,13 @@ class TPortForm : public QObject, public TScanPort {
   // The end of a PLC's rows in this scan: its status text, and its time-out counter reset when no
   // row failed.
   void FinishPlc(int plcId);
-  // No connection at the start of a scan: the first rows and the status panels say so.
+  // No connection at the start of a scan: the first rows and the status panels say so, and the
+  // port is without connection.
   void ShowNoConnection();
+  // The rows for a scan that read nothing; with 'panels' the status panels too. A scan that only
+  // began a connect (or waits for the FINS node answer) marks the rows alone and keeps the
+  // port's state: the panels say what the connect comes to.
+  void MarkNoConnection(bool panels);
   // Deletes the "write-ok" rows; the current row is then undefined.
   void DropConfirmedWrites();
   // Sends the words of the current "write" row.
@@ -391,6 +412,7 @@ class TPortForm : public QObject, public TScanPort {
     std::array<TField *, 3> Values;
   };
   TScanFields fields;
+  std::unique_ptr<TraPlcClient> client;
   // Changes to PlcT as its views are told of them.
   TRowChanges plcTChanges{PlcT};
   TCommContext &context;
@@ -404,6 +426,12 @@ class TPortForm : public QObject, public TScanPort {
   // and the rows after it are not sent.
   bool scanReconnect = false;
   bool scanReconnectFailed = false;
+  // A connection was made again in this scan and the PLC has not answered on it yet.
+  bool scanReconnected = false;
+  // The PLC whose row's late reply the line's quiet wait is for.
+  int quietPlcId = -1;
+  // A late reply was dropped while the line fell quiet: reported with the PLC's name.
+  void ReportLateReply();
   TRequest request;
   // What a read row showed last: the words and count of its last good reply and the text made of
   // them, and the text the row was last given with the result columns of the port's row and of

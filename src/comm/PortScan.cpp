@@ -85,6 +85,7 @@ void TPortForm::StartScan() {
     // Nothing may go to a FINS PLC before the node answer; the connect time-out ends the wait.
     try {
       DropConfirmedWrites();
+      MarkNoConnection(false);
       PlcT.First();
     } catch (...) {
       context.Host.WErrorInfo(QStringLiteral("Hiba PortForm StartScan: ") + CurrentExceptionText());
@@ -96,13 +97,17 @@ void TPortForm::StartScan() {
     SetState(plc_Scan);
     scanReconnect = false;
     scanReconnectFailed = false;
+    scanReconnected = false;
     if (!Connected()) {
       Connect();
       if (!Connected()) {
         // A connect that ended without connection (refused, wrong address, or waiting for the
-        // next attempt) is shown at once; one still under way leaves the port connecting.
+        // next attempt) is shown at once; one still under way leaves the port connecting, and
+        // its rows read nothing in this scan either.
         if (state == plc_NoConnection)
           ShowNoConnection();
+        else
+          MarkNoConnection(false);
         return;
       }
     }
@@ -139,6 +144,11 @@ void TPortForm::DropConfirmedWrites() {
 }
 
 void TPortForm::ShowNoConnection() {
+  MarkNoConnection(true);
+  SetState(plc_NoConnection);
+}
+
+void TPortForm::MarkNoConnection(bool panels) {
   const QString noConnection = QStringLiteral("nincs kapcsolat!");
   const QString dots = QStringLiteral("...");
   const auto mark = [&](TDataSet &rows) {
@@ -160,14 +170,13 @@ void TPortForm::ShowNoConnection() {
     plc->SetReadsFailed();
     plc->StartTime = Now();
     const int index = lists.IndexOf(plc);
-    if (index >= 0 && index < context.Host.StatusPanelCount())
+    if (panels && index >= 0 && index < context.Host.StatusPanelCount())
       context.Host.SetStatusText(index, context.Host.SimulatorMode()
                                             ? QStringLiteral("Szimulátor")
                                             : DmPlcT.FieldByName("Name").AsString() +
                                                   QStringLiteral("  nincs kapcsolat"));
   }
   DmPlcT.First();
-  SetState(plc_NoConnection);
 }
 
 // --- One request -------------------------------------------------------------------------------
@@ -187,7 +196,10 @@ void TPortForm::StartOperation(TPlcForm *) {
     r.Active = true;
     request = r;
     interval = TimeOutOf(r.PlcId);
-    if (r.Operation == kRead) {
+    if (context.Host.OnLine() && CommTypeI() != 0 && !CanSend()) {
+      // A line known to be lost costs no time-out per row.
+      EndRowWithoutConnection();
+    } else if (r.Operation == kRead) {
       // Words past the space would come from other addresses: the row ends at once instead.
       if (const QString why = AddressRefusal(r.FCode, r.BaseAddr, r.WordCount, true); !why.isEmpty())
         RefuseRequest(why);
@@ -268,22 +280,7 @@ bool TPortForm::SendRead(int plcId, int fCode, int regNo, int blocks, bool check
     // Within the space, so both fit 16 bits.
     const auto reg = quint16(regNo);
     const auto count = quint16(blocks);
-    switch (space->ReadAs) {
-    case 1:
-      client->ReadCoils(reg, count);
-      break;
-    case 2:
-      client->ReadInputBits(reg, count);
-      break;
-    case 3:
-      client->ReadHoldingRegisters(reg, count);
-      break;
-    case 4:
-      client->ReadInputRegisters(reg, count);
-      break;
-    default:
-      break;
-    }
+    client->Read(space->ReadAs, reg, count);
   } catch (...) {
     context.Host.WErrorInfo(QStringLiteral("Hiba PortForm ReadRegisters: ") + CurrentExceptionText());
   }
@@ -324,12 +321,23 @@ void TPortForm::TimerTimer() {
   }
   // On a line whose replies name no request the late reply would be taken for the next row's:
   // the next row waits until the line is quiet.
-  if (TraPlcClient *client = ScanClient(); client && client->GiveUpRequest()) {
+  quietPlcId = r.PlcId;
+  if (TraPlcClient *client = ScanClient(); client && client->GiveUpRequest(LineQuietMs)) {
     connect(
         client, &TraPlcClient::LineQuiet, this, [this] { PostNextBlock(1); }, Qt::SingleShotConnection);
     return;
   }
   PostNextBlock(1);
+}
+
+void TPortForm::ReportLateReply() {
+  if (state == plc_Quit)
+    return;
+  context.Host.WErrorInfo(
+      QStringLiteral(
+          "Hiba PortForm: %1: a time-out után jött válasz eldobva (a vonal %2 ms csendet vár utána)")
+          .arg(PlcName(quietPlcId))
+          .arg(ScanClient() ? ScanClient()->QuietMs() : LineQuietMs));
 }
 
 // --- Next row ----------------------------------------------------------------------------------
@@ -652,22 +660,27 @@ void TPortForm::BitReply(const QList<quint16> &buffer, int count, bool input, co
 }
 
 void TPortForm::TCP_PLCReadCoils(QObject *, const QList<quint16> &buffer, int count) {
+  PeerAnswered();
   BitReply(buffer, count, false, QStringLiteral("Hiba PortForm TCP_PLC.ReadCoils: "));
 }
 
 void TPortForm::TCP_PLCReadInputBits(QObject *, const QList<quint16> &buffer, int count) {
+  PeerAnswered();
   BitReply(buffer, count, true, QStringLiteral("Hiba PortForm TCP_PLC.ReadInputBits: "));
 }
 
 void TPortForm::TCP_PLCReadHoldingRegisters(QObject *, const QList<quint16> &buffer, int count) {
+  PeerAnswered();
   RegisterReply(buffer, count, false, QStringLiteral("Hiba PortForm TCP_PLC.ReadHoldingRegs: "));
 }
 
 void TPortForm::TCP_PLCReadInputRegisters(QObject *, const QList<quint16> &buffer, int count) {
+  PeerAnswered();
   RegisterReply(buffer, count, true, QStringLiteral("Hiba PortForm TCP_PLC.ReadInputRegs: "));
 }
 
 void TPortForm::TCP_PLCWriteResult(QObject *, const QList<quint16> &, int) {
+  PeerAnswered();
   if (state == plc_Quit) {
     Timer.stop();
     return;
@@ -738,6 +751,10 @@ QString TPortForm::AddressRefusal(int fCode, qint64 first, qint64 count, bool wo
   if (base != 0)
     why += QStringLiteral(" (a bázis cím %1 hozzáadva)").arg(base);
   return why;
+}
+
+void TPortForm::EndRowWithoutConnection() {
+  FailRequest(QStringLiteral("Hiba PortForm: "), QStringLiteral("nincs kapcsolat!"), false);
 }
 
 void TPortForm::RefuseRequest(const QString &why) {
@@ -841,6 +858,7 @@ QString TPortForm::RtuErrorCodeText(int errorCode) {
 // The received frame follows the code's text: the header fields as they travelled, the function
 // code and every data byte of the record; the three columns keep its first 625 characters.
 void TPortForm::TCP_PLCResponseError(quint8, quint8 errorCode, const QByteArray &responseBuffer) {
+  PeerAnswered();
   const TModBusTCPResponseBuffer frame = ToTCPResponseBuffer(responseBuffer);
   QString text = QStringLiteral("Válasz hiba: ") % TcpErrorCodeText(errorCode) %
                  HexItem(frame.Header.TransactionID) % HexItem(frame.Header.ProtocolID) %
@@ -856,6 +874,7 @@ void TPortForm::TCP_PLCResponseError(quint8, quint8 errorCode, const QByteArray 
 }
 
 void TPortForm::RTU_PLCResponseError(quint8, quint8 errorCode, const QByteArray &) {
+  PeerAnswered();
   if (IsRefusalCode(errorCode))
     ReportRefusedRead(RtuErrorCodeText(errorCode));
   FailRequest(QStringLiteral("Hiba PortForm RTU_PLCResponseError: "),
@@ -866,6 +885,7 @@ void TPortForm::RTU_PLCResponseError(quint8, quint8 errorCode, const QByteArray 
 // the two transaction numbers in place of the function codes.
 void TPortForm::TCP_PLCResponseMismatch(quint8, quint8 responseFunctionCode,
                                         const QByteArray &responseBuffer) {
+  PeerAnswered();
   const TModBusTCPResponseBuffer frame = ToTCPResponseBuffer(responseBuffer);
   const QString text = responseFunctionCode == frame.FunctionCode ? QStringLiteral("Hibás funkció kód!")
                                                                   : QStringLiteral("Hibás tranzakció kód!");
@@ -876,11 +896,15 @@ void TPortForm::TCP_PLCResponseMismatch(quint8, quint8 responseFunctionCode,
 }
 
 void TPortForm::RTU_PLCResponseMismatch(quint8, quint8, const QByteArray &) {
+  PeerAnswered();
   FailRequest(QStringLiteral("Hiba PortForm RTU_PLCResponseMismatch: "), QStringLiteral("Hibás funkció kód!"),
               false);
 }
 
 void TPortForm::Fins_TCPResponseError(quint16, quint16 responseCode, const QByteArray &) {
+  // A reply the client could not take proves nothing of the connection.
+  if (responseCode != fnsMalformedReply)
+    PeerAnswered();
   // Not an end code of the table: the client could not take the reply at all.
   const QString text = QStringLiteral("Válasz hiba: ") + (responseCode == fnsMalformedReply
                                                               ? QStringLiteral("hibás vagy hiányos válasz")
@@ -895,42 +919,29 @@ void TPortForm::Fins_TCPResponseError(quint16, quint16 responseCode, const QByte
 // A command code looked up among the end codes would name a fault the PLC never reported
 // (0x0102, the write command, is also an end code), so a mismatch says what it is.
 void TPortForm::Fins_TCPResponseMismatch(quint16, quint16, const QByteArray &) {
+  PeerAnswered();
   FailRequest(QStringLiteral("Hiba PortForm Fins_TCPResponseError: "), QStringLiteral("Hibás funkció kód!"),
               false);
 }
 
 // --- Clients and settings rows -----------------------------------------------------------------
 
+// The client keeps the address and port of the port's own connect; the connection stays as that
+// one did, and the request waits in the client until it is made (or its time-out ends the row).
+// A serial line is opened by the scan's start: it waits for the next scan.
 bool TPortForm::CanSend() {
   if (Connected())
     return true;
-  if (state != plc_Scan)
+  if (state != plc_Scan || !client || !client->TcpSocket())
     return false;
-  switch (CommTypeI()) {
-  case 2:
-    return ReconnectInScan(RTUxPLC);
-  case 3:
-    return ReconnectInScan(TCP_PLC);
-  case 6:
-    return ReconnectInScan(PCom_Tcp);
-  default:
-    // A FINS connection needs its node exchange first, and a serial line is opened by the
-    // scan's start: both wait for the next scan.
-    return false;
-  }
-}
-
-// The client keeps the address and port of the port's own connect; the connection stays as that
-// one did, and the request waits in the client until it is made (or its time-out ends the row).
-template <class Client> bool TPortForm::ReconnectInScan(Client &client) {
-  const auto socketState = client.Socket().state();
+  const auto socketState = client->TcpSocket()->state();
   if (socketState == QAbstractSocket::HostLookupState || socketState == QAbstractSocket::ConnectingState)
     return true;
-  if (scanReconnectFailed || client.Addr.isEmpty())
+  if (scanReconnectFailed)
     return false;
   scanReconnect = true;
-  client.Connect();
-  if (client.Socket().state() != QAbstractSocket::UnconnectedState)
+  scanReconnected = true;
+  if (client->ReopenConnection())
     return true;
   scanReconnect = false;
   scanReconnectFailed = true;
@@ -938,22 +949,7 @@ template <class Client> bool TPortForm::ReconnectInScan(Client &client) {
 }
 
 TraPlcClient *TPortForm::ScanClient() {
-  switch (CommTypeI()) {
-  case 1:
-    return &RTU_PLC;
-  case 2:
-    return &RTUxPLC;
-  case 3:
-    return &TCP_PLC;
-  case 4:
-    return &Fins_TCP;
-  case 5:
-    return &PCOM_PLC;
-  case 6:
-    return &PCom_Tcp;
-  default:
-    return nullptr;
-  }
+  return CommTypeI() == 0 ? nullptr : client.get();
 }
 
 bool TPortForm::LocatePlc(int plcId) {
@@ -965,26 +961,8 @@ bool TPortForm::LocatePlc(int plcId) {
 
 // FINS carries its routing bytes instead, taken at the connect.
 void TPortForm::SetClientAddress() {
-  const int address = fields.Address.AsInteger();
-  switch (CommTypeI()) {
-  case 1:
-    RTU_PLC.SetSlaveAddress(address);
-    break;
-  case 2:
-    RTUxPLC.SetSlaveAddress(address);
-    break;
-  case 3:
-    TCP_PLC.SetUnitID(quint8(address & 0xFF));
-    break;
-  case 5:
-    PCOM_PLC.SlaveAddress = address;
-    break;
-  case 6:
-    PCom_Tcp.UnitID = quint8(address & 0xFF);
-    break;
-  default:
-    break;
-  }
+  if (client)
+    client->SetUnitAddress(fields.Address.AsInteger());
 }
 
 // The rows of one PLC follow each other, and the lists make the PLC objects before the ports and

@@ -12,15 +12,15 @@ namespace tarvindo {
 namespace {
 
 const TFieldDecl kPortPlcT[] = {
-    {"PLCID", 'I'},
+    {"PLCID", 'I', 0, "Plc"},
     {"Operation", 'S', 10, "Művelet"},
-    {"FCode", 'I'},
-    {"BaseAddr", 'I'},
-    {"WordCount", 'I'},
-    {"Values0_49", 'S', ValuesColumnSize},
-    {"Values50_99", 'S', ValuesColumnSize},
-    {"Values100_124", 'S', ValuesColumnSize},
-    {"Done", 'B'},
+    {"FCode", 'I', 0, "Címtér"},
+    {"BaseAddr", 'I', 0, "Kezdőcím"},
+    {"WordCount", 'I', 0, "Szavak"},
+    {"Values0_49", 'S', ValuesColumnSize, "Értékek 0-49"},
+    {"Values50_99", 'S', ValuesColumnSize, "Értékek 50-99"},
+    {"Values100_124", 'S', ValuesColumnSize, "Értékek 100-124"},
+    {"Done", 'B', 0, "Kész"},
     {"WhileDone", 'B'},
     {"WriteValues1", 'S', ValuesColumnSize},
     {"WriteValues2", 'S', ValuesColumnSize},

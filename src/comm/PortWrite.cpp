@@ -239,14 +239,7 @@ void TPortForm::WritePlcRegister(int plcId, int fCode, int regNo, int value) {
   if (!client || !SendFits(plcId, fCode, regNo, 1))
     return;
   SetClientAddress();
-  if (CommTypeI() == 5) {
-    if (fCode == 1)
-      client->WriteCoil(quint16(regNo), value != 0);
-    else if (fCode == 3)
-      client->WriteRegister(quint16(regNo), quint16(value));
-    return;
-  }
-  client->WriteRegister(quint16(regNo), quint16(value));
+  client->WriteValue(fCode, quint16(regNo), value);
 }
 
 void TPortForm::WritePlcCoil(int plcId, int fCode, int regNo, int value) {

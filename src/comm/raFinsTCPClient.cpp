@@ -64,6 +64,18 @@ void TraFinsTCPClient::Connect() {
   TPlcTcpClient::Connect();
 }
 
+void TraFinsTCPClient::Reopen() {
+  TPlcTcpClient::Connect();
+  nodeBeforeFrame_ = true;
+}
+
+bool TraFinsTCPClient::ReopenConnection() {
+  if (Addr.isEmpty())
+    return false;
+  Reopen();
+  return Socket().state() != QAbstractSocket::UnconnectedState;
+}
+
 void TraFinsTCPClient::Close() {
   nodeBeforeFrame_ = false;
   TPlcTcpClient::Close();
@@ -147,6 +159,10 @@ bool TraFinsTCPClient::Send(const TRequest &request, const QByteArray &body) {
     frame = NodeRequest();
   } else {
     sent.Sid = static_cast<quint8>(number & 0xFF);
+    sent.Da1 = DA1;
+    sent.Da2 = DA2;
+    sent.Sa1 = SA1;
+    sent.Sa2 = SA2;
     // Command and error code, the FINS header, command and end code, and the words read.
     replyLength_[sent.Sid] =
         fnsReadDataOffset - 8 + (sent.CommandCode == fnsMemoryAreaRead ? 2 * sent.Count : 0);
@@ -260,6 +276,8 @@ void TraFinsTCPClient::SendHeldFrame(const QByteArray &nodeReply) {
   QByteArray frame = std::exchange(heldFrame_, {});
   frame[fnsTcpHeaderLength + 4] = static_cast<char>(DA1);
   frame[fnsTcpHeaderLength + 7] = static_cast<char>(SA1);
+  request_.Da1 = DA1;
+  request_.Sa1 = SA1;
   // A frame the socket does not take ends by the port's time-out.
   Link().Write(frame);
 }
@@ -304,8 +322,10 @@ void TraFinsTCPClient::JudgeFinsFrame(const QByteArray &frame) {
     return;
   }
   const bool isResponse = ByteAt(frame, fnsTcpHeaderLength) & fnsIcfResponseBit;
-  if (!isResponse || !outstanding_ || request_.Node || ByteAt(frame, fnsSidOffset) != request_.Sid) {
-    // A command of the PLC's own, a reply to an earlier request, or a second reply.
+  if (!isResponse || !outstanding_ || request_.Node || ByteAt(frame, fnsSidOffset) != request_.Sid ||
+      !FromRequestedNode(frame)) {
+    // A command of the PLC's own, a reply to an earlier request, a second reply, or one of
+    // another node's or unit's.
     ++droppedReplies_;
     return;
   }
@@ -343,6 +363,15 @@ void TraFinsTCPClient::JudgeFinsFrame(const QByteArray &frame) {
     return;
   }
   emit OnWriteResult(this, block, 0);
+}
+
+// The response header swaps the request's: its destination is this client, its source the PLC.
+// A node of 0 in the request leaves the node to the network and is not compared; units are.
+bool TraFinsTCPClient::FromRequestedNode(const QByteArray &frame) const {
+  const auto at = [&](int field) { return ByteAt(frame, fnsTcpHeaderLength + field); };
+  const auto sameNode = [](quint8 asked, quint8 replied) { return asked == 0 || asked == replied; };
+  return sameNode(request_.Sa1, at(4)) && at(5) == request_.Sa2 && sameNode(request_.Da1, at(7)) &&
+         at(8) == request_.Da2;
 }
 
 void TraFinsTCPClient::FailRequest(const QByteArray &bytes) {

@@ -12,10 +12,10 @@ namespace tarvindo {
 // memory area write (0x0102) of words of the DM area, whatever area the caller named: a coil
 // is a whole DM word holding 0 or 1. Every read answers through OnReadHoldingRegisters, with a
 // block of fnsMaxWords words. Replies are framed by the FINS/TCP length however the bytes
-// arrive; a reply whose service identifier is not the request's is dropped. A stream that lost
-// its frame boundaries (a length no reply of ours can have, bytes that are not FINS/TCP, or part
-// of a reply left when the next request starts) is dropped with its connection; the connection
-// opened again exchanges the nodes before it carries the next request.
+// arrive; a reply whose service identifier, nodes or units are not the request's is dropped. A stream that
+// lost its frame boundaries (a length no reply of ours can have, bytes that are not FINS/TCP, or part of a
+// reply left when the next request starts) is dropped with its connection; the connection opened again
+// exchanges the nodes before it carries the next request.
 class TraFinsTCPClient : public TPlcTcpClient<TraPlcClient> {
   Q_OBJECT
 
@@ -33,7 +33,11 @@ class TraFinsTCPClient : public TPlcTcpClient<TraPlcClient> {
 
   // Starts connecting to Addr:Port; the first request afterwards carries transaction number 1.
   void Connect();
-  void Close();
+  void Close() override;
+  // Starts connecting to Addr:Port for the next request, which goes out once the nodes are
+  // exchanged on the new connection: the port makes a lost connection again inside a scan so.
+  void Reopen();
+  bool ReopenConnection() override;
 
   // Asks the PLC to assign this client's node number; OnGetNode answers.
   bool SendNode();
@@ -69,7 +73,11 @@ class TraFinsTCPClient : public TPlcTcpClient<TraPlcClient> {
     quint16 CommandCode = 0; // fnsMemoryAreaRead or fnsMemoryAreaWrite
     quint8 Sid = 0;
     int Count = 0; // words read or written
+    // The nodes and units of the header: the PLC's (destination) and this client's (source).
+    quint8 Da1 = 0, Da2 = 0, Sa1 = 0, Sa2 = 0;
   };
+  // Whether the response header names the PLC and the client of the request outstanding.
+  bool FromRequestedNode(const QByteArray &frame) const;
 
   bool Send(const TRequest &request, const QByteArray &body);
   // The longest FINS/TCP length the frame at the start of what was received may announce, or

@@ -248,7 +248,7 @@ void TraModBusClient::JudgeFrame(const QByteArray &frame) {
   lastFrame_ = frame;
   const quint8 functionCode = ByteAt(pdu, 0);
   if (functionCode & mbfExceptionFlag) {
-    emit OnResponseError(requestCode, pdu.size() >= 2 ? ByteAt(pdu, 1) : mbeMalformedReply, Record(frame));
+    emit OnResponseError(requestCode, ExceptionCode(pdu), Record(frame));
     return;
   }
   if (functionCode != requestCode) {
@@ -294,6 +294,12 @@ void TraModBusClient::JudgeFrame(const QByteArray &frame) {
 // for: a shorter reply would leave registers without a value (6.1 to 6.4). A write reply echoes
 // the request's address and its quantity or value (6.5, 6.6, 6.11, 6.12). 'pdu' carries the
 // request's function code.
+// An exception reply is its function code and the exception code, nothing more (7.): one of
+// another length is not taken as the PLC's word.
+quint8 TraModBusClient::ExceptionCode(QByteArrayView pdu) {
+  return pdu.size() == 2 ? ByteAt(pdu, 1) : mbeMalformedReply;
+}
+
 quint8 TraModBusClient::CheckReplyPdu(QByteArrayView pdu) const {
   const quint8 functionCode = ByteAt(pdu, 0);
   if (IsBitRead(functionCode) || IsRegisterRead(functionCode)) {
@@ -320,8 +326,7 @@ bool TraModBusClient::ReadResponse(std::span<quint16> data) {
   const quint8 functionCode = ByteAt(pdu, 0);
   if (functionCode != requestCode) {
     if (functionCode == (requestCode | mbfExceptionFlag))
-      emit OnResponseError(requestCode, pdu.size() >= 2 ? ByteAt(pdu, 1) : mbeMalformedReply,
-                           Record(lastFrame_));
+      emit OnResponseError(requestCode, ExceptionCode(pdu), Record(lastFrame_));
     else
       emit OnResponseMismatch(requestCode, functionCode, Record(lastFrame_));
     return false;

@@ -63,6 +63,8 @@ class TraModBusClient : public TraPlcClient {
   QByteArray Record(const QByteArray &frame) const;
   // Checks the PDU of a reply to the request's function; 0 when sound, else the error code.
   quint8 CheckReplyPdu(QByteArrayView pdu) const;
+  // The code of an exception reply's PDU; mbeMalformedReply for one of another length.
+  static quint8 ExceptionCode(QByteArrayView pdu);
 
   std::unique_ptr<TModbusFraming> framing_;
   TModbusRequest request_;

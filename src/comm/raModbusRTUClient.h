@@ -1,10 +1,8 @@
 // Modbus RTU clients: the part both transports share, and the client on a serial line.
 #pragma once
 
-#include "SerialSettings.h"
 #include "raModbusClient.h"
-
-#include <QSerialPort>
+#include "raPlcSerialLink.h"
 
 namespace tarvindo {
 
@@ -21,6 +19,7 @@ class TraModBusRTUFramedClient : public TraModBusClient {
   // The slave the next request goes to (its low byte).
   int SlaveAddress() const;
   void SetSlaveAddress(int address);
+  void SetUnitAddress(int address) override { SetSlaveAddress(address); }
 
  protected:
   explicit TraModBusRTUFramedClient(QObject *parent);
@@ -29,41 +28,18 @@ class TraModBusRTUFramedClient : public TraModBusClient {
   TModbusRTUFraming &RtuFraming() const;
 };
 
-// Speaks Modbus RTU on a serial line. No inter-frame silence is timed: frames are found by
-// their address, function code and length.
-class TraModBusRTUClient : public TraModBusRTUFramedClient {
+// Speaks Modbus RTU on a serial line (the serial transport opens, closes and reads it; DTR is
+// raised, RTS is not). No inter-frame silence is timed: frames are found by their address,
+// function code and length.
+class TraModBusRTUClient : public TPlcSerialClient<TraModBusRTUFramedClient> {
   Q_OBJECT
 
  public:
   explicit TraModBusRTUClient(QObject *parent = nullptr);
-  ~TraModBusRTUClient() override;
-
-  // The serial port, for its name and line settings (9600 baud, 8 data bits, no parity, one
-  // stop bit, no flow control unless set).
-  QSerialPort &SerialPort() { return port_; }
-
-  // Opens the port as it is set up; what was received before belongs to no request.
-  void Connect();
-  // Sets the line up from 'settings' and opens it, raising DTR; the messages of the steps that
-  // failed go to 'messages'. True when the port is open.
-  bool Open(const TSerialSettings &settings, QStringList &messages);
-  void Close();
-  bool Connected() const { return port_.isOpen(); }
 
  signals:
   void OnAfterOpen();
   void OnAfterClose();
-
- public slots:
-  // Reads every byte the port holds: the port does not signal bytes left unread again.
-  void ReceiveChars();
-
- protected:
-  bool PrepareTransport(bool &openedHere) override;
-  qint64 WriteFrame(const QByteArray &frame) override;
-
- private:
-  QSerialPort port_;
 };
 
 } // namespace tarvindo

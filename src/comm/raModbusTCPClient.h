@@ -19,6 +19,7 @@ class TraModBusTCPClient : public TPlcTcpClient<TraModBusClient> {
 
   quint8 UnitID() const;
   void SetUnitID(quint8 unitId);
+  void SetUnitAddress(int address) override { SetUnitID(quint8(address & 0xFF)); }
   // The first request after Connect carries transaction number 1.
   quint16 LastTransactionID() const;
 

@@ -24,6 +24,7 @@ class TraPComTCP : public TPlcTcpClient<TraPComClient> {
   // Not sent (the line's unit is always "00"); it goes into the response record of
   // OnResponseError.
   quint8 UnitID = 255;
+  void SetUnitAddress(int address) override { UnitID = quint8(address & 0xFF); }
 
   quint16 LastTransactionID() const { return lastTransactionID_; }
 

@@ -6,54 +6,20 @@
 
 namespace tarvindo {
 
-TraPCom::TraPCom(QObject *parent) : TraPComClient(parent), port_(this) {
-  port_.setPortName(QStringLiteral("COM1"));
-  port_.setBaudRate(QSerialPort::Baud9600);
-  port_.setDataBits(QSerialPort::Data8);
-  port_.setParity(QSerialPort::NoParity);
-  port_.setStopBits(QSerialPort::OneStop);
-  port_.setFlowControl(QSerialPort::NoFlowControl);
-  connect(&port_, &QSerialPort::readyRead, this, &TraPCom::ReceiveChars);
-}
+TraPCom::TraPCom(QObject *parent) : TPlcSerialClient(true, parent) {}
 
-TraPCom::~TraPCom() {
-  port_.disconnect(this);
-  port_.close();
-}
-
-void TraPCom::Connect() {
-  if (port_.isOpen())
-    port_.close();
-  receive_.clear();
-  ForgetRequest();
-  EndSettling();
-  port_.open(QIODevice::ReadWrite);
-}
-
-void TraPCom::Close() {
-  port_.close();
+void TraPCom::ResetStream() {
   receive_.clear();
   ForgetRequest();
   EndSettling();
 }
 
-void TraPCom::ReceiveChars() {
-  ReceiveBytes(port_.readAll());
-}
-
-// Opening a serial port succeeds or fails at once: there is nothing to wait for.
-bool TraPCom::PrepareTransport(bool &openedHere) {
-  openedHere = false;
-  if (!port_.isOpen())
-    Connect();
-  return port_.isOpen();
-}
-
-qint64 TraPCom::WriteFrame(const QByteArray &frame) {
-  if (!port_.isOpen())
-    return 0;
-  NoteSent();
-  return port_.write(frame);
+bool TraPCom::WriteValue(int fCode, quint16 regNo, int value) {
+  if (fCode == 1)
+    return WriteCoil(regNo, value != 0);
+  if (fCode == 3)
+    return WriteRegister(regNo, quint16(value));
+  return false;
 }
 
 bool TraPCom::AbandonRequest() {

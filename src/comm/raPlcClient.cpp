@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 
 namespace tarvindo {
 
@@ -15,11 +16,16 @@ TraPlcClient::TraPlcClient(QObject *parent) : QObject(parent), quietTimer_(this)
   });
 }
 
-bool TraPlcClient::GiveUpRequest() {
+bool TraPlcClient::GiveUpRequest(int quietMs) {
   if (!AbandonRequest())
     return false;
   // A request sent a moment ago (a time-out fired early) still gets a wait of its own.
-  quietMs_ = sentAt_.isValid() ? static_cast<int>(std::max<qint64>(sentAt_.elapsed(), 1)) : 1;
+  if (quietMs > 0)
+    quietMs_ = quietMs;
+  else
+    quietMs_ =
+        QuietTimeOuts *
+        (sentAt_.isValid() ? static_cast<int>(std::clamp<qint64>(sentAt_.elapsed(), 1, INT_MAX / 8)) : 1);
   settlingFor_.start();
   droppedWhileSettling_ = false;
   quietTimer_.start(quietMs_);
@@ -30,11 +36,14 @@ bool TraPlcClient::DropWhileSettling(qsizetype bytes) {
   if (!quietTimer_.isActive() || bytes <= 0)
     return false;
   // A late reply counts once, however many reads bring it.
-  if (!droppedWhileSettling_)
+  const bool first = !droppedWhileSettling_;
+  if (first)
     ++droppedReplies_;
   droppedWhileSettling_ = true;
   const qint64 left = qint64(QuietLimitFactor) * quietMs_ - settlingFor_.elapsed();
   quietTimer_.start(static_cast<int>(std::clamp<qint64>(left, 0, quietMs_)));
+  if (first)
+    emit LateReplyDropped();
   return true;
 }
 
@@ -49,6 +58,18 @@ void TraPlcClient::EndSettling() {
   quietTimer_.stop();
   droppedWhileSettling_ = false;
   emit LineQuiet();
+}
+
+bool TraPlcClient::Read(int functionCode, quint16 regNo, quint16 blocks) {
+  switch (functionCode) {
+  case mbfReadCoils:
+  case mbfReadInputBits:
+  case mbfReadHoldingRegs:
+  case mbfReadInputRegs:
+    return SendRequest(static_cast<quint8>(functionCode), regNo, blocks, {});
+  default:
+    return false;
+  }
 }
 
 bool TraPlcClient::ReadCoils(quint16 regNo, quint16 blocks) {

@@ -12,6 +12,8 @@
 
 #include <span>
 
+class QTcpSocket;
+
 namespace tarvindo {
 
 // A request builds one frame, hands it to the transport and returns at once: there is no queue,
@@ -29,6 +31,26 @@ class TraPlcClient : public QObject {
   // Kept for the port's settings; nothing reads it.
   int ReadTimeout = 0;
 
+  // The transport: connected (a serial line: open), and closed again; what was received and
+  // sent before a close belongs to no request.
+  virtual bool Connected() const = 0;
+  virtual void Close() = 0;
+  // The TCP socket, for its state and error signals; nullptr on a serial line.
+  virtual QTcpSocket *TcpSocket() { return nullptr; }
+  // Starts a connection again for the next request after the old one was lost, to the address
+  // of the last connect, as that connect did (FINS: with the node exchange before the request).
+  // False when there is no address or the connect did not even start; a serial line cannot.
+  virtual bool ReopenConnection() { return false; }
+  // The unit id or slave address of a PLC row ('Address') for the next requests; a protocol
+  // that routes otherwise ignores it.
+  virtual void SetUnitAddress(int address) { Q_UNUSED(address); }
+  // The single register write of 'value' to 'regNo' of the space 'fCode': one register, whatever
+  // the space, unless the protocol words it otherwise; false when nothing was sent.
+  virtual bool WriteValue(int fCode, quint16 regNo, int value) {
+    Q_UNUSED(fCode);
+    return WriteRegister(regNo, quint16(value));
+  }
+
   // Whether the client holds received bytes it has not judged yet, which a request sent now would
   // meet (a reply handler asks it before it sends the next request). A client that cannot tell
   // says true.
@@ -44,6 +66,9 @@ class TraPlcClient : public QObject {
   // there is no connection to send on, the transport took fewer bytes, or the request cannot be
   // carried by one frame. The function codes given to
   // SendRequest are Modbus's (1 to 6, 15, 16); each protocol maps them to its own commands.
+  // A read by its Modbus function (1 coils, 2 inputs, 3 holding, 4 input registers), as the
+  // address-space table names it; false for any other code.
+  bool Read(int functionCode, quint16 regNo, quint16 blocks);
   bool ReadCoils(quint16 regNo, quint16 blocks);
   bool ReadInputBits(quint16 regNo, quint16 blocks);
   bool ReadHoldingRegisters(quint16 regNo, quint16 blocks);
@@ -72,10 +97,15 @@ class TraPlcClient : public QObject {
   // The port stopped waiting for the reply to the request outstanding. Where a reply carries
   // nothing that ties it to its request (RTU, PCOM on a serial line), that reply may still come
   // and would be taken for the next request's. The client then drops whatever arrives until the
-  // line has been quiet for as long as the request was given to answer, and says LineQuiet; a
-  // line that never falls quiet is given up on after QuietLimitFactor times that. True when
-  // such a wait began; false when the next request may go at once.
-  bool GiveUpRequest();
+  // line has been quiet for 'quietMs' (0: QuietTimeOuts times as long as the request has been
+  // out, several of its time-outs when the port gives it up at its time-out), reports the
+  // first late reply it drops (LateReplyDropped), and says LineQuiet; a line that never falls
+  // quiet is given up on after QuietLimitFactor times that. True when such a wait began; false
+  // when the next request may go at once.
+  bool GiveUpRequest(int quietMs = 0);
+  static constexpr int QuietTimeOuts = 3;
+  // The length of the last wait for a quiet line, in ms.
+  int QuietMs() const { return quietMs_; }
   static constexpr int QuietLimitFactor = 4;
   bool AwaitingQuietLine() const { return quietTimer_.isActive(); }
 
@@ -83,6 +113,9 @@ class TraPlcClient : public QObject {
   // The wait for a quiet line that GiveUpRequest began is over (the line fell quiet, a request
   // went out, or the line was closed): the next request may go.
   void LineQuiet();
+  // Bytes came during the wait for a quiet line and were dropped: a reply later than its
+  // request's time-out (once per wait).
+  void LateReplyDropped();
   // 'buffer' holds the client's whole reply block, of which 'count' bits (bit i in word i / 16
   // at bit i % 16) or 'count' host-order registers are the reply's; writes deliver zeros and
   // count 0.

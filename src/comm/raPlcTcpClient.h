@@ -35,10 +35,17 @@ template <class Base> class TPlcTcpClient : public Base {
 
   // Starts connecting to Addr:Port; what was received and sent before belongs to no request.
   void Connect() { link_.Connect(Addr, Port); }
-  void Close() { link_.Close(); }
-  bool Connected() const { return link_.Connected(); }
+  void Close() override { link_.Close(); }
+  bool Connected() const override { return link_.Connected(); }
   // The socket, for its state and error signals.
   QTcpSocket &Socket() { return link_.Socket(); }
+  QTcpSocket *TcpSocket() override { return &link_.Socket(); }
+  bool ReopenConnection() override {
+    if (Addr.isEmpty())
+      return false;
+    Connect();
+    return link_.Socket().state() != QAbstractSocket::UnconnectedState;
+  }
 
   // Reads what the socket holds and hands it to the protocol, which judges every whole reply in
   // it. Read into a buffer kept from reply to reply: a reply is read at every request.

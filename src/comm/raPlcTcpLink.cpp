@@ -1,6 +1,6 @@
 #include "raPlcTcpLink.h"
 
-#include <sys/socket.h>
+#include "SocketSend.h"
 
 #include <utility>
 
@@ -94,17 +94,14 @@ qint64 TPlcTcpLink::Write(const QByteArray &frame) {
   return frame.size();
 }
 
-// The socket's own write keeps the frame until the next round of the event loop, and turning its
-// write notice on and off for it wakes the loop twice: a request would wait a round for nothing.
-// So a frame goes to the kernel here when nothing waits in the socket's buffer before it; what the
-// kernel does not take, or all of it after an error, goes through the socket, which then sends the
-// rest or meets the error and reports it as ever.
+// A request goes to the kernel at once (SendNow says why) when nothing waits in the socket's
+// buffer before it; what the kernel does not take, or all of it after an error, goes through the
+// socket, which then sends the rest or meets the error and reports it as ever.
 qint64 TPlcTcpLink::Send(const QByteArray &frame) {
   const qintptr descriptor = socket_.socketDescriptor();
   if (descriptor < 0 || socket_.bytesToWrite() > 0 || frame.isEmpty())
     return socket_.write(frame);
-  const ssize_t sent = ::send(static_cast<int>(descriptor), frame.constData(),
-                              static_cast<size_t>(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+  const qint64 sent = SendNow(descriptor, frame.constData(), frame.size());
   if (sent == frame.size())
     return sent;
   const qint64 taken = sent > 0 ? sent : 0;

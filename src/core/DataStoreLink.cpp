@@ -3,6 +3,7 @@
 #include "Dm.h"
 #include "DmStartUp.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
 
 #include <QTcpSocket>
 
@@ -22,6 +23,9 @@ const QString kUnlocked =
 // As long as the server's own connect time-out of the data store.
 constexpr int kKnockTimeoutMs = 3000;
 constexpr int kDefaultPgPort = 5432;
+// The longest pause between two attempts: the data store is back within a few seconds of its
+// server.
+constexpr int kMaxPauseSeconds = 5;
 
 } // namespace
 
@@ -42,7 +46,10 @@ TErrorChannel &TDataStoreLink::Errors() const {
 int TDataStoreLink::PauseAfter(int failures) {
   if (failures <= 0)
     return 0;
-  const int seconds = failures > 6 ? 60 : qMin(60, 1 << (failures - 1));
+  // An attempt costs a knock that the server refuses or leaves unanswered without holding the
+  // station, or on a server that answers an opening that fails at once; a longer pause would only
+  // leave the station without its data store after the server is back.
+  const int seconds = failures > 3 ? kMaxPauseSeconds : qMin(kMaxPauseSeconds, 1 << (failures - 1));
   return seconds * 1000;
 }
 
@@ -51,6 +58,15 @@ void TDataStoreLink::Lost(const QString &why) {
     return;
   reopening = true;
   failures = 0;
+  // The tables open now are opened again with the connection: whoever meets one closed meanwhile
+  // (a reopen that failed while the server was away) finds it usable once the store is back.
+  openTables.clear();
+  for (const QString &name : dm.ComponentNames()) {
+    const TDataSet &set = dm.DataSet(name);
+    const auto *table = dynamic_cast<const TSqlTable *>(&set);
+    if (table && table->Connection() == &dm.ConnectData && table->Active())
+      openTables.append(name);
+  }
   if (!why.isEmpty())
     Errors().WErrorInfo(kLost + QStringLiteral("\r\r") + why);
   timer.start(0);
@@ -68,6 +84,7 @@ void TDataStoreLink::Written() {
     return;
   locked = false;
   Errors().WriteLog(kUnlocked);
+  Errors().ForgetRepeats(kLocked);
 }
 
 void TDataStoreLink::OnReopenTimer() {
@@ -119,10 +136,30 @@ void TDataStoreLink::Attempt() {
   reopening = false;
   failures = 0;
   Errors().WriteLog(kBack);
+  // A loss after this one is a new episode, told as the first one was.
+  Errors().ForgetRepeats(kLost);
   // The station started without its data store: its part of the start-up is done now.
   if (!openedBefore)
     OpenDataStoreLate(dm, TStartUpHooks());
+  else
+    OpenTablesAgain();
   emit Reopened();
+}
+
+void TDataStoreLink::OpenTablesAgain() {
+  for (const QString &name : std::as_const(openTables)) {
+    TSqlTable &table = dm.Table(name);
+    if (table.Active())
+      continue;
+    try {
+      table.Open();
+    } catch (const std::exception &e) {
+      Errors().WErrorInfo(
+          QStringLiteral("A mentett adatokat tartalmazó adatbázis táblája nem nyitható meg újra: ") +
+          table.TableName() + QStringLiteral("\r\r") + MessageOf(e));
+    }
+  }
+  openTables.clear();
 }
 
 void TDataStoreLink::Failed() {

@@ -1,12 +1,14 @@
 // The data store's connection kept usable through outages. A connection found lost (a server that
 // restarted or went away, a file replaced under it) is reported once for the episode and opened
-// again on a timer with a growing pause: never inside the statement that found it lost, and never
-// waiting on a server that does not answer (the server's port is knocked at first, without
-// waiting). A lock that another connection holds on the data store is reported once for its
-// episode in the same way. The end of each episode is logged.
+// again on a timer with a pause growing up to a few seconds: never inside the statement that
+// found it lost, and never waiting on a server that does not answer (the server's port is knocked
+// at first, without waiting). A lock that another connection holds on the data store is reported
+// once for its episode in the same way. The end of each episode is logged, and the next episode is
+// reported again however soon it comes.
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -40,7 +42,7 @@ class TDataStoreLink : public QObject {
 
   // One attempt to open the connection: the reopen timer's step. Tests call it rather than wait.
   void OnReopenTimer();
-  // The pause before the attempt after 'failures' failed ones, in ms: 1 s doubling up to a minute.
+  // The pause before the attempt after 'failures' failed ones, in ms: 1 s doubling up to 5 s.
   static int PauseAfter(int failures);
   // The pause the timer waits now, in ms; -1 when it is not running.
   int PendingPause() const { return timer.isActive() ? timer.interval() : -1; }
@@ -56,6 +58,8 @@ class TDataStoreLink : public QObject {
   void Attempt();
   // An attempt failed (the server does not answer or refused): the next one after a longer pause.
   void Failed();
+  // The tables of the data store that were open at the loss and are closed now, opened again.
+  void OpenTablesAgain();
   void HandleKnockConnected();
   void HandleKnockFailed();
   TErrorChannel &Errors() const;
@@ -69,6 +73,8 @@ class TDataStoreLink : public QObject {
   bool reopening = false;
   bool locked = false;
   int failures = 0;
+  // The data store's tables open at the loss, by component name.
+  QStringList openTables;
 };
 
 } // namespace tarvindo

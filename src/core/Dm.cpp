@@ -143,9 +143,19 @@ void TDm::FileDamaged(bool dataStore, const QString &file, const QString &words)
     return;
   damagedFiles_.append(file);
   MarkDamaged(dataStore, file);
+  // After the repairs the start-up gives up on, a restart would not repair it: not advised.
+  const int repairs =
+      TIniFile(ProgramIniPath()).ReadInteger(QStringLiteral("Database"), QLatin1String(RepairAttemptsKey), 0);
+  const QString advice =
+      repairs >= TBackupRepair::MaxRepairAttempts
+          ? QStringLiteral(
+                "A program %1 sikertelen javítás után nem javítja újra; a fájl biztonsági másolatai a "
+                "BACKUP mappában vannak. A fájl sérült részei nem olvashatók és nem írhatók.")
+                .arg(repairs)
+          : kDamageAdvice;
   ErrorChannel().ReportDamage((dataStore ? QStringLiteral("A mentett adatokat tartalmazó adatbázis sérült: ")
                                          : QStringLiteral("A projekt adatbázisa sérült: ")) +
-                              file + QStringLiteral("\r\r") + kDamageAdvice +
+                              file + QStringLiteral("\r\r") + advice +
                               QStringLiteral("\r\rAz SQLite hibája: ") + words);
 }
 
@@ -693,6 +703,7 @@ TDm::TPhaseResult TDm::ConnectionsPhase() {
                          projectFile + QStringLiteral("\rLétrehozásra kerül."));
       // A file that cannot be made does not open either: the opening below reports why, once.
       TryCreateSqliteFile(projectFile);
+      projectCreated_ = true;
     }
     // Data store file
     if (ConnectData.Connected()) {

@@ -113,6 +113,8 @@ class TDm : public QObject {
   // The one road to open the data store again, after its connection was lost or its file was
   // replaced: on a server its database is made when missing. False when it did not open.
   bool ReopenDataStore();
+  // The connections phase created the project file the ini names: it did not exist.
+  bool ProjectCreated() const { return projectCreated_; }
 
  private:
   void CreateDataSets();
@@ -140,6 +142,7 @@ class TDm : public QObject {
   // The damaged files told in this run, and the words covered for them.
   QStringList damagedFiles_;
   QStringList coveredWords_;
+  bool projectCreated_ = false;
 };
 
 } // namespace tarvindo

@@ -9,9 +9,37 @@
 #include "Schema.h"
 #include "Wait.h"
 
+#include <algorithm>
+
 namespace tarvindo {
 
 namespace {
+
+int startUpLockWaitMs = 30000;
+
+// The start-up's own lock wait on both connections, in place of the short one of the passes, and
+// the passes' one back when the start-up is done.
+class TStartUpLockWait {
+ public:
+  explicit TStartUpLockWait(TDm &dm) : project(dm.Connection), data(dm.ConnectData) {
+    projectWait = project.BusyTimeout();
+    dataWait = data.BusyTimeout();
+    project.SetBusyTimeout(std::max(projectWait, startUpLockWaitMs));
+    data.SetBusyTimeout(std::max(dataWait, startUpLockWaitMs));
+  }
+  ~TStartUpLockWait() {
+    project.SetBusyTimeout(projectWait);
+    data.SetBusyTimeout(dataWait);
+  }
+  TStartUpLockWait(const TStartUpLockWait &) = delete;
+  TStartUpLockWait &operator=(const TStartUpLockWait &) = delete;
+
+ private:
+  TConnection &project;
+  TConnection &data;
+  int projectWait = 0;
+  int dataWait = 0;
+};
 
 // Runs 'step'; a failure is reported as 'text' followed by its message. False when it failed.
 bool Guard(const TStartUpHooks &hooks, const QString &text, const std::function<void()> &step) {
@@ -109,9 +137,18 @@ void SyncStackTables(TDm &dm, const TStartUpHooks &hooks) {
 
 } // namespace
 
+int StartUpLockWaitMs() {
+  return startUpLockWaitMs;
+}
+
+void SetStartUpLockWaitMs(int ms) {
+  startUpLockWaitMs = ms;
+}
+
 void OpenDataStoreLate(TDm &dm, const TStartUpHooks &hooks) {
   if (!dm.Connection.Connected() || !dm.ConnectData.Connected())
     return;
+  const TStartUpLockWait lockWait(dm);
   Guard(hooks, QStringLiteral("Hiba a számozott táblák átalakításakor. "),
         [&] { UpgradeNumberedTableKeys(dm, hooks); });
   Guard(hooks, QStringLiteral("Hiba táblák megnyitása közben. "), [&] {
@@ -144,6 +181,7 @@ bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks) {
     return true;
   }
   const bool dataStore = dm.ConnectData.Connected();
+  const TStartUpLockWait lockWait(dm);
   const TAccountSettings accounts = ReadAccountSettings();
   // First column upgrades
   TUpgradeState upgrade;

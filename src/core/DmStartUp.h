@@ -69,6 +69,13 @@ struct TAccountSettings {
 };
 TAccountSettings ReadAccountSettings();
 
+// How long the start-up's statements wait for a lock another connection holds on a SQLite file, in
+// ms: another station starting at the same moment makes the same tables and columns, and on a busy
+// machine its schema steps hold the file for seconds. 30 s unless set (tests set less); a step
+// still refused after it is reported once with the file's name and left to the next start.
+int StartUpLockWaitMs();
+void SetStartUpLockWaitMs(int ms);
+
 // The whole sequence; false when the program is to end (the data store server is to be
 // configured first, or the variable types could not be converted).
 bool DataModuleCreate(TDm &dm, const TStartUpHooks &hooks);

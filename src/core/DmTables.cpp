@@ -12,6 +12,10 @@ namespace tarvindo {
 
 namespace {
 
+// The editor of an integer field with this tag is a colour list.
+constexpr int kColourTag = 2;
+const char kSoundFilter[] = "Hangok(*.wav;*.mp3;*.ogg)|*.wav;*.mp3;*.ogg|Minden fájl (*.*)|*.*";
+
 const TFieldDecl kValuesSetsT[] = {
     {"ID", 'A'},
     {"PlcID", 'I'},
@@ -148,9 +152,9 @@ const TFieldDecl kSettingsT[] = {
     {"GsmOn", 'S', 32},
     {"GsmResetInit", 'S', 32},
     {"GrafTreeEqualMap", 'B'},
-    {"AlarmSound", 'S', 255},
+    {"AlarmSound", 'S', 255, "", "", 0, "", "", "FileName", kSoundFilter},
     {"AlarmSoundRepeat", 'I'},
-    {"EventSound", 'S', 255},
+    {"EventSound", 'S', 255, "", "", 0, "", "", "FileName", kSoundFilter},
     {"EventSoundRepeat", 'I'},
     {"AlarmNino", 'B'},
     {"EventBeep", 'B'},
@@ -178,8 +182,8 @@ const TFieldDecl kSettingsT[] = {
 
 const TFieldDecl kSetByPCT[] = {
     {"ID", 'A'},
-    {"SaveData", 'B'},
-    {"PcName", 'S', 64},
+    {"SaveData", 'B', 0, "Adatmentés"},
+    {"PcName", 'S', 64, "Gép neve"},
 };
 
 const TFieldDecl kUserT[] = {
@@ -250,7 +254,7 @@ const TFieldDecl kTelEventLinkT[] = {
     {"ID", 'A'},
     {"EventGroupID", 'I', 0, "Esemény csoport"},
     {"TelefonGroupID", 'I', 0, "Csoport"},
-    {"Active", 'B'},
+    {"Active", 'B', 0, "Aktív"},
 };
 
 const TFieldDecl kEmailT[] = {
@@ -352,7 +356,7 @@ const TFieldDecl kUrLapListT[] = {
 const TFieldDecl kMonitorT[] = {
     {"ID", 'A'},
     {"MonitorName", 'S', 100, "Monitor csoport név"},
-    {"Mappa", 'S', 255, "Mentés mappa"},
+    {"Mappa", 'S', 255, "Mentés mappa", "", 0, "", "", "Directory"},
     // Chosen by their texts in the record editor.
     {"Intervall", 'I', 0, "Küldött Intervallum", "", 0, "UrlapIntervallT", "", "ID", "UrlapIntervall"},
     {"Formatum", 'S', 3, "Formátum", "", 0, "MonitorFormatT", "", "ID", "DocFormat"},
@@ -379,15 +383,26 @@ const TFieldDecl kStackFieldsT[] = {
 };
 
 const TFieldDecl kAlarmsT[] = {
-    {"ID", 'A'},      {"Idopont", 'D', 0, "Időpont"},    {"Message2", 'M', 0, "Üzenet"},
-    {"Alarm", 'B'},   {"Acknowledge", 'B', 0, "Nyugta"}, {"UserId", 'I'},
+    {"ID", 'A'},
+    {"Idopont", 'D', 0, "Időpont"},
+    {"Message2", 'M', 0, "Üzenet"},
+    {"Alarm", 'B', 0, "Riasztás"},
+    {"Acknowledge", 'B', 0, "Nyugta"},
+    {"UserId", 'I', 0, "Felhasználó"},
     {"EventID", 'I'},
 };
 
 const TFieldDecl kEventsT[] = {
-    {"ID", 'A'},         {"ATime", 'D'},       {"EventStr", 'M'}, {"EventGroupID", 'I', 0, "Esemény csoport"},
-    {"EventExpID", 'I'}, {"Acknowledge", 'D'}, {"AckUser", 'I'},  {"Alarm", 'B'},
-    {"ItIsOn", 'B'},     {"LinkID", 'I'},
+    {"ID", 'A'},
+    {"ATime", 'D', 0, "Időpont"},
+    {"EventStr", 'M', 0, "Esemény"},
+    {"EventGroupID", 'I', 0, "Esemény csoport"},
+    {"EventExpID", 'I', 0, "Feltétel"},
+    {"Acknowledge", 'D', 0, "Nyugtázva"},
+    {"AckUser", 'I', 0, "Nyugtázta"},
+    {"Alarm", 'B', 0, "Riasztás"},
+    {"ItIsOn", 'B', 0, "Bekapcsolva"},
+    {"LinkID", 'I', 0, "Kezdete"},
 };
 
 const TFieldDecl kUserEventT[] = {
@@ -432,14 +447,14 @@ const TFieldDecl kGrafikonT[] = {
     {"MinimumRight", 'F'},
     {"MaximumRight", 'F'},
     {"Dim3", 'B'},
-    {"BackGroundColor", 'I', 0, "Háttér"},
-    {"ForeColor", 'I', 0, "Betűszín"},
+    {"BackGroundColor", 'I', 0, "Háttér", "", 0, "", "", "", "", 0, kColourTag},
+    {"ForeColor", 'I', 0, "Betűszín", "", 0, "", "", "", "", 0, kColourTag},
     {"Trend", 'B'},
     {"EmphaSized", 'I'},
     {"OnlyTreeRoot", 'B'},
     {"GIndex", 'I'},
-    {"GridColor", 'I', 0, "Rács szín jobb lépték"},
-    {"GridLeftColor", 'I', 0, "Rács szín bal"},
+    {"GridColor", 'I', 0, "Rács szín jobb lépték", "", 0, "", "", "", "", 0, kColourTag},
+    {"GridLeftColor", 'I', 0, "Rács szín bal", "", 0, "", "", "", "", 0, kColourTag},
     {"MinMax", 'B'},
 };
 
@@ -447,7 +462,7 @@ const TFieldDecl kGrafikonLinesT[] = {
     {"ID", 'A'},
     {"GrafikonID", 'I'},
     {"ValueID", 'I'},
-    {"Color", 'I', 0, "Szín"},
+    {"Color", 'I', 0, "Szín", "", 0, "", "", "", "", 0, kColourTag},
     {"LineStyle", 'I', 0, "Stílus"},
     {"LineWidth", 'I', 0, "Szélesség"},
     {"PointStyle", 'I', 0, "Pontok"},
@@ -519,7 +534,7 @@ const TFieldDecl kWeatherCodeT[] = {
 const TFieldDecl kMapsT[] = {
     {"ID", 'A'},
     {"MapName", 'S', 50, "Térképlap neve"},
-    {"Color", 'I', 0, "Háttér"},
+    {"Color", 'I', 0, "Háttér", "", 0, "", "", "", "", 0, kColourTag},
     {"UserGroup", 'S', 30, "Felhasználói csoport"},
     {"Rights", 'I', 0, "Jogosultság"},
     {"OnlyPopup", 'B', 0, "Csak felbukkanó"},
@@ -718,8 +733,9 @@ constexpr TControlsFields ClipBoardFields() {
 }
 constexpr TControlsFields kClipBoardT = ClipBoardFields();
 
+// clang-format off
 const TFieldDecl kColorSchemaT[] = {
-    {"ID", 'A'},        {"SchemaName", 'S', 50}, {"Back0", 'I'},     {"Back1", 'I'},     {"Back2", 'I'},
+    {"ID", 'A'},        {"SchemaName", 'S', 50, "Séma neve"}, {"Back0", 'I'},     {"Back1", 'I'},     {"Back2", 'I'},
     {"Back3", 'I'},     {"Back4", 'I'},          {"Back5", 'I'},     {"Back6", 'I'},     {"Back7", 'I'},
     {"Back8", 'I'},     {"Back9", 'I'},          {"Back10", 'I'},    {"Back11", 'I'},    {"Font0", 'I'},
     {"Font1", 'I'},     {"Font2", 'I'},          {"Font3", 'I'},     {"Font4", 'I'},     {"Font5", 'I'},
@@ -732,6 +748,7 @@ const TFieldDecl kColorSchemaT[] = {
     {"MaxColors", 'I'}, {"Exchange1", 'F'},      {"Exchange2", 'F'}, {"Exchange3", 'F'}, {"Exchange4", 'F'},
     {"Exchange5", 'F'}, {"Exchange6", 'F'},      {"Exchange7", 'F'}, {"Exchange8", 'F'},
 };
+// clang-format on
 
 const TFieldDecl kCaptionSchemaT[] = {
     {"ID", 'A'},
@@ -757,10 +774,10 @@ const TFieldDecl kFelbontasT[] = {
 const TFieldDecl kValuesNowT[] = {
     {"ID", 'I'},
     {"PlcID", 'I', 0, "Plc"},
-    {"Block", 'S', 20},
+    {"Block", 'S', 20, "Blokk"},
     {"ValueName", 'S', 50, "Érték neve"},
-    {"Value", 'F', 0, "", "#0.0###"},
-    {"TypeI", 'I'},
+    {"Value", 'F', 0, "Érték", "#0.0###"},
+    {"TypeI", 'I', 0, "Típus"},
     {"FCode", 'I', 0, "Címtér"},
     {"WordNo", 'I', 0, "Cím"},
     {"WrAddr", 'I'},
@@ -777,7 +794,7 @@ const TFieldDecl kValuesNowT[] = {
     {"Decimals", 'I'},
     {"ReadOnly", 'B'},
     {"Rights", 'I'},
-    {"ValueText", 'M'}, // the text of a String variable, whose Value stays 0
+    {"ValueText", 'M', 0, "Szöveg"}, // the text of a String variable, whose Value stays 0
 };
 
 const TFieldDecl kUserNowT[] = {
@@ -837,17 +854,17 @@ const TFieldDecl kGMinMaxT[] = {
 const TFieldDecl kSimulatorT[] = {
     {"ID", 'I'},
     {"PlcID", 'I', 0, "Plc"},
-    {"Block", 'S', 20},
+    {"Block", 'S', 20, "Blokk"},
     {"ValueName", 'S', 50, "Érték neve"},
-    {"TypeI", 'I'},
+    {"TypeI", 'I', 0, "Típus"},
     {"FCode", 'I', 0, "Címtér"},
     {"WordNo", 'I', 0, "Cím"},
     {"WrAddr", 'I'},
     {"BitNo", 'I'},
     {"Scale", 'F'},
-    {"AValue", 'F'},
+    {"AValue", 'F', 0, "Érték"},
     {"RandomValue", 'I'},
-    {"ValueText", 'M'}, // the text a String variable reads from the simulated images
+    {"ValueText", 'M', 0, "Szöveg"}, // the text a String variable reads from the simulated images
 };
 
 const TFieldDecl kModValueT[] = {
@@ -1165,7 +1182,7 @@ const TTableDecl kTables[] = {
     {"StackFieldsT", "StackFieldsT", TDmDb::Project, kStackFieldsT, std::size(kStackFieldsT), "", "StackT",
      "ID", "StackID", ""},
     {"Alarms", "AlarmsT", TDmDb::DataStore, kAlarmsT, std::size(kAlarmsT), "", "", "", "", "Idopont;ID"},
-    {"Events", "EventsT", TDmDb::DataStore, kEventsT, std::size(kEventsT), "", "", "", "", "ATime;ID"},
+    {"Events", "EventsT", TDmDb::DataStore, kEventsT, std::size(kEventsT), "", "", "", "", "ATime;ID|LinkID"},
     {"UserEvent", "UserEventT", TDmDb::DataStore, kUserEventT, std::size(kUserEventT), "", "", "", "",
      "Idopont;ID"},
     {"CallDone", "CallDoneT", TDmDb::DataStore, kCallDoneT, std::size(kCallDoneT), "", "", "", "", ""},
@@ -1309,10 +1326,13 @@ TTableDef ToTableDef(const TTableDecl &decl) {
     f.keyFields = QString::fromUtf8(d.keyFields);
     f.lookupKeyFields = QString::fromUtf8(d.lookupKeyFields);
     f.lookupResultField = QString::fromUtf8(d.lookupResultField);
+    f.displayWidth = d.displayWidth;
+    f.tag = d.tag;
     def.fields.append(f);
   }
   if (*decl.index)
-    def.indexes.append(QString::fromUtf8(decl.index).split(QLatin1Char(';')));
+    for (const QString &index : QString::fromUtf8(decl.index).split(QLatin1Char('|')))
+      def.indexes.append(index.split(QLatin1Char(';')));
   return def;
 }
 

@@ -23,6 +23,8 @@ struct TFieldDecl {
   const char *keyFields = "";
   const char *lookupKeyFields = "";
   const char *lookupResultField = "";
+  int displayWidth = 0; // 0: the type's default
+  int tag = 0;
 };
 
 // One table (or memory dataset) and the components that work on it with this field list.
@@ -36,7 +38,7 @@ struct TTableDecl {
   const char *master;       // master component of a detail dataset
   const char *masterFields; // its key field
   const char *detailFields; // the link field of the detail
-  const char *index;        // fields of an extra index ("Idopont;ID"), empty for none
+  const char *index;        // fields of extra indexes ("Idopont;ID", several split by '|'), empty for none
 };
 
 // Every declaration, in the order the data module creates its datasets.

@@ -3,6 +3,7 @@
 // does not exist yet belongs to a new project and needs no upgrade.
 #include "DmStartUp.h"
 
+#include "BackupRepair.h"
 #include "Dm.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
@@ -297,11 +298,25 @@ void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks) {
   QSqlQuery rows = dm.Connection.Exec(QStringLiteral(
       "SELECT ID, SaveFlag, SaveLinkId1, SaveLinkId2, SaveLinkId3 FROM ValuesSets ORDER BY ID"));
   bool trans = false;
+  // Another connection held the file past the start-up's lock wait: said once, with the file, and
+  // the tables are made at the next start (the passes report a table that is missing meanwhile).
+  const auto reportLocked = [&](const QString &why) {
+    StartUpError(hooks,
+                 QStringLiteral("A mentés táblák ellenőrzése a következő indításkor folytatódik: a(z) ") +
+                     DatabasePathOf(data.ConnectionString()) +
+                     QStringLiteral(" adatbázist egy másik kapcsolat %1 másodpercnél tovább zárolta.\r\r")
+                         .arg(StartUpLockWaitMs() / 1000.0) +
+                     why);
+  };
   if (dialect == TSqlDialect::SQLite) {
     try {
       data.Exec(QStringLiteral("BEGIN IMMEDIATE"));
       trans = true;
-    } catch (const EDatabaseError &) {
+    } catch (const EDatabaseError &e) {
+      if (data.FailedOnLock()) {
+        reportLocked(e.Message());
+        return;
+      }
       // without a transaction: each statement waits for the file on its own
     }
   } else {

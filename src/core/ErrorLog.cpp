@@ -75,6 +75,11 @@ void TErrorChannel::UncoverDamage(const QString &words) {
   covered_.removeOne(words);
 }
 
+void TErrorChannel::ForgetRepeats(const QString &head) {
+  const QString key = head.left(ErrorStrSize);
+  wErrorT_.removeIf([&](const TWErrorRow &row) { return row.ErrorStr.startsWith(key); });
+}
+
 void TErrorChannel::Report(const QString &text) {
   if (errorLine_)
     errorLine_(text);

@@ -43,6 +43,10 @@ class TErrorChannel {
   // The last such report of the run; the main window shows it again once it is up.
   const QString &LastDamageReport() const { return lastDamage_; }
 
+  // Forgets the recent texts that begin with 'head', so that the next such text is logged at once:
+  // an episode that ended (a connection back) makes a new one of the same kind news again.
+  void ForgetRepeats(const QString &head);
+
   // The memory table of recent texts, oldest first.
   const QList<TWErrorRow> &WErrorT() const { return wErrorT_; }
 

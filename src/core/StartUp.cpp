@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace tarvindo {
@@ -33,6 +34,10 @@ struct TProcessState {
   std::function<void(const QString &, int)> logoBoxHook;
   std::function<int()> logoBoxPositionHook;
   bool restartRequested = false;
+  // The ini was set aside at this start and no good copy of it could stand in.
+  bool iniLost = false;
+  // What became of a damaged ini at this start.
+  QString iniNote;
 };
 
 TProcessState &State() {
@@ -100,22 +105,58 @@ int RestartRetryIntervalMs() {
 
 namespace {
 
-// An ini file that holds binary data is moved aside as "<ini>.bad", so that the program starts
-// with its defaults and never writes over what the file held; the user is told where it went.
+// An ini file that holds binary data is moved aside as "<ini>.bad", so that the program never
+// writes over what the file held, and its last good copy takes its place; without one the program
+// starts with its defaults. The user is told where it went and what the program starts with.
 void SetAsideBinaryIni(const QString &path) {
   if (!TIniFile(path).NotAnIni())
     return;
   const QString bad = path + QStringLiteral(".bad");
   QFile::remove(bad);
   const QString name = QFileInfo(path).fileName();
-  if (QFile::rename(path, bad))
-    ErrorChannel().ShowMessage(QStringLiteral("A(z) %1 nem ini fájl: %2\rFélretéve: %3\r"
-                                              "A program az alapbeállításokkal indul.")
-                                   .arg(name, path, bad));
-  else
+  if (!QFile::rename(path, bad)) {
     ErrorChannel().ShowMessage(QStringLiteral("A(z) %1 nem ini fájl: %2\rNem tehető félre (%3); "
                                               "a program nem írja felül.")
                                    .arg(name, path, bad));
+    State().iniLost = true;
+    return;
+  }
+  const QString good = GoodIniCopyPath();
+  const QFileInfo goodInfo(good);
+  if (goodInfo.isFile() && !TIniFile(good).NotAnIni() && QFile::copy(good, path)) {
+    // No box: an unattended start goes on; the main window's error line and the log tell it.
+    State().iniNote =
+        QStringLiteral("A(z) %1 nem ini fájl volt, félretéve: %2. A program a legutóbbi rendes "
+                       "leállításkor mentett másolatából indult: %3 (%4).")
+            .arg(name, bad, good, goodInfo.lastModified().toString(QStringLiteral("yyyy.MM.dd. HH:mm:ss")));
+    std::fprintf(stderr, "%s\n", qPrintable(State().iniNote));
+    return;
+  }
+  State().iniLost = true;
+  State().iniNote = QStringLiteral("A(z) %1 nem ini fájl: %2\rFélretéve: %3\r"
+                                   "Jó másolata (%4) nincs; a program az alapbeállításokkal indul.")
+                        .arg(name, path, bad, good);
+  ErrorChannel().ShowMessage(State().iniNote);
+}
+
+// The ini as it stands becomes its last good copy: written beside it and then renamed, so that a
+// copy is whole or not there.
+void KeepGoodIniCopy() {
+  const QString path = ProgramIniPath();
+  if (State().iniLost || !QFileInfo(path).isFile() || TIniFile(path).NotAnIni())
+    return;
+  const QString good = GoodIniCopyPath();
+  const QString next = good + QStringLiteral(".new");
+  QFile::remove(next);
+  if (!QFile::copy(path, next)) {
+    WriteLog(QStringLiteral("A(z) %1 másolata nem írható: %2").arg(path, next));
+    return;
+  }
+  // rename() of POSIX replaces the old copy in one step; QFile::rename would not replace it.
+  if (std::rename(QFile::encodeName(next).constData(), QFile::encodeName(good).constData()) != 0) {
+    QFile::remove(next);
+    WriteLog(QStringLiteral("A(z) %1 másolata nem írható: %2").arg(path, good));
+  }
 }
 
 } // namespace
@@ -168,7 +209,30 @@ void WaitForPreviousInstance(TSingleInstanceLock &lock, int intervalMs,
 void DoneSingleInstance() {
   TProcessState &st = State();
   WriteLog(QStringLiteral("Close program : ") + QString::number(st.lock ? st.lock->Handle() : 0));
+  KeepGoodIniCopy();
   st.lock.reset();
+}
+
+QString GoodIniCopyPath() {
+  return ProgramIniPath() + QStringLiteral(".good");
+}
+
+bool IniLostAtStart() {
+  return State().iniLost;
+}
+
+QString IniStartNote() {
+  return State().iniNote;
+}
+
+QString OffLineBecauseIniLost(bool projectCreated, const QString &projectFile) {
+  if (!State().iniLost || !projectCreated)
+    return QString();
+  return QStringLiteral(
+             "Az állomás off-line marad: a(z) %1 nem volt olvasható, jó másolata nincs, ezért a program "
+             "egy most létrehozott, üres projekttel indult (%2). Állítsa helyre a beállításokat "
+             "(félretéve: %3), majd indítsa újra a programot.")
+      .arg(QFileInfo(ProgramIniPath()).fileName(), projectFile, ProgramIniPath() + QStringLiteral(".bad"));
 }
 
 bool RestartRequested() {

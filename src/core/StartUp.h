@@ -40,8 +40,22 @@ TIniFile &AppIniFile();
 bool InitSingleInstance(const QStringList &arguments);
 
 // Runs once after the message loop and before the forms are destroyed: logs
-// "Close program : " + the lock's number and releases the lock.
+// "Close program : " + the lock's number and releases the lock. The ini file as it stands is kept
+// as its last good copy ("<ini>.good"), which a start that finds the ini damaged uses instead;
+// not after a start that had neither.
 void DoneSingleInstance();
+
+// The path of the ini file's last good copy.
+QString GoodIniCopyPath();
+// The ini was damaged at this start and no good copy of it existed: the program runs on defaults.
+bool IniLostAtStart();
+// What became of an ini found damaged at this start (set aside, and the copy taken or the
+// defaults); empty when it was sound. For the error line once the main window is up.
+QString IniStartNote();
+// The station must not go on line: its ini was damaged without a good copy, and the project it
+// opened was created at this start ('projectCreated') from the defaults. The text that says so on
+// screen; empty when it may go on line.
+QString OffLineBecauseIniLost(bool projectCreated, const QString &projectFile);
 
 // The lock taken by InitSingleInstance, or nullptr.
 TSingleInstanceLock *SingleInstanceMutex();

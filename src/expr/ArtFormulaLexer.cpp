@@ -155,11 +155,11 @@ int TArtFormula::ReadToken(bool unknownAsString, bool declaring) {
           const QString &value = ConstTable[size_t(*ci)].value;
           const int len = p - start;
           if (int(expansions.size()) >= kMaxExpansions) {
-            SetLimitError(QStringLiteral("too many word constants (limit is %1)").arg(kMaxExpansions));
+            SetLimitError(QStringLiteral("túl sok szókonstans (legfeljebb %1)").arg(kMaxExpansions));
             return TK_FAIL;
           }
           if (n - len + value.size() > kMaxInputLength) {
-            SetLimitError(QStringLiteral("text too long with the word constants (limit is %1 characters)")
+            SetLimitError(QStringLiteral("a szókonstansokkal túl hosszú a szöveg (legfeljebb %1 karakter)")
                               .arg(kMaxInputLength));
             return TK_FAIL;
           }

@@ -155,7 +155,7 @@ void TArtFormula::SetRunLimits(qint64 steps, qint64 maxStringLength) {
 
 void TArtFormula::CheckStringLength(qint64 len) const {
   if (len > fmaxstrlen)
-    throw FormulaException(QStringLiteral("String too long (limit is %1 characters)").arg(fmaxstrlen));
+    throw FormulaException(QStringLiteral("Túl hosszú szöveg (legfeljebb %1 karakter)").arg(fmaxstrlen));
 }
 
 void TArtFormula::RefuseNestedRun() const {
@@ -866,7 +866,8 @@ void TArtFormula::CallSub(int idx, int cnt) {
   if (idx < 0 || size_t(idx) >= fsubformula.size() || cnt > C.pos)
     WrongBytecode();
   if (callDepth >= kMaxCallDepth)
-    throw FormulaException(QStringLiteral("Too many nested calls (limit is %1)").arg(kMaxCallDepth));
+    throw FormulaException(
+        QStringLiteral("Túl sok egymásba ágyazott hívás (legfeljebb %1)").arg(kMaxCallDepth));
   StepBudget();
   std::vector<TCalcItem> args(static_cast<size_t>(cnt));
   for (int i = 0; i < cnt; ++i)
@@ -1004,7 +1005,7 @@ void TArtFormula::AddVar(const QString &name, const TCalcItem &value) {
   if (FindVarIn(f, name) >= 0)
     throw FormulaException(VarMessage(name, "cAlreadyExists"));
   if (f.values.size() >= 65535)
-    throw FormulaException(QStringLiteral("Too many variables (limit is 65535)"));
+    throw FormulaException(QStringLiteral("Túl sok változó (legfeljebb 65535)"));
   const int n = int(f.values.size());
   while (f.varnames.size() > n)
     f.varnames.removeLast();
@@ -1090,7 +1091,7 @@ FTableItem *TArtFormula::AddUserFunction(const QString &name, int paramcount, TF
                                          const TDefArray *defval, bool ismodule, bool replace) {
   AddUserConstant(name, QString(), true);
   if (paramcount < -1 || paramcount > 256)
-    throw FormulaException(QStringLiteral("Too many parameters (limit is 256)"));
+    throw FormulaException(QStringLiteral("Túl sok paraméter (legfeljebb 256)"));
   const QString up = name.toUpper();
   auto fill = [&](FTableItem &row) {
     row.name = up;
@@ -1120,7 +1121,7 @@ FTableItem *TArtFormula::AddUserFunction(const QString &name, int paramcount, TF
       return row.get();
     }
   if (userfunc.size() >= 65535)
-    throw FormulaException(QStringLiteral("Too many user functions (limit is 65535)"));
+    throw FormulaException(QStringLiteral("Túl sok felhasználói függvény (legfeljebb 65535)"));
   userfunc.push_back(std::make_unique<FTableItem>());
   fill(*userfunc.back());
   ClearCache();
@@ -1130,7 +1131,7 @@ FTableItem *TArtFormula::AddUserFunction(const QString &name, int paramcount, TF
 FTableItem *TArtFormula::AddModuleFunction(FTableItem *module, const QString &name, int paramcount,
                                            TFormulaFunction fun, bool ismodule, bool replace) {
   if (paramcount < -1 || paramcount > 256)
-    throw FormulaException(QStringLiteral("Too many parameters (limit is 256)"));
+    throw FormulaException(QStringLiteral("Túl sok paraméter (legfeljebb 256)"));
   const QString up = name.toUpper();
   FTableItem *row = nullptr;
   for (auto &m : module->funs)

@@ -455,7 +455,7 @@ TCalcItem FnHex(TFormulaCalc &c) {
     v = v * 16 + quint64(d);
   }
   if (!ok)
-    throw EConvertError(QStringLiteral("'$%1' is not a valid integer value").arg(s));
+    throw EConvertError(QStringLiteral("'$%1' nem érvényes egész szám").arg(s));
   return Num(double(qint64(v)));
 }
 TCalcItem FnIsNumber(TFormulaCalc &c) {

@@ -148,7 +148,7 @@ double DateTimeToNumber(const QDateTime &dt) {
 TDecodedDateTime DecodeDateTime(double value) {
   // 1 January 0001 .. 31 December 9999
   if (!(value >= -693593.0 && value < 2958466.0))
-    throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(FloatToStrG(value)));
+    throw EConvertError(QStringLiteral("'%1' nem érvényes dátum és idő").arg(FloatToStrG(value)));
   const double whole = std::trunc(value);
   qint64 ms = qint64(std::llround(std::fabs(value - whole) * 86400000.0));
   qint64 days = qint64(whole);
@@ -165,14 +165,14 @@ TDecodedDateTime DecodeDateTime(double value) {
 double EncodeDateNumber(qint64 year, qint64 month, qint64 day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 ||
       !QDate::isValid(int(year), int(month), int(day)))
-    throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    throw EConvertError(QStringLiteral("Érvénytelen év, hónap vagy nap"));
   return double(kEpoch.daysTo(QDate(int(year), int(month), int(day))));
 }
 
 double StrToDateTimeNumber(const QString &text) {
   const TFormatSettings &fs = FormatSettings();
   auto fail = [&]() -> double {
-    throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    throw EConvertError(QStringLiteral("'%1' nem érvényes dátum és idő").arg(text));
   };
   qsizetype i = 0;
   const qsizetype n = text.size();

@@ -55,7 +55,7 @@ struct TDecodedDateTime {
 double DateTimeToNumber(const QDateTime &dt);
 // Splits a date-time number; a value outside the years 1 to 9999 raises EConvertError.
 TDecodedDateTime DecodeDateTime(double value);
-// The number of a day; an invalid date raises EConvertError "Invalid argument to date encode".
+// The number of a day; an invalid date raises EConvertError "Érvénytelen év, hónap vagy nap".
 double EncodeDateNumber(qint64 year, qint64 month, qint64 day);
 // Reads 'text' with the global settings; raises EConvertError when it does not read.
 double StrToDateTimeNumber(const QString &text);

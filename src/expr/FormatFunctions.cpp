@@ -16,7 +16,8 @@ TCalcItem FnFormatDate(TFormulaCalc &c) {
 
 static TFormulaDialogs &Dialogs(TFormulaCalc &c) {
   if (!c.Parent()->Dialogs)
-    throw FormulaException(QStringLiteral("%1: no dialogs in this program").arg(c.Parent()->FunctionName()));
+    throw FormulaException(
+        QStringLiteral("%1: ebben a programban nincsenek párbeszédablakok").arg(c.Parent()->FunctionName()));
   return *c.Parent()->Dialogs;
 }
 

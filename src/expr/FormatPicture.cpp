@@ -88,7 +88,8 @@ QChar DigitAt(const TDecimal &d, int index) {
 }
 
 [[noreturn]] void FormatError(const QString &format) {
-  throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+  throw EConvertError(
+      QStringLiteral("A(z) '%1' formátum hibás, vagy nem illik az argumentumhoz").arg(format));
 }
 
 // The ";" sections of a picture, quotes respected.

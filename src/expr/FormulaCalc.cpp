@@ -388,7 +388,7 @@ void TFormulaCalc::DoFunction(const FTableItem &fun, int cnt, bool module, int a
   // have its result written below its frame.
   if (pos < dst)
     throw FormulaException(
-        QStringLiteral("%1 removed more items from the value stack than its arguments").arg(fun.name));
+        QStringLiteral("%1 több elemet vett le az értékveremről, mint ahány argumentuma van").arg(fun.name));
   data[dst] = std::move(r);
   pos = dst + 1;
 }

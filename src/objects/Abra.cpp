@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tarvindo {
 
@@ -37,8 +38,9 @@ QRgb RgbOf(TColor c) {
   return QColorOf(c).rgb() & 0xFFFFFF;
 }
 
-// The highlight picture of 'background', whose transparent colour is 'transparent'.
-QImage Highlighted(const QImage &background, TColor transparent) {
+// The highlight picture of 'background', whose transparent colour is 'transparent'; 'keyed' when
+// that colour marks empty pixels (an opaque picture has none).
+QImage Highlighted(const QImage &background, TColor transparent, bool keyed) {
   QImage image = background.convertToFormat(QImage::Format_ARGB32);
   // The key probe. Pixel (0, 0) becomes the inverted transparent colour with alpha 0 and is drawn
   // through the matrix onto an empty 2 x 2 ARGB picture; what lands there becomes the colour key.
@@ -47,8 +49,9 @@ QImage Highlighted(const QImage &background, TColor transparent) {
   // compares red, green and blue of the pixels as they come, before the matrix: it leaves out
   // BackGround's black pixels, which the matrix would keep black anyway, and which show the page
   // through the highlight too when black is the transparent colour. Pixel (0, 0), now of alpha 0,
-  // is not drawn in the highlight. Pixels in any other transparent colour are drawn through the
-  // matrix like the rest.
+  // is not drawn in the highlight. Pixels in any other transparent colour are left out as well:
+  // they are the object's empty corners, and through the matrix they would paint a box of an odd
+  // colour around the object on any page that is not black.
   const TColor c = InvertColor(transparent);
   image.setPixel(0, 0, qRgba(RedOf(c), GreenOf(c), BlueOf(c), 0));
   QImage pixel = image.copy(0, 0, 1, 1);
@@ -60,11 +63,14 @@ QImage Highlighted(const QImage &background, TColor transparent) {
     p.drawImage(QRect(0, 0, 1, 1), pixel);
   }
   const QRgb key = probe.pixel(0, 0) & 0xFFFFFF;
+  const std::optional<QRgb> empty = keyed ? std::optional<QRgb>(RgbOf(transparent)) : std::nullopt;
 
   for (int y = 0; y < image.height(); ++y) {
     auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      line[x] = (line[x] & 0xFFFFFF) == key ? 0 : ThroughMatrix(line[x]);
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb rgb = line[x] & 0xFFFFFF;
+      line[x] = rgb == key || rgb == empty || qAlpha(line[x]) == 0 ? 0 : ThroughMatrix(line[x]);
+    }
   }
   return image;
 }
@@ -385,7 +391,7 @@ void TAbra::DrawLight(QPainter &p) {
       return;
     const TColor transparent = BackGroundTransparentColor();
     if (highlight_.isNull() || highlightFrom_ != BackGround.cacheKey() || highlightColor_ != transparent) {
-      highlight_ = Highlighted(BackGround, transparent);
+      highlight_ = Highlighted(BackGround, transparent, BackGroundTransparent);
       highlightFrom_ = BackGround.cacheKey();
       highlightColor_ = transparent;
     }

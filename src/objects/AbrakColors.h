@@ -17,6 +17,7 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clWindow = 0xFF000005;
 constexpr TColor clBtnFace = 0xFF00000F;
+constexpr TColor clGrayText = 0xFF000011;
 
 constexpr int RedOf(TColor c) {
   return int(c & 0xFF);

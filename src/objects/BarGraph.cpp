@@ -546,13 +546,27 @@ void TBarGraph::PaintBar(QPainter &p) {
     labelAcross = vertical ? w - sw - 3 * m - tw : h - sw - 3 * m - th;
   else
     labelAcross = vertical ? (w - tw) / 2 : (h - th) / 2;
+  // A tag wider than the room beside the scale would lose the value's last digits at the edge:
+  // it moves in toward the scale, no further than its pointer's tip beside the band.
+  const int across = vertical ? tw : th;
+  if (FAlignment == 0)
+    labelAcross = std::max(std::min(labelAcross, (vertical ? w : h) - across), bandTo + 2);
+  else if (FAlignment == 2)
+    labelAcross = std::min(std::max(labelAcross, 0), bandFrom - 2 - across);
   const int left = vertical ? labelAcross : labelAlong;
   const int top = vertical ? labelAlong : labelAcross;
 
-  if (FAlignment != 1)
-    p.fillRect(vertical ? QRect(left, top, tw, th + 1) : QRect(left, top, tw + 1, th), QColorOf(AbraColor()));
+  QColor labelInk = ink;
+  if (FAlignment != 1) {
+    const QColor tag = QColorOf(AbraColor());
+    p.fillRect(vertical ? QRect(left, top, tw, th + 1) : QRect(left, top, tw + 1, th), tag);
+    // The value in the font's colour on a tag of about the same lightness (white on white) cannot
+    // be read: then it is black or white, whichever stands out.
+    if (std::abs(qGray(ink.rgb()) - qGray(tag.rgb())) < 64)
+      labelInk = qGray(tag.rgb()) >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+  }
   p.setFont(font);
-  p.setPen(ink);
+  p.setPen(labelInk);
   p.drawText(left + 4, top + metrics.ascent(), text);
 
   if (FAlignment != 1) {

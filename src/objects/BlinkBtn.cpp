@@ -113,7 +113,10 @@ void TBlinkBtn::SetMargin(int value) {
 }
 
 void TBlinkBtn::SetCaptionOrientation(TCaptionOrientation value) {
+  if (value == FCaptionOrientation)
+    return;
   FCaptionOrientation = value;
+  update();
 }
 
 void TBlinkBtn::SetGroupIndex(int value) {
@@ -327,17 +330,42 @@ void TBlinkBtn::DrawButton(QPainter &p) {
       layout.TextRect.translate(1, 1);
     }
     if (!FGlyph.isNull())
-      p.drawImage(QRect(layout.GlyphPos, glyph), transparentGlyph_);
+      p.drawImage(QRect(layout.GlyphPos, glyph),
+                  isEnabled() ? transparentGlyph_ : DisabledGlyph(transparentGlyph_));
 
+    // The caption's turn: both lines turn together about the middle of the text rectangle.
+    int turn = 0;
+    if (FCaptionOrientation == coVertical)
+      turn = -90;
+    else if (FCaptionOrientation == coHorizontalReversed)
+      turn = 180;
+    else if (FCaptionOrientation == coVerticalReversed)
+      turn = 90;
+    const bool quarter = turn == 90 || turn == -90;
+    QRect tr = layout.TextRect;
+    int height = client.height();
+    p.save();
+    if (turn != 0) {
+      // The layout centres a text block that runs across; turned a quarter without a glyph, the
+      // block runs along the height and takes the whole face.
+      if (quarter && FGlyph.isNull())
+        tr = sunken ? client.translated(1, 1) : client;
+      const QPointF middle = QRectF(tr).center();
+      p.translate(middle);
+      p.rotate(turn);
+      const QSize size = quarter ? tr.size().transposed() : tr.size();
+      tr = QRect(QPoint(-size.width() / 2, -size.height() / 2), size);
+      if (quarter)
+        height = client.width();
+    }
     // The header takes its share of the height by the two sizes; both lines reach 6 pixels past
     // the text rectangle on either side.
     const int headerHeight =
-        FFejlec.isEmpty() ? 0 : MulDiv(client.height(), FFontFejlec.Size, FFontFejlec.Size + FFont.Size);
-    const QRect &tr = layout.TextRect;
+        FFejlec.isEmpty() ? 0 : MulDiv(height, FFontFejlec.Size, FFontFejlec.Size + FFont.Size);
     const QRectF headerRect(tr.left() - 6, tr.top(), tr.width() + 12, headerHeight);
     const QRectF captionRect(tr.left() - 6, tr.top() + headerHeight, tr.width() + 12,
                              tr.height() - headerHeight);
-    QColor ink = QColorOf(FFont.Color);
+    QColor ink = QColorOf(isEnabled() ? FFont.Color : clGrayText);
     ink.setAlpha(255);
     const QString face = FFontFejlec.Name;
     if (!FFejlec.isEmpty())
@@ -345,10 +373,24 @@ void TBlinkBtn::DrawButton(QPainter &p) {
                  TStringAlignment::Center);
     DrawString(p, text(), QFontOf(LineFont(FFont, face)), ink, captionRect, TStringAlignment::Center,
                TStringAlignment::Center);
+    p.restore();
 
     if (BlinkState)
       DrawLight(p);
   });
+}
+
+QImage TBlinkBtn::DisabledGlyph(const QImage &glyph) {
+  // Grey by its lightness and washed halfway toward the face, the look of a disabled glyph.
+  QImage grey = glyph.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < grey.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
+    for (int x = 0; x < grey.width(); ++x) {
+      const int g = (qGray(line[x]) + 0xC0) / 2;
+      line[x] = qRgba(g, g, g, qAlpha(line[x]));
+    }
+  }
+  return grey;
 }
 
 QPainterPath TBlinkBtn::CreateRoundRectangle(const QRectF &r, int radius) {

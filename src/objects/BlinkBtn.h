@@ -118,6 +118,8 @@ class TBlinkBtn : public QAbstractButton {
   // The blink highlight: the font colour over the whole button, fading toward the edge.
   void DrawLight(QPainter &p);
   // The rounded rectangle over 'r' with corner boxes of 'radius' div 2 (RoundRectanglePath).
+  // The glyph as a disabled button shows it: grey and faint.
+  static QImage DisabledGlyph(const QImage &glyph);
   QPainterPath CreateRoundRectangle(const QRectF &r, int radius);
 
   // One tick: the blink phase inverted.

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <stdexcept>
 
 namespace tarvindo {
@@ -104,6 +105,30 @@ void RotateBitmap(const QImage &source, QImage &target, int angle, TColor colour
             [&] {
               PrepareTarget(source, target, colour);
               DrawParallelogram(target, source, RotateBitmapCorners(source.width(), source.height(), angle));
+            });
+}
+
+void TurnBitmapToFit(const QImage &source, QImage &target, int angle, TColor colour) {
+  if (angle % 90 == 0) {
+    RotateBitmap(source, target, angle, colour);
+    return;
+  }
+  AbraGuard([] { return QStringLiteral(" proc: RotateBitmap   msg: "); },
+            [&] {
+              PrepareTarget(source, target, colour);
+              const double w = source.width();
+              const double h = source.height();
+              const double radians = angle * std::numbers::pi / 180.0;
+              const double c = std::abs(std::cos(radians));
+              const double s = std::abs(std::sin(radians));
+              const double fit = std::min({1.0, w / (w * c + h * s), h / (w * s + h * c)});
+              QPainter p(&target);
+              p.setRenderHint(QPainter::SmoothPixmapTransform);
+              p.setCompositionMode(QPainter::CompositionMode_Source);
+              p.translate(w / 2, h / 2);
+              p.rotate(-angle);
+              p.scale(fit, fit);
+              p.drawImage(QPointF(-w / 2, -h / 2), source);
             });
 }
 
@@ -483,11 +508,13 @@ bool TBlinkImage::Rebuild() {
   }
   if (Rotation() != 0) {
     QImage turned;
-    RotateBitmap(copy, turned, Rotation(), t);
+    TurnBitmapToFit(copy, turned, Rotation(), t);
     copy = turned;
   }
   if (FRotating) {
     QImage turned;
+    // The turning picture keeps its size at every step: made smaller only at the odd eighths it
+    // would pulse.
     RotateBitmap(copy, turned, RState * 45, t);
     copy = turned;
   }

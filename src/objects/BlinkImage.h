@@ -27,6 +27,9 @@ std::array<QPoint, 3> RotateBitmapCorners(int w, int h, int angle);
 // the parallelogram of RotateBitmapCorners; what leaves the target is cut off. 'target' keeps its
 // size (the source's when it is null).
 void RotateBitmap(const QImage &source, QImage &target, int angle, TColor colour);
+// RotateBitmap for the multiples of 90; turned by any other angle, 'source' is also made smaller
+// about its centre until all of it fits its own box, so that no corner is cut off.
+void TurnBitmapToFit(const QImage &source, QImage &target, int angle, TColor colour);
 // Fills 'target' as RotateBitmap and draws 'source' mirrored: mode 1 left-right, 2 top-bottom.
 void MirrorBitmap(const QImage &source, QImage &target, int mode, TColor colour);
 

@@ -356,8 +356,12 @@ QPainterPath TBlinkShape::CreatePolygon(const QRectF &r) {
       maxX = std::max(maxX, point.x());
       maxY = std::max(maxY, point.y());
     }
-    const double sx = maxX != 0 && FStretch ? (width() - 1) / double(maxX) : 1.0;
-    const double sy = maxY != 0 && FStretch ? (height() - 1) / double(maxY) : 1.0;
+    // A turned polygon stretches over its unturned box, not over the square that holds it turned:
+    // otherwise it would outgrow that square and lose its corners.
+    const double fw = Rotation() != 0 ? r.width() : width() - 1;
+    const double fh = Rotation() != 0 ? r.height() : height() - 1;
+    const double sx = maxX != 0 && FStretch ? fw / double(maxX) : 1.0;
+    const double sy = maxY != 0 && FStretch ? fh / double(maxY) : 1.0;
     const auto at = [&](const QPoint &point) {
       return QPointF(double(RoundToInt(point.x() * sx)) + r.x(), double(RoundToInt(point.y() * sy)) + r.y());
     };

@@ -118,14 +118,29 @@ void TBlinkText::Render(QPainter &p) {
 }
 
 void TBlinkText::BuildBackGround() {
-  const int w = width();
-  const int h = height();
+  int w = width();
+  int h = height();
   if (FTransparent)
     PrepareKeyedBackGround(MapPageColor());
   else
     BuildShape(0); // the box never turns
 
   QPainter p(&BackGround);
+  if (Rotation() != 0) {
+    // The two lines turn together about the middle of the box, laid out in the unturned box, so
+    // that the header and the value stay apart and the block stays within the square that holds
+    // the box turned. Turned one by one, each about its own line, the two would fall onto each
+    // other.
+    if (!OriginOk)
+      SetOrigin();
+    const int bw = OriginWidth;
+    const int bh = OriginHeight;
+    p.translate(w / 2.0, h / 2.0);
+    p.rotate(Rotation());
+    p.translate(-bw / 2.0, -bh / 2.0);
+    w = bw;
+    h = bh;
+  }
   int top = 0;
   if (!FFejlec.isEmpty()) {
     const int band = MulDiv(h, FFejlecFont.Size, FFejlecFont.Size + FFont.Size);
@@ -142,18 +157,7 @@ void TBlinkText::DrawText(QPainter &p, int left, int top, int right, int bottom,
   // Both lines in the colour of Font: the header font's colour is not used.
   const QColor color = QColorOf(FFont.Color);
   const TStringAlignment along = StringAlignmentOf(alignment);
-  const int rw = right - left;
-  const int rh = bottom - top;
-  if (Rotation() == 0) {
-    DrawString(p, text, QFontOf(font), color, QRectF(left, top, rw, rh), along, along);
-    return;
-  }
-  // Width and height exchanged, which suits a quarter turn.
-  p.resetTransform();
-  p.translate(rw / 2, rh / 2);
-  p.rotate(Rotation());
-  DrawString(p, text, QFontOf(font), color, QRectF(-(rh / 2), -(rw / 2), rh, rw), along, along);
-  p.resetTransform();
+  DrawString(p, text, QFontOf(font), color, QRectF(left, top, right - left, bottom - top), along, along);
 }
 
 } // namespace tarvindo

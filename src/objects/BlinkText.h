@@ -52,9 +52,8 @@ class TBlinkText : public TBlinkShape {
   void BuildBackGround() override;
 
  private:
-  // 'text' into the rectangle from (left, top) to (right, bottom) with 'alignment', turned by
-  // Rotation about a point (the rectangle's half width, half height) that leaves out its left and
-  // top, so a turned header and main text overlap.
+  // 'text' into the rectangle from (left, top) to (right, bottom) with 'alignment', in the
+  // painter's frame (turned by BuildBackGround for a turned text).
   void DrawText(QPainter &p, int left, int top, int right, int bottom, const QString &text, const TFont &font,
                 TAlignment alignment);
 

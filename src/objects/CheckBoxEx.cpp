@@ -204,9 +204,11 @@ void TCheckboxEx::DrawBox(QPainter &p) {
 }
 
 void TCheckboxEx::DrawMark(QPainter &p) {
+  // A disabled box's mark is greyed like its frame, so that it does not read as one that works.
+  const bool enabled = isEnabled();
   if (FCrossType == ctChar) {
     p.setFont(QFontOf(FCheckFont));
-    p.setPen(QColorOf(FCheckFont.Color));
+    p.setPen(QColorOf(enabled ? FCheckFont.Color : clGrayText));
     p.drawText(FCheckRect, Qt::AlignCenter | Qt::TextSingleLine, QString(QChar(FCheckChar)));
     return;
   }
@@ -215,7 +217,8 @@ void TCheckboxEx::DrawMark(QPainter &p) {
   const int r = FCheckRect.left() + FCheckRect.width();
   const int b = FCheckRect.top() + FCheckRect.height();
   // The desktop's pens wider than a pixel end and join round.
-  p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(enabled ? QColor(Qt::black) : QColorOf(clGrayText), 2, Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin));
   p.drawLine(l + 4, t + 4, r - 4, b - 4);
   p.drawLine(r - 4, t + 4, l + 4, b - 4);
 }

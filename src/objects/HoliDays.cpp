@@ -3,6 +3,9 @@
 #include "ProgramDir.h"
 
 #include <QFile>
+#include <QSaveFile>
+
+#include <stdexcept>
 
 namespace tarvindo {
 
@@ -91,6 +94,30 @@ QString THoliDays::LoadHoliDays() {
   }
 }
 
+QString THoliDays::SaveHoliDays() {
+  try {
+    HoliDays.sort();
+    WorkDays.sort();
+    QString text = kSaturdayFlag + (SaturDayIsWeekDay ? QStringLiteral("1") : QStringLiteral("0"));
+    text += QStringLiteral("\r\n");
+    for (const QString &day : std::as_const(HoliDays))
+      text += QLatin1Char('H') + day + QStringLiteral("\r\n");
+    for (const QString &day : std::as_const(WorkDays))
+      text += QLatin1Char('W') + day + QStringLiteral("\r\n");
+    QSaveFile file(HoliDaysPath());
+    if (!file.open(QIODevice::WriteOnly))
+      throw std::runtime_error(file.errorString().toStdString());
+    file.write(text.toLocal8Bit());
+    if (!file.commit())
+      throw std::runtime_error(file.errorString().toStdString());
+    Modified = false;
+    HoliDaysReload() = true;
+    return {};
+  } catch (const std::exception &e) {
+    return QStringLiteral("SaveHoliDays ") + QString::fromStdString(e.what());
+  }
+}
+
 bool THoliDays::HoliDay(QDate date) const {
   const int weekDay = date.dayOfWeek();
   bool rest = weekDay == Qt::Saturday ? SaturDayIsWeekDay : weekDay == Qt::Sunday;
@@ -126,8 +153,18 @@ THoliDays &SharedHoliDays() {
   return shared;
 }
 
+bool &HoliDaysReload() {
+  static bool reload = false;
+  return reload;
+}
+
 bool TodayIsHoliday(QDate today) {
-  return SharedHoliDays().HoliDay(today);
+  THoliDays &shared = SharedHoliDays();
+  if (HoliDaysReload()) {
+    HoliDaysReload() = false;
+    shared.LoadHoliDays();
+  }
+  return shared.HoliDay(today);
 }
 
 } // namespace tarvindo

@@ -24,6 +24,11 @@ class THoliDays {
   QString LoadHoliDays();
   // Reads the file's lines as LoadHoliDays does.
   void LoadLines(const QStringList &lines);
+  // Sorts both lists and writes them (the flag line, the holidays, the working days, each line
+  // ended by CR LF), clears Modified and has the shared calendar read the file again before its
+  // next answer. Returns the failure's message ("SaveHoliDays " and the reason), empty when none;
+  // the file is replaced whole or not at all.
+  QString SaveHoliDays();
 
   // A rest day: Sundays, Saturdays while the flag is set and the listed holidays, unless the day
   // is listed as a working day.
@@ -39,7 +44,11 @@ QString HoliDaysPath();
 // loaded at its first use and follows each calendar that loads the file again.
 THoliDays &SharedHoliDays();
 
-// Whether today is a rest day by the shared calendar.
+// Set by every save: the shared calendar reads the file again before it answers next.
+bool &HoliDaysReload();
+
+// Whether today is a rest day by the shared calendar, read again first when a calendar saved the
+// file since.
 bool TodayIsHoliday(QDate today = QDate::currentDate());
 
 } // namespace tarvindo

@@ -61,7 +61,15 @@ void DrawBend(QPainter &p, QPoint c, int i, int d, int quarter) {
     to = up;
   }
   const TArcAngles a = ClockwiseArc(c, from, to);
-  p.drawArc(QRect(c.x() - i, c.y() - i, 2 * i, 2 * i), a.Start, a.Span);
+  p.drawArc(QRectF(c.x() - i, c.y() - i, 2 * i, 2 * i), a.Start, a.Span);
+}
+
+// 'pt' turned about 'c' by 'theta' radians as Rotate2D2 turns it, without rounding.
+QPointF TurnedAbout(QPointF c, QPointF pt, double theta) {
+  const double co = std::cos(theta);
+  const double si = std::sin(theta);
+  const QPointF rel = pt - c;
+  return c + QPointF(rel.x() * co + rel.y() * si, -rel.x() * si + rel.y() * co);
 }
 
 } // namespace
@@ -237,10 +245,19 @@ QPen TIv::RingPen(int i, int n) const {
 }
 
 void TIv::BuildBackGround() {
-  PrepareKeyedBackGround(clBlack);
+  // A transparent picture rather than one keyed on black: the anti-aliased edges blend with
+  // whatever page lies under them instead of with black.
+  const QSize size(std::max(width(), 1), std::max(height(), 1));
+  if (BackGround.size() != size || BackGround.format() != QImage::Format_ARGB32)
+    BackGround = QImage(size, QImage::Format_ARGB32);
+  BackGround.fill(Qt::transparent);
+  BackGroundTransparent = true;
+  BackGroundKey = clBlack;
   // The elbow has no chevron layer: nothing of an earlier pipe's may show.
   Folyam = QImage();
+  StraightBand = QPainterPath();
   QPainter p(&BackGround);
+  p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(Qt::NoBrush);
   if (FCsoSzelesseg != 0)
     BuildPipe(p, IvGeometry(FIrany, width(), height(), FCsoSzelesseg));
@@ -275,29 +292,36 @@ void TIv::BuildPipe(QPainter &p, const TIvGeometry &g) {
     sy = -l;
     ey = 0;
   }
-  const QPoint centre = FIrany == JobbrolFel ? CsoP2 : CsoP1;
+  const QPointF centre = FIrany == JobbrolFel ? CsoP2 : CsoP1;
+  const auto onStraight = [&](double x, double y) {
+    return TurnedAbout(centre, centre + QPointF(x, y), Alfa);
+  };
   for (int i = 0; i <= d; ++i) {
     p.setPen(RingPen(i, d));
-    p.drawLine(Translate2D(Rotate2D(QPoint(side * i, sy), Alfa), centre),
-               Translate2D(Rotate2D(QPoint(side * i, ey), Alfa), centre));
+    p.drawLine(onStraight(side * i, sy), onStraight(side * i, ey));
   }
+  StraightBand.addPolygon(
+      QPolygonF({onStraight(0, sy), onStraight(side * d, sy), onStraight(side * d, ey), onStraight(0, ey)}));
+  StraightBand.closeSubpath();
 
   if (!Folyik())
     return;
   const int f = FFolyasWidth = std::max(d / 3, 1);
-  Folyam = NewFolyam(w + 3 * f, h + 3 * f);
+  // Transparent, so that the chevrons' anti-aliased edges stay clean.
+  Folyam = QImage(w + 3 * f, h + 3 * f, QImage::Format_ARGB32);
+  Folyam.fill(Qt::transparent);
   TColor fill = BaseColor();
   Lighting(fill, 5, 10);
   AramWidth = l;
   const int n = AramWidth / (3 * f);
   const bool below = FromBelow(FIrany);
   // The chevron along the x axis at the pipe's middle, pointing with the flow.
-  const int mid = below ? h - d / 2 : d / 2;
-  QPolygon points;
+  const double mid = below ? h - d / 2.0 : d / 2.0;
+  QPolygonF points;
   if (!Vissza())
-    points << QPoint(0, mid - f / 2) << QPoint(0, mid + f / 2) << QPoint(f, mid);
+    points << QPointF(0, mid - f / 2.0) << QPointF(0, mid + f / 2.0) << QPointF(f, mid);
   else
-    points << QPoint(f, mid - f / 2) << QPoint(f, mid + f / 2) << QPoint(0, mid);
+    points << QPointF(f, mid - f / 2.0) << QPointF(f, mid + f / 2.0) << QPointF(0, mid);
   std::vector<int> offsets;
   if (!Vissza())
     for (int i = 0; i <= n; ++i)
@@ -306,7 +330,7 @@ void TIv::BuildPipe(QPainter &p, const TIvGeometry &g) {
     for (int i = n; i >= -1; --i)
       offsets.push_back(f * (3 * i + 2));
   // Then turned onto the straight part about its first or second bend.
-  QPoint turnCentre = CsoP1;
+  QPointF turnCentre = CsoP1;
   double angle = Alfa + Pi / 2;
   if (FIrany == BalrolLe || FIrany == BalrolLeJobbra)
     angle = Alfa - Pi / 2;
@@ -316,14 +340,25 @@ void TIv::BuildPipe(QPainter &p, const TIvGeometry &g) {
     turnCentre = CsoP2;
     angle = Alfa - Pi / 2;
   }
+  // Each chevron is moved across onto the pipe's axis, keeping its place along it: the straight
+  // part runs along (sin Alfa, cos Alfa) through the middle of its width.
+  const QPointF along(std::sin(Alfa), std::cos(Alfa));
+  const QPointF across(along.y(), -along.x());
+  const QPointF axis = onStraight(side * d / 2.0, 0);
   QPainter lp(&Folyam);
+  lp.setRenderHint(QPainter::Antialiasing);
   lp.setPen(QPen(QColor(Qt::black), 1));
   lp.setBrush(QColorOf(fill));
   for (const int offset : offsets) {
-    QPolygon chevron;
-    for (const QPoint &pt : points)
-      chevron << Rotate2D2(turnCentre, QPoint(pt.x() + offset, pt.y()), angle);
-    lp.drawPolygon(chevron);
+    QPolygonF chevron;
+    QPointF middle;
+    for (const QPointF &pt : points) {
+      chevron << TurnedAbout(turnCentre, QPointF(pt.x() + offset, pt.y()), angle);
+      middle += chevron.back() / 3.0;
+    }
+    const QPointF off = middle - axis;
+    const double e = off.x() * across.x() + off.y() * across.y();
+    lp.drawPolygon(chevron.translated(-e * across));
   }
 }
 
@@ -349,7 +384,11 @@ void TIv::DrawLayers(QPainter &p) {
     return;
   const bool byPoz = !FromBelow(FIrany) != Vissza();
   const double o = byPoz ? FolyasPoz : -FolyasPoz - FFolyasWidth;
+  // Chevrons that move past the straight part's ends would lie on the bends or off the pipe.
+  p.save();
+  p.setClipPath(StraightBand, Qt::IntersectClip);
   DrawFolyam(p, RoundToInt(o * std::sin(Alfa)), RoundToInt(o * std::cos(Alfa)));
+  p.restore();
 }
 
 void TIv::Render(QPainter &p) {

@@ -7,6 +7,7 @@
 
 #include "Cso.h"
 
+#include <QPainterPath>
 #include <QPoint>
 
 namespace tarvindo {
@@ -77,6 +78,8 @@ class TIv : public TCso {
   void BuildPipe(QPainter &p, const TIvGeometry &g);
   void BuildElbow(QPainter &p);
 
+  // The straight part's outline, which the moving chevrons are clipped to; empty for an elbow.
+  QPainterPath StraightBand;
   TIvIrany FIrany = BalrolLe;
   int FCsoSzelesseg = 0;
   bool FIvNelkul = false;

@@ -176,6 +176,10 @@ void TLed::BuildBackGround() {
 
   p.rotate(Rotation());
   p.setRenderHint(QPainter::Antialiasing);
+  // The pie's ellipse reaches below its box, where the picture's edge cuts it while upright;
+  // turned, the box itself must cut it, or the lower half shows and outgrows the control.
+  if (FShape == tst_Pie)
+    p.setClipRect(r.adjusted(-1, -1, 1, 1));
   p.scale(0.95, 0.95);
 
   const bool lit = FError || Active();

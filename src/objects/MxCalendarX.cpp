@@ -1,121 +1,142 @@
 #include "MxCalendarX.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLocale>
-#include <QTextCharFormat>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QFile>
+
+#include <exception>
 
 namespace tarvindo {
 
 namespace {
 
-const QColor kHoliDayColour(255, 0, 0);
-const QColor kWorkDayColour(128, 128, 128);
+constexpr TColor kHoliDayColour = 0x0000FF;
+constexpr TColor kWorkDayColour = 0x808080;
+
+QString MonthDay(QDate date) {
+  return date.toString(QStringLiteral("MM.dd"));
+}
 
 } // namespace
 
-TmxCalendarX::TmxCalendarX(QWidget *parent)
-    : QWidget(parent), calendar(new QCalendarWidget(this)), footerBar(new QWidget(this)),
-      footer(new QLabel(footerBar)), todayButton(new QToolButton(footerBar)) {
-  calendar->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
-  calendar->setFirstDayOfWeek(Qt::Monday);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(calendar);
-  layout->addWidget(footerBar);
-  auto *footerLayout = new QHBoxLayout(footerBar);
-  footerLayout->setContentsMargins(4, 2, 4, 2);
-  footerLayout->addWidget(footer, 1);
-  footerLayout->addWidget(todayButton);
-  footer->setText(QStringLiteral("Ma: ") + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd.")));
-  todayButton->setText(QStringLiteral("Ma"));
-  connect(todayButton, &QToolButton::clicked, this, [this] {
-    calendar->setSelectedDate(QDate::currentDate());
-    calendar->showToday();
-  });
+TmxCalendarX::TmxCalendarX(QWidget *parent) : TmxCalendar(parent) {
+  SetOnGetItemStyle(
+      [this](TmxStyleType, QDate date, TFont &font, TColor &color) { GetStyle(date, font, color); });
+  connect(this, &TmxCustomCalendar::DoubleClicked, this, &TmxCalendarX::HandleDoubleClick);
   // Entering is the focus arriving from outside the calendar, wherever inside it lands.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
     if (now && (now == this || isAncestorOf(now)) && !(old && (old == this || isAncestorOf(old))))
       emit Entered();
   });
-  // The marks follow the year shown.
-  connect(calendar, &QCalendarWidget::currentPageChanged, this, [this] { MarkHoliDays(); });
-  ApplyOptions();
   LoadHoliDays();
-  resize(sizeHint());
 }
 
-void TmxCalendarX::SetOptions(TmxCalendarOptions value) {
-  options = value;
-  ApplyOptions();
-  MarkHoliDays();
+TmxCalendarX::~TmxCalendarX() {
+  if (holiDays.Modified && !(builtIn && QFile::exists(HoliDaysPath())))
+    SaveHoliDays();
 }
 
-void TmxCalendarX::ApplyOptions() {
-  calendar->setNavigationBarVisible(options.testFlag(coShowHeader));
-  const QList<QToolButton *> buttons = calendar->findChildren<QToolButton *>();
-  for (QToolButton *b : buttons) {
-    b->setAutoRaise(options.testFlag(coTransparentButtons));
-    // The month and year choosers stay; the stepping arrows are the month buttons.
-    if (b->objectName() == QLatin1String("qt_calendar_prevmonth") ||
-        b->objectName() == QLatin1String("qt_calendar_nextmonth"))
-      b->setVisible(options.testFlag(coMonthButtonVisible));
-  }
-  todayButton->setAutoRaise(options.testFlag(coTransparentButtons));
-  calendar->setHorizontalHeaderFormat(options.testFlag(coShowWeekDays) ? QCalendarWidget::ShortDayNames
-                                                                       : QCalendarWidget::NoHorizontalHeader);
-  calendar->setVerticalHeaderFormat(options.testFlag(coShowWeeks) ? QCalendarWidget::ISOWeekNumbers
-                                                                  : QCalendarWidget::NoVerticalHeader);
-  footerBar->setVisible(options.testFlag(coShowFooter));
-  todayButton->setVisible(options.testFlag(coTodayButtonVisible));
-  if (options.testFlag(coOnlyActYear)) {
-    const int year = QDate::currentDate().year();
-    calendar->setDateRange(QDate(year, 1, 1), QDate(year, 12, 31));
-  } else {
-    calendar->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
-  }
-  QTextCharFormat weekEnd;
-  if (options.testFlag(csUseWeekEndColor))
-    weekEnd.setForeground(kHoliDayColour);
-  if (options.testFlag(csUseWeekEndFont))
-    weekEnd.setFontWeight(QFont::Bold);
-  calendar->setWeekdayTextFormat(Qt::Saturday, weekEnd);
-  calendar->setWeekdayTextFormat(Qt::Sunday, weekEnd);
+void TmxCalendarX::Report(const QString &prefix, const QString &reason) {
+  if (errorHook)
+    errorHook(prefix + reason);
 }
 
 void TmxCalendarX::LoadHoliDays() {
   const QString failure = holiDays.LoadHoliDays();
+  builtIn = failure.isEmpty() && holiDays.Modified;
   if (failure.isEmpty())
     SharedHoliDays() = holiDays;
   else if (errorHook)
     errorHook(failure);
-  MarkHoliDays();
+  RefreshCalendar();
 }
 
-// The entries mark their day in every year the calendar can show around the one shown.
-void TmxCalendarX::MarkHoliDays() {
-  calendar->setDateTextFormat(QDate(), QTextCharFormat());
-  const int shown = calendar->yearShown();
-  const auto mark = [this, shown](const QStringList &entries, const QColor &colour) {
-    QTextCharFormat format;
-    format.setBackground(colour);
-    format.setForeground(Qt::black);
-    for (const QString &entry : entries)
-      for (int year = shown - 1; year <= shown + 1; ++year) {
-        const QDate date(year, entry.left(2).toInt(), entry.mid(3, 2).toInt());
-        if (date.isValid())
-          calendar->setDateTextFormat(date, format);
-      }
-  };
-  mark(holiDays.HoliDays, kHoliDayColour);
-  // A working day wins over a holiday of the same day.
-  mark(holiDays.WorkDays, kWorkDayColour);
-  calendar->update();
+void TmxCalendarX::SaveHoliDays() {
+  const QString failure = holiDays.SaveHoliDays();
+  if (!failure.isEmpty() && errorHook)
+    errorHook(failure);
+}
+
+bool TmxCalendarX::HoliDay(QDate date) {
+  try {
+    return holiDays.HoliDay(date);
+  } catch (const std::exception &e) {
+    Report(QStringLiteral("HoliDay "), QString::fromStdString(e.what()));
+    return false;
+  }
+}
+
+bool TmxCalendarX::WorkDay(QDate date) {
+  try {
+    return holiDays.WorkDay(date);
+  } catch (const std::exception &e) {
+    Report(QStringLiteral("WorkDay "), QString::fromStdString(e.what()));
+    return false;
+  }
+}
+
+void TmxCalendarX::DelHoliDay(QDate date) {
+  try {
+    holiDays.HoliDays.removeOne(MonthDay(date));
+  } catch (const std::exception &e) {
+    Report(QStringLiteral("DelHoliDay "), QString::fromStdString(e.what()));
+  }
+}
+
+void TmxCalendarX::DelWorkDay(QDate date) {
+  try {
+    holiDays.WorkDays.removeOne(MonthDay(date));
+  } catch (const std::exception &e) {
+    Report(QStringLiteral("DelWorkDay "), QString::fromStdString(e.what()));
+  }
+}
+
+// Toggles the current day's exception: a normal working day becomes a holiday and back, a normal
+// rest day a working day and back. A press on a day cell has already made that day current.
+void TmxCalendarX::HandleDoubleClick() {
+  try {
+    holiDays.Modified = true;
+    builtIn = false;
+    const QDate date = Date();
+    const int weekDay = date.dayOfWeek();
+    const bool workingDay =
+        weekDay < Qt::Saturday || (weekDay == Qt::Saturday && !holiDays.SaturDayIsWeekDay);
+    if (workingDay) {
+      if (WorkDay(date))
+        DelWorkDay(date);
+      if (HoliDay(date))
+        DelHoliDay(date);
+      else
+        holiDays.HoliDays << MonthDay(date);
+    } else {
+      if (HoliDay(date))
+        DelHoliDay(date);
+      if (WorkDay(date))
+        DelWorkDay(date);
+      else
+        holiDays.WorkDays << MonthDay(date);
+    }
+    RefreshCalendar();
+    SaveHoliDays();
+  } catch (const std::exception &e) {
+    Report(QStringLiteral("DblClick "), QString::fromStdString(e.what()));
+  }
+}
+
+// Whatever style the calendar chose: a listed working day grey, else a listed holiday red, both in
+// black.
+void TmxCalendarX::GetStyle(QDate date, TFont &font, TColor &color) {
+  try {
+    const QString key = MonthDay(date);
+    if (holiDays.WorkDays.contains(key)) {
+      color = kWorkDayColour;
+      font.Color = clBlack;
+    } else if (holiDays.HoliDays.contains(key)) {
+      color = kHoliDayColour;
+      font.Color = clBlack;
+    }
+  } catch (const std::exception &e) {
+    Report(QStringLiteral("GetStyle "), QString::fromStdString(e.what()));
+  }
 }
 
 } // namespace tarvindo

@@ -1,50 +1,40 @@
-// The month calendar of map pages with the station's holidays marked: holidays red, extra working
-// days grey. Around the platform's calendar it has a footer with today's date and a today button.
+// The month calendar of map pages with the station's holidays: holidays red, extra working days
+// grey. A double-click toggles the current day's exception (a working day becomes a holiday and
+// back, a rest day a working day and back) and saves the list at once.
 #pragma once
 
 #include "HoliDays.h"
+#include "MxCalendar.h"
 
-#include <QFlags>
-#include <QWidget>
-
-class QCalendarWidget;
-class QLabel;
-class QToolButton;
+#include <functional>
 
 namespace tarvindo {
 
-enum TmxCalendarOption {
-  coMonthButtonVisible = 0x1,
-  coShowFooter = 0x2,
-  coShowHeader = 0x4,
-  coShowWeekDays = 0x8,
-  coShowWeeks = 0x10,
-  coTransparentButtons = 0x20,
-  coTodayButtonVisible = 0x40,
-  csUseWeekEndColor = 0x80,
-  csUseWeekEndFont = 0x100,
-  coOnlyActYear = 0x200,
-};
-Q_DECLARE_FLAGS(TmxCalendarOptions, TmxCalendarOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TmxCalendarOptions)
-
-class TmxCalendarX : public QWidget {
+class TmxCalendarX : public TmxCalendar {
   Q_OBJECT
 
  public:
   explicit TmxCalendarX(QWidget *parent = nullptr);
-
-  TmxCalendarOptions Options() const { return options; }
-  void SetOptions(TmxCalendarOptions value);
+  // Saves the lists when they changed since the last load or save, but a built-in list nobody
+  // edited does not overwrite a file another calendar saved meanwhile.
+  ~TmxCalendarX() override;
 
   // Reads the holidays anew (and with them the station's shared calendar) and marks them. A
   // failure's message goes to the error hook.
   void LoadHoliDays();
+  // Writes both lists sorted to the file and tells the station's shared calendar to read it again.
+  void SaveHoliDays();
   const THoliDays &HoliDays() const { return holiDays; }
 
-  QCalendarWidget *Calendar() const { return calendar; }
-  QToolButton *TodayButton() const { return todayButton; }
-  QLabel *Footer() const { return footer; }
+  bool SaturDayIsWeekDay() const { return holiDays.SaturDayIsWeekDay; }
+  void SetSaturDayIsWeekDay(bool value) { holiDays.SaturDayIsWeekDay = value; }
+  bool Modified() const { return holiDays.Modified; }
+
+  bool HoliDay(QDate date);
+  bool WorkDay(QDate date);
+  // Remove the first entry of the date's "MM.DD" from its list.
+  void DelHoliDay(QDate date);
+  void DelWorkDay(QDate date);
 
   // Where the messages of failures go; none: they are dropped.
   void SetErrorHook(std::function<void(const QString &)> hook) { errorHook = std::move(hook); }
@@ -54,15 +44,13 @@ class TmxCalendarX : public QWidget {
   void Entered();
 
  private:
-  void MarkHoliDays();
-  void ApplyOptions();
+  void HandleDoubleClick();
+  void GetStyle(QDate date, TFont &font, TColor &color);
+  void Report(const QString &prefix, const QString &reason);
 
   THoliDays holiDays;
-  TmxCalendarOptions options;
-  QCalendarWidget *calendar;
-  QWidget *footerBar;
-  QLabel *footer;
-  QToolButton *todayButton;
+  // The lists are the built-in ones of a start without the file, not edited since.
+  bool builtIn = false;
   std::function<void(const QString &)> errorHook;
 };
 

@@ -10,7 +10,7 @@
 namespace tarvindo {
 
 // The integer 'text' spells (blanks around it allowed, a sign allowed); raises EConvertError
-// "'text' is not a valid integer value" otherwise, an empty text included.
+// "'text' nem érvényes egész szám" otherwise, an empty text included.
 int StrToInt(const QString &text);
 
 // Points -> { x "," y ";" }. Reading stops at the first pair without both separators, or whose ","

@@ -139,22 +139,32 @@ QString TField::DisplayText() const {
   return AsString();
 }
 
+namespace {
+
+// A field as a user knows it from the grid's header: its label, else its name.
+QString ShownName(const TFieldDef &d) {
+  return d.label.isEmpty() ? d.name : d.label;
+}
+
+} // namespace
+
 void TField::SetValue(const QVariant &v) {
   TDataSet &ds = *owner_;
   const TFieldDef &d = Def();
   if (ds.state_ == TDataSetState::CalcFields) {
     if (d.kind == TFieldKind::Data)
-      throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(d.name));
+      throw EDatabaseError(QStringLiteral("A(z) '%1' mező nem módosítható").arg(ShownName(d)));
     (*ds.calcTarget_)[index_] = NormalizeValue(d.type, v);
     ds.CurrentChanged();
     return;
   }
   if (ds.state_ != TDataSetState::Edit && ds.state_ != TDataSetState::Insert)
-    throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(ds.Name()));
+    throw EDatabaseError(
+        QStringLiteral("%1: az adathalmaz nincs szerkesztés vagy beszúrás alatt").arg(ds.Name()));
   const QVariant nv = NormalizeValue(d.type, v);
   if (!v.isNull() && nv.isNull())
     throw EDatabaseError(
-        QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), d.name));
+        QStringLiteral("'%1' nem érvényes érték a(z) '%2' mezőben").arg(v.toString(), ShownName(d)));
   if (d.IsString() && d.kind == TFieldKind::Data && nv.toString().size() > d.StringSize())
     ds.current_[index_] = nv.toString().left(d.StringSize());
   else
@@ -172,7 +182,8 @@ TDataSet::~TDataSet() = default;
 
 void TDataSet::SetTableDef(TTableDef def) {
   if (Active())
-    throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(Name()));
+    throw EDatabaseError(
+        QStringLiteral("%1: nyitott adathalmazon ez a művelet nem végezhető el").arg(Name()));
   def_ = std::move(def);
   BuildFieldObjects();
   if (!sortText_.isEmpty())
@@ -258,13 +269,13 @@ TField *TDataSet::FindField(const char *name) {
 TField &TDataSet::FieldByName(QStringView name) {
   if (TField *f = FindField(name))
     return *f;
-  throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name(), name.toString()));
+  throw EDatabaseError(QStringLiteral("%1: nincs '%2' nevű mező").arg(Name(), name.toString()));
 }
 
 TField &TDataSet::FieldByName(const char *name) {
   if (TField *f = FindField(name))
     return *f;
-  throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name(), QString::fromUtf8(name)));
+  throw EDatabaseError(QStringLiteral("%1: nincs '%2' nevű mező").arg(Name(), QString::fromUtf8(name)));
 }
 
 QVariant TDataSet::FieldValue(int i) const {
@@ -287,7 +298,7 @@ QVector<int> TDataSet::FieldIndexes(const QString &names) const {
   for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     const int i = def_.IndexOf(n.trimmed());
     if (i < 0)
-      throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name(), n.trimmed()));
+      throw EDatabaseError(QStringLiteral("%1: nincs '%2' nevű mező").arg(Name(), n.trimmed()));
     out.append(i);
   }
   return out;
@@ -295,7 +306,7 @@ QVector<int> TDataSet::FieldIndexes(const QString &names) const {
 
 void TDataSet::CheckActive() const {
   if (!Active())
-    throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(Name()));
+    throw EDatabaseError(QStringLiteral("%1: zárt adathalmazon ez a művelet nem végezhető el").arg(Name()));
 }
 
 void TDataSet::SetState(TDataSetState s) {
@@ -338,6 +349,21 @@ void TDataSet::Close() {
   NotifyDataChanged();
   if (AfterClose)
     AfterClose(*this);
+}
+
+void TDataSet::SetOnGetText(const QString &fieldName, TGetText handler) {
+  const int i = def_.IndexOf(fieldName);
+  if (i < 0)
+    throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name(), fieldName));
+  if (handler)
+    getText_.insert(i, std::move(handler));
+  else
+    getText_.remove(i);
+}
+
+const TDataSet::TGetText *TDataSet::OnGetText(int field) const {
+  const auto at = getText_.constFind(field);
+  return at == getText_.cend() ? nullptr : &*at;
 }
 
 void TDataSet::Refresh() {
@@ -614,7 +640,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, int 
   }
   const QVector<int> &f = locateFields_;
   if (f.size() != values.size())
-    throw EDatabaseError(QStringLiteral("%1: Locate needs one value per field").arg(Name()));
+    throw EDatabaseError(QStringLiteral("%1: a kereséshez mezőnként egy érték kell").arg(Name()));
   const bool client = HasClientFilter();
   int p = DoLocate(f, values, options, 0);
   while (p >= 0 && client && !Accept(*RowAt(p)))
@@ -698,7 +724,7 @@ void TDataSet::Post() {
       for (int i = 0; i < def_.fields.size(); ++i) {
         const TFieldDef &d = def_.fields[i];
         if (d.required && d.kind == TFieldKind::Data && d.type != TFieldType::AutoInc && current_[i].isNull())
-          throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(d.name));
+          throw EDatabaseError(QStringLiteral("A(z) '%1' mezőt ki kell tölteni").arg(ShownName(d)));
       }
       TRecord rec = current_;
       for (int i = 0; i < def_.fields.size(); ++i)
@@ -770,7 +796,7 @@ void TDataSet::Delete() {
   if (state_ == TDataSetState::Edit)
     Cancel();
   if (pos_ < 0)
-    throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(Name()));
+    throw EDatabaseError(QStringLiteral("%1: üres adathalmazon ez a művelet nem végezhető el").arg(Name()));
   if (BeforeDelete)
     BeforeDelete(*this);
   const int at = pos_;
@@ -835,10 +861,10 @@ void TDataSet::SetIndexFieldNames(const QString &fields) {
     else if (words.size() == 2 && words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0)
       desc = false;
     else if (words.size() != 1)
-      throw EDatabaseError(QStringLiteral("%1: bad sort order '%2'").arg(Name(), fields));
+      throw EDatabaseError(QStringLiteral("%1: hibás rendezési sorrend: '%2'").arg(Name(), fields));
     const int i = def_.IndexOf(words[0]);
     if (i < 0 || def_.fields[i].kind != TFieldKind::Data)
-      throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name(), words[0]));
+      throw EDatabaseError(QStringLiteral("%1: nincs '%2' nevű mező").arg(Name(), words[0]));
     keys.append({i, desc});
   }
   if (Active())
@@ -897,7 +923,7 @@ void TDataSet::SetMasterSource(TDataSet *master, const QString &masterFields, co
     masterFieldsOfMaster_ = master->FieldIndexes(masterFields);
     masterFieldsOfDetail_ = FieldIndexes(detailFields);
     if (masterFieldsOfMaster_.size() != masterFieldsOfDetail_.size())
-      throw EDatabaseError(QStringLiteral("%1: master and detail field lists differ in length").arg(Name()));
+      throw EDatabaseError(QStringLiteral("%1: a fő és a részletező mezőlista hossza eltér").arg(Name()));
     masterConn_ = connect(master, &TDataSet::Scrolled, this, &TDataSet::MasterScrolled);
     masterDataConn_ = connect(master, &TDataSet::DataChanged, this, &TDataSet::MasterScrolled);
   }
@@ -910,7 +936,7 @@ void TDataSet::SetMasterSource(TDataSet *master, const QString &masterFields, co
 void TDataSet::SetLookupDataSet(const QString &fieldName, TDataSet *source) {
   const int i = def_.IndexOf(fieldName);
   if (i < 0 || def_.fields[i].kind != TFieldKind::Lookup)
-    throw EDatabaseError(QStringLiteral("%1: '%2' is no lookup field").arg(Name(), fieldName));
+    throw EDatabaseError(QStringLiteral("%1: '%2' nem kikereső mező").arg(Name(), fieldName));
   lookupSources_.insert(i, source);
   if (Active() && state_ == TDataSetState::Browse)
     LoadCurrent(pos_);

@@ -46,10 +46,17 @@ struct TFieldDef {
   bool visible = true;
   QString label;
   QString displayFormat;
+  // Characters the record editor makes room for; 0: the size of a string, 10 for other types.
+  int displayWidth = 0;
+  // What an editor makes of the value: an integer with 2 holds a colour; a date-time with 1 holds
+  // date and time, with 2 a time of day (0: a date); other integers than 0 and 2 get a plain edit.
+  int tag = 0;
   // Lookup fields: 'keyFields' of this dataset matched against 'lookupKeyFields' of the dataset
   // named 'lookupDataSet' (bound at run time with TDataSet::SetLookupDataSet); shows 'lookupResultField'.
   // A data field with a 'lookupDataSet' holds a key of that dataset ('lookupKeyFields'): the record
-  // editor offers it as a chooser of the rows' 'lookupResultField'.
+  // editor offers it as a chooser of the rows' 'lookupResultField'. On a string field without a
+  // 'lookupDataSet', 'lookupKeyFields' "FileName" marks a file path (its file filter, in the
+  // "Text|*.a;*.b" form, in 'lookupResultField') and "Directory" a folder path.
   QString lookupDataSet;
   QString keyFields;
   QString lookupKeyFields;
@@ -68,6 +75,7 @@ struct TFieldDef {
   bool IsData() const { return kind == TFieldKind::Data; }
   bool IsString() const { return type == TFieldType::String || type == TFieldType::WideString; }
   int StringSize() const { return size > 0 ? size : 20; }
+  int DisplayWidth() const { return displayWidth > 0 ? displayWidth : IsString() ? StringSize() : 10; }
 };
 
 // An ordered field list; the first field is the key. 'indexes' lists extra (non-unique) indexes
@@ -260,6 +268,14 @@ class TDataSet : public QObject {
       BeforeCancel, AfterCancel, AfterScroll, AfterOpen, BeforeClose, AfterClose, OnNewRecord, OnCalcFields;
   TPostError OnPostError;
 
+  // A field's text as grids show it ('display') or offer it for editing, from the record 'rec' of
+  // this dataset; replaces the field's own text where a handler is set.
+  using TGetText = std::function<QString(TDataSet &, const TRecord &rec, bool display)>;
+  // Sets (or, with an empty handler, removes) the text handler of the field 'fieldName'.
+  void SetOnGetText(const QString &fieldName, TGetText handler);
+  // The text handler of the field at 'field', or nullptr.
+  const TGetText *OnGetText(int field) const;
+
   // For views: rows as they pass the filters, with calculated and lookup fields filled in.
   int VisibleRowCount();
   bool VisibleRow(int row, TRecord &out);
@@ -360,6 +376,7 @@ class TDataSet : public QObject {
   QMetaObject::Connection masterConn_;
   QMetaObject::Connection masterDataConn_;
   QHash<int, TDataSet *> lookupSources_;
+  QHash<int, TGetText> getText_; // by field index
   bool hasCalc_ = false;
   bool hasLookup_ = false;
   int disableCount_ = 0;

@@ -210,6 +210,8 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   const int f = FieldOfColumn(index.column());
   if (!r || f < 0)
     return QVariant();
+  if (const TDataSet::TGetText *text = dataSet_->OnGetText(f))
+    return (*text)(*dataSet_, *r, role == Qt::DisplayRole);
   const TFieldDef &d = dataSet_->TableDef().fields[f];
   const QVariant v = NormalizeValue(d.type, (*r)[f]);
   if (role == Qt::EditRole || v.isNull())

@@ -303,6 +303,14 @@ bool TConnection::FailedOnLock() const {
   return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
+bool TConnection::FailedOnDamage() const {
+  sqlite3 *h = SqliteHandle(Database());
+  if (!h)
+    return false;
+  const int code = sqlite3_extended_errcode(h) & 0xff;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 bool TConnection::InTransaction() const {
   if (!Connected())
     return false;
@@ -433,7 +441,8 @@ TSqlTable::~TSqlTable() = default;
 
 void TSqlTable::SetConnection(TConnection *c) {
   if (Active())
-    throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(Name()));
+    throw EDatabaseError(
+        QStringLiteral("%1: nyitott adathalmazon ez a művelet nem végezhető el").arg(Name()));
   connection_ = c;
 }
 

@@ -50,6 +50,8 @@ class TConnection {
   int BusyTimeout() const { return busyTimeout_; }
   // After a failed call: the SQLite file is locked by another connection (SQLITE_BUSY, SQLITE_LOCKED).
   bool FailedOnLock() const;
+  // After a failed call: SQLite found the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB).
+  bool FailedOnDamage() const;
   // A transaction is open. SQLite ends one by itself on some failures (a full disk, an I/O error),
   // after which every statement would be committed on its own.
   bool InTransaction() const;

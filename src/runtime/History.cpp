@@ -172,6 +172,7 @@ void THistory::BeginPass() {
   failed = false;
   stopped = false;
   stopReported = false;
+  takeFileAtOnce = false;
   rows.clear();
   undo.clear();
   stampValue = QVariant();
@@ -193,6 +194,8 @@ void THistory::AdatMentes() {
   SaveTime = Now();
   const int hour = SaveTime.time().hour();
   BeginPass();
+  // The rows of earlier passes that could not write go first, in the same transaction.
+  ExecWaiting();
   try {
     for (int i = 0; i < context.Vars.Count(); ++i) {
       TVar &v = *context.Vars.Items(i);
@@ -214,6 +217,12 @@ void THistory::MinutePass(int hour) {
   OldMin = SaveTime.time().minute();
   OldTime = now;
   BeginPass();
+  // The dense pass just now could not write: this pass's rows wait behind its rows, in their order,
+  // rather than meet the same failure again.
+  if (!waiting.empty() && saving) {
+    stopped = true;
+    stopReported = true;
+  }
   const QTime t = SaveTime.time();
   SaveTime = QDateTime(SaveTime.date(), QTime(t.hour(), t.minute(), t.second()));
   try {
@@ -248,7 +257,7 @@ void THistory::MinutePass(int hour) {
 }
 
 void THistory::SaveVarValue(TVar &v) {
-  if (stopped)
+  if (damagedTables.contains(v.ID))
     return;
   // No value yet in this run (its PLC has not answered since the start): nothing is known of it,
   // so nothing is written and the saved state waits; the first value continues the history.
@@ -268,7 +277,7 @@ void THistory::SaveVarValue(TVar &v) {
       if (!stopReported)
         Report(FailureText(kEarlierFailed, CurrentExceptionText()));
     }
-    if (stopped)
+    if (damagedTables.contains(v.ID))
       return;
   }
   try {
@@ -349,29 +358,133 @@ void THistory::Insert(TVar &v, bool current, const QDateTime &time, const TVarVa
   QVariantList params{StampValue(time), FloatColumnValue(value)};
   const int linkColumns = BuildLinkValues(v, current, params);
   const QString sql = InsertSql(v.ID, linkColumns);
-  lastCommand = sql;
-  if (pg && failed) {
-    // The server's transaction is lost already: the row waits for the redo.
-    rows.push_back({&v, current, sql, params});
+  ExecRow({&v, current, sql, std::move(params), v.ID});
+}
+
+void THistory::ExecRow(TRow row) {
+  lastCommand = row.Sql;
+  if (stopped || (pg && failed)) {
+    // The pass cannot write any more, or the server's transaction is lost already: the row waits
+    // for the next pass, or for the redo.
+    rows.push_back(std::move(row));
     return;
   }
-  if (insertCount == 0 && !data->BeginTrans()) {
-    const QString error = ErrorText(data->Database().lastError());
+  QString error;
+  if (insertCount == 0 && !BeginTransaction(error)) {
     StopIfUnsaved(error);
+    if (stopped) {
+      rows.push_back(std::move(row));
+      return;
+    }
     throw EDatabaseError(QStringLiteral("Nem indul tranzakció: ") + error);
   }
   ++insertCount;
-  if (pg)
-    rows.push_back({&v, current, sql, params});
-  const QString error = data->ExecPrepared(sql, params);
+  rows.push_back(row);
+  error = data->ExecPrepared(row.Sql, row.Params);
   if (error.isEmpty())
     return;
   if (!pg || !data->Connected()) {
+    if (data->FailedOnDamage()) {
+      TableDamaged(row);
+      stopped = true;
+      stopReported = true;
+      return;
+    }
     StopIfUnsaved(error);
+    // The row waits with the rest of the pass; the cause is told once a pass.
+    if (stopped) {
+      if (!stopReported)
+        Report(FailureText(row.Current ? kCurrentFailed : kEarlierFailed, error));
+      stopReported = true;
+      return;
+    }
+    rows.pop_back();
     throw EDatabaseError(error);
   }
   // One refused row aborts the whole server transaction: the pass is done again row by row.
   failed = true;
+}
+
+bool THistory::BeginTransaction(QString &error) {
+  // Rows wait from a pass that could not write: a SQLite file is taken for writing at once, so that
+  // a lock another connection still holds costs one short wait, not every waiting row run again up
+  // to a commit that fails.
+  if (!pg && takeFileAtOnce) {
+    try {
+      data->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+      return true;
+    } catch (const EDatabaseError &e) {
+      error = e.Message();
+      return false;
+    }
+  }
+  if (data->BeginTrans())
+    return true;
+  error = ErrorText(data->Database().lastError());
+  return false;
+}
+
+void THistory::ExecWaiting() {
+  takeFileAtOnce = false;
+  if (waiting.empty() || !saving)
+    return;
+  takeFileAtOnce = true;
+  std::vector<TRow> earlier;
+  earlier.swap(waiting);
+  for (TRow &r : earlier) {
+    if (damagedTables.contains(r.Table))
+      continue;
+    try {
+      ExecRow(r);
+    } catch (...) {
+      Report(FailureText(r.Current ? kCurrentFailed : kEarlierFailed, CurrentExceptionText()));
+    }
+  }
+}
+
+void THistory::TableDamaged(const TRow &row) {
+  if (damagedTables.contains(row.Table))
+    return;
+  damagedTables.insert(row.Table);
+  newDamage = true;
+  QString name;
+  if (const TVar *v = context.Vars.GetVarByID(row.Table))
+    name = v->Block.isEmpty() ? v->ValueName : v->Block + QStringLiteral(": ") + v->ValueName;
+  Report(QStringLiteral("A(z) Saved%1 mentés tábla sérült: a(z) %2 változó értékei a javításig (a program "
+                        "következő indításáig) nem mentődnek; a többi változó mentése folytatódik.")
+             .arg(row.Table)
+             .arg(name));
+}
+
+void THistory::KeepForNextPass() {
+  // Behind the rows that wait already (a minute pass after a dense pass that could not write).
+  std::vector<TRow> kept;
+  kept.swap(waiting);
+  kept.reserve(kept.size() + rows.size());
+  std::move(rows.begin(), rows.end(), std::back_inserter(kept));
+  rows.clear();
+  // The damaged tables' rows are not kept.
+  std::erase_if(kept, [&](const TRow &r) { return damagedTables.contains(r.Table); });
+  if (kept.size() > kMaxWaitingRows) {
+    QSet<TVar *> dropped;
+    for (std::size_t i = kMaxWaitingRows; i < kept.size(); ++i)
+      if (kept[i].V)
+        dropped.insert(kept[i].V);
+    kept.resize(kMaxWaitingRows);
+    std::vector<TUndo> back;
+    for (const TUndo &u : undo)
+      if (dropped.contains(u.V))
+        back.push_back(u);
+    RestoreStates(back);
+    if (!waitingFullReported)
+      Report(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem írható; már %1 mentési sor vár a "
+                            "memóriában, a további értékek közül csak az éppen aktuálisak mentődnek.")
+                 .arg(kMaxWaitingRows));
+    waitingFullReported = true;
+  }
+  for (TRow &r : kept)
+    r.V = nullptr;
+  waiting = std::move(kept);
 }
 
 void THistory::StopIfUnsaved(const QString &message) {
@@ -401,10 +514,10 @@ void THistory::RestoreStates(const std::vector<TUndo> &states) {
 
 void THistory::FinishPass(const QString &commitText, bool withCommand) {
   if (stopped) {
-    // Nothing of the pass was committed.
+    // Nothing of the pass was committed: its rows wait for the next pass.
     if (data->InTransaction())
       data->RollbackTrans();
-    RestoreStates(undo);
+    KeepForNextPass();
   } else if (insertCount > 0) {
     if (failed) {
       data->RollbackTrans();
@@ -418,21 +531,35 @@ void THistory::FinishPass(const QString &commitText, bool withCommand) {
       } else if (!lost) {
         Report(commitText + message + (withCommand ? QLatin1Char(' ') + lastCommand : QString()));
       }
+      const bool onLock = data->FailedOnLock();
       // SQLite keeps a transaction whose COMMIT waited for a lock in vain; a server ends it.
       if (data->InTransaction())
         data->RollbackTrans();
       if (pg && !lost)
         RedoRowByRow();
+      else if (lost || onLock)
+        KeepForNextPass();
       else
         RestoreStates(undo);
-    } else if (TDm *dm = context.Data ? context.Data->Dm() : nullptr) {
-      dm->DataStoreLink().Written();
+    } else {
+      waitingFullReported = false;
+      if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+        dm->DataStoreLink().Written();
     }
   }
   insertCount = 0;
   failed = false;
   rows.clear();
   undo.clear();
+  // A table found damaged ended the pass: the rest of it goes in at once without that table.
+  if (newDamage && stopped && data->Connected()) {
+    newDamage = false;
+    stopped = false;
+    stopReported = false;
+    ExecWaiting();
+    FinishPass(commitText, withCommand);
+  }
+  newDamage = false;
 }
 
 void THistory::RedoRowByRow() {

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <functional>
@@ -107,8 +108,10 @@ class THistory {
   // this computer marks its own SetByPC row. Failures are ignored.
   void LookSaveData();
   // AdatMentes: one saving pass, the dense pass of every call and the minute pass of a new minute,
-  // each in one transaction of the data store. A variable's saved state stays moved only when its
-  // rows were committed, so after a failed commit its value is saved at the next pass. Reports its
+  // each in one transaction of the data store. The rows of a pass that met a lock or a lost
+  // connection wait in memory (bounded) and go in first with the next pass that can write; a row
+  // the data store refuses leaves its variable's saved state as it was, so that its value is saved
+  // at the next pass. A history table found damaged is left out with its variable. Reports its
   // failures; a lock or a lost connection once for its episode (TDataStoreLink). Skipped whole
   // while the run state pauses the saving, and on the saving computer while its data store is not
   // open, so that the first pass after it records the values as they are then. Once a minute it
@@ -126,13 +129,18 @@ class THistory {
   static bool MinutePassSelects(int saveFlag, int minute, int hour, int oldHour);
 
  private:
-  // One insert of a pass, kept for a PostgreSQL pass that has to be done again.
+  // One insert of a pass, kept for a PostgreSQL pass that has to be done again, and for a pass that
+  // could not write (its rows wait for the next one).
   struct TRow {
-    TVar *V = nullptr;
+    TVar *V = nullptr;    // none for a row that waited from an earlier pass
     bool Current = false; // the row of the value now (false: the end of a flat stretch)
     QString Sql;
     QVariantList Params;
+    int Table = 0; // the id of its history table
   };
+  // The rows of passes that met a lock or a lost connection, kept in memory at most this many
+  // (the oldest), and written first by the next pass that can write.
+  static constexpr std::size_t kMaxWaitingRows = 100000;
   // A variable's saved state before the pass moved it.
   struct TUndo {
     TVar *V = nullptr;
@@ -162,6 +170,20 @@ class THistory {
   void RedoRowByRow();
   // Builds and runs one insert of 'v'; throws EDatabaseError when it fails.
   void Insert(TVar &v, bool current, const QDateTime &time, const TVarValue &value);
+  // Runs 'row' in the pass's transaction; kept only, once the pass cannot write. Throws
+  // EDatabaseError when it fails.
+  void ExecRow(TRow row);
+  // The waiting rows run first in the pass.
+  void ExecWaiting();
+  // Begins the pass's transaction; false with the reason in 'error'.
+  bool BeginTransaction(QString &error);
+  // The rows of a pass that could not write wait for the next one; the variables keep their moved
+  // states. Beyond the bound the newer rows are dropped and their variables' states go back, so
+  // that their values then are saved at the next pass.
+  void KeepForNextPass();
+  // SQLite found the history table of 'row' damaged: its variables are left out from now on,
+  // told once by name.
+  void TableDamaged(const TRow &row);
   // The link columns' values appended to 'params', Current: the linked variables' values, else
   // their last saved ones. Returns the columns present: bit k for LinkValue(k + 1).
   int BuildLinkValues(TVar &v, bool current, QVariantList &params) const;
@@ -196,8 +218,8 @@ class THistory {
   bool saving = false; // this computer saves and the data store is open
   int insertCount = 0; // inserts of the pass's transaction
   bool failed = false; // a PostgreSQL insert failed: the transaction is lost, the rows only kept
-  // The pass cannot save any more: nothing more is written and every variable of the pass keeps
-  // its state from before it.
+  // The pass cannot save any more (a lock, a lost connection, SQLite ended the transaction, a
+  // damaged table): nothing more is written, its rows are kept for the next pass.
   bool stopped = false;
   // ... and the cause has been reported for its episode: no report per variable.
   bool stopReported = false;
@@ -210,6 +232,14 @@ class THistory {
   QVariant stampValue;
 
   QDateTime lastRoleCheck; // when this computer's SetByPC row was last read
+
+  std::vector<TRow> waiting;
+  bool waitingFullReported = false;
+  // History tables SQLite found damaged in this run, by variable id; the repair at the next start
+  // mends them.
+  QSet<int> damagedTables;
+  bool newDamage = false;      // a table of this pass was found damaged
+  bool takeFileAtOnce = false; // the pass begins with rows that waited
 };
 
 } // namespace tarvindo

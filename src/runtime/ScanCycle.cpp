@@ -154,7 +154,11 @@ void TScanCycle::StartPorts() {
       const TPortState state = port->State();
       if (state == plc_Done || state == plc_NoConnection || state == plc_WaitForNode) {
         port->StartScan();
-        if (state == plc_NoConnection)
+        // A start that only began a connect (or found none) sends no row and posts no scan-done:
+        // a peer that takes every connection and drops it at once would otherwise leave the
+        // chain waiting for a port that never scans.
+        const TPortState after = port->State();
+        if (state == plc_NoConnection || (after != plc_Scan && after != plc_Done))
           anyNotDone = true;
       } else {
         anyNotDone = true;
@@ -224,6 +228,9 @@ void TScanCycle::HandleEventTimerTimer() {
     return;
   Report(QStringLiteral("HandleEventTimer overrun. Reboot program. "));
   host.QuitForRestart();
+  // Armed again: a restart that does not come (a modal wait holds the loop, the new instance
+  // cannot start) must not leave the station running on unwatched.
+  handleEventTimer->start();
 }
 
 void TScanCycle::customEvent(QEvent *e) {

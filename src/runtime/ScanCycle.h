@@ -46,10 +46,10 @@ class IScanHost {
 // marked (PlcListBad, the only road to a rebuild while the station runs) and starts a scan on
 // every idle port; the ports post WM_ScanDone to the driver itself, which runs the after-scan
 // chain when every port is done, or at once (forced) when a port was busy or without connection
-// at the start of the cycle. The ports are the context's; decoding, history, record stacks and the
-// tick's duties are the runtime engine's steps, called directly; only the steps above the runtime
-// go to the host. Everything runs on the thread of the object. The modes, counters and the scan
-// period it reads and sets live in the run state.
+// at the start of the cycle, or its start only began a connect. The ports are the context's; decoding,
+// history, record stacks and the tick's duties are the runtime engine's steps, called directly; only the
+// steps above the runtime go to the host. Everything runs on the thread of the object. The modes, counters
+// and the scan period it reads and sets live in the run state.
 class TScanCycle : public QObject {
   Q_OBJECT
 
@@ -82,7 +82,8 @@ class TScanCycle : public QObject {
 
   // The 20 ms main timer; enabled by the first activation, disabled by the shutdown.
   QTimer *Timer1() const { return timer1; }
-  // The 10 s watchdog, armed by each run of the alarm handling.
+  // The 10 s watchdog, armed by each run of the alarm handling, and again by the restart it asks
+  // for.
   QTimer *HandleEventTimer() const { return handleEventTimer; }
 
   int StartUpCountdown() const { return startUpCountdown; }

@@ -1,5 +1,6 @@
 #include "Vars.h"
 
+#include "AddressSpace.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
 #include "PlcDecode.h"
@@ -213,10 +214,8 @@ void TVar::Assign(const TVarFields &f) {
   ReadOnly = f.ReadOnly;
   Rights = f.Rights;
   VSize = f.VSize;
-  // %MD and %MF sit at twice their address when the PLC counts them in double words.
-  const bool doubled = f.MDHalf && (FCode == 7 || FCode == 11);
-  ModbusWordNo = doubled ? FWordNo * 2 : FWordNo;
-  WrModbusWordNo = doubled ? FWrAddr * 2 : FWrAddr;
+  ModbusWordNo = PlcAddressOf(FCode, FWordNo, f.MDHalf);
+  WrModbusWordNo = PlcAddressOf(FCode, FWrAddr, f.MDHalf);
 }
 
 QString TVar::VarName() const {
@@ -255,29 +254,11 @@ qint64 TVar::AsInteger() const {
 QString TVar::Info() const {
   static const QString crlf = QStringLiteral("\r\n");
   QString s;
-  switch (FCode) {
-  case 1:
-    s = crlf + QStringLiteral("%M");
-    break;
-  case 2:
-    s = crlf + QStringLiteral("%I");
-    break;
-  case 3:
-    s = crlf + QStringLiteral("%MW");
-    break;
-  case 4:
-    s = crlf + QStringLiteral("%IW");
-    break;
-  case 7:
-    s = crlf + QStringLiteral("%MD");
-    break;
-  case 11:
-    s = crlf + QStringLiteral("%MF");
-    break;
-  default:
+  // The spaces only writes use have no name: a variable cannot live there.
+  if (const TAddressSpace *space = AddressSpaceOf(FCode); space && *space->Name)
+    s = crlf + QString::fromLatin1(space->Name);
+  else
     s = QStringLiteral(" FCODE HIBA!");
-    break;
-  }
   s += QString::number(FWordNo);
   if (IsBitType(VType))
     s += QLatin1Char('.') + QString::number(BitNo);
@@ -486,6 +467,90 @@ bool TVars::DeleteID(int id) {
   return true;
 }
 
+namespace {
+
+bool ValueNameLess(const TVar *a, const TVar *b) {
+  return CompareTextAscii(a->ValueName, b->ValueName) < 0;
+}
+
+// Where a stable sort puts an entry taken out at 'was' (its end when it is new) into the sorted
+// 'list': among the entries equal to it, after those that stood before it.
+template <typename TList, typename TLess>
+std::size_t StablePlace(const TList &list, const TVar *v, std::size_t was, TLess less) {
+  auto key = [](const auto &e) -> const TVar * {
+    if constexpr (std::is_pointer_v<std::decay_t<decltype(e)>>)
+      return e;
+    else
+      return e.get();
+  };
+  const auto lo = std::lower_bound(list.begin(), list.end(), v,
+                                   [&](const auto &e, const TVar *x) { return less(key(e), x); });
+  const auto hi =
+      std::upper_bound(lo, list.end(), v, [&](const TVar *x, const auto &e) { return less(x, key(e)); });
+  return std::clamp(was, std::size_t(lo - list.begin()), std::size_t(hi - list.begin()));
+}
+
+template <typename TList> std::size_t TakeOut(TList &list, const TVar *v) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if constexpr (std::is_pointer_v<typename TList::value_type>) {
+      if (list[i] == v) {
+        list.erase(list.begin() + std::ptrdiff_t(i));
+        return i;
+      }
+    } else if (list[i].get() == v) {
+      list.erase(list.begin() + std::ptrdiff_t(i));
+      return i;
+    }
+  }
+  return list.size();
+}
+
+} // namespace
+
+TVar *TVars::PlaceFromValuesSets(const TVarFields &row, bool *created) {
+  TVar *v = GetVarByID(row.ID);
+  if (created)
+    *created = v == nullptr;
+  if (!v) {
+    auto own = std::make_unique<TVar>(row);
+    own->owner = this;
+    v = own.get();
+    PlaceInOrders(v, std::move(own), int(items.size()), int(byName.size()));
+    // The id is new: after every id below it, before every id above it.
+    byID.insert(std::upper_bound(byID.begin(), byID.end(), v, IdLess), v);
+    return v;
+  }
+  std::unique_ptr<TVar> own;
+  std::size_t wasItem = 0;
+  for (; wasItem < items.size(); ++wasItem)
+    if (items[wasItem].get() == v)
+      break;
+  own = std::move(items[wasItem]);
+  items.erase(items.begin() + std::ptrdiff_t(wasItem));
+  const std::size_t wasName = TakeOut(byName, v);
+  TakeOut(byValueName, v);
+  v->Assign(row);
+  PlaceInOrders(v, std::move(own), int(wasItem), int(wasName));
+  return v;
+}
+
+void TVars::PlaceInOrders(TVar *v, std::unique_ptr<TVar> own, int wasItem, int wasName) {
+  ++generation;
+  const std::size_t item = StablePlace(items, v, std::size_t(wasItem), AddressLess);
+  items.insert(items.begin() + std::ptrdiff_t(item), std::move(own));
+  const std::size_t name = StablePlace(byName, v, std::size_t(wasName), NameLess);
+  byName.insert(byName.begin() + std::ptrdiff_t(name), v);
+  // By name alone, ties in by-name order: among equal names, after the entries before 'v' there.
+  auto at = std::lower_bound(byValueName.begin(), byValueName.end(), v, ValueNameLess);
+  const auto hi = std::upper_bound(at, byValueName.end(), v, ValueNameLess);
+  auto byNameIndex = [this](const TVar *e) {
+    return std::size_t(std::find(byName.begin(), byName.end(), e) - byName.begin());
+  };
+  while (at != hi && (NameLess(*at, v) || (!NameLess(v, *at) && byNameIndex(*at) < name)))
+    ++at;
+  byValueName.insert(at, v);
+}
+
 TVar *TVars::GetVarByID(int id) const {
   auto it = std::lower_bound(byID.begin(), byID.end(), id, [](const TVar *v, int i) { return v->ID < i; });
   if (it == byID.end() || (*it)->ID != id)
@@ -628,9 +693,8 @@ void TVars::SetMdHalf(int plcId, bool mdHalf) {
   for (auto &v : items) {
     if (v->PlcID != plcId)
       continue;
-    const bool doubled = mdHalf && (v->FCode == 7 || v->FCode == 11);
-    v->ModbusWordNo = doubled ? v->FWordNo * 2 : v->FWordNo;
-    v->WrModbusWordNo = doubled ? v->FWrAddr * 2 : v->FWrAddr;
+    v->ModbusWordNo = PlcAddressOf(v->FCode, v->FWordNo, mdHalf);
+    v->WrModbusWordNo = PlcAddressOf(v->FCode, v->FWrAddr, mdHalf);
   }
 }
 

@@ -249,6 +249,10 @@ class TVars {
   void UpdateFromValuesSets(const TVarFields &row);
   // Removes and frees the variable with that id; false when there is none.
   bool DeleteID(int id);
+  // Creates the variable of the row, or refreshes the one with its ID (keeping its value and state),
+  // and moves it to its place in the three orders, which must be sorted already: the lists then equal
+  // those of a full Sort. 'created' tells which of the two happened.
+  TVar *PlaceFromValuesSets(const TVarFields &row, bool *created = nullptr);
 
   TVar *GetVarByID(int id) const;
   // "Block.Name" or "Name" (the empty block first, then any block), case-insensitively.
@@ -281,6 +285,10 @@ class TVars {
  private:
   int IndexOf(const TVar *v) const;
   void SortByName();
+  // Puts 'v' (owned by 'own'), which is in none of the lists but VarsByID, where a stable sort would
+  // put it: among the entries that compare equal, after those that stood before its index before
+  // it was taken out ('wasItem', 'wasName'; the list's end for a new one).
+  void PlaceInOrders(TVar *v, std::unique_ptr<TVar> own, int wasItem, int wasName);
   TVar *FindByName(const QString &valueName) const;
 
   std::vector<std::unique_ptr<TVar>> items;

@@ -174,6 +174,10 @@ QWidget *BuildChartKind(TConstruction &c) {
     chart->SetValueRange(CalcColumnAs(c, chart, "YMinimum", "Grafikon minimum"),
                          CalcColumnAs(c, chart, "YMaximum", "Grafikon maximum"));
 
+  // The depth view when the Rotation expression gives other than 0.
+  if (!row.FieldByName("Rotation").AsString().trimmed().isEmpty())
+    chart->SetDepthView(CalcColumnAs(c, chart, "Rotation", "Forgatás") != 0);
+
   const QString title = row.FieldByName("Fejlec").AsString();
   q->setTitle(title);
   q->setTitleFont(ChartFont(fontName, RoundToInt(fontSize * zoom), bold, italic));
@@ -233,6 +237,10 @@ QWidget *BuildChartKind(TConstruction &c) {
       valuesSets->Next();
   }
 
+  // Live and history lines set automatic value axes by their points; the curves over the day are
+  // drawn between their break-point lines, which span the axis as it is.
+  if (content == 2 || content == 3)
+    chart->FitValueRange();
   // The chart's size when the row has none: at least 64 × 23.
   chart->resize(std::max(chart->width(), 64), std::max(chart->height(), 23));
   PlaceControl(c, chart);
@@ -264,7 +272,13 @@ QWidget *BuildChartKind(TConstruction &c) {
       AuxLine(chart, 0x000080, 1, DayFractionToMSecs(valuesNow->FieldByName("Value").AsFloat() / 1440.0));
     }
     const QTime t = c.Screens.Now().time();
-    AuxLine(chart, 0x0080FF, 2, DayFractionToMSecs(t.msecsSinceStartOfDay() / 86400000.0));
+    TMyLineSeries *now =
+        AuxLine(chart, 0x0080FF, 2, DayFractionToMSecs(t.msecsSinceStartOfDay() / 86400000.0));
+    // Its mark hangs from the top of the line, with the time it stands for.
+    now->Mark.Text = t.toString(QStringLiteral("hh:mm"));
+    now->Mark.ArrowLength = -32;
+    now->Mark.Back = ColorOf(0x0080FF, 128);
+    now->Mark.Point = -1;
   }
   return chart;
 }

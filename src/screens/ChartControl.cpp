@@ -1,11 +1,15 @@
 #include "ChartControl.h"
 
+#include "ChartDepth.h"
 #include "Construction.h"
 #include "DataEditors.h"
 #include "MemTable.h"
 
 #include <QDateEdit>
 #include <QDateTimeAxis>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -13,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tarvindo {
 
@@ -211,6 +216,8 @@ QList<TMyLineSeries *> TChartControl::Lines() const {
 
 void TChartControl::AddLine(TMyLineSeries *series, bool againstLeft) {
   chart()->addSeries(series);
+  if (depth_)
+    series->setOpacity(0.0);
   series->attachAxis(bottom_);
   series->attachAxis(againstLeft ? left_ : right_);
 }
@@ -231,8 +238,36 @@ void TChartControl::SetBottomRange(double min, double max) {
 }
 
 void TChartControl::SetValueRange(double min, double max) {
+  valueRangeFixed_ = true;
   left_->setRange(min, max);
   right_->setRange(min, max);
+}
+
+void TChartControl::FitValueRange() {
+  if (valueRangeFixed_)
+    return;
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  for (TMyLineSeries *line : Lines()) {
+    // The break-point and current-time lines span the axis: they follow it, not the other way.
+    if (line->Typ == 0 && line->Tag != 0)
+      continue;
+    for (const QPointF &p : line->points())
+      if (std::isfinite(p.y())) {
+        lo = std::min(lo, p.y());
+        hi = std::max(hi, p.y());
+      }
+  }
+  if (!(lo <= hi))
+    return;
+  if (lo == hi) {
+    lo -= 1;
+    hi += 1;
+  }
+  for (QValueAxis *axis : {left_, right_}) {
+    axis->setRange(lo, hi);
+    axis->applyNiceNumbers();
+  }
 }
 
 int TChartControl::SeriesCount() const {
@@ -251,6 +286,7 @@ void TChartControl::AddPoint(int index, const QDateTime &time, double value) {
     if (n++ == index) {
       line->Trims = DisplayContent != 3 || LiveTrend();
       line->AddXY(double(time.toMSecsSinceEpoch()), value);
+      FitValueRange();
       return;
     }
   }
@@ -311,8 +347,98 @@ void TChartControl::LayOutHistoryControls() {
     IntervallCombo->move(ControlsStacked ? QPoint(buttonLeft, 4 + h + 2) : QPoint(buttonLeft - 4 - 64, 4));
 }
 
+void DrawSeriesMark(QPainter &painter, const QPointF &at, const TMyLineSeries::TMark &mark,
+                    const QColor &arrowColor, const QFont &font) {
+  if (mark.Text.isEmpty())
+    return;
+  const QFontMetricsF metrics(font);
+  const QSizeF box(metrics.horizontalAdvance(mark.Text) + 8, metrics.height() + 4);
+  // Up the screen for a positive length.
+  const QPointF end(at.x(), at.y() - mark.ArrowLength);
+  const QRectF frame(
+      QPointF(end.x() - box.width() / 2, mark.ArrowLength >= 0 ? end.y() - box.height() : end.y()), box);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(arrowColor, 1));
+  painter.drawLine(end, at);
+  // The head on the point, opening toward the text.
+  const double away = mark.ArrowLength >= 0 ? -1.0 : 1.0;
+  painter.setBrush(arrowColor);
+  painter.drawPolygon(QPolygonF{at, at + QPointF(-4, 7 * away), at + QPointF(4, 7 * away)});
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(mark.Back);
+  painter.drawRect(frame);
+  painter.setFont(font);
+  painter.drawText(frame, Qt::AlignCenter, mark.Text);
+  painter.restore();
+}
+
+void TChartControl::SetDepthView(bool on) {
+  if (on == depth_)
+    return;
+  if (!depth_)
+    flatMargins_ = chart()->margins();
+  depth_ = on;
+  // The bands stand for the lines and the back wall carries the grid.
+  for (TMyLineSeries *line : Lines())
+    if (line->Typ == 0)
+      line->setOpacity(on ? 0.0 : 1.0);
+  for (QAbstractAxis *axis :
+       {static_cast<QAbstractAxis *>(left_), static_cast<QAbstractAxis *>(right_), bottom_})
+    if (axis)
+      axis->setGridLineVisible(!on);
+  chart()->setBackgroundVisible(!on);
+  ApplyDepthMargins();
+  viewport()->update();
+}
+
+void TChartControl::ApplyDepthMargins() {
+  if (!depth_) {
+    chart()->setMargins(flatMargins_);
+    return;
+  }
+  const int d = int(DepthOffset(size()).x());
+  chart()->setMargins(flatMargins_ + QMargins(0, d, d, 0));
+}
+
+void TChartControl::drawBackground(QPainter *painter, const QRectF &rect) {
+  QChartView::drawBackground(painter, rect);
+  if (!depth_)
+    return;
+  painter->fillRect(chart()->mapRectToScene(chart()->rect()), chart()->backgroundBrush());
+  DrawChartWalls(*painter, chart(), DepthOffset(size()));
+}
+
+void TChartControl::drawForeground(QPainter *painter, const QRectF &rect) {
+  QChartView::drawForeground(painter, rect);
+  if (depth_) {
+    QList<QXYSeries *> bands;
+    for (TMyLineSeries *line : Lines())
+      if (line->Typ == 0)
+        bands << line;
+    DrawChartLines(*painter, chart(), bands, DepthOffset(size()));
+  }
+  for (TMyLineSeries *line : Lines()) {
+    const int n = line->count();
+    if (line->Mark.Text.isEmpty() || n == 0 || !line->isVisible())
+      continue;
+    const int i = line->Mark.Point < 0 ? n + line->Mark.Point : line->Mark.Point;
+    if (i < 0 || i >= n)
+      continue;
+    // A point left or right of the plot (the lead-in before the window) has its mark cut off.
+    const QPointF inChart = chart()->mapToPosition(line->at(i), line);
+    const QRectF plot = chart()->plotArea();
+    if (inChart.x() < plot.left() - 0.5 || inChart.x() > plot.right() + 0.5)
+      continue;
+    const QPointF at = chart()->mapToScene(inChart);
+    DrawSeriesMark(*painter, at, line->Mark, line->pen().color(), font());
+  }
+}
+
 void TChartControl::resizeEvent(QResizeEvent *event) {
   QChartView::resizeEvent(event);
+  if (depth_)
+    ApplyDepthMargins();
   LayOutHistoryControls();
 }
 

@@ -6,6 +6,7 @@
 #include "History.h"
 
 #include <QChartView>
+#include <QColor>
 #include <QDateTime>
 #include <QLineSeries>
 #include <QPointer>
@@ -41,6 +42,18 @@ class TMyLineSeries : public QLineSeries {
   int ID = 0;
   // 1 a break-point line, 2 a marker or the current-time line, 0 a line of the chart's own.
   int Tag = 0;
+
+  // A mark: a framed text on its own background, joined by an arrow to one of the line's points.
+  // The arrow is ArrowLength pixels long, the text above the point when it is positive and below
+  // it when it is negative. No mark while Text is empty.
+  struct TMark {
+    QString Text;
+    int ArrowLength = 0;
+    QColor Back;
+    // The point marked: its index, or from the end when negative (-1 the last).
+    int Point = 0;
+  };
+  TMark Mark;
 
   // A history line: the newest point older than the window stays as the line's first, so that the
   // line starts at the window's left edge even when the value has not changed for long.
@@ -109,8 +122,15 @@ class TChartControl : public QChartView, public ITrendChart {
   void AddLine(TMyLineSeries *series, bool againstLeft);
   // The bottom axis's range: milliseconds since the epoch on a time axis, numbers otherwise.
   void SetBottomRange(double min, double max);
-  // Both value axes take the range.
+  // Both value axes take the range; from then on they keep it (no longer automatic).
   void SetValueRange(double min, double max);
+  // Automatic value axes (the row gives no limits) of live and history lines: both take the range
+  // of every point drawn, rounded out to nice numbers. Nothing once the range was set.
+  void FitValueRange();
+
+  // The depth (3D) view: the lines drawn as bands of fixed depth before a back wall and a floor.
+  void SetDepthView(bool on);
+  bool DepthView() const { return depth_; }
 
   // The top axis of a history chart's markers (content 3), which follows the bottom axis's limits;
   // null on the other charts.
@@ -145,13 +165,27 @@ class TChartControl : public QChartView, public ITrendChart {
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
+  // The lines' marks, over the plot: the charting library draws no arrows of its own.
+  void drawForeground(QPainter *painter, const QRectF &rect) override;
+  // The depth view's walls, behind the chart.
+  void drawBackground(QPainter *painter, const QRectF &rect) override;
 
  private:
   QAbstractAxis *bottom_ = nullptr;
   QAbstractAxis *top_ = nullptr;
   QValueAxis *left_ = nullptr;
   QValueAxis *right_ = nullptr;
+  bool valueRangeFixed_ = false;
+  bool depth_ = false;
+  // The chart's own margins, to which the depth view adds room for its back plane.
+  QMargins flatMargins_;
+  void ApplyDepthMargins();
 };
+
+// The mark of 'line' drawn with 'painter' at 'at' (the marked point, in the painter's coordinates),
+// its arrow in 'arrowColor', its text in 'font'.
+void DrawSeriesMark(QPainter &painter, const QPointF &at, const TMyLineSeries::TMark &mark,
+                    const QColor &arrowColor, const QFont &font);
 
 // A time of day as a fraction of a day (0.25 is 06:00) as the milliseconds a time axis reads: on a
 // fixed day at local midnight, so that the axis shows the time alone.

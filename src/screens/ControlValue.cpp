@@ -574,6 +574,7 @@ void TEvaluation::EvaluateChart(TChartControl *chart) {
     // the building.
     if (chart->XDateTime)
       chart->SetTimeAxis(now.addMSecs(-qint64(chart->IntervalDaysValue * 86400000.0)), now.addSecs(120));
+    chart->FitValueRange();
   }
 }
 

@@ -13,6 +13,10 @@
 #include "VlcPlayer.h"
 #include "WebBrowser.h"
 
+#ifdef TARVINDO_HAVE_WEBENGINE
+#include "WebEnginePage.h"
+#endif
+
 #include <QPdfDocument>
 #include <QPdfView>
 
@@ -124,9 +128,30 @@ QWidget *BuildSubstituteText(TConstruction &c) {
 }
 
 QWidget *BuildWebPage(TConstruction &c) {
+  const QString address = c.ControlsT.FieldByName("Caption").AsString();
+#ifdef TARVINDO_HAVE_WEBENGINE
+  QString why;
+  if (WebEngineUsable(&why)) {
+    auto *page = CreateControl<TWebPage>(c);
+    page->setFocusPolicy(Qt::ClickFocus);
+    page->Navigate(address);
+    PlaceEmbedded(c, page);
+    return page;
+  }
+#else
+  const QString why = QStringLiteral("a program nélküle készült");
+#endif
+  // Without the engine the simple viewer stands in, told once a run.
+  static bool told = false;
+  if (!told) {
+    told = true;
+    c.Screens.Context().Runtime.Errors.WErrorInfo(QStringLiteral("A böngészőmotor nem használható (") + why +
+                                                  QStringLiteral("): a weboldalak szkriptek, képek és "
+                                                                 "stíluslapok nélkül látszanak."));
+  }
   auto *web = CreateControl<TWebBrowser>(c);
   web->setFocusPolicy(Qt::ClickFocus);
-  web->Navigate(c.ControlsT.FieldByName("Caption").AsString());
+  web->Navigate(address);
   PlaceEmbedded(c, web);
   return web;
 }

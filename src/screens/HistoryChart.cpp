@@ -153,8 +153,9 @@ bool HistoryTableMissing(TConnection &data, int id) {
 }
 
 void AddHistoryMarkers(TChartControl *chart, const THistoryLine &line) {
-  // The markers have no arrows of their own: each is a point with its label beside it.
-  auto marker = [chart](TColor color, const QString &picture, const QPointF &at, bool hasPoint) {
+  // Each marker is a point with its mark: the value's label framed on sky blue at 20 %
+  // transparency, below the minimum and above the maximum at the end of a 32-pixel arrow.
+  auto marker = [chart](TColor color, const QString &picture, const QPointF &at, bool hasPoint, int arrow) {
     auto *m = new TMyLineSeries(chart);
     m->Typ = 1;
     m->Tag = 2;
@@ -162,10 +163,9 @@ void AddHistoryMarkers(TChartControl *chart, const THistoryLine &line) {
     pen.setWidth(3);
     m->setPen(pen);
     m->setPointsVisible(true);
-    m->setPointLabelsVisible(true);
-    m->setPointLabelsClipping(false);
-    m->setPointLabelsColor(ColorOf(color));
-    m->setPointLabelsFormat(FormatFloatPicture(picture, at.y()));
+    m->Mark.Text = FormatFloatPicture(picture, at.y());
+    m->Mark.ArrowLength = arrow;
+    m->Mark.Back = QColor(0xA6, 0xCA, 0xF0, 204);
     chart->chart()->addSeries(m);
     if (chart->TopAxis())
       m->attachAxis(chart->TopAxis());
@@ -175,8 +175,8 @@ void AddHistoryMarkers(TChartControl *chart, const THistoryLine &line) {
     if (hasPoint)
       m->AddXY(at.x(), at.y());
   };
-  marker(0x008000, QStringLiteral("Min: #0.###"), line.Min, !line.Empty());
-  marker(0x800000, QStringLiteral("Max: #0.###"), line.Max, !line.Empty());
+  marker(0x008000, QStringLiteral("Min: #0.###"), line.Min, !line.Empty(), -32);
+  marker(0x800000, QStringLiteral("Max: #0.###"), line.Max, !line.Empty(), 32);
 }
 
 void AddHistoryControls(TConstruction &c, TChartControl *chart, const QDateTime &start) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -133,6 +134,13 @@ TKeyPad::TKeyPad(TScreens &screens)
   }
 }
 
+void TKeyPad::SetValue(const QString &text) {
+  // Typing stops at 7 characters, but a value given or stepped to may be longer: the edit must
+  // not cut it, or "Oké" would write another number than the one shown.
+  Tomeg->setMaxLength(std::max(kMaxLength, int(text.size())));
+  Tomeg->setText(text);
+}
+
 void TKeyPad::DigitClick(QChar digit) {
   Tomeg->del();
   QString text = Tomeg->text();
@@ -143,7 +151,7 @@ void TKeyPad::DigitClick(QChar digit) {
     if (Beep)
       Beep();
   }
-  Tomeg->setText(text + digit);
+  SetValue(text + digit);
   Tomeg->end(false);
   MarkLimits();
 }
@@ -153,7 +161,7 @@ void TKeyPad::PointClick() {
   QString text = Tomeg->text();
   if (text.isEmpty())
     text = QStringLiteral("0");
-  Tomeg->setText(text + QLatin1Char('.'));
+  SetValue(text + QLatin1Char('.'));
   Tomeg->end(false);
 }
 
@@ -167,7 +175,7 @@ void TKeyPad::SignClick() {
     text.remove(minus, 1);
   else
     text.prepend(QLatin1Char('-'));
-  Tomeg->setText(text);
+  SetValue(text);
 }
 
 void TKeyPad::Step(int steps) {
@@ -183,7 +191,7 @@ void TKeyPad::Step(int steps) {
   } else if (const std::optional<double> max = Number(Maximum->text()); max && next > *max) {
     next = *max;
   }
-  Tomeg->setText(QString::number(next, 'f', decimals));
+  SetValue(QString::number(next, 'f', decimals));
   Tomeg->selectAll();
   MarkLimits();
 }

@@ -34,6 +34,8 @@ class TKeyPad : public QWidget {
   // The system beep of a digit past the seventh; replaceable (tests).
   std::function<void()> Beep;
 
+  // Shows 'text' in the value edit whole, however long.
+  void SetValue(const QString &text);
   void DigitClick(QChar digit);
   void PointClick();
   void ClearClick();

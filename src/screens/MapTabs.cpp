@@ -9,15 +9,13 @@
 #include "DmData.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "HintStyle.h"
 #include "RaScrollBox.h"
 #include "RunState.h"
 #include "SqlDataSet.h"
 #include "UserRights.h"
 
-#include <QApplication>
-#include <QProxyStyle>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QTabWidget>
 
 namespace tarvindo {
@@ -28,29 +26,6 @@ namespace {
 // takes them.
 const QString kEnteredPageRowsSql = QStringLiteral(
     "select * from controls where mapid=? or AllPage=? order by mapid, parentid, parentpageindex, zorder");
-
-// The hints of the map objects show 200 ms after the mouse stops. Qt's tool tips choose how long
-// they stay themselves, and pass from one object to the next at once: the style has no other
-// timing to give.
-class THintStyle : public QProxyStyle {
- public:
-  using QProxyStyle::QProxyStyle;
-  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                QStyleHintReturn *returnData) const override {
-    if (hint == SH_ToolTip_WakeUpDelay)
-      return 200;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-  }
-};
-
-void ApplyHintTiming() {
-  if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
-      dynamic_cast<THintStyle *>(QApplication::style()))
-    return;
-  // The same look: the proxy stands over a new copy of the style in use.
-  if (QStyle *base = QStyleFactory::create(QApplication::style()->name()))
-    QApplication::setStyle(new THintStyle(base));
-}
 
 // Sets a flag for a scope.
 class TFlagOn {
@@ -175,7 +150,7 @@ void TScreens::cxMapPagesChange() {
     }
     SelectMapInTrees(maps->FieldByName("MapName").AsString());
   }
-  ApplyHintTiming();
+  InstallHintStyle();
 }
 
 void TScreens::MapPagesCurrentChanged(int index) {

@@ -79,7 +79,7 @@ void OpenKeyPad(TScreens &screens, TVar &v, const QPoint &p, QWidget *object, co
   auto pad = std::make_unique<TKeyPad>(screens);
   pad->Info->setText(v.Block + QLatin1Char('.') + v.ValueName +
                      (v.FLongName.isEmpty() ? QString() : QStringLiteral("\r") + v.FLongName));
-  pad->Tomeg->setText(value);
+  pad->SetValue(value);
   pad->Minimum->setText(min);
   pad->Maximum->setText(max);
   pad->VarID = v.ID;

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DataSetModel.h"
 #include "DialogButtons.h"
+#include "HelpServices.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +16,7 @@ namespace tarvindo {
 TColorSchemaForm::TColorSchemaForm(TDataSet &schemas, QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ColorSchemaForm"));
   setWindowTitle(QStringLiteral("Színséma adatai"));
+  SetHelpKeyword(this, QStringLiteral("színsémák"));
   auto *layout = new QVBoxLayout(this);
   Grid = new QTableView(this);
   Grid->setObjectName(QStringLiteral("Grid"));

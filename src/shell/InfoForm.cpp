@@ -1,5 +1,7 @@
 #include "InfoForm.h"
 
+#include "HelpServices.h"
+
 #include "ErrorLog.h"
 #include "ProgramDir.h"
 
@@ -16,6 +18,7 @@ TInfoForm::TInfoForm(int id, const QString &title, const QString &caption, bool 
     : QDialog(parent), ID(id) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(title);
+  SetHelpKeyword(this, QStringLiteral("információsablak"));
   Inf = new QTextEdit(this);
   Inf->setReadOnly(true);
   EditBtn = new QPushButton(QStringLiteral("Javít"), this);

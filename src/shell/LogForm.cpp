@@ -1,5 +1,7 @@
 #include "LogForm.h"
 
+#include "HelpServices.h"
+
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,6 +41,7 @@ QString ShortLines(const QString &text) {
 TLogForm::TLogForm(const QString &text, QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("LogForm"));
   setWindowTitle(QStringLiteral("Hiba üzenetek"));
+  SetHelpKeyword(this, QStringLiteral("hibaüzenetek"));
   ErrorText = new QPlainTextEdit(this);
   ErrorText->setObjectName(QStringLiteral("ErrorText"));
   ErrorText->setReadOnly(true);

@@ -7,12 +7,15 @@
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "HelpServices.h"
+#include "HintStyle.h"
 #include "IniFile.h"
 #include "LogForm.h"
 #include "LogoBox.h"
 #include "MemMon.h"
 #include "MessageBoxes.h"
 #include "Messages.h"
+#include "MyMessage.h"
 #include "PasswordHash.h"
 #include "PlcPages.h"
 #include "PlcWindows.h"
@@ -39,7 +42,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -59,19 +61,6 @@
 namespace tarvindo {
 
 namespace {
-
-// The pauses of the tool tips: shown after 200 ms, a neighbour's at once within 50 ms.
-class THintStyle : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                QStyleHintReturn *returnData) const override {
-    if (hint == SH_ToolTip_WakeUpDelay)
-      return 200;
-    if (hint == SH_ToolTip_FallAsleepDelay)
-      return 50;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-  }
-};
 
 bool Editing(const TDataSet *ds) {
   return ds && (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert);
@@ -224,6 +213,7 @@ TMainForm::TMainForm(QWidget *parent)
       [this](const QString &message) { ApplicationEvents1Exception(scanCycle, message, QString()); });
   BuildWidgets();
   ConnectAlarmViews();
+  SetMainFormHelpKeywords(*this);
 
   ErrorChannel().SetErrorLineHook([this](const QString &text) { ShowErrorLine(text); });
   if (TApplication *app = TApplication::Instance())
@@ -298,6 +288,7 @@ TMainForm::~TMainForm() {
   Vars.SetHost(nullptr);
   SetRaiseHandler({});
   ErrorChannel().SetErrorLineHook({});
+  SetMyMessageHelp({});
   if (TApplication *app = TApplication::Instance())
     app->SetExceptionHook({});
   if (RestartRequested())
@@ -531,6 +522,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   // The builder shows the tables of the data module it was made with.
   expressionForm.reset();
   alarmPages->Rebuild(dm);
+  KeywordEmailPage();
   commPages->Rebuild(dm);
   runtimePages->Rebuild(dm, *recordEditor);
 }
@@ -567,6 +559,10 @@ void TMainForm::PaintPlcPanels() {
     StatusInfo[int(i)]->setPalette(pal);
   }
   statusBar()->repaint();
+}
+
+void TMainForm::PressRunModeButton(TRunMode mode) {
+  (mode == rmOffLine ? OffLineBtn : mode == rmSimulator ? SimulatorBtn : OnLineBtn)->click();
 }
 
 void TMainForm::Szimultor2Click() {
@@ -709,8 +705,7 @@ void TMainForm::FormActivate() {
   run.StartUpTime = QDateTime::currentDateTime();
   if (backupRepair->RepairRestartPending())
     Restart();
-  if (!dynamic_cast<THintStyle *>(QApplication::style()))
-    QApplication::setStyle(new THintStyle);
+  InstallHintStyle();
   // The start-up part runs once, and only once the data module has started.
   if (firstActivationDone || !context.Data)
     return;

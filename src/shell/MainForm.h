@@ -100,6 +100,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   TRuntimeContext &Context() { return context; }
   TRunState &Run() { return run; }
   const TRunState &Run() const { return run; }
+  // As if the operator pressed the button of 'mode'.
+  void PressRunModeButton(TRunMode mode);
   // What a port reads of the main form, answered from the run state and the status bar.
   IPortHost &PortHost();
   // Each subsystem starts as its stand-in; Attach puts another implementation in its place.
@@ -490,6 +492,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   TFormExportStandIn formExport;
   // The real queue over the form's pages, the alarms' texts and the data monitors.
   void ComposeMailQueue();
+  // The help keyword of the e-mail page, once built.
+  void KeywordEmailPage();
 
   // CompactDat of the periodic duties, over the mail queue it was made with.
   std::unique_ptr<TDataCompaction> compaction;

@@ -3,6 +3,9 @@
 #include "MainForm.h"
 #include "MainFormHosts.h"
 
+#include "EmailPage.h"
+#include "HelpServices.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +20,11 @@ void TMainForm::ComposeMailQueue() {
   mailQueue =
       std::make_unique<TEmailQueue>(context, hosts->emailPages, formExport, *dataMonitors,
                                     [this](const QString &text) { return alarms->ExpandAlarmText(text); });
+}
+
+void TMainForm::KeywordEmailPage() {
+  if (TEmailPage *page = alarmPages->EmailPage())
+    SetHelpKeyword(page, QStringLiteral("email"));
 }
 
 void TMainForm::ScreenShotActiveWindow(const QString &fileName) {

@@ -11,12 +11,14 @@
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "EmailPage.h"
+#include "HelpServices.h"
 #include "ErrorLog.h"
 #include "EventTables.h"
 #include "ExceptionText.h"
 #include "FontText.h"
 #include "HoliDays.h"
 #include "InfoForm.h"
+#include "MyMessage.h"
 #include "PhoneTables.h"
 #include "PlcFrm.h"
 #include "RaScrollBox.h"
@@ -26,6 +28,7 @@
 #include "StartUp.h"
 #include "UserForm.h"
 #include "ValueFormat.h"
+#include "VarTableRules.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 
@@ -65,14 +68,18 @@ void TMainForm::ComposeSubsystems() {
   designer = std::make_unique<TDesignerStandIn>();
   varsEditor = std::make_unique<TVarsEditorStandIn>();
   shellServices = std::make_unique<TBasicShellServices>(context, *this);
-  recordEditor = std::make_unique<TRecordEditorStandIn>(this, [this](const QString &component) -> TDataSet * {
-    // The e-mail page's lookup queries, which the data module does not hold.
-    TEmailPage *emailPage = alarmPages ? alarmPages->EmailPage() : nullptr;
-    if (TDataSet *q = emailPage ? emailPage->LookupQuery(component) : nullptr)
-      return q;
-    TDm *dm = context.Data ? context.Data->Dm() : nullptr;
-    return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
-  });
+  recordEditor = std::make_unique<TRecordEditor>(
+      this,
+      [this](const QString &component) -> TDataSet * {
+        // The e-mail page's lookup queries, which the data module does not hold.
+        TEmailPage *emailPage = alarmPages ? alarmPages->EmailPage() : nullptr;
+        if (TDataSet *q = emailPage ? emailPage->LookupQuery(component) : nullptr)
+          return q;
+        TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+        return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
+      },
+      [this](const QString &keyword) { shellServices->HH(keyword); });
+  SetMyMessageHelp([this] { shellServices->HH(QString()); });
   varUndo = std::make_unique<TVarUndo>(
       context, TVarUndo::THooks{[this](const QString &op) { MakeUndoValues(op); },
                                 [this] {
@@ -140,8 +147,10 @@ void TMainForm::Attach(std::unique_ptr<IMailQueue> s) {
   if (alarmPages && alarmPages->EmailPage())
     alarmPages->RebuildEmailPage(nullptr);
   mailQueue = std::move(s);
-  if (alarmPages)
+  if (alarmPages) {
     alarmPages->RebuildEmailPage(context.Data ? context.Data->Dm() : nullptr);
+    KeywordEmailPage();
+  }
 }
 void TMainForm::Attach(std::unique_ptr<IRecordEditor> s) {
   recordEditor = std::move(s);
@@ -182,8 +191,20 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   AttachEventHandlers(dm);
   AttachEmailHandlers(dm);
   hooks.TelefonPrioritas = [&dm] { TelefonPrioritas(dm); };
-  AttachValuesSetsHandlers(
-      Vars, dm, {[this] { run.PlcListBad = true; }, [this](const QString &text) { WErrorInfo(text); }});
+  // The variable table's rules; the hints of the built objects are their registry entries' texts.
+  // The designer's selection frame connects its repaint when it is built.
+  TValuesSetsHooks varHooks;
+  varHooks.MarkPlcListBad = [this] { run.PlcListBad = true; };
+  varHooks.WErrorInfo = [this](const QString &text) { WErrorInfo(text); };
+  varHooks.VisitMapControls = [this](const std::function<void(int, QString &)> &visit) {
+    for (const auto &c : MapControls.Items())
+      visit(c->VarID, c->Info);
+  };
+  varHooks.SetMapControlInfo = [this](int controlId, const QString &info) {
+    if (TMapControl *c = MapControls.FindID(controlId))
+      c->Info = info;
+  };
+  AttachValuesSetsHandlers(Vars, dm, std::move(varHooks));
   // The colour schemas: every row the start-up finds, then every row posted (a new project's
   // default schemas, written after the start-up's pass, come only so).
   ColorSchemaList.Clear();

@@ -11,6 +11,7 @@
 #include "RuntimeContext.h"
 #include "UserEvent.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +22,15 @@
 #include <cstdio>
 
 namespace tarvindo {
+
+TBasicShellServices::TBasicShellServices(TRuntimeContext &context, QWidget &window)
+    : context(context), window(window),
+      helpKeys(std::make_unique<THelpKeyFilter>([this](const QString &keyword) { HH(keyword); })) {
+  if (QCoreApplication *app = QCoreApplication::instance())
+    app->installEventFilter(helpKeys.get());
+}
+
+TBasicShellServices::~TBasicShellServices() = default;
 
 void TBasicShellServices::SetPagesChange() {
   TDataSet *settings = context.Data ? context.Data->SettingsT() : nullptr;
@@ -71,8 +81,7 @@ QTextBrowser *TBasicShellServices::HelpWindow() const {
 }
 
 void TBasicShellServices::HH(const QString &keyword) {
-  const QString path =
-      QDir(ProgramDir()).filePath(QStringLiteral("Help/") + keyword + QStringLiteral(".html"));
+  const QString path = HelpTopicPath(keyword);
   if (!helpWindow) {
     helpWindow = new QTextBrowser(&window);
     helpWindow->setObjectName(QStringLiteral("HelpWindow"));

@@ -2,9 +2,12 @@
 // grid views and pages, the user event log, the login and database choosers, help and reports.
 #pragma once
 
+#include "HelpServices.h"
+
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QTextBrowser;
@@ -36,6 +39,12 @@ class IShellServices {
   virtual QString ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) = 0;
   // The help handler of the windows.
   virtual void HH(const QString &keyword) = 0;
+  // Brings the user manual up to date from the web server and opens it.
+  virtual void DownloadHelpFile() = 0;
+  // Is a newer version published? Asked once, then answered from the cache NewIs.
+  virtual bool NewVersionAvailable() = 0;
+  // The update wizard of the about page.
+  virtual void UpdateBtnClick() = 0;
   // The system's internet connection is up.
   virtual bool IsInternetConnected() = 0;
   // The web update component's question: is a newer version published?
@@ -52,14 +61,15 @@ class IShellServices {
 };
 
 // The shell services built so far: the login and its rights check, the password box, the database
-// chooser, help, the user events and the settings' post. Still empty until the settings pages,
-// reports and the update check are built: the rights are not applied to pages and buttons
-// (BeallitasokEngedelyezese), and there are no grid views, report engine or update check. The
-// main form sets Admin100 and Admin90 itself.
+// chooser, help with F1, the manual, the update check, the user events and the settings' post.
+// Still empty until the settings pages and reports are built: the rights are not applied to pages
+// and buttons (BeallitasokEngedelyezese), and there are no grid views or report engine. The main
+// form sets Admin100 and Admin90 itself.
 class TBasicShellServices : public IShellServices {
  public:
-  // 'window' is the parent of the dialogs.
-  TBasicShellServices(TRuntimeContext &context, QWidget &window) : context(context), window(window) {}
+  // 'window' is the parent of the dialogs. F1 in any window of the application asks HH from now on.
+  TBasicShellServices(TRuntimeContext &context, QWidget &window);
+  ~TBasicShellServices() override;
 
   void BeallitasokEngedelyezese() override {}
   void ClearGridViews() override {}
@@ -74,12 +84,18 @@ class TBasicShellServices : public IShellServices {
   // The save dialog "Új adatbázis" for a new project file, the open dialog "Adatbázis megnyitása"
   // for an existing one.
   QString ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) override;
-  // The page "Help/" + keyword + ".html" of the program folder, in one help window.
+  // The page "Help/" + keyword + ".html" of the program folder (the index page when the topic
+  // has none), in one help window.
   void HH(const QString &keyword) override;
   QTextBrowser *HelpWindow() const;
+  // A failed size query is thrown to the program's error handler, and the manual is not opened.
+  void DownloadHelpFile() override;
+  bool NewVersionAvailable() override;
+  void UpdateBtnClick() override;
   // A default route that is up (NetworkState.h).
   bool IsInternetConnected() override;
-  bool NewVersionPublished() override { return false; }
+  // The signed version file of the publisher (WebUpdate.h); false without its address.
+  bool NewVersionPublished() override;
   void LoadReportLanguage() override {}
   void DetachReportDataSet(const QString &) override {}
   // The login dialog "Belépés" (UserForm.h).
@@ -91,6 +107,7 @@ class TBasicShellServices : public IShellServices {
   TRuntimeContext &context;
   QWidget &window;
   QPointer<QTextBrowser> helpWindow;
+  std::unique_ptr<THelpKeyFilter> helpKeys;
 };
 
 } // namespace tarvindo

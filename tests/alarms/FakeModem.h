@@ -12,6 +12,9 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 namespace tarvindo::test {
 
 // A piece the modem says: 'Bytes', 'DelayMs' after the piece before it (the first after the
@@ -165,5 +168,15 @@ class TFakeModem : public QObject {
   bool textBegins = false;
   QList<TSay> textReplies{{0, "\r\n+CMGS: 1\r\n\r\nOK\r\n"}};
 };
+
+// Starts a dialogue of the modem with 'start', which hands it a call-back, and waits until the
+// call-back has come; its value, or 'none' when it did not come within 'ms'.
+template <typename T>
+T Awaited(const std::function<void(std::function<void(T)>)> &start, T none, int ms = 120000) {
+  std::optional<T> got;
+  start([&got](T value) { got = value; });
+  WaitUntil([&got] { return got.has_value(); }, ms);
+  return got.value_or(none);
+}
 
 } // namespace tarvindo::test

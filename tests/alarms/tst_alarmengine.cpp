@@ -3,6 +3,9 @@
 // lines of the two lists and when the views get them, the texts in braces, the acknowledgement, the
 // e-mails, and the steps that a failure must not take down with it.
 #include "AlarmFixture.h"
+#include "BackupRepair.h"
+#include "DataStoreLink.h"
+#include "SqliteLock.h"
 
 #include <QtTest>
 
@@ -71,6 +74,8 @@ class TestAlarmEngine : public QObject {
   void conditions();
   void refusedStartRow_data() { kindColumn(); }
   void refusedStartRow();
+  void rowsWaitForTheDataStore_data();
+  void rowsWaitForTheDataStore();
   void afterPassStepsGoOn_data();
   void afterPassStepsGoOn();
   void afterPassError();
@@ -138,15 +143,16 @@ void TestAlarmEngine::conditions_data() {
     row("ExpOff: neither never ends")
         << AlarmCondition({{"ExpOff", "V2>0"}}) << true << "N---F" << startEnd << QStringList{"1", "0"} << ""
         << 0 << alarmSound << 2 << QVariant(1) << true;
-    // Started again inside the re-alarm guard: an event, whose row still says Alarm.
+    // Started again inside the re-alarm guard: an event, whose row still says Alarm; its end
+    // releases no alarm, so it leaves no Alarms row and sends no mail.
     row("restart inside the default guard")
         << AlarmCondition() << true << "NFmNF"
-        << QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"} << QStringList{"1", "0", "0"}
-        << "" << 1 << QStringList{"StartAlarmSound", "StartEventSound"} << 3 << QVariant(1) << true;
+        << QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"} << QStringList{"1", "0"} << ""
+        << 1 << QStringList{"StartAlarmSound", "StartEventSound"} << 2 << QVariant(1) << true;
     row("restart inside a set guard")
         << AlarmCondition({{"ReCanAlarmMin", 5}}) << true << "NFmNF"
-        << QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"} << QStringList{"1", "0", "0"}
-        << "" << 1 << QStringList{"StartAlarmSound", "StartEventSound"} << 3 << QVariant(1) << true;
+        << QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"} << QStringList{"1", "0"} << ""
+        << 1 << QStringList{"StartAlarmSound", "StartEventSound"} << 2 << QVariant(1) << true;
     row("restart after a set guard") << AlarmCondition({{"ReCanAlarmMin", 1}}) << true << "NFmNF"
                                      << QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"}
                                      << QStringList{"1", "0", "1", "0"} << "" << 0
@@ -239,6 +245,53 @@ void TestAlarmEngine::refusedStartRow() {
   QCOMPARE(rows[1], endId + QStringLiteral(" off NULL ") + endId);
   QVERIFY(f.ConditionColumn(1, "EventID").isNull());
   QCOMPARE(Active(f, 2), QStringLiteral("A"));
+}
+
+void TestAlarmEngine::rowsWaitForTheDataStore_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("reader"); // a reader holds the file; else the connection is lost
+  QTest::newRow("sqlite: a reader holds the file") << "sqlite" << true;
+  for (const QString &kind : kKinds)
+    QTest::newRow(qPrintable(kind + ": connection lost")) << kind << false;
+}
+
+// While the data store cannot take rows (a reader holds the SQLite file, or the connection is away)
+// the events' and alarms' rows wait, and once it is back they are written in their order with
+// their links: a start and end while away, and a start while away whose end comes after.
+void TestAlarmEngine::rowsWaitForTheDataStore() {
+  QFETCH(QString, kind);
+  QFETCH(bool, reader);
+  TARVINDO_NEED_BACKEND(kind);
+  TAlarmFixture f(kind);
+  f.Condition(1, AlarmCondition({{"ReCanAlarmMin", 1}}));
+  std::unique_ptr<test::TSqliteLock> lock;
+  if (reader) {
+    lock = std::make_unique<test::TSqliteLock>(DatabasePathOf(f.dm.ConnectData.ConnectionString()),
+                                               QStringLiteral("SELECT count(*) FROM Events"), "BEGIN");
+    QVERIFY(lock->Held());
+  } else {
+    f.dm.ConnectData.Close();
+    f.dm.DataStoreLink().Lost(QStringLiteral("ConnectData: a kapcsolat zárva"));
+    f.errors.clear();
+  }
+  Play(f, "NFhN");
+  QCOMPARE(Active(f, 1), QStringLiteral("A"));
+  if (reader) {
+    lock.reset();
+  } else {
+    QVERIFY(!f.dm.Table(QStringLiteral("EventsT")).Active() || f.dm.DataStoreLink().Reopening());
+    f.dm.DataStoreLink().OnReopenTimer();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.dm.DataStoreLink().Reopening(), 30000);
+  }
+  Play(f, "F");
+  QCOMPARE(f.EventRows(), (QStringList{"1 on 1 1", "2 off NULL 1", "3 on 1 3", "4 off NULL 3"}));
+  QCOMPARE(AlarmFlags(f), (QStringList{"1", "0", "1", "0"}));
+  QStringList errors = f.Errors();
+  errors.removeIf([](const QString &e) { return e.startsWith(QStringLiteral("A mentett adatokat")); });
+  QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('|'))));
+  // The store takes the rows of the next event at once.
+  Play(f, "hNF");
+  QCOMPARE(f.EventRows().size(), 6);
 }
 
 void TestAlarmEngine::afterPassStepsGoOn_data() {

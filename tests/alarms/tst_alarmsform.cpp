@@ -17,6 +17,7 @@
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "NyugtazasFeltetel.h"
+#include "PathEdits.h"
 #include "SpVoice.h"
 #include "SpeechSettings.h"
 #include "StartedProject.h"
@@ -179,18 +180,18 @@ void TestAlarmsForm::alarmSoundSettings() {
   page.AlarmSoundBtn->click();
   QCOMPARE(settings.State(), TDataSetState::Browse);
   QCOMPARE(column("AlarmSound").toString(), QStringLiteral("/hangok/sziréna.wav"));
-  QCOMPARE(page.AlarmSound->text(), QStringLiteral("/hangok/sziréna.wav"));
+  QCOMPARE(page.AlarmSound->Text(), QStringLiteral("/hangok/sziréna.wav"));
   page.EventSoundBtn->click();
   QCOMPARE(asked, (QStringList{"Riasztás hang|", "Esemény hang|"}));
   page.AlarmSoundBtn->click();
   QCOMPARE(asked.last(), QStringLiteral("Riasztás hang|/hangok/sziréna.wav"));
 
   // Typed and left: posted.
-  page.EventSound->setFocus();
-  page.EventSound->selectAll();
-  QTest::keyClicks(page.EventSound, QStringLiteral("csengo.ogg"));
+  page.EventSound->Edit->setFocus();
+  page.EventSound->Edit->selectAll();
+  QTest::keyClicks(page.EventSound->Edit, QStringLiteral("csengo.ogg"));
   QCOMPARE(settings.State(), TDataSetState::Edit);
-  emit page.EventSound->editingFinished();
+  emit page.EventSound->Edit->editingFinished();
   QCOMPARE(settings.State(), TDataSetState::Browse);
   QCOMPARE(column("EventSound").toString(), QStringLiteral("csengo.ogg"));
 
@@ -249,16 +250,22 @@ void TestAlarmsForm::soundsInTheMainForm() {
   settings.FieldByName("EventSound").SetAsString(tone);
   settings.FieldByName("AlarmNino").SetAsBoolean(true);
   settings.Post();
-  QCOMPARE(form.AlarmPages().AlarmSoundSettings()->AlarmSound->text(), tone);
+  QCOMPARE(form.AlarmPages().AlarmSoundSettings()->AlarmSound->Text(), tone);
   // The tests play once each, the alarm sound's on the event sound's player.
   form.AlarmPages().AlarmSoundSettings()->SpeedButton1->click();
   form.AlarmPages().AlarmSoundSettings()->SpeedButton2->click();
-  QTest::qWait(600);
+  // Played out, a third of a second each, however late they began.
+  QTRY_VERIFY_WITH_TIMEOUT(alarms.Sounds().MediaPlayer1.Mode() != TMediaPlayer::TMode::Playing &&
+                               alarms.Sounds().MediaPlayer2.Mode() != TMediaPlayer::TMode::Playing,
+                           60000);
   QCOMPARE(alarms.Sounds().PlayedCount, 0);
 
   alarms.Sounds().StartAlarmSound();
   QVERIFY(form.BeepTimer()->isActive());
-  QTest::qWait(1000);
+  // The siren starts at the timer's first tick; then it sounds a while (the recorder takes the
+  // samples at the wall clock's pace) before the form closes.
+  QTRY_VERIFY_WITH_TIMEOUT(alarms.Sounds().Beep.HasTone(), 60000);
+  QTest::qWait(200);
   const double close = recorder.Seconds();
   form.FormClose();
   QVERIFY(!form.BeepTimer()->isActive());
@@ -414,10 +421,12 @@ void TestAlarmsForm::speechSettings() {
   QCOMPARE(column("SpeechEngine").toString(), QStringLiteral("eSpeak-HU"));
   QCOMPARE(alarms.Voice().Voice(), QStringLiteral("eSpeak-HU"));
   QCOMPARE(page->ComboBox1->currentText(), QStringLiteral("eSpeak-HU"));
-  QVERIFY(alarms.Voice().Speaking());
+  // The test text is made beside the event loop and sounds once ready.
+  QVERIFY(WaitUntil([&] { return alarms.Voice().Speaking(); }, 10000));
   QVERIFY(WaitUntil([&] { return !alarms.Voice().Speaking(); }, 10000));
   WaitProcessingEvents(500);
   page->SpeechTestBtn->click();
+  QVERIFY(WaitUntil([&] { return alarms.Voice().Speaking(); }, 10000));
   QVERIFY(WaitUntil([&] { return !alarms.Voice().Speaking(); }, 10000));
   recorder.Finish();
   QCOMPARE(Sounding(recorder.Path(TSpVoice::Channel), 0.3).size(), 2);

@@ -93,7 +93,7 @@ void TestAlarmWindow::theWindow() {
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   for (const QSize size : {QSize(423, 285), QSize(600, 400)}) {
     form.resize(size);
-    QCoreApplication::processEvents();
+    QTRY_COMPARE(form.Memo1->geometry(), QRect(QPoint(0, 0), size));
     QCOMPARE(form.Memo1->geometry(), form.rect());
     const QRect b = form.CloseBtn->geometry();
     QVERIFY(form.rect().contains(b));

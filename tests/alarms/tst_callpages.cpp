@@ -3,6 +3,7 @@
 // tests on the number selected in the phone list, one of them against a modem played on a
 // pseudo-terminal.
 #include "AlarmFixture.h"
+#include "AudioOutput.h"
 #include "CallPages.h"
 #include "CallQueue.h"
 #include "FakeModem.h"
@@ -234,6 +235,16 @@ void TestCallPages::testCallDialsTheSelectedNumber() {
   QVERIFY(fake.Start());
   TIniFile(ProgramIniPath()).WriteString(QStringLiteral("GSM"), QStringLiteral("Port"), fake.Device());
   r.f.SetSetting("GsmModemAudCh", -1);
+  // A voice and an output to speak on: without them no call is dialled.
+  struct TSilentSink : IAudioSink {
+    bool Start(QIODevice &, QString &) override { return true; }
+    void Stop() override {}
+  };
+  r.f.alarms.Audio().SetSinkFactory([](const QString &, QString &) -> std::unique_ptr<IAudioSink> {
+    return std::make_unique<TSilentSink>();
+  });
+  r.f.SetSetting("SpeechEngine", QStringLiteral("eSpeak-HU+F3"));
+  r.f.alarms.CreateSpeechEngine();
   fake.Answer(QStringLiteral("ATD36301;"), {{20, "\r\nNO CARRIER\r\n"}});
   fake.AnswerAllOk();
   auto page = r.Page();

@@ -11,6 +11,7 @@
 #include "SpVoice.h"
 #include "WavRecorder.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -131,13 +132,14 @@ struct TScriptedQueue {
     links.RunTime = [&r] { return r.f.Engine().RunTime(); };
     links.Now = [&r] { return r.f.now; };
     links.Expand = [&r](const QString &text) { return r.f.alarms.ExpandAlarmText(text); };
-    links.Send = [this](bool sms, QString &text, const QString &number) {
+    links.Send = [this](bool sms, const QString &text, const QString &number,
+                        std::function<void(bool)> done) {
       this->r.f.run.TelefonSzabad = 0;
       sent << number + (sms ? QStringLiteral(" SMS ") : QStringLiteral(" call ")) + text;
       if (during)
         during();
       this->r.f.run.TelefonSzabad = 1;
-      return outcomes.isEmpty() ? true : outcomes.takeFirst();
+      done(outcomes.isEmpty() ? true : outcomes.takeFirst());
     };
     queue = std::make_unique<TCallQueue>(r.f.context, r.f.host, std::move(links));
   }
@@ -203,6 +205,7 @@ class TestCallQueue : public QObject {
   void rebuildDuringAttempt_data();
   void rebuildDuringAttempt();
   void newAlarmDuringCall();
+  void scanGoesOnWhileTheModemWaits();
 };
 
 void TestCallQueue::smsPieces_data() {
@@ -641,6 +644,83 @@ void TestCallQueue::newAlarmDuringCall() {
   recorder.Finish();
   QVERIFY(recorder.HasChannel(TSpVoice::Channel));
   QCOMPARE(r.f.errors, QStringList());
+}
+
+// A call whose "ATD" the modem leaves unanswered for the whole 40 s: the after-scan chain that
+// started it returns at once and runs every cycle meanwhile, never inside itself; the call then
+// ends unanswered with its "ATH" and is logged as failed.
+void TestCallQueue::scanGoesOnWhileTheModemWaits() {
+  QTemporaryDir dir;
+  TWavRecorder recorder(dir.path());
+  TQueueRig r(QStringLiteral("sqlite"), true);
+  r.f.alarms.Audio().SetSinkFactory(recorder.Factory());
+  r.f.SetSetting("SpeechEngine", QStringLiteral("eSpeak-HU+F3"));
+  r.f.SetSetting("GsmModemAudCh", -1);
+  TFakeModem fake;
+  QVERIFY(fake.Start());
+  TIniFile(ProgramIniPath()).WriteString(QStringLiteral("GSM"), QStringLiteral("Port"), fake.Device());
+  r.f.alarms.CreateSpeechEngine();
+  fake.Answer(QStringLiteral("ATD36301;"), {});
+  fake.AnswerAllOk();
+  r.f.alarms.Calls().QueueCall(r.f.now, 1, 1, false, QStringLiteral("36301"), QStringLiteral("Kazán hiba"),
+                               true);
+
+  // The chain's last step counted, with how deep it runs inside itself.
+  struct TDepthHost : TCycleHost {
+    using TCycleHost::TCycleHost;
+    void HandlePhone() override {
+      ++depth;
+      deepest = std::max(deepest, depth);
+      TCycleHost::HandlePhone();
+      --depth;
+      ++chains;
+    }
+    int depth = 0;
+    int deepest = 0;
+    int chains = 0;
+  } host(r.f.alarms);
+  TRuntimeEngineStandIn engine;
+  r.f.run.StartUpTime = r.f.now;
+  TScanCycle cycle(host, r.f.context, engine);
+  cycle.SetClock([&r] { return r.f.now; });
+  cycle.SetErrorReporter([&r](const QString &t) { r.f.errors << t; });
+  bool stop = false;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 lastChain = -1;
+  qint64 longestGap = 0;
+  int chainsAtDial = -1;
+  int chainsWhileWaiting = 0;
+  QObject context;
+  std::function<void()> tick = [&] {
+    if (stop)
+      return;
+    QTimer::singleShot(100, &context, tick);
+    r.f.now = r.f.now.addMSecs(100);
+    cycle.WMScanDone(1);
+    const qint64 at = clock.elapsed();
+    if (lastChain >= 0)
+      longestGap = std::max(longestGap, at - lastChain);
+    lastChain = at;
+    const bool dialled = fake.Received.contains(QStringLiteral("ATD36301;"));
+    if (dialled && chainsAtDial < 0)
+      chainsAtDial = host.chains;
+    if (dialled && !fake.Received.contains(QStringLiteral("ATH")))
+      chainsWhileWaiting = host.chains - chainsAtDial;
+    stop = !r.CallDone().isEmpty();
+  };
+  tick();
+  // While the modem waits for the answer, the chain goes on.
+  QVERIFY(WaitUntil([&] { return chainsWhileWaiting >= 50 || stop; }, 60000));
+  QVERIFY(!fake.Received.contains(QStringLiteral("ATH")));
+  QVERIFY(WaitUntil([&] { return stop; }, 90000));
+  qInfo("chains while the modem waited: %d, longest gap between chains: %lld ms", chainsWhileWaiting,
+        longestGap);
+  QCOMPARE(host.deepest, 1);
+  QCOMPARE(fake.Commands().mid(fake.Commands().indexOf(QStringLiteral("ATD36301;"))),
+           (QStringList{"ATD36301;", "ATH"}));
+  QCOMPARE(r.CallDone(), QStringList{"36301 call failed Kazán hiba"});
+  QVERIFY(r.f.alarms.Modem().Log().Lines().contains(QStringLiteral("A telefont nem vették fel.")));
 }
 
 QTEST_MAIN(TestCallQueue)

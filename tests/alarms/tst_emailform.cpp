@@ -158,7 +158,7 @@ void TestEmailForm::emailPage() {
     auto *maps = qobject_cast<QComboBox *>(edit.Editor(QStringLiteral("MapID")));
     for (int i = 0; maps && i < maps->count(); ++i)
       offered << maps->itemText(i);
-    edit.CancelBtn->click();
+    edit.EscBtn->click();
   });
   page->findChild<QPushButton *>(QStringLiteral("NewMailBtn"))->click();
   QVERIFY2(offered.contains(QStringLiteral("Szabad")) && offered.contains(QStringLiteral("Nulla")) &&

@@ -441,14 +441,31 @@ void TestEmailQueue::countAndSend() {
   QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 }
 
-// A sender that is not there: nothing said, NewEmail stays, so the next minute tries again.
+// A sender that cannot be started: said with its file's name, once an hour while it stays so;
+// NewEmail stays, so the next minute tries again. A start in between begins the hour anew.
 void TestEmailQueue::senderMissing() {
   TMailFixture f(QStringLiteral("sqlite"));
+  const QString missing = f.dir.filePath(QStringLiteral("nincs-kuldo"));
+  f.MailSender(missing);
   f.SentRow(false);
-  f.run.NewEmail = true;
-  f.queue.SendEmail();
+  const QString report = QStringLiteral("Az email küldő program nem indítható: ") + missing;
+  const auto minute = [&f] {
+    f.run.NewEmail = true;
+    f.queue.SendEmail();
+    f.now = f.now.addSecs(60);
+  };
+  for (int i = 0; i < 60; ++i)
+    minute();
   QVERIFY(f.run.NewEmail);
-  QVERIFY(f.errors.isEmpty());
+  QCOMPARE(f.errors, QStringList{report});
+  minute();
+  QCOMPARE(f.errors, (QStringList{report, report}));
+  // It starts again, then fails again: said at once.
+  f.MailSender(QStringLiteral(RECORD_START));
+  minute();
+  f.MailSender(missing);
+  minute();
+  QCOMPARE(f.errors, (QStringList{report, report, report}));
 }
 
 // "Újra küldés" makes the row unsent.

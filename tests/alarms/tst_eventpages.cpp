@@ -276,7 +276,7 @@ void TestEventPages::copyCondition() {
   const int g = p.EventGroup(QStringLiteral("Kazán"));
   const int id = p.Condition(
       {{"EventGroupID", g}, {"ExpOn", "V1>0"}, {"StrOn", "Forró"}, {"AlarmOn", true}, {"MapID", 1}});
-  TRecordEditorStandIn editor;
+  TRecordEditor editor;
   TBuilderHost host;
   TEventSettings page(*p.dm, editor, host);
   QString shown;
@@ -360,7 +360,7 @@ void TestEventPages::eventPage() {
   const int g = p.EventGroup(QStringLiteral("Kazán"));
   p.Condition({{"EventGroupID", g}, {"ExpOn", "V1>0"}, {"StrOn", "Szivattyú hiba"}});
   p.Condition({{"EventGroupID", g}, {"ExpOn", "V2>0"}, {"StrOn", "Kazán túlmelegedés"}});
-  TRecordEditorStandIn editor;
+  TRecordEditor editor;
   TBuilderHost host;
   TEventSettings page(*p.dm, editor, host);
   page.show();
@@ -421,7 +421,7 @@ void TestEventPages::gridChangeReachesEngine() {
   x.FieldByName("AlarmStarted").SetAsBoolean(true);
   x.FieldByName("EventXOn").SetAsInteger(4);
   x.Post();
-  TRecordEditorStandIn editor;
+  TRecordEditor editor;
   TBuilderHost host;
   TEventSettings page(*p.dm, editor, host);
   QAbstractItemModel *rows = page.EventSetView->model();
@@ -467,7 +467,7 @@ void TestEventPages::deleteEventGroup() {
   p.Condition({{"EventGroupID", g}, {"ExpOn", "V1>0"}});
   if (withEvents)
     p.Append("EventsT", {{"EventGroupID", g}, {"EventStr", "Kazán hiba"}});
-  TRecordEditorStandIn editor;
+  TRecordEditor editor;
   TBuilderHost host;
   TEventSettings page(*p.dm, editor, host);
   QStringList asked;
@@ -497,7 +497,7 @@ void TestEventPages::telefonTab() {
   const int boiler = p.EventGroup(QStringLiteral("Kazán"));
   const int duty = p.Append("TelefonGroupT", {{"TelefonGroup", "Ügyelet"}});
   const int managers = p.Append("TelefonGroupT", {{"TelefonGroup", "Vezetők"}});
-  TRecordEditorStandIn editor(nullptr, [&p](const QString &c) { return &p.dm->DataSet(c); });
+  TRecordEditor editor(nullptr, [&p](const QString &c) { return &p.dm->DataSet(c); });
   TTelefonTab page(*p.dm, editor);
   page.show();
   QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -557,7 +557,7 @@ void TestEventPages::telefonTab() {
   QCOMPARE(links->rowCount(), 1);
   QCOMPARE(Cell(page.CallEventGroupView, 0, QStringLiteral("Esemény csoport")).data().toString(),
            QStringLiteral("Kazán"));
-  QVERIFY(links->setData(Cell(page.CallEventGroupView, 0, QStringLiteral("Active")), Qt::Unchecked,
+  QVERIFY(links->setData(Cell(page.CallEventGroupView, 0, QStringLiteral("Aktív")), Qt::Unchecked,
                          Qt::CheckStateRole));
   QCOMPARE(p.Scalar(p.dm->Connection,
                     QStringLiteral("SELECT Active FROM TelEventLink WHERE TelefonGroupID = ? AND "
@@ -581,7 +581,7 @@ void TestEventPages::telefonTab() {
 // dialog's builder is the form's, and detaching the data module removes the pages.
 void TestEventPages::mainForm() {
   TMainForm form;
-  struct TRecordingEditor : TRecordEditorStandIn {
+  struct TRecordingEditor : TRecordEditor {
     bool TorzsNewRecord(TDataSet &dataSet) override {
       calls << dataSet.Name();
       return false;

@@ -134,6 +134,16 @@ struct TModemRig : TDataStoreFixture {
     return arrived;
   }
   int Reports(const QString &text) const { return int(errors.count(text)); }
+  // A wait of the modem, to its end: its outcome, -1 when it did not end.
+  int Wait(const QString &command, const QString &answer, int len) {
+    return Awaited<int>(
+        [&](std::function<void(int)> done) { modem.WaitForGSMOK(command, answer, len, done); }, -1);
+  }
+  // The modem started, its dialogue run to its end.
+  bool StartModem() {
+    modem.StartModem();
+    return WaitUntil([this] { return !modem.InDialogue(); }, 20000);
+  }
 };
 
 QByteArray Ring(const QString &number) {
@@ -275,7 +285,7 @@ void TestGsmModem::waitForGsmOk() {
   r.modem.GSMAT = 5;
   QElapsedTimer elapsed;
   elapsed.start();
-  QCOMPARE(r.modem.WaitForGSMOK(QStringLiteral("AT"), QStringLiteral("OK"), len), result);
+  QCOMPARE(r.Wait(QStringLiteral("AT"), QStringLiteral("OK"), len), result);
   if (result == 0)
     QVERIFY(elapsed.elapsed() >= 1000 * len);
   QVERIFY(r.fake.Received.size() >= ignored + 1);
@@ -295,7 +305,7 @@ void TestGsmModem::waitEndsWhenTheFormCloses() {
   QTimer::singleShot(50, [&r] { r.run.FInFormClose = true; });
   QElapsedTimer elapsed;
   elapsed.start();
-  QCOMPARE(r.modem.WaitForGSMOK(QStringLiteral("AT"), QStringLiteral("OK"), 3), 0);
+  QCOMPARE(r.Wait(QStringLiteral("AT"), QStringLiteral("OK"), 3), 0);
   QVERIFY(elapsed.elapsed() < 2000);
 }
 
@@ -332,7 +342,7 @@ void TestGsmModem::startModem() {
     if (c != unanswered)
       r.fake.Answer(c, {{10, "\r\nOK\r\n"}});
   r.modem.GSMAT = 7;
-  r.modem.StartModem();
+  QVERIFY(r.StartModem());
   QCOMPARE(r.fake.Commands(), commands);
   QCOMPARE(r.errors, reports);
   QCOMPARE(r.modem.GSMAT, 0);
@@ -372,7 +382,7 @@ void TestGsmModem::portsThatDoNotOpen() {
   // A bad speed is said and the default taken.
   ini.WriteString("GSM", "BaudRate", "gyors");
   r.fake.AnswerAllOk();
-  r.modem.StartModem();
+  QVERIFY(r.StartModem());
   QCOMPARE(r.Errors(report).size(), 1);
   QVERIFY(r.Errors(report).front().size() > report.size()); // with the reason
   QCOMPARE(r.Errors("Hibás soros port beállítás az ini fájlban: [GSM] BaudRate=gyors").size(), 1);
@@ -413,7 +423,7 @@ void TestGsmModem::keepAliveAndReset() {
   QVERIFY(r.ready);
   r.Set("GsmModemReset", reset && !relayOpenedByDuty);
   r.fake.AnswerAllOk();
-  r.modem.StartModem();
+  QVERIFY(r.StartModem());
   QCOMPARE(r.fake.Commands(), (QStringList{"AT", "AT+CLIP=1", "AT+CMGF=1", "AT+CNMI=2,2,0,0,1"}));
   QVERIFY(r.relay.WaitForBytes(reset && !relayOpenedByDuty ? 2 : 0));
   r.Set("GsmModemReset", reset);
@@ -441,11 +451,20 @@ void TestGsmModem::keepAliveAndReset() {
     r.now = r.now.addSecs(1);
     duties.PeriodicDuties();
     const QString at = QString::number(second) + QLatin1Char(' ');
-    const qsizetype expected = timeline.filter(QRegularExpression(QLatin1Char('^') + at)).size();
+    const QStringList thisSecond = timeline.filter(QRegularExpression(QLatin1Char('^') + at));
+    const qsizetype expected = thisSecond.size();
+    // The relay's bytes of this second, which may come apart (its switch-on command follows its
+    // initialising one after 10 ms).
+    qsizetype relayExpected = 0;
+    for (const QString &line : thisSecond)
+      if (line.startsWith(at + QStringLiteral("relay ")))
+        relayExpected = line.mid(at.size() + 6).split(QLatin1Char(' ')).size();
+    // The restart's dialogue runs on the modem's timers: the second ends with it.
     WaitUntil(
         [&] {
           qsizetype n = r.fake.Received.size() - commands + (r.relay.Received.size() > relayBytes ? 1 : 0);
-          return n >= expected;
+          return n >= expected && r.relay.Received.size() - relayBytes >= relayExpected &&
+                 !r.modem.InDialogue();
         },
         kit::PtyWaitMs);
     WaitProcessingEvents(10);

@@ -169,15 +169,15 @@ class TestMailSender : public QObject {
  private slots:
   void cleanupTestCase() { TPgTestDatabase::Drop(); }
 
-  // One e-mail per start, oldest first, with what the row holds, accents and attachments whole;
-  // a row with Processed empty goes too; nothing goes once every row is processed. The plain
-  // password of an old project logs in and is stored sealed.
-  void sendsOnePerStart_data() {
+  // Every waiting e-mail in one start, oldest first, with what the row holds, accents and
+  // attachments whole; a row with Processed empty goes too; nothing goes once every row is
+  // processed. The plain password of an old project logs in and is stored sealed.
+  void sendsEveryWaitingRow_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("sqlite") << QStringLiteral("sqlite");
     QTest::newRow("pg") << QStringLiteral("pg");
   }
-  void sendsOnePerStart() {
+  void sendsEveryWaitingRow() {
     QFETCH(QString, kind);
     TARVINDO_NEED_BACKEND(kind);
     TSmtpPeer peer;
@@ -208,9 +208,9 @@ class TestMailSender : public QObject {
 
     const qsizetype logBefore = s.Log().size();
     QCOMPARE(s.Run(), 0);
-    QList<QJsonObject> m = peer.Messages();
-    QCOMPARE(m.size(), 1);
-    QCOMPARE(s.Processed(), QStringLiteral("1-1"));
+    const QList<QJsonObject> m = peer.Messages();
+    QCOMPARE(m.size(), 2);
+    QCOMPARE(s.Processed(), QStringLiteral("111"));
     QCOMPARE(m[0][QStringLiteral("from")].toString(), kFrom);
     QCOMPARE(m[0][QStringLiteral("rcpt")].toArray(), QJsonArray{QStringLiteral("elso@example.com")});
     QCOMPARE(m[0][QStringLiteral("subject")].toString(),
@@ -233,10 +233,6 @@ class TestMailSender : public QObject {
     QVERIFY(IsSealedSecret(stored));
     QCOMPARE(OpenSecret(stored), kPassword);
 
-    QCOMPARE(s.Run(), 0);
-    m = peer.Messages();
-    QCOMPARE(m.size(), 2);
-    QCOMPARE(s.Processed(), QStringLiteral("111"));
     QCOMPARE(m[1][QStringLiteral("rcpt")].toArray(),
              (QJsonArray{QStringLiteral("masodik@example.com"), QStringLiteral("harmadik@example.com"),
                          QStringLiteral("negyedik@example.com")}));
@@ -255,14 +251,14 @@ class TestMailSender : public QObject {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("delivers") << QString() << QStringLiteral("10") << QString();
+    QTest::newRow("delivers") << QString() << QStringLiteral("11") << QString();
     QTest::newRow("refused recipient")
         << QStringLiteral("refuse") << QStringLiteral("01") << QStringLiteral("SentEmail ID 1) nem ment el");
     QTest::newRow("wrong password") << QStringLiteral("wrong-password") << QStringLiteral("00")
                                     << QStringLiteral("SentEmail ID 2) nem ment el");
     QTest::newRow("certificate of another host") << QStringLiteral("other-cert") << QStringLiteral("00")
                                                  << QStringLiteral("SentEmail ID 2) nem ment el");
-    QTest::newRow("each reply after 300 ms") << QStringLiteral("slow") << QStringLiteral("10") << QString();
+    QTest::newRow("each reply after 300 ms") << QStringLiteral("slow") << QStringLiteral("11") << QString();
     QTest::newRow("server stops answering")
         << QStringLiteral("stall") << QStringLiteral("00") << QStringLiteral("SentEmail ID 2) nem ment el");
     QTest::newRow("server stopped") << QStringLiteral("stopped") << QStringLiteral("00")
@@ -277,7 +273,7 @@ class TestMailSender : public QObject {
     // The station's own start-up repairs a file marked damaged and makes a missing project; the
     // sender, which runs beside the station, does neither.
     QTest::newRow("project marked for repair")
-        << QStringLiteral("repair-mark") << QStringLiteral("10") << QString();
+        << QStringLiteral("repair-mark") << QStringLiteral("11") << QString();
     QTest::newRow("project missing") << QStringLiteral("missing-project") << QStringLiteral("00")
                                      << QStringLiteral("A projekt adatbázisa nem létezik");
   }

@@ -122,7 +122,8 @@ void TestModemForm::phoneBoxes() {
       QCOMPARE(none.asked, QStringList());
     }
     QVERIFY(form.AlarmPages().Telefonalhat().isChecked() && form.AlarmPages().SMStKuldhet().isChecked());
-    QCOMPARE(fake.Commands(), dialogue);
+    // The start-up dialogue runs on the modem's timers.
+    QTRY_COMPARE_WITH_TIMEOUT(fake.Commands(), dialogue, 20000);
 
     {
       TQuestionWatch cancel(QMessageBox::Cancel);
@@ -164,7 +165,7 @@ void TestModemForm::phoneBoxes() {
   form.AlarmPages().SMStKuldhet().click();
   QCOMPARE(yes.asked, QStringList{"Engedélyezi az SMS küldéseket?"});
   QVERIFY(form.AlarmPages().SMStKuldhet().isChecked());
-  QCOMPARE(fake.Commands(), dialogue);
+  QTRY_COMPARE_WITH_TIMEOUT(fake.Commands(), dialogue, 20000);
   QVERIFY(ModemOf(form).GsmOpen());
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
 }

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -76,7 +77,7 @@ struct TPageFixture : TStartedProject {
     return out;
   }
 
-  TRecordEditorStandIn editor{nullptr, [this](const QString &c) { return &dm->DataSet(c); }};
+  TRecordEditor editor{nullptr, [this](const QString &c) { return &dm->DataSet(c); }};
   TSavedVarChooser chooser;
   TDesignTarget target;
   std::function<QString()> save = [] { return QStringLiteral("/tmp/none.csv"); };
@@ -116,8 +117,9 @@ void TestMonitorPage::monitorsThroughRecordEditor() {
            (QStringList{"Új Monitor csoport", "Javít", "Töröl", "Teszt fájl", "Változó hozzáadás", "Töröl"}));
 
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) {
-    qobject_cast<QLineEdit *>(edit.Editor(QStringLiteral("MonitorName")))
-        ->setText(QStringLiteral("Kazánház"));
+    // A name of 100 characters is edited in a memo.
+    qobject_cast<QPlainTextEdit *>(edit.Editor(QStringLiteral("MonitorName")))
+        ->setPlainText(QStringLiteral("Kazánház"));
     auto *intervall = qobject_cast<QComboBox *>(edit.Editor(QStringLiteral("Intervall")));
     intervall->setCurrentIndex(intervall->findText(QStringLiteral("7 nap")));
     auto *format = qobject_cast<QComboBox *>(edit.Editor(QStringLiteral("Formatum")));
@@ -134,7 +136,8 @@ void TestMonitorPage::monitorsThroughRecordEditor() {
   QCOMPARE(f.Column(f.page.MonitorView, 3), QStringList{"xls"});
 
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) {
-    qobject_cast<QLineEdit *>(edit.Editor(QStringLiteral("MonitorName")))->setText(QStringLiteral("Kút"));
+    qobject_cast<QPlainTextEdit *>(edit.Editor(QStringLiteral("MonitorName")))
+        ->setPlainText(QStringLiteral("Kút"));
     edit.OkBtn->click();
   });
   f.Click("EditMonitorBtn");
@@ -276,7 +279,7 @@ void TestMonitorPage::mainForm() {
           ->tabText(
               Part<QTabWidget>(form, "SetPages")->indexOf(form.AlarmPages().MonitorPage()->parentWidget())),
       QStringLiteral("Adat monitor"));
-  fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.CancelBtn->click(); });
+  fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.EscBtn->click(); });
   form.AlarmPages().MonitorPage()->findChild<QPushButton *>(QStringLiteral("NewMonitorBtn"))->click();
   QCoreApplication::sendPostedEvents(&form);
   QCOMPARE(designer->entered, 1);

@@ -9,12 +9,15 @@
 #include "SettingSecret.h"
 #include "SmsGateway.h"
 #include "TestCa.h"
+#include "WavRecorder.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QtTest>
+
+#include <optional>
 
 using namespace tarvindo;
 using namespace tarvindo::test;
@@ -47,8 +50,19 @@ struct TSmsRig {
   }
   QStringList Log() { return f.alarms.Modem().Log().Lines(); }
   bool Send(const QString &text) {
-    QString t = text;
-    return f.alarms.SendSMS(t, kNumber);
+    return Awaited<bool>([&](std::function<void(bool)> done) { f.alarms.SendSMS(text, kNumber, done); },
+                         false);
+  }
+  // Through the gateway, waited for until it answers.
+  bool SendGateway(const QString &text) {
+    std::optional<bool> sent;
+    f.alarms.SendGatewaySms(text, kNumber, [&sent](bool ok) { sent = ok; });
+    if (!WaitUntil([&sent] { return sent.has_value(); }, 60000))
+      qWarning("the gateway's answer did not come");
+    return sent.value_or(false);
+  }
+  void Ini(const QString &key, const QString &value) {
+    TIniFile(ProgramIniPath()).WriteString(QStringLiteral("Installation"), key, value);
   }
 
   TAlarmFixture f{QStringLiteral("sqlite")};
@@ -127,6 +141,10 @@ class TestSms : public QObject {
   void gateway_data();
   void gateway();
   void gatewayTimeout();
+  void gatewayClosesUnanswered();
+  void gatewayCaFile_data();
+  void gatewayCaFile();
+  void callsGoOnWhileTheGatewayWaits();
 };
 
 void TestSms::modemText_data() {
@@ -262,6 +280,7 @@ void TestSms::smsRequest() {
   r.f.run.TelefonSzabad = 1;
   for (int i = 0; i < 6; ++i)
     r.f.alarms.HandlePhone();
+  QVERIFY(WaitUntil([&r] { return !r.f.alarms.Calls().ModemBusy(); }, 20000));
   QCOMPARE(r.fake.Texts, sent.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{sent});
   if (!sent.isEmpty())
     QCOMPARE(r.fake.Commands().last(), QStringLiteral("AT+CMGS=\"36301234567\""));
@@ -306,8 +325,7 @@ void TestSms::gateway() {
   r.f.SetSetting("SeeMeKey", kKey);
   r.f.alarms.InternetConnected = [] { return true; };
   const QString text = QStringLiteral("Kazán & szivattyú: +5 °C = hiba #2\nÁrvíztűrő");
-  QCOMPARE(r.Send(text), sent);
-  QCOMPARE(r.f.run.TelefonSzabad, 1);
+  QCOMPARE(r.SendGateway(text), sent);
   const QStringList log = r.Log();
   QVERIFY2(log.contains(line), qPrintable(log.join(u'|')));
   QVERIFY(log.contains(QStringLiteral("url: https://127.0.0.1:%1/send?key=&message=").arg(g.port) +
@@ -350,16 +368,117 @@ void TestSms::gatewayTimeout() {
   r.f.SetSetting("SeeMeUrl", g.Url());
   r.f.SetSetting("SeeMeKey", kKey);
   r.f.alarms.InternetConnected = [] { return true; };
-  r.f.alarms.GatewayTimeoutSec = 1;
-  QVERIFY(!r.Send(QStringLiteral("Kazán hiba")));
+  r.Ini(QStringLiteral("SeeMeTimeOut"), QStringLiteral("1"));
+  QVERIFY(!r.SendGateway(QStringLiteral("Kazán hiba")));
   QVERIFY2(r.Log().join(u'|').contains(QStringLiteral("Request done, error #")),
            qPrintable(r.Log().join(u'|')));
   QVERIFY(!r.Log().join(u'|').contains(QStringLiteral("TitkosKulcs")));
   QCOMPARE(g.Queries().size(), 1);
   // Without an internet connection nothing is tried.
   r.f.alarms.InternetConnected = [] { return false; };
-  QVERIFY(!r.Send(QStringLiteral("Kazán hiba")));
+  QVERIFY(!r.SendGateway(QStringLiteral("Kazán hiba")));
   QCOMPARE(g.Queries().size(), 1);
+}
+
+// A gateway that reads the request and closes the connection without an answer: the SMS fails at
+// once, sent one time only, and stays queued.
+void TestSms::gatewayClosesUnanswered() {
+  TGateway g;
+  QVERIFY(g.ready);
+  QVERIFY(g.Start(QStringLiteral("good")));
+  QVERIFY(g.Control(QStringLiteral("close")));
+  g.TrustCa();
+  TSmsRig r;
+  r.f.SetSetting("SeeMeSms", true);
+  r.f.SetSetting("SeeMeUrl", g.Url());
+  r.f.SetSetting("SeeMeKey", kKey);
+  r.f.alarms.InternetConnected = [] { return true; };
+  QVERIFY(!r.SendGateway(QStringLiteral("Kazán hiba")));
+  QVERIFY2(r.Log().contains(QStringLiteral("Request done, error #2")), qPrintable(r.Log().join(u'|')));
+  // A resend would have come at once: the gateway would have taken the SMS twice by now.
+  WaitProcessingEvents(500);
+  QCOMPARE(g.Queries().size(), 1);
+}
+
+// The gateway's certificate checked against the CA file of the ini file instead of the system's.
+void TestSms::gatewayCaFile_data() {
+  QTest::addColumn<QString>("caFile");
+  QTest::addColumn<bool>("sent");
+  QTest::addColumn<QString>("line");
+  QTest::newRow("the test CA") << "ca" << true << "result=OK";
+  QTest::newRow("none: the system's") << "" << false << "Request done, error #6";
+  QTest::newRow("a file that is not there")
+      << "missing" << false
+      << "Hiba SeeMe sms feladásakor. a CA fájl nem olvasható vagy nincs benne tanúsítvány: ";
+}
+
+void TestSms::gatewayCaFile() {
+  QFETCH(QString, caFile);
+  QFETCH(bool, sent);
+  QFETCH(QString, line);
+  TGateway g;
+  QVERIFY(g.ready);
+  QVERIFY(g.Start(QStringLiteral("good")));
+  QVERIFY(g.Control(QStringLiteral("answer result=OK")));
+  TSmsRig r;
+  r.f.SetSetting("SeeMeSms", true);
+  r.f.SetSetting("SeeMeUrl", g.Url());
+  r.f.SetSetting("SeeMeKey", kKey);
+  r.f.alarms.InternetConnected = [] { return true; };
+  const QString file = caFile == QLatin1String("ca")        ? g.CaFile()
+                       : caFile == QLatin1String("missing") ? r.f.dir.filePath(QStringLiteral("nincs.pem"))
+                                                            : QString();
+  r.Ini(QStringLiteral("SeeMeCaFile"), file);
+  QCOMPARE(r.SendGateway(QStringLiteral("Kazán hiba")), sent);
+  const QString log = r.Log().join(u'|');
+  QVERIFY2(log.contains(caFile == QLatin1String("missing") ? line + file : line), qPrintable(log));
+  QCOMPARE(g.Queries().size(), sent ? 1 : 0);
+}
+
+// A gateway that takes a request and never answers holds its SMS, and only it: the call queued
+// behind the SMS is dialled, spoken and logged meanwhile.
+void TestSms::callsGoOnWhileTheGatewayWaits() {
+  TGateway g;
+  QVERIFY(g.ready);
+  QVERIFY(g.Start(QStringLiteral("good")));
+  QVERIFY(g.Control(QStringLiteral("silent")));
+  g.TrustCa();
+  QTemporaryDir dir;
+  TWavRecorder recorder(dir.path());
+  TSmsRig r;
+  QVERIFY(r.ready);
+  r.fake.AnswerAllOk();
+  r.f.alarms.Audio().SetSinkFactory(recorder.Factory());
+  r.f.SetSetting("SpeechEngine", QStringLiteral("eSpeak-HU+F3"));
+  r.f.SetSetting("SpeechSpeed", 10);
+  r.f.SetSetting("GsmModemAudCh", -1);
+  r.f.alarms.CreateSpeechEngine();
+  r.f.SetSetting("SeeMeSms", true);
+  r.f.SetSetting("SeeMeUrl", g.Url());
+  r.f.SetSetting("SeeMeKey", kKey);
+  r.f.alarms.InternetConnected = [] { return true; };
+  TCallQueue &queue = r.f.alarms.Calls();
+  queue.QueueCall(r.f.now, 1, 1, true, kNumber, QStringLiteral("Kazán hiba"), false);
+  queue.QueueCall(r.f.now, 1, 1, false, kNumber, QStringLiteral("Kazán hiba"), false);
+  r.f.run.TelefonSzabad = 1;
+  QTimer duty;
+  QObject::connect(&duty, &QTimer::timeout, [&r] { r.f.alarms.HandlePhone(); });
+  duty.start(50);
+  QVERIFY(WaitUntil([&r] { return r.fake.Received.contains(QStringLiteral("ATH")); }, 60000));
+  QVERIFY(WaitUntil([&queue] { return !queue.ModemBusy(); }, 20000));
+  duty.stop();
+  QVERIFY(r.fake.Received.contains(QStringLiteral("ATD") + kNumber + QLatin1Char(';')));
+  QCOMPARE(g.Queries().size(), 1);
+  QVERIFY(queue.GatewayBusy());
+  const TSqlDialect d = r.f.Data().Dialect();
+  QSqlQuery q =
+      r.f.Data().Exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                          .arg(QuoteIdent(QStringLiteral("SMS"), d), QuoteIdent(QStringLiteral("Done"), d),
+                               QuoteIdent(QStringLiteral("CallDone"), d)));
+  QVERIFY(q.next());
+  QVERIFY(!q.value(0).toBool());
+  QVERIFY(q.value(1).toBool());
+  QVERIFY(!q.next());
 }
 
 QTEST_MAIN(TestSms)

@@ -150,6 +150,7 @@ class TestVoiceCall : public QObject {
   void call();
   void incomingCall_data();
   void incomingCall();
+  void speechTest();
 };
 
 void TestVoiceCall::rateScale_data() {
@@ -290,10 +291,14 @@ void TestVoiceCall::call_data() {
   QTest::newRow("no audio channel command")
       << -1 << f3 << TOutput::Recorder << ok << QStringList{"AT", "AT+COLP=1", atd, "ATH"} << 3
       << "Start speech..." << true << "";
-  QTest::newRow("no voice") << 1 << "eSpeak-NINCS" << TOutput::Recorder << ok << answered << 0
-                            << "Start speech..." << false << "Hiba híváskor. ";
+  // Speech that cannot sound: nobody is rung to hear silence.
+  const QString noSpeech = QStringLiteral("A beszéd nem játszható le, a hívás elmarad.");
+  const QString noSpeechReport =
+      QStringLiteral("Hiba híváskor. A beszéd nem játszható le, ezért a hívás elmarad: ");
+  QTest::newRow("no voice") << 1 << "eSpeak-NINCS" << TOutput::Recorder << ok << QStringList() << 0
+                            << noSpeech << false << noSpeechReport;
   QTest::newRow("an output that cannot play")
-      << 1 << f3 << TOutput::None << ok << answered << 0 << "Start speech..." << false << "Hiba híváskor. ";
+      << 1 << f3 << TOutput::None << ok << QStringList() << 0 << noSpeech << false << noSpeechReport;
   // Each repetition waits its passes out, the voice is chosen anew, and the call goes on.
   QTest::newRow("a speech that never ends")
       << 1 << f3 << TOutput::Hung << ok << answered << 0 << "Hívás idő túlfutás hiba." << true << "";
@@ -338,16 +343,42 @@ void TestVoiceCall::call() {
     highest = std::max(highest, r.f.run.TelefonSzabad);
   });
   duty.start(50);
-  QString text = QStringLiteral("Kazán hiba.");
-  const bool called = r.f.alarms.Hivas(text, kNumber);
+  const QString text = QStringLiteral("Kazán hiba.");
+  // The duty stops with the call's end, before the queue could count the freed modem on.
+  const bool called = Awaited<bool>(
+      [&](std::function<void(bool)> done) {
+        r.f.alarms.Hivas(text, kNumber, [&duty, done](bool ok) {
+          duty.stop();
+          done(ok);
+        });
+      },
+      !result);
   duty.stop();
   QCOMPARE(called, result);
   QCOMPARE(highest, 0);
   QCOMPARE(r.f.run.TelefonSzabad, 1);
+  const QStringList callLog = r.Log();
+  if (commands.isEmpty()) {
+    // Tried again, as the queue does: still not dialled, and said once. An SMS goes as ever.
+    QVERIFY(
+        !Awaited<bool>([&](std::function<void(bool)> done) { r.f.alarms.Hivas(text, kNumber, done); }, true));
+    r.f.SetSetting("GsmModem", true);
+    QVERIFY(Awaited<bool>(
+        [&](std::function<void(bool)> done) {
+          r.f.alarms.SendSMS(QStringLiteral("Kazán hiba."), kNumber, done);
+        },
+        false));
+    QVERIFY(r.fake.WaitForCommands(4));
+    WaitProcessingEvents(100);
+    QVERIFY2(!r.fake.Received.join(u'|').contains(QStringLiteral("ATD")),
+             qPrintable(r.fake.Received.join(u'|')));
+    QCOMPARE(r.fake.Texts, QList<QByteArray>{"Kazan hiba."});
+    commands = r.fake.Commands();
+  }
   QVERIFY(r.fake.WaitForCommands(commands.size()));
   WaitProcessingEvents(100);
   QCOMPARE(r.fake.Commands(), commands);
-  QVERIFY2(r.Log().contains(logLine), qPrintable(r.Log().join(QLatin1Char('|'))));
+  QVERIFY2(callLog.contains(logLine), qPrintable(callLog.join(QLatin1Char('|'))));
   if (output == TOutput::Hung) {
     QCOMPARE(r.Log().count(logLine), 3);
     QCOMPARE(r.Log().count(QStringLiteral("Speech engine frissítve.")), 3);
@@ -362,7 +393,7 @@ void TestVoiceCall::call() {
   if (utterances == 1)
     QVERIFY(Length(spoken.front()) < one - 0.1);
   if (!report.isEmpty())
-    QCOMPARE(r.f.Errors(report).size(), 1);
+    QVERIFY2(r.f.Errors(report).size() == 1, qPrintable(r.f.errors.join(u'|')));
   else
     QCOMPARE(r.f.errors, QStringList());
 }
@@ -451,6 +482,30 @@ void TestVoiceCall::incomingCall() {
   const double expected = r.LengthOf(QStringLiteral(" Helló. ") + heard);
   QVERIFY2(std::abs(Length(spoken.front()) - expected) < 0.15,
            qPrintable(QStringLiteral("%1 %2").arg(Length(spoken.front())).arg(expected)));
+}
+
+// "Beszéd teszt" returns at once and the test text sounds once it is made; without an output it
+// is reported.
+void TestVoiceCall::speechTest() {
+  TCallRig r;
+  r.f.alarms.SpeechTestBtnClick();
+  QVERIFY(!r.f.alarms.Voice().Speaking());
+  QVERIFY(WaitUntil([&r] { return r.f.alarms.Voice().Speaking(); }, 20000));
+  QVERIFY(WaitUntil([&r] { return !r.f.alarms.Voice().Speaking(); }, 20000));
+  const QList<QPair<double, double>> spoken = r.Utterances();
+  QCOMPARE(spoken.size(), 1);
+  const double expected = r.LengthOf(QStringLiteral(" Ez egy beszéd teszt."));
+  QVERIFY2(std::abs(Length(spoken.front()) - expected) < 0.15,
+           qPrintable(QStringLiteral("%1 %2").arg(Length(spoken.front())).arg(expected)));
+  QCOMPARE(r.f.errors, QStringList());
+
+  r.f.alarms.Audio().SetSinkFactory([](const QString &, QString &error) -> std::unique_ptr<IAudioSink> {
+    error = QStringLiteral("nincs hangeszköz");
+    return nullptr;
+  });
+  r.f.alarms.SpeechTestBtnClick();
+  QVERIFY(WaitUntil([&r] { return !r.f.errors.isEmpty(); }, 20000));
+  QCOMPARE(r.f.errors, QStringList{"Hiba a beszéd tesztjekor. a hangkimenet nem szól: nincs hangeszköz"});
 }
 
 QTEST_MAIN(TestVoiceCall)

@@ -151,6 +151,8 @@ class TestFirstStart : public QObject {
   void signalsCloseTheStationInOrder_data();
   void signalsCloseTheStationInOrder();
   void iniOfEarlierVersionsAndGarbage();
+  void damagedIni_data();
+  void damagedIni();
   void readOnlyProjectNeverStartedStillScans();
   void savingComputerChosenWithoutDisplay_data();
   void savingComputerChosenWithoutDisplay();
@@ -358,6 +360,61 @@ QString WaitUntilUp(QProcess *p) {
 // may only read, while the data store beside it stays writable: each step of the start-up that
 // writes the project is reported, and the station comes up, scans and saves the history of a
 // calculated variable. The user is an ordinary one, as at a plant, so the file's mode binds it.
+void TestFirstStart::damagedIni_data() {
+  QTest::addColumn<bool>("goodCopy");
+  QTest::newRow("last good copy") << true;
+  QTest::newRow("no good copy") << false;
+}
+
+// An ini damaged between two starts (as by a power cut): the copy the last orderly close kept takes
+// its place and the station runs on its own project; without a copy the station comes up on a new,
+// empty project, and then stays off line and says so.
+void TestFirstStart::damagedIni() {
+  QFETCH(bool, goodCopy);
+  TFolder folder;
+  {
+    QFile f(folder.Ini());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Database]\r\nName=Ontozo\r\n");
+  }
+  QString console;
+  int exitCode = -1;
+  QVERIFY2(folder.Run(QStringLiteral("offscreen"), console, exitCode), qPrintable(console));
+  QCOMPARE(exitCode, 0);
+  QVERIFY(QFileInfo(folder.Path(QStringLiteral("ADAT/Ontozo.db"))).isFile());
+  const QString good = folder.Ini() + QStringLiteral(".good");
+  QVERIFY(QFileInfo(good).isFile());
+  if (!goodCopy)
+    QVERIFY(QFile::remove(good));
+  QByteArray garbage;
+  for (int i = 0; i < 300; ++i)
+    garbage.append(char((i * 53 + 11) % 256));
+  {
+    QFile f(folder.Ini());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(garbage);
+  }
+  QVERIFY2(folder.Run(QStringLiteral("offscreen"), console, exitCode), qPrintable(console));
+  QCOMPARE(exitCode, 0);
+  QFile bad(folder.Ini() + QStringLiteral(".bad"));
+  QVERIFY(bad.open(QIODevice::ReadOnly));
+  QCOMPARE(bad.readAll(), garbage);
+  if (goodCopy) {
+    QVERIFY2(console.contains(QStringLiteral("mentett másolatából indult")), qPrintable(console));
+    QCOMPARE(TIniFile(folder.Ini()).ReadString(QStringLiteral("Database"), QStringLiteral("Name"), QString()),
+             QStringLiteral("Ontozo"));
+    QVERIFY(!QFileInfo::exists(folder.Path(QStringLiteral("ADAT/Tarvindo.db"))));
+    QVERIFY2(console.contains(QStringLiteral("Az állomás fut (szimulátor mód)")), qPrintable(console));
+  } else {
+    QVERIFY(QFileInfo(folder.Path(QStringLiteral("ADAT/Tarvindo.db"))).isFile());
+    // Asked for the simulator, it stays off line all the same.
+    QVERIFY2(console.contains(QStringLiteral("Az állomás fut (off-line mód)")), qPrintable(console));
+    QVERIFY2(folder.Log().contains(QStringLiteral("Az állomás off-line marad")), qPrintable(folder.Log()));
+    // A run on the defaults leaves no good copy of them.
+    QVERIFY(!QFileInfo::exists(good));
+  }
+}
+
 void TestFirstStart::readOnlyProjectNeverStartedStillScans() {
   TFolder folder;
   QString console;

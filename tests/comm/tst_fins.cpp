@@ -39,6 +39,19 @@ QByteArray Response(quint8 sid, quint16 commandCode, quint16 endCode, const QByt
   return frame + Hex("00 00 00 02 00 00 00 00") + fins;
 }
 
+// The good response to 'request' (a whole FINS/TCP frame send) as a PLC gives it: the request's
+// header with source and destination swapped, its SID and command, end code 0 and 'data'.
+QByteArray ReplyTo(const QByteArray &request, const QByteArray &data) {
+  QByteArray reply = Response(0, 0, 0, data);
+  for (int i = 0; i < 3; ++i) {
+    reply[fnsTcpHeaderLength + 3 + i] = request[fnsTcpHeaderLength + 6 + i];
+    reply[fnsTcpHeaderLength + 6 + i] = request[fnsTcpHeaderLength + 3 + i];
+  }
+  for (int at : {fnsSidOffset, fnsSidOffset + 1, fnsSidOffset + 2})
+    reply[at] = request[at];
+  return reply;
+}
+
 QList<quint16> Words(std::initializer_list<quint16> words) {
   return QList<quint16>(words);
 }
@@ -379,7 +392,7 @@ void TestFins::unframeableStreamFailsTheRequestOnce() {
   log.Items.clear();
   const QByteArray request = RequestOnNewConnection(client, server, connections, ReadOneWord);
   QCOMPARE(request.size(), 34);
-  server.Send(Response(static_cast<quint8>(request[fnsSidOffset]), fnsMemoryAreaRead, 0, Hex("12 34")));
+  server.Send(ReplyTo(request, Hex("12 34")));
   QCOMPARE(log.Single().Words, Words({0x1234}));
   QCOMPARE(server.Connections, 4);
 }
@@ -429,8 +442,7 @@ void TestFins::hostileReplyFailsOnlyItsRequest() {
     const QByteArray next = RequestOnNewConnection(
         client, server, connections, [i](auto &c) { return c.ReadHoldingRegisters(quint16(i), 1); });
     QCOMPARE(next.size(), 34);
-    server.Send(Response(static_cast<quint8>(next[fnsSidOffset]), fnsMemoryAreaRead, 0,
-                         QByteArray(1, '\0') + QByteArray(1, char(i))));
+    server.Send(ReplyTo(next, QByteArray(1, '\0') + QByteArray(1, char(i))));
     QCOMPARE(log.Single().Words, Words({quint16(i)}));
   }
   QCOMPARE(server.Connections, 2);
@@ -558,6 +570,19 @@ void TestFins::peerEndCodesSplitAndLateReplies() {
   QVERIFY(client.ReadHoldingRegisters(4, 1));
   QVERIFY(WaitUntil([&] { return client.DroppedReplies() == 3; }, WaitMs));
   QCOMPARE(log.Items.size(), 0);
+
+  // Nor is one that comes from another node or unit, or is addressed to another client node.
+  int dropped = client.DroppedReplies();
+  for (const char *steer : {"foreign node", "foreign unit", "foreign client"}) {
+    log.Items.clear();
+    QVERIFY(peer_.Control(steer));
+    QVERIFY(client.ReadHoldingRegisters(5, 1));
+    QVERIFY2(WaitUntil([&] { return client.DroppedReplies() == dropped + 1; }, WaitMs), steer);
+    QCOMPARE(log.Items.size(), 0);
+    ++dropped;
+  }
+  e = ask([](auto &c) { return c.ReadHoldingRegisters(6, 1); });
+  QCOMPARE(e.Words, DmWords(6, 1));
 }
 
 // The test server wants the nodes exchanged on every connection. A reply it cuts short is left

@@ -2,6 +2,7 @@
 // peers of tests/peers: the connect with its node exchange, the images after a scan, writes read
 // back by the next one, and the texts that refused replies leave in the rows.
 #include "CommFixture.h"
+#include "IniFile.h"
 #include "Messages.h"
 #include "PeerPatterns.h"
 #include "PlcFrm.h"
@@ -30,6 +31,8 @@ struct TPlcRig : TProject {
   kit::TPtyPair pty;
   TScanDone done;
   int plcId = 0;
+  // The LineQuiet entry of a serial line in the ini; none when 0.
+  int lineQuietMs = 0;
 
   bool Start(TKind kind, bool allSpaces, int timeOutMs = 60000, const QList<int> &holding = {10, 11}) {
     host.scanDoneTarget = &done;
@@ -41,6 +44,8 @@ struct TPlcRig : TProject {
         return false;
       row.Serial = pty.First;
       row.Baudrate = 9600;
+      if (lineQuietMs)
+        TIniFile(ProgramIniPath()).WriteInteger(QStringLiteral("LineQuiet"), pty.First, lineQuietMs);
     } else {
       const QString script =
           kind == Fins ? QStringLiteral("fins_tcp_peer.py") : QStringLiteral("pcom_peer.py");
@@ -120,10 +125,13 @@ class TestFinsPcomScan : public QObject {
   void refusedReplies();
   void lateReplyAfterTimeOut_data();
   void lateReplyAfterTimeOut();
+  void serialLateReplyWaitsForAQuietLine_data();
   void serialLateReplyWaitsForAQuietLine();
   void nextRequestLeavesFromTheReply_data();
   void nextRequestLeavesFromTheReply();
   void finsNodeAnswerNeverComes();
+  void finsRowsAfterALostConnection_data();
+  void finsRowsAfterALostConnection();
 };
 
 void TestFinsPcomScan::readsAndWrites_data() {
@@ -148,8 +156,8 @@ void TestFinsPcomScan::readsAndWrites() {
   QVERIFY(rig.Connect());
   if (kind == Fins) {
     // The node exchange gave the client the peer's node numbers.
-    QCOMPARE(rig.Port().Fins_TCP.DA1, quint8(0x01));
-    QCOMPARE(rig.Port().Fins_TCP.SA1, quint8(0x22));
+    QCOMPARE(rig.Port().ClientAs<TraFinsTCPClient>()->DA1, quint8(0x01));
+    QCOMPARE(rig.Port().ClientAs<TraFinsTCPClient>()->SA1, quint8(0x22));
   }
   QVERIFY(rig.Scan());
   TPlcForm &plc = rig.Plc();
@@ -239,7 +247,8 @@ void TestFinsPcomScan::lateReplyAfterTimeOut() {
   QVERIFY(rig.Connect());
   TPortForm &port = rig.Port();
   const auto lastTid = [&] {
-    return kind == Fins ? port.Fins_TCP.LastTransactionID() : port.PCom_Tcp.LastTransactionID();
+    return kind == Fins ? port.ClientAs<TraFinsTCPClient>()->LastTransactionID()
+                        : port.ClientAs<TraPComTCP>()->LastTransactionID();
   };
   QVERIFY(rig.peer.Control("hold"));
   const int before = rig.done.Count;
@@ -259,18 +268,34 @@ void TestFinsPcomScan::lateReplyAfterTimeOut() {
   // The first row reads the coils of word 2 (FINS: DM word 2, stored as a holding register).
   const auto firstRowWord = [&] { return kind == Fins ? int(plc.PlcRegisters[2]) : int(plc.PlcBits[33]); };
   QCOMPARE(firstRowWord(), 0);
-  const int dropped = kind == Fins ? port.Fins_TCP.DroppedReplies() : port.PCom_Tcp.DroppedReplies();
+  const int dropped = kind == Fins ? port.ClientAs<TraFinsTCPClient>()->DroppedReplies()
+                                   : port.ClientAs<TraPComTCP>()->DroppedReplies();
   QCOMPARE(dropped + port.DroppedReplies(), 1);
   QVERIFY(rig.Scan());
   QCOMPARE(firstRowWord(), kind == Fins ? int(peer::DmAt(2)) : 1);
 }
 
-// The PCOM peer on a serial line answers 150 ms after a request whose time-out is 100 ms. A PCOM
+void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine_data() {
+  QTest::addColumn<int>("lateMs");
+  QTest::addColumn<int>("lineQuietMs");
+  QTest::newRow("150 ms") << 150 << 0;
+  // Later than twice the time-out: the default wait covers three time-outs after it.
+  QTest::newRow("260 ms") << 260 << 0;
+  // Later than that: the line's own wait from the ini covers it.
+  QTest::newRow("560 ms, line waits 800 ms") << 560 << 800;
+}
+
+// The PCOM peer on a serial line answers late after a request whose time-out is 100 ms. A PCOM
 // line names no request, and the next row asks the same command for as many words: its request
 // waits until the line is quiet, so it gets its own word, and the scan after it reads both rows.
+// The late reply dropped is reported.
 void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine() {
+  QFETCH(int, lateMs);
+  QFETCH(int, lineQuietMs);
   TPlcRig rig;
+  rig.lineQuietMs = lineQuietMs;
   QVERIFY(rig.Start(PcomSerial, false, 100, {10, 500}));
+  QCOMPARE(rig.Port().LineQuietMs, lineQuietMs);
   QVERIFY(rig.Connect());
   const auto text = [](int address) {
     const quint16 word = peer::HoldingAt(address);
@@ -280,17 +305,71 @@ void TestFinsPcomScan::serialLateReplyWaitsForAQuietLine() {
   QCOMPARE(rig.RowText(0), text(10));
   QCOMPARE(rig.RowText(1), text(500));
 
-  QVERIFY(rig.peer.Control("late 150"));
+  QVERIFY(rig.peer.Control("late " + QByteArray::number(lateMs)));
   QVERIFY(rig.Scan());
   QCOMPARE(rig.RowText(0), QStringLiteral("Time out"));
   QCOMPARE(rig.RowText(1), text(500));
   QCOMPARE(rig.Plc().PlcRegisters[500], peer::HoldingAt(500));
-  QCOMPARE(rig.Port().PCOM_PLC.DroppedReplies(), 1);
+  QCOMPARE(rig.Port().ClientAs<TraPCom>()->DroppedReplies(), 1);
   QCOMPARE(rig.Port().DroppedReplies(), 0);
+  QCOMPARE(rig.host.Errors.filter(QStringLiteral("Hiba PortForm: PLC1: a time-out után jött válasz eldobva"))
+               .size(),
+           1);
 
   QVERIFY(rig.Scan());
   QCOMPARE(rig.RowText(0), text(10));
   QCOMPARE(rig.RowText(1), text(500));
+}
+
+void TestFinsPcomScan::finsRowsAfterALostConnection_data() {
+  QTest::addColumn<QByteArray>("steer");
+  QTest::addColumn<QString>("firstRow");
+  QTest::addColumn<int>("goodRows");
+  // A reply longer than its request's: the stream lost its frame boundaries and the client drops
+  // the connection.
+  QTest::newRow("bad frame") << QByteArray("words 3")
+                             << QStringLiteral("Válasz hiba: hibás vagy hiányos válasz") << 3;
+  QTest::newRow("peer closes") << QByteArray("close") << QStringLiteral("nincs kapcsolat!") << 3;
+  // The connection made again in the scan is closed too before it answered: it is known to be
+  // lost, and the rows after it end at once instead of by their time-outs.
+  QTest::newRow("peer closes twice") << QByteArray("close 2") << QStringLiteral("nincs kapcsolat!") << 0;
+}
+
+// The connection is lost at the first row of a scan: the rows after it go out on a connection
+// made again inside the scan, with the node exchange first, and get their own words. The time-out
+// is a minute: no row here ends by it.
+void TestFinsPcomScan::finsRowsAfterALostConnection() {
+  QFETCH(QByteArray, steer);
+  QFETCH(QString, firstRow);
+  QFETCH(int, goodRows);
+  const QList<int> addresses{0, 200, 400, 600};
+  TPlcRig rig;
+  QVERIFY(rig.Start(Fins, false, 60000, addresses));
+  QCOMPARE(rig.Port().PlcT.RecordCount(), 4);
+  QVERIFY(rig.Connect());
+  QVERIFY(rig.Scan());
+  QVERIFY(rig.peer.Control(steer));
+  for (int address : addresses)
+    rig.Plc().PlcRegisters[std::size_t(address)] = 0;
+  QVERIFY(rig.Scan());
+  QVERIFY2(rig.RowText(0).startsWith(firstRow), qPrintable(rig.RowText(0)));
+  for (int i = 1; i < 4; ++i) {
+    const quint16 word = peer::DmAt(addresses[i]);
+    if (i <= goodRows) {
+      QCOMPARE(rig.RowText(i), RegisterResultText(std::span<const quint16>(&word, 1)));
+      QCOMPARE(rig.Plc().PlcRegisters[std::size_t(addresses[i])], word);
+    } else {
+      QVERIFY2(rig.RowText(i).startsWith(QStringLiteral("nincs kapcsolat!")), qPrintable(rig.RowText(i)));
+    }
+  }
+  // The next scan reads every row, on the connection made in the scan or on a new one.
+  if (!rig.Port().Connected())
+    QVERIFY(rig.Connect());
+  QVERIFY(rig.Scan());
+  for (int i = 0; i < 4; ++i) {
+    const quint16 word = peer::DmAt(addresses[i]);
+    QCOMPARE(rig.RowText(i), RegisterResultText(std::span<const quint16>(&word, 1)));
+  }
 }
 
 QTEST_GUILESS_MAIN(TestFinsPcomScan)
@@ -338,7 +417,7 @@ void TestFinsPcomScan::finsNodeAnswerNeverComes() {
   QDateTime now = QDateTime::currentDateTime();
   TPortForm &port = rig.Port();
   port.SetClock([&] { return now; });
-  TraFinsTCPClient &client = port.Fins_TCP;
+  TraFinsTCPClient &client = *port.ClientAs<TraFinsTCPClient>();
   port.StartScan();
   QVERIFY(WaitUntil([&] { return port.State() == plc_WaitForNode; }, kit::WaitMs));
   QCOMPARE(client.LastTransactionID(), quint16(1)); // the node request

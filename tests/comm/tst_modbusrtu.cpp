@@ -41,7 +41,7 @@ struct TRtuPeer {
   QProcess bridge;
   kit::TPeerProcess server;
   QTemporaryDir dir;
-  QString Device; // serial: the station's end of the line
+  QString Device;   // serial: the station's end of the line
   quint16 Port = 0; // TCP
 
   bool Start(const QString &kind, const QString &slaves) {
@@ -130,9 +130,7 @@ struct TRtuRig : TProject {
 
   TPortForm &Port() { return *lists.PortList().front(); }
   TPlcForm &Plc(int index = 0) { return *lists.PlcList()[std::size_t(index)]; }
-  TraModBusClient &Client() {
-    return Port().CommTypeI() == 1 ? static_cast<TraModBusClient &>(Port().RTU_PLC) : Port().RTUxPLC;
-  }
+  TraModBusClient &Client() { return *Port().ClientAs<TraModBusClient>(); }
 
   // One whole scan; a socket port is connected by a scan of its own first.
   bool Scan() {
@@ -242,8 +240,7 @@ void TestModbusRtu::framesByteForByte_data() {
   QTest::newRow("ReadCoils(1, 2)") << "rc 1 2" << 1 << 0 << Rtu("01 01 00 10 00 20");
   QTest::newRow("ReadCoils(2, 3)") << "rc 2 3" << 1 << 0 << Rtu("01 01 00 20 00 30");
   QTest::newRow("ReadInputBits(0, 200) is capped") << "ri 0 200" << 1 << 0 << Rtu("01 02 00 00 07 D0");
-  QTest::newRow("ReadInputRegisters with base register")
-      << "rr 5 2" << 17 << 100 << Rtu("11 04 00 69 00 02");
+  QTest::newRow("ReadInputRegisters with base register") << "rr 5 2" << 17 << 100 << Rtu("11 04 00 69 00 02");
   QTest::newRow("WriteRegisters(10, [1234])") << "wr 10 1234" << 1 << 0 << Rtu("01 10 00 0A 00 01 02 12 34");
   QTest::newRow("WriteRegisters(10, [1234, 5678])")
       << "wr 10 1234 5678" << 1 << 0 << Rtu("01 10 00 0A 00 02 04 12 34 56 78");
@@ -313,8 +310,8 @@ void TestModbusRtu::scanAgainstPeers() {
   TRtuPeer server;
   QVERIFY2(server.Start(peer, QStringLiteral("7")), "the peer did not start");
   TRtuRig rig;
-  const int id = rig.Add(QStringLiteral("RTU7"), type,
-                         type == 1 ? server.Device : QString::number(server.Port), 7);
+  const int id =
+      rig.Add(QStringLiteral("RTU7"), type, type == 1 ? server.Device : QString::number(server.Port), 7);
   rig.AddVar(id, 1, 2, 2);
   rig.AddVar(id, 2, 2, 2);
   rig.AddVar(id, 3, 100, 2);
@@ -378,8 +375,12 @@ void TestModbusRtu::threeSlavesOnOneLine() {
     const int before = rig.done.Count;
     port.StartScan();
     // The silent slave's read: its time-out is fired by hand.
-    QVERIFY(WaitUntil([&] { return port.Timer.isActive() && port.RTU_PLC.LastRequest().Frame.startsWith(char(3)); },
-                      kit::WaitMs));
+    QVERIFY(WaitUntil(
+        [&] {
+          return port.Timer.isActive() &&
+                 port.ClientAs<TraModBusRTUClient>()->LastRequest().Frame.startsWith(char(3));
+        },
+        kit::WaitMs));
     // Once the peer has let the request go by: the next one must not reach it in the same read.
     QProcess &peerProcess = server.server.Process;
     QVERIFY(WaitUntil([&] { return peerProcess.canReadLine(); }, kit::WaitMs));
@@ -391,13 +392,14 @@ void TestModbusRtu::threeSlavesOnOneLine() {
   QCOMPARE(rig.Plc(2).PlcRegisters[0], quint16(0x1102));
   QCOMPARE(rig.Plc(1).PlcRegisters[0], quint16(0));
   QCOMPARE(rig.host.Panels[1], QStringLiteral("S3  Time out"));
-  QVERIFY2(rig.host.Panels[0].startsWith(QStringLiteral("S1  ")) && rig.host.Panels[0].endsWith(QStringLiteral(" ms")),
+  QVERIFY2(rig.host.Panels[0].startsWith(QStringLiteral("S1  ")) &&
+               rig.host.Panels[0].endsWith(QStringLiteral(" ms")),
            qPrintable(rig.host.Panels[0]));
   QVERIFY2(rig.host.Panels[2].endsWith(QStringLiteral(" ms")), qPrintable(rig.host.Panels[2]));
 }
 
 void TestModbusRtu::repliesWordedByteByByte_data() {
-  QTest::addColumn<QString>("request");        // "rh": 2 holding registers from 4; "w6": register 10
+  QTest::addColumn<QString>("request");         // "rh": 2 holding registers from 4; "w6": register 10
   QTest::addColumn<QList<QByteArray>>("reads"); // what the far end sends, one read each
   QTest::addColumn<QString>("event");           // the only event, or "" for none
   QTest::addColumn<int>("code");                // error: its code; data: the register count
@@ -425,23 +427,27 @@ void TestModbusRtu::repliesWordedByteByByte_data() {
   QTest::newRow("a write echo") << "w6" << QList<QByteArray>{echo} << "OnWriteResult" << 0 << true;
   QTest::newRow("a write echo with a wrong CRC")
       << "w6" << QList<QByteArray>{damagedEcho} << "OnResponseError" << int(mbeBadChecksum) << true;
-  QTest::newRow("a reply in pieces")
-      << "rh" << QList<QByteArray>{reply.left(1), reply.mid(1, 2), reply.mid(3, 4), reply.mid(7)}
-      << "OnReadHoldingRegisters" << 2 << true;
+  QTest::newRow("a reply in pieces") << "rh"
+                                     << QList<QByteArray>{reply.left(1), reply.mid(1, 2), reply.mid(3, 4),
+                                                          reply.mid(7)}
+                                     << "OnReadHoldingRegisters" << 2 << true;
   QTest::newRow("noise before the reply")
-      << "rh" << QList<QByteArray>{kit::Hex("FF 00 01 77 02 01 F0") + reply} << "OnReadHoldingRegisters" << 2 << true;
+      << "rh" << QList<QByteArray>{kit::Hex("FF 00 01 77 02 01 F0") + reply} << "OnReadHoldingRegisters" << 2
+      << true;
   QTest::newRow("600 bytes without the address, then the reply")
-      << "rh" << QList<QByteArray>{QByteArray(600, char(0x55)), reply} << "OnReadHoldingRegisters" << 2 << false;
-  QTest::newRow("600 bytes without the address") << "rh" << QList<QByteArray>{QByteArray(600, char(0x55))} << ""
-                                                 << 0 << false;
+      << "rh" << QList<QByteArray>{QByteArray(600, char(0x55)), reply} << "OnReadHoldingRegisters" << 2
+      << false;
+  QTest::newRow("600 bytes without the address")
+      << "rh" << QList<QByteArray>{QByteArray(600, char(0x55))} << "" << 0 << false;
   QTest::newRow("a reply of another slave, then ours")
-      << "rh" << QList<QByteArray>{Rtu("02 03 04 00 01 00 02") + reply} << "OnReadHoldingRegisters" << 2 << true;
+      << "rh" << QList<QByteArray>{Rtu("02 03 04 00 01 00 02") + reply} << "OnReadHoldingRegisters" << 2
+      << true;
   QTest::newRow("a reply to another function")
       << "rh" << QList<QByteArray>{Rtu("01 04 04 00 01 00 02")} << "OnResponseMismatch" << 4 << true;
   QTest::newRow("a reply followed by stray bytes")
       << "rh" << QList<QByteArray>{reply + kit::Hex("00 17")} << "OnReadHoldingRegisters" << 2 << true;
-  QTest::newRow("the same reply twice") << "rh" << QList<QByteArray>{reply, reply} << "OnReadHoldingRegisters"
-                                        << 2 << true;
+  QTest::newRow("the same reply twice")
+      << "rh" << QList<QByteArray>{reply, reply} << "OnReadHoldingRegisters" << 2 << true;
 }
 
 // What a far end words byte by byte raises at most one event, and the right one; on a serial line
@@ -495,8 +501,10 @@ void TestModbusRtu::lateReplyOfThePreviousRowIsDropped_data() {
   QTest::addColumn<QByteArray>("late");
   QTest::addColumn<QByteArray>("reply");
   // The earlier read asked for 3 registers, the earlier write went to register 10.
-  QTest::newRow("a read of another length") << "rh" << Rtu("01 03 06 00 01 00 02 00 03") << Rtu("01 03 04 00 2B 00 32");
-  QTest::newRow("a write to another register") << "w6" << Rtu("01 06 00 0A 00 01") << Rtu("01 06 00 0B 12 34");
+  QTest::newRow("a read of another length")
+      << "rh" << Rtu("01 03 06 00 01 00 02 00 03") << Rtu("01 03 04 00 2B 00 32");
+  QTest::newRow("a write to another register")
+      << "w6" << Rtu("01 06 00 0A 00 01") << Rtu("01 06 00 0B 12 34");
 }
 
 // RTU replies carry no transaction number: one that comes after its request timed out and fits
@@ -523,7 +531,8 @@ void TestModbusRtu::lateReplyOfThePreviousRowIsDropped() {
     QVERIFY(log.WaitFor(1));
     WaitProcessingEvents(20);
     QCOMPARE(log.Items.size(), 1);
-    QCOMPARE(log.Items[0].Name, read ? QStringLiteral("OnReadHoldingRegisters") : QStringLiteral("OnWriteResult"));
+    QCOMPARE(log.Items[0].Name,
+             read ? QStringLiteral("OnReadHoldingRegisters") : QStringLiteral("OnWriteResult"));
   }
 }
 
@@ -665,7 +674,8 @@ void TestModbusRtu::missingDeviceOpensWhenItAppears() {
   QCOMPARE(port.State(), plc_NoConnection);
   QVERIFY(!port.Connected());
   QCOMPARE(rig.host.Errors.size(), 1);
-  QVERIFY2(rig.host.Errors[0].startsWith(QStringLiteral("Hiba PortForm Connect: RTU1")), qPrintable(rig.host.Errors[0]));
+  QVERIFY2(rig.host.Errors[0].startsWith(QStringLiteral("Hiba PortForm Connect: RTU1")),
+           qPrintable(rig.host.Errors[0]));
   QVERIFY(rig.RowText(0).startsWith(QStringLiteral("nincs kapcsolat!")));
 
   kit::TPtyPair pty;

@@ -332,6 +332,8 @@ void TestModbusTcp::reply_data() {
       << 0 << Words({}) << 1 << int(mbeMalformedReply) << 1;
   QTest::newRow("exception without code")
       << holding2 << Hex("83") << "OnResponseError" << 0 << Words({}) << 3 << int(mbeMalformedReply) << 1;
+  QTest::newRow("exception with a byte too many") << holding2 << Hex("83 02 00") << "OnResponseError" << 0
+                                                  << Words({}) << 3 << int(mbeMalformedReply) << 1;
   QTest::newRow("short write echo") << TOperation([](auto &c) { return c.WriteRegister(7, 1); })
                                     << Hex("06 00 07") << "OnResponseError" << 0 << Words({}) << 6
                                     << int(mbeMalformedReply) << 1;

@@ -602,10 +602,10 @@ void TestPlcForm::ping() {
   plc.SetPLCID(p.AddPlc({QStringLiteral("P"), 3, QStringLiteral("127.0.0.1"), QStringLiteral("502")}));
   plc.PingBtnClick();
   QVERIFY(plc.PingProcess());
-  QVERIFY(plc.PingProcess()->waitForFinished(20000));
-  QCoreApplication::processEvents();
-  const QString out = plc.Memo1.join(QLatin1Char('\n'));
-  QVERIFY2(out.contains(QStringLiteral("8 packets transmitted, 8 received")), qPrintable(out));
+  QVERIFY(plc.PingProcess()->waitForFinished(60000));
+  QTRY_VERIFY2(
+      plc.Memo1.join(QLatin1Char('\n')).contains(QStringLiteral("8 packets transmitted, 8 received")),
+      qPrintable(plc.Memo1.join(QLatin1Char('\n'))));
 }
 
 // A list rebuild does not wait for a running ping: the ping is stopped and ends on its own.

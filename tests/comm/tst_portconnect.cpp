@@ -4,10 +4,12 @@
 // serial line; and the serial settings of a PLC row on a socat pseudo-terminal pair.
 #include "CommFixture.h"
 #include "ModbusTestKit.h"
+#include "PeerPatterns.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
 #include "PlcTestKit.h"
 #include "PortFrm.h"
+#include "PortTables.h"
 #include "RefusingPort.h"
 #include "SerialSettings.h"
 #include "Wait.h"
@@ -34,10 +36,15 @@ class TestPortConnect : public QObject {
     QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(8, 0));
     TPortForm *port = nullptr;
 
+    int plcId = 0;
+
     TTcpPort(const QString &ip, quint16 portNo, int type = 3, const QString &sql = {}) {
-      p.AddPlc({QStringLiteral("TCP1"), type, ip, QString::number(portNo)});
+      plcId = p.AddPlc({QStringLiteral("TCP1"), type, ip, QString::number(portNo)});
       if (!sql.isEmpty())
         p.dm.Connection.Exec(sql);
+      Build();
+    }
+    void Build() {
       lists.CreatePLCList();
       port = lists.PortList().front();
       port->SetClock([this] { return now; });
@@ -45,6 +52,17 @@ class TestPortConnect : public QObject {
     }
     bool WaitForState(TPortState s) {
       return WaitUntil([&] { return port->State() == s; }, kit::WaitMs);
+    }
+    // A variable on holding register 10, so that a scan asks the PLC something; the lists are
+    // built again.
+    void AddReadRow() {
+      p.AddVar(plcId, 3, 10, 2);
+      Build();
+    }
+    // One scan of a connected port, answered by the PLC.
+    bool ScanAnswered() {
+      port->StartScan();
+      return WaitForState(plc_Done) && lists.PlcList().front()->Stat_Ok > 0;
     }
   };
 
@@ -67,6 +85,8 @@ class TestPortConnect : public QObject {
   void serialSettings_data();
   void serialSettings();
   void serialPortThatDoesNotExist();
+  void serialLineGoesAwayAndComesBack_data();
+  void serialLineGoesAwayAndComesBack();
 };
 
 void TestPortConnect::isWrongIP_data() {
@@ -101,6 +121,7 @@ void TestPortConnect::connectsToThePeerAndReconnects() {
   QVERIFY(peer.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {QStringLiteral("127.0.0.2")}));
   const quint16 portNo = peer.Port;
   TTcpPort t(QStringLiteral("127.0.0.2"), portNo);
+  t.AddReadRow();
   QVERIFY(!t.port->Connected());
   t.port->Connect();
   QCOMPARE(t.port->State(), plc_Connecting);
@@ -108,9 +129,12 @@ void TestPortConnect::connectsToThePeerAndReconnects() {
   QVERIFY(t.port->Connected());
   QVERIFY(t.lists.PlcList().front()->Connected());
   QCOMPARE(t.port->Panel1, QStringLiteral("Connected"));
-  QCOMPARE(t.port->TCP_PLC.Socket().peerAddress().toString(), QStringLiteral("127.0.0.2"));
+  QCOMPARE(t.port->ClientAs<TraModBusTCPClient>()->Socket().peerAddress().toString(),
+           QStringLiteral("127.0.0.2"));
+  QVERIFY(t.ScanAnswered());
 
-  // The peer goes away: the socket closes, the next scan finds no connection and tries at once.
+  // The peer goes away after it answered: the socket closes, the next scan finds no connection
+  // and tries at once.
   peer.Stop();
   QVERIFY(WaitUntil([&] { return !t.port->Connected(); }, kit::WaitMs));
   QCOMPARE(t.port->Panel1, QStringLiteral("Closed"));
@@ -160,19 +184,19 @@ void TestPortConnect::connectThatHangsIsAbandoned() {
   t.port->Connect();
   QCOMPARE(t.port->State(), plc_Connecting);
   WaitProcessingEvents(200);
-  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::ConnectingState);
+  QCOMPARE(t.port->ClientAs<TraModBusTCPClient>()->Socket().state(), QAbstractSocket::ConnectingState);
   QCOMPARE(t.port->State(), plc_Connecting);
 
   t.port->ConnectTimerTimer();
   QCOMPARE(t.port->State(), plc_NoConnection);
-  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(t.port->ClientAs<TraModBusTCPClient>()->Socket().state(), QAbstractSocket::UnconnectedState);
   QCOMPARE(t.p.host.Errors.size(), 1);
   QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("nem jött létre")));
 
   // The driver starts the port again each cycle; it tries once the pause is over.
   t.port->StartScan();
   QCOMPARE(t.port->State(), plc_NoConnection);
-  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(t.port->ClientAs<TraModBusTCPClient>()->Socket().state(), QAbstractSocket::UnconnectedState);
   t.now = t.now.addMSecs(t.port->ReconnectIntervalMs);
   t.port->StartScan();
   QCOMPARE(t.port->State(), plc_Connecting);
@@ -185,7 +209,7 @@ void TestPortConnect::wrongAddressIsNotTried() {
   TTcpPort t(QStringLiteral("192.168.001.10"), 502);
   t.port->Connect();
   QCOMPARE(t.port->State(), plc_NoConnection);
-  QCOMPARE(t.port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(t.port->ClientAs<TraModBusTCPClient>()->Socket().state(), QAbstractSocket::UnconnectedState);
   QCOMPARE(t.p.host.Errors.size(), 1);
   QVERIFY(t.p.host.Errors[0].contains(QStringLiteral("hibás IP cím: \"192.168.001.10\"")));
 }
@@ -248,7 +272,7 @@ void TestPortConnect::finsConnectExchangesNodes() {
   QCOMPARE(t.port->State(), plc_Connecting);
   QVERIFY(t.WaitForState(plc_Done));
   QCOMPARE(states, (QList<TPortState>{plc_Connecting, plc_WaitForNode, plc_Done}));
-  const TraFinsTCPClient &fins = t.port->Fins_TCP;
+  const TraFinsTCPClient &fins = *t.port->ClientAs<TraFinsTCPClient>();
   QCOMPARE(fins.DA1, quint8(3));
   QCOMPARE(fins.SA1, quint8(7));
   const QList<int> routing{fins.GCT, fins.DNA, fins.DA2, fins.SNA, fins.SA2, fins.BaseRegister};
@@ -281,7 +305,7 @@ void TestPortConnect::finsNotConnectedInTime() {
     QVERIFY(t.WaitForState(plc_NoConnection));
   };
   attempt();
-  QCOMPARE(t.port->Fins_TCP.Socket().state(), QAbstractSocket::UnconnectedState);
+  QCOMPARE(t.port->ClientAs<TraFinsTCPClient>()->Socket().state(), QAbstractSocket::UnconnectedState);
   QVERIFY(t.port->Memo1.last().contains(QStringLiteral("Nincs kapcsolat")));
   QCOMPARE(t.p.host.Errors.size(), 1);
   if (hanging)
@@ -302,11 +326,13 @@ void TestPortConnect::pcomTcpConnects() {
   QVERIFY2(peer.Start(kit::PeerScript(QStringLiteral("pcom_peer.py")), {QStringLiteral("--tcp")}),
            "PCOM peer did not start");
   TTcpPort t(QStringLiteral("127.0.0.1"), peer.Port, 6);
+  t.AddReadRow();
   t.port->Connect();
   QCOMPARE(t.port->State(), plc_Connecting);
   QVERIFY(t.WaitForState(plc_Done));
   QVERIFY(t.port->Connected());
   QCOMPARE(t.port->Panel1, QStringLiteral("Connected"));
+  QVERIFY(t.ScanAnswered());
 
   peer.Stop();
   QVERIFY(WaitUntil([&] { return !t.port->Connected(); }, kit::WaitMs));
@@ -338,8 +364,8 @@ void TestPortConnect::pcomSerialOpens() {
   good->Connect();
   QVERIFY(good->Connected());
   QCOMPARE(good->State(), plc_Done);
-  QCOMPARE(good->PCOM_PLC.SerialPort().baudRate(), 38400);
-  QCOMPARE(good->PCOM_PLC.SlaveAddress, 4);
+  QCOMPARE(good->ClientAs<TraPCom>()->SerialPort().baudRate(), 38400);
+  QCOMPARE(good->ClientAs<TraPCom>()->SlaveAddress, 4);
   QVERIFY(p.host.Errors.isEmpty());
 
   bad->Connect();
@@ -380,7 +406,11 @@ void TestPortConnect::simulatorScan() {
   QCOMPARE(plc->TimeOuts(), 0);
   QCOMPARE(plc->PlcError, false);
   QTRY_COMPARE(driver.Count, 1);
-  QCOMPARE(port->TCP_PLC.Socket().state(), QAbstractSocket::UnconnectedState);
+  // No connection: a simulated PLC's port has no client at all.
+  if (type == 0)
+    QVERIFY(!port->Client());
+  else
+    QCOMPARE(port->ClientAs<TraModBusTCPClient>()->Socket().state(), QAbstractSocket::UnconnectedState);
   QVERIFY(p.host.Errors.isEmpty());
 }
 
@@ -451,5 +481,82 @@ void TestPortConnect::serialPortThatDoesNotExist() {
   QVERIFY(!port.isOpen());
 }
 
+void TestPortConnect::serialLineGoesAwayAndComesBack_data() {
+  QTest::addColumn<int>("type");
+  QTest::newRow("Modbus RTU") << 1;
+  QTest::newRow("PCOM") << 5;
+}
+
+// The far end of a serial line goes away (a USB adapter pulled out: socat and the PLC end), and
+// comes back under the same name: the port closes the line, a scan meanwhile says there is no
+// connection, and once the line is back the next scan opens it again and reads the PLC's words.
+void TestPortConnect::serialLineGoesAwayAndComesBack() {
+  QFETCH(int, type);
+  QTemporaryDir links;
+  const QString device = links.filePath(QStringLiteral("ttyPLC"));
+  auto pty = std::make_unique<kit::TPtyPair>();
+  QVERIFY(pty->Start(device));
+  kit::TPeerProcess peer;
+  const auto startPeer = [&] {
+    const QString python = QStringLiteral("/usr/bin/python3");
+    return type == 1 ? peer.Start(python, {kit::PeerScript(QStringLiteral("pymodbus_rtu_peer.py")),
+                                           QStringLiteral("serial"), pty->Second, QStringLiteral("1")})
+                     : peer.Start(python, {kit::PeerScript(QStringLiteral("pcom_peer.py")),
+                                           QStringLiteral("--serial"), pty->Second});
+  };
+  QVERIFY(startPeer());
+
+  TProject p;
+  TScanDone done;
+  p.host.scanDoneTarget = &done;
+  p.host.Panels = QStringList(1);
+  TPlcRow row(QStringLiteral("SER1"), type);
+  row.Serial = device;
+  row.Address = 1;
+  row.Baudrate = 9600;
+  row.TimeOut = 60000;
+  const int id = p.AddPlc(row);
+  p.dm.Connection.Exec(QStringLiteral("UPDATE Plc SET Parity = 0 WHERE ID = ?"), {id});
+  p.AddVar(id, 3, 10, 2);
+  TPlcLists lists{p.context};
+  lists.CreatePLCList();
+  for (TPlcForm *plc : lists.PlcList())
+    plc->AlarmTimer.stop();
+  TPortForm &port = *lists.PortList().front();
+  QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(8, 0));
+  port.SetClock([&] { return now; });
+  const auto scan = [&] {
+    const int before = done.Count;
+    port.StartScan();
+    return WaitUntil([&] { return done.Count > before; }, kit::WaitMs);
+  };
+  const auto rowText = [&] {
+    port.PlcT.First();
+    return ResultText(port.PlcT);
+  };
+  const quint16 word = peer::HoldingAt(10);
+  const QString good = RegisterResultText(std::span<const quint16>(&word, 1));
+  QVERIFY(scan());
+  QCOMPARE(rowText(), good);
+
+  peer.Stop();
+  pty.reset();
+  QVERIFY(WaitUntil([&] { return !port.Connected(); }, kit::WaitMs));
+  port.StartScan();
+  QCOMPARE(port.State(), plc_NoConnection);
+  QVERIFY(rowText().startsWith(QStringLiteral("nincs kapcsolat!")));
+
+  pty = std::make_unique<kit::TPtyPair>();
+  QVERIFY(pty->Start(device));
+  QVERIFY(startPeer());
+  now = now.addMSecs(port.ReconnectIntervalMs);
+  lists.PlcList().front()->PlcRegisters[10] = 0;
+  QVERIFY(scan());
+  QVERIFY(port.Connected());
+  QCOMPARE(rowText(), good);
+  QCOMPARE(lists.PlcList().front()->PlcRegisters[10], word);
+}
+
 QTEST_GUILESS_MAIN(TestPortConnect)
+
 #include "tst_portconnect.moc"

@@ -180,7 +180,7 @@ void Answer(TPortRig &rig, kit::TRawServer &server, const QString &action, QByte
   } else if (action == QLatin1String("cut")) {
     server.Send(SoundReply(request).left(9));
     server.Peer->disconnectFromHost();
-    QVERIFY(WaitUntil([&] { return !rig.Port().TCP_PLC.Connected(); }, kit::WaitMs));
+    QVERIFY(WaitUntil([&] { return !rig.Port().ClientAs<TraModBusTCPClient>()->Connected(); }, kit::WaitMs));
     rig.Port().TimerTimer();
   } else if (action == QLatin1String("ok+")) {
     server.Send(SoundReply(request) + SoundReply(request).left(5));
@@ -705,14 +705,14 @@ void TestPortScan::requestLeavesWithinTheCall() {
   TPortRig rig(server.Port(), {0, 200});
   rig.Build();
   QVERIFY(rig.Connect());
-  QTcpSocket &socket = rig.Port().TCP_PLC.Socket();
+  QTcpSocket &socket = rig.Port().ClientAs<TraModBusTCPClient>()->Socket();
   const int before = rig.done.Count;
   rig.Port().StartScan();
   QCOMPARE(socket.bytesToWrite(), 0);
   const QByteArray first = NextRequest(server);
   QCOMPARE(Describe(first), QStringLiteral("3@0"));
   // The reply as the socket hands it to the client.
-  rig.Port().TCP_PLC.ReceiveBytes(SoundReply(first));
+  rig.Port().ClientAs<TraModBusTCPClient>()->ReceiveBytes(SoundReply(first));
   QCOMPARE(socket.bytesToWrite(), 0);
   QCOMPARE(rig.Plc().PlcRegisters[0], peer::HoldingAt(0));
   const QByteArray second = NextRequest(server);
@@ -785,12 +785,14 @@ void TestPortScan::replyBetweenRequestsMovesNothing() {
     rig.Port().TimerTimer();
     late = SoundReply(first);
   }
-  const quint16 sent = rig.Port().TCP_PLC.LastTransactionID();
-  const int dropped = rig.Port().DroppedReplies() + rig.Port().TCP_PLC.DroppedReplies();
+  const quint16 sent = rig.Port().ClientAs<TraModBusTCPClient>()->LastTransactionID();
+  const int dropped =
+      rig.Port().DroppedReplies() + rig.Port().ClientAs<TraModBusTCPClient>()->DroppedReplies();
   const TPortState state = rig.Port().State();
-  rig.Port().TCP_PLC.ReceiveBytes(late);
-  QCOMPARE(rig.Port().DroppedReplies() + rig.Port().TCP_PLC.DroppedReplies(), dropped + 1);
-  QCOMPARE(rig.Port().TCP_PLC.LastTransactionID(), sent);
+  rig.Port().ClientAs<TraModBusTCPClient>()->ReceiveBytes(late);
+  QCOMPARE(rig.Port().DroppedReplies() + rig.Port().ClientAs<TraModBusTCPClient>()->DroppedReplies(),
+           dropped + 1);
+  QCOMPARE(rig.Port().ClientAs<TraModBusTCPClient>()->LastTransactionID(), sent);
   QCOMPARE(rig.Port().State(), state);
   if (!afterScan) {
     QCOMPARE(rig.Plc().PlcRegisters[0], quint16(0));
@@ -1270,7 +1272,7 @@ void TestPortScan::baseRegisterPastTheSpace() {
   SetPlcColumns(rig, rig.plcId, QStringLiteral("RegOffs = 10"));
   rig.Build();
   QVERIFY(rig.Connect());
-  QCOMPARE(rig.Port().TCP_PLC.BaseRegister, quint16(10));
+  QCOMPARE(rig.Port().ClientAs<TraModBusTCPClient>()->BaseRegister, quint16(10));
   // Within the space as queued; 65536..65541 on the wire.
   QVERIFY(rig.Port().WriteRegisters(rig.plcId, 3, 65526, {1, 2, 3, 4, 5, 6}));
   QVERIFY(rig.Port().WriteRegister(rig.plcId, 3, 100, 7));

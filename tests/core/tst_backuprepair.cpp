@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "BackupRepair.h"
+#include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "IniFile.h"
@@ -69,6 +70,7 @@ class TestBackupRepair : public QObject {
   void damagedFileRepairedWithReadableRows();
   void unrepairableFileStopsAfterCappedAttempts();
   void startWithoutRepairResetsTheCount();
+  void damageAfterCappedRepairsAdvisesNoRestart();
   void onlyDamagedFileRepaired_data();
   void onlyDamagedFileRepaired();
   void unrepairedDataStoreMovedAside_data();
@@ -205,6 +207,42 @@ void TestBackupRepair::startWithoutRepairResetsTheCount() {
   QCOMPARE(TIniFile(ProgramIniPath())
                .ReadInteger(QStringLiteral("Database"), QLatin1String(RepairAttemptsKey), -1),
            -1);
+}
+
+// The repairs of the start-up gave up: the report of the damage found while running no longer
+// tells the user to restart so that the file is repaired.
+void TestBackupRepair::damageAfterCappedRepairsAdvisesNoRestart() {
+  const QString db = dir->filePath(QStringLiteral("TarvindoData.db"));
+  {
+    TConnection c(QStringLiteral("make"));
+    c.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + db);
+    c.Open();
+    c.Exec(QStringLiteral("CREATE TABLE Saved1 (Id INTEGER PRIMARY KEY, AValue FLOAT)"));
+    c.Exec(QStringLiteral("CREATE TABLE Saved2 (Id INTEGER PRIMARY KEY, AValue FLOAT)"));
+  }
+  {
+    // Saved2's root page, the third of the file, overwritten.
+    QFile f(db);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(2 * 4096));
+    f.write(QByteArray(4096, '\x5A'));
+  }
+  TIniFile(ProgramIniPath())
+      .WriteInteger(QStringLiteral("Database"), QLatin1String(RepairAttemptsKey),
+                    TBackupRepair::MaxRepairAttempts);
+  QStringList reports;
+  ErrorChannel().SetErrorLineHook([&](const QString &t) { reports << t; });
+  {
+    TDm dm;
+    dm.ConnectData.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + db);
+    dm.ConnectData.Open();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm.ConnectData.Exec(QStringLiteral("SELECT * FROM Saved2")));
+  }
+  ErrorChannel().SetErrorLineHook({});
+  QCOMPARE(reports.size(), 1);
+  QVERIFY2(reports[0].contains(QStringLiteral("nem javítja újra")) &&
+               !reports[0].contains(QStringLiteral("Indítsa újra")),
+           qPrintable(reports[0]));
 }
 
 void TestBackupRepair::onlyDamagedFileRepaired_data() {

@@ -2,6 +2,8 @@
 // server; dataset behaviour also on the memory back end.
 #include <QtTest>
 
+#include <functional>
+
 #include "CaseFold.h"
 #include "DataSetModel.h"
 #include "DmVars.h"
@@ -161,6 +163,8 @@ class TestData : public QObject {
   // datasets on every back end
   void editPostCancel_data() { Backends(); }
   void editPostCancel();
+  void errorsInHungarian_data() { Backends(); }
+  void errorsInHungarian();
   void locate_data() { Backends(); }
   void locate();
   void rowAddedElsewhereIsLocated_data() { SqlBackends(); }
@@ -696,6 +700,34 @@ void TestData::versionAndFileDate() {
 }
 
 // ---------------------------------------------------------------- datasets
+
+void TestData::errorsInHungarian() {
+  // The dataset's own errors reach message boxes: Hungarian, naming the field as its grid header
+  // does (its label), or by its name where it has none.
+  QFETCH(QString, kind);
+  TARVINDO_NEED_BACKEND(kind);
+  TBackend be(kind);
+  TTableDef def = UsersDef();
+  def.fields[1].label = QStringLiteral("Felhasználó");
+  def.fields[1].required = true;
+  TDataSet *ds = be.Make(def);
+  ds->Open();
+  ds->Append();
+  const auto messageOf = [](const std::function<void()> &step) {
+    try {
+      step();
+    } catch (const EDatabaseError &e) {
+      return e.Message();
+    }
+    return QStringLiteral("(no error)");
+  };
+  QCOMPARE(messageOf([&] { ds->FieldByName("Rights").SetAsString(QStringLiteral("sok")); }),
+           QStringLiteral("'sok' nem érvényes érték a(z) 'Rights' mezőben"));
+  QCOMPARE(messageOf([&] { ds->Post(); }), QStringLiteral("A(z) 'Felhasználó' mezőt ki kell tölteni"));
+  ds->Cancel();
+  QCOMPARE(messageOf([&] { ds->FieldByName("Rights").SetAsInteger(1); }),
+           ds->Name() + QStringLiteral(": az adathalmaz nincs szerkesztés vagy beszúrás alatt"));
+}
 
 void TestData::editPostCancel() {
   QFETCH(QString, kind);

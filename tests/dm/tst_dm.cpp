@@ -166,6 +166,8 @@ class TestDm : public QObject {
   void everyTableMatchesItsDefinition();
   void datasetsNamedAndLinked();
   void dateTimeFieldsShowTheirTime();
+  void shownFieldsHaveLabels_data();
+  void shownFieldsHaveLabels();
 };
 
 void TestDm::freshInstallation() {
@@ -682,6 +684,8 @@ void TestDm::everyTableMatchesItsDefinition() {
     // Recorded tables are read by time.
     QVERIFY(HasIndexOn(dm.ConnectData, QStringLiteral("Events"), QStringLiteral("ATime")));
     QVERIFY(HasIndexOn(dm.ConnectData, QStringLiteral("Alarms"), QStringLiteral("Idopont")));
+    // An event's end finds its start by the link.
+    QVERIFY(HasIndexOn(dm.ConnectData, QStringLiteral("Events"), QStringLiteral("LinkID")));
 
     // Tables built from templates.
     TSqlTable saved(TDm::SavedTableDef(12, true), &dm.ConnectData);
@@ -771,6 +775,43 @@ void TestDm::dateTimeFieldsShowTheirTime() {
   }
   QVERIFY(shown.contains(QStringLiteral("HivasT.Idopont=14:05:09")));
   QVERIFY(shown.contains(QStringLiteral("CallDoneT.Idopont=14:05:09")));
+}
+
+void TestDm::shownFieldsHaveLabels_data() {
+  QTest::addColumn<QString>("component");
+  QTest::addColumn<QStringList>("fields");
+  // The columns of the station's grids, whose headers once showed the field names.
+  QTest::newRow("alarm grid") << QStringLiteral("AlarmsT")
+                              << QStringList{"Idopont", "Message2", "Alarm", "Acknowledge", "UserId"};
+  QTest::newRow("event grid") << QStringLiteral("EventsT")
+                              << QStringList{"ATime",   "EventStr", "EventGroupID", "Alarm", "Acknowledge",
+                                             "AckUser", "LinkID",   "EventExpID",   "ItIsOn"};
+  QTest::newRow("current values") << QStringLiteral("ValuesNowT")
+                                  << QStringList{"Block", "ValueName", "Value", "TypeI", "ValueText"};
+  QTest::newRow("simulator grid") << QStringLiteral("SimulatorT")
+                                  << QStringList{"Block", "ValueName", "AValue", "ValueText"};
+  QTest::newRow("saving computers") << QStringLiteral("SetByPCT") << QStringList{"PcName", "SaveData"};
+  QTest::newRow("colour schemas") << QStringLiteral("ColorSchemaT") << QStringList{"SchemaName"};
+  QTest::newRow("call links") << QStringLiteral("TelEventLinkT") << QStringList{"EventGroupID", "Active"};
+}
+
+void TestDm::shownFieldsHaveLabels() {
+  QFETCH(QString, component);
+  QFETCH(QStringList, fields);
+  size_t count = 0;
+  const TTableDecl *decls = DmTableDecls(&count);
+  const TTableDecl *decl = nullptr;
+  for (size_t i = 0; i < count && !decl; ++i)
+    if (QString::fromUtf8(decls[i].components).split(QLatin1Char(';')).contains(component))
+      decl = &decls[i];
+  QVERIFY(decl);
+  const TTableDef def = ToTableDef(*decl);
+  for (const QString &name : fields) {
+    const int at = def.IndexOf(name);
+    QVERIFY2(at >= 0, qPrintable(name));
+    const QString label = def.fields[at].label;
+    QVERIFY2(!label.isEmpty() && label != name, qPrintable(name));
+  }
 }
 
 QTEST_GUILESS_MAIN(TestDm)

@@ -134,7 +134,7 @@ void TestRecipeButtons::handedToTheEditor() {
   auto *button = s.Object<TBlinkBtn>(id);
   QVERIFY(button);
   s.Click(button);
-  QCOMPARE(editor.calls, calls);
+  QTRY_COMPARE(editor.calls, calls);
   QVERIFY2(s.project.errors.isEmpty(), qPrintable(s.project.Errors()));
 }
 

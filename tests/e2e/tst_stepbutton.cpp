@@ -103,7 +103,7 @@ void TestStepButton::clickReachesThePlc() {
   // Nobody with rights 50 is logged in: the login opens; cancelled, it writes nothing.
   WhenModal<TUserForm>([](TUserForm &form) { form.reject(); });
   s.Click(button);
-  QCOMPARE(s.UserEvents(), (QStringList{"Program start..", "Kilépés"}));
+  QTRY_COMPARE(s.UserEvents(), (QStringList{"Program start..", "Kilépés"}));
   s.Cycles(2);
   QCOMPARE(button->Caption(), QStringLiteral("Ki"));
   QCOMPARE(client.Holding(kRegister), 0);
@@ -116,8 +116,8 @@ void TestStepButton::clickReachesThePlc() {
     form.accept();
   });
   s.Click(button);
-  QCOMPARE(s.UserEvents(), (QStringList{"Program start..", "Kilépés", "Belépés",
-                                        "Vezérlő gomb kattintás, B.Szivattyu(0)=1 Be"}));
+  QTRY_COMPARE(s.UserEvents(), (QStringList{"Program start..", "Kilépés", "Belépés",
+                                            "Vezérlő gomb kattintás, B.Szivattyu(0)=1 Be"}));
   QCOMPARE(Part<QLabel>(s.form, "UserNameLabel")->text(), QStringLiteral("Kovács"));
   QCOMPARE(client.Holding(kRegister), 0);
   QVERIFY2(s.CycleUntil([&] { return button->Caption() == QLatin1String("Be"); }),

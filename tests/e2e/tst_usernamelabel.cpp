@@ -113,7 +113,7 @@ void TestUserNameLabel::loginOfAClick() {
     form.reject();
   });
   s.Click(s.Object<QWidget>(id));
-  QCOMPARE(s.UserEvents(), (QStringList{"Program start..", "Belépés", "Kilépés"}));
+  QTRY_COMPARE(s.UserEvents(), (QStringList{"Program start..", "Belépés", "Kilépés"}));
   QCOMPARE(Part<QLabel>(s.form, "UserNameLabel")->text(), QStringLiteral("Itt lépj be!"));
 }
 

@@ -11,9 +11,13 @@
 #include "ScanCycle.h"
 #include "StationFixture.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <csignal>
+
+#include <sys/socket.h>
 
 using namespace tarvindo;
 using namespace fixture;
@@ -159,6 +163,32 @@ quint64 Words(int first, int n, bool lowFirst) {
   return v;
 }
 
+// A peer on a port of 127.0.0.1 that accepts every connection and drops it at once: with a reset
+// ('reset'), or with an orderly close.
+class TDroppingPeer : public QObject {
+ public:
+  explicit TDroppingPeer(bool reset) {
+    server.listen(QHostAddress::LocalHost, 0);
+    Port = server.serverPort();
+    connect(&server, &QTcpServer::newConnection, this, [this, reset] {
+      while (QTcpSocket *socket = server.nextPendingConnection()) {
+        ++Accepts;
+        if (reset) {
+          // Linger 0: the close sends a reset in place of the orderly end.
+          const linger now{1, 0};
+          ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        }
+        socket->close();
+        socket->deleteLater();
+      }
+    });
+  }
+
+  QTcpServer server;
+  quint16 Port = 0;
+  int Accepts = 0;
+};
+
 double Number(const TVar &v) {
   return v.Value.IsNumber() ? v.Value.Number() : std::numeric_limits<double>::quiet_NaN();
 }
@@ -172,6 +202,8 @@ class TestScanStation : public QObject {
   void twoPeersEveryTypeWritesSilenceAndRestart();
   void addressesOutsideTheSpaceOrTheDevice();
   void noValueBeforeTheFirstReply();
+  void peerThatDropsEveryConnection_data();
+  void peerThatDropsEveryConnection();
 };
 
 void TestScanStation::twoPeersEveryTypeWritesSilenceAndRestart() {
@@ -407,6 +439,64 @@ void TestScanStation::noValueBeforeTheFirstReply() {
   QCOMPARE(s.Saved(bit), QStringList{peer::CoilAt(35) ? QStringLiteral("1") : QStringLiteral("0")});
   QVERIFY(silent.Value.IsUnassigned());
   QCOMPARE(s.Saved(silent), QStringList());
+}
+
+void TestScanStation::peerThatDropsEveryConnection_data() {
+  QTest::addColumn<bool>("reset");
+  QTest::newRow("reset") << true;
+  QTest::newRow("orderly close") << false;
+}
+
+// A PLC that takes every connection and drops it at once, beside a healthy one: the after-scan
+// chain runs in every cycle, the dropping PLC's rows say there is no connection, it is tried again
+// only after the reconnect pause, and its alarm time brings the PLC error as for any PLC that
+// does not answer.
+void TestScanStation::peerThatDropsEveryConnection() {
+  QFETCH(bool, reset);
+  TDroppingPeer dropping(reset);
+  QVERIFY(dropping.Port != 0);
+  kit::TPeerProcess healthy;
+  QVERIFY(healthy.Start(QStringLiteral(TARVINDO_LIBMODBUS_PEER), {QStringLiteral("127.0.0.2")}));
+
+  TStationCycle s;
+  const int bad = s.AddTcpPlc(QStringLiteral("Ledob"), {{"Port", QString::number(dropping.Port)}});
+  const int good =
+      s.AddTcpPlc(QStringLiteral("Jo"), {{"IP", "127.0.0.2"}, {"Port", QString::number(healthy.Port)}});
+  TVar &dropped = s.AddVariable(bad, {{"WordNo", 10}, {"SaveFlag", 0}});
+  TVar &word = s.AddVariable(good, {{"WordNo", 11}, {"SaveFlag", 0}});
+  s.Build();
+  // The port's attempts; a reset that meets the client's socket before it has seen its connection
+  // made lets the socket try again by itself within the attempt, so the peer's accepts are no
+  // measure of them.
+  int attempts = 0;
+  connect(&s.PortOf(bad).ClientAs<TraModBusTCPClient>()->Socket(), &QAbstractSocket::stateChanged, this,
+          [&](QAbstractSocket::SocketState state) { attempts += state == QAbstractSocket::ConnectingState; });
+
+  constexpr int Cycles = 24;
+  for (int cycle = 0; cycle < Cycles; ++cycle) {
+    const int before = s.chains;
+    s.Tick();
+    QVERIFY2(WaitUntil([&] { return s.chains > before; }, kit::WaitMs), qPrintable(QString::number(cycle)));
+    // The connection is taken and dropped before the next cycle starts.
+    QVERIFY(WaitUntil([&] { return !s.PortOf(bad).Connected() && s.PortOf(bad).State() != plc_Connecting; },
+                      kit::WaitMs));
+  }
+  QVERIFY(s.chains >= Cycles);
+  // One attempt per reconnect pause, the first at the first cycle.
+  const int pauses = Cycles * s.run.ScanPeriod / s.PortOf(bad).ReconnectIntervalMs;
+  QVERIFY(dropping.Accepts >= 1);
+  QVERIFY2(attempts >= 1 && attempts <= pauses + 1, qPrintable(QString::number(attempts)));
+  s.PortOf(bad).PlcT.First();
+  QCOMPARE(ResultText(s.PortOf(bad).PlcT), QStringLiteral("nincs kapcsolat!......"));
+  QCOMPARE(s.host.Panels[0], QStringLiteral("Ledob  nincs kapcsolat"));
+  QCOMPARE(Number(word), double(peer::HoldingAt(11)));
+  QVERIFY(dropped.Value.IsUnassigned());
+
+  s.Elapse(bad, 25);
+  QVERIFY(s.PlcOf(bad).PlcError);
+  QVERIFY(s.RunChain());
+  QVERIFY(dropped.PlcError);
+  QVERIFY(!word.PlcError);
 }
 
 QTEST_GUILESS_MAIN(TestScanStation)

@@ -14,15 +14,20 @@ using namespace tarvindo;
 
 namespace {
 
-// Calls 'answer' with the modal dialog as soon as one is open (polled, 5 s at most).
+// Calls 'answer' with the modal dialog as soon as one is open (polled, a minute at most: a first
+// dialog takes seconds on a busy machine). The poll ends with the test that started it, so it
+// never answers a later test's dialog.
 void WhenModal(std::function<void(QWidget *)> answer) {
+  const auto running = [] {
+    return QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
+  };
   auto *timer = new QTimer;
   auto started = std::make_shared<QElapsedTimer>();
   started->start();
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer, started] {
-    QWidget *w = QApplication::activeModalWidget();
-    if (!w && started->elapsed() < 5000)
+  QObject::connect(timer, &QTimer::timeout, [timer, answer, started, running, test = running()] {
+    QWidget *w = running() == test ? QApplication::activeModalWidget() : nullptr;
+    if (!w && running() == test && started->elapsed() < 60000)
       return;
     timer->stop();
     timer->deleteLater();

@@ -441,12 +441,12 @@ void TestExpr::compileErrors_data() {
                                       << "Illegal character '#0'" << int(ER_ILLEGAL) << 3 << 3 << 1;
   QTest::newRow("too many word constants")
       << QString(QStringLiteral("TRUE+").repeated(TArtFormula::kMaxExpansions) + QStringLiteral("TRUE"))
-      << "Syntax error: too many word constants (limit is 10000)" << int(ER_SYNTAX) << -1 << -1 << 1;
+      << "Syntax error: túl sok szókonstans (legfeljebb 10000)" << int(ER_SYNTAX) << -1 << -1 << 1;
   QTest::newRow("text too long with a constant")
       << QString(QLatin1Char('\'') + QString(TArtFormula::kMaxInputLength - 6, u'x') +
                  QStringLiteral("' @ ELSE"))
-      << "Syntax error: text too long with the word constants (limit is 1048576 characters)" << int(ER_SYNTAX)
-      << -1 << -1 << 1;
+      << "Syntax error: a szókonstansokkal túl hosszú a szöveg (legfeljebb 1048576 karakter)"
+      << int(ER_SYNTAX) << -1 << -1 << 1;
 }
 
 void TestExpr::compileErrors() {
@@ -646,7 +646,7 @@ void TestExpr::programs() {
     f.RunSub("again", five);
     QFAIL("no error");
   } catch (const FormulaException &e) {
-    QVERIFY(e.Message().startsWith("Too many nested calls"));
+    QVERIFY(e.Message().startsWith("Túl sok egymásba ágyazott hívás"));
   }
 }
 
@@ -673,7 +673,7 @@ void TestExpr::programErrors_data() {
   QTest::newRow("body error on line 3") << "SUB a 1\n\nSUB b 1 +"
                                         << "Syntax error" << 3;
   QTest::newRow("self-expanding constant") << "CONST X = X X\nSUB a X"
-                                           << "Syntax error: too many word constants (limit is 10000)" << 2;
+                                           << "Syntax error: túl sok szókonstans (legfeljebb 10000)" << 2;
 }
 
 void TestExpr::programErrors() {
@@ -730,7 +730,8 @@ void TestExpr::stepBudget() {
   f.SetRunLimits(1000, 1000);
   QVERIFY(Eval(f, "LOOP(1, 1)").startsWith("ERR:Evaluation stopped"));
   QCOMPARE(Eval(f, "LOOP(0, 1)"), QString("0"));
-  QVERIFY(Eval(f, "BLOCK(DEFINE('s', 'ab'), LOOP(1, SET('s', $s @ $s)))").startsWith("ERR:String too long"));
+  QVERIFY(
+      Eval(f, "BLOCK(DEFINE('s', 'ab'), LOOP(1, SET('s', $s @ $s)))").startsWith("ERR:Túl hosszú szöveg"));
 }
 
 void TestExpr::cacheKeepsErrorAndCompiled() {
@@ -1088,7 +1089,7 @@ void TestExpr::functionsKeepToTheirFrame() {
   QCOMPARE(Eval(f, "10 + rerun"), nested);
   QCOMPARE(Eval(f, "LOOP(recompile, 1)"), nested);
   QCOMPARE(Eval(f, "1 + eat(2)"),
-           QString("ERR:EAT removed more items from the value stack than its arguments"));
+           QString("ERR:EAT több elemet vett le az értékveremről, mint ahány argumentuma van"));
   QCOMPARE(Eval(f, "1 + 2"), QString("3"));
   f.CompileProgram("SUB s(x) x * again(1)");
   std::vector<TCalcItem> one = {TCalcItem::Number(2)};

@@ -154,7 +154,7 @@ void TestFunctions::results_data() {
                      {"HEX('1F')", "31"},
                      {"HEX('ff')", "255"},
                      {"HEX('FFFFFFFFFFFFFFFF')", "-1"},
-                     {"HEX('xyz')", "ERR:'$xyz' is not a valid integer value"},
+                     {"HEX('xyz')", "ERR:'$xyz' nem érvényes egész szám"},
                      {"ISNUMBER('12.5')", "1"},
                      {"ISNUMBER('12,5')", "0"},
                      {"ISNUMBER(3)", "1"}});
@@ -172,7 +172,7 @@ void TestFunctions::results_data() {
            {"ISLEAPYEAR(2024)", "1"},
            {"ENCODEDATE(2024,1,31)", "45322"},
            {"ENCODEDATE(1899,12,30)", "0"},
-           {"ENCODEDATE(2024,2,30)", "ERR:Invalid argument to date encode"},
+           {"ENCODEDATE(2024,2,30)", "ERR:Érvénytelen év, hónap vagy nap"},
            {"YEAR(45322.75) @ '-' @ MONTH(45322.75) @ '-' @ DAY(45322.75)", "2024-1-31"},
            {"HOUR(45322.75) @ ':' @ MINUTE(45322.7604166667) @ ':' @ SECOND(0.5 + 5/86400)", "18:15:5"},
            {"MILLISECOND(0.25/86400)", "250"},
@@ -180,57 +180,58 @@ void TestFunctions::results_data() {
            {"DATE('2024.01.31. 12:30:00')", "45322.5208333333"},
            {"DATE('2024. 01. 31. 06:00')", "45322.25"},
            {"DATE('12:00')", "0.5"},
-           {"DATE('garbage')", "ERR:'garbage' is not a valid date and time"},
-           {"DATE('2024.02.30.')", "ERR:'2024.02.30.' is not a valid date and time"},
-           {"YEAR(1E10)", "ERR:'10000000000' is not a valid date and time"}});
-  AddRows("format", {{"FORMAT('0.00', 3.14159)", "3.14"},
-                     {"FORMAT('#,##0.0', 1234567.89)", "1,234,567.9"},
-                     {"FORMAT('#,##0', 999)", "999"},
-                     {"FORMAT('#,##0', -1234)", "-1,234"},
-                     {"FORMAT('#', 0)", ""},
-                     {"FORMAT('000', 7)", "007"},
-                     {"FORMAT('0.###', 2.5)", "2.5"},
-                     {"FORMAT('#.##', 0.5)", ".5"},
-                     {"FORMAT('0.00', 1.005)", "1.01"},
-                     {"FORMAT('0.00E+00', 12345)", "1.23E+04"},
-                     {"FORMAT('0.0E-0', 0.00012)", "1.2E-4"},
-                     {"FORMAT('\"x\"0;\"neg\"0;\"zero\"', -5)", "neg5"},
-                     {"FORMAT('\"x\"0;\"neg\"0;\"zero\"', 0)", "zero"},
-                     {"FORMAT('\"x\"0;\"neg\"0;\"zero\"', 5)", "x5"},
-                     {"FORMAT('0.0;(0.0)', -1.25)", "(1.3)"},
-                     {"FORMAT('0.0;(0.0);\"nil\"', 0.01)", "nil"},
-                     {"FORMAT('0 \"kg\"', 12)", "12 kg"},
-                     {"FORMAT('', 0.5)", "0.5"},
-                     {"FORMATF('%.2f', 3.14159)", "3.14"},
-                     {"FORMATF('%8.3e', 1234.5)", "1.23E+003"},
-                     {"FORMATF('%e', 1.5)", "1.50000000000000E+000"},
-                     {"FORMATF('%g', 0.5)", "0.5"},
-                     {"FORMATF('%g', 1E20)", "1E20"},
-                     {"FORMATF('%.3g', 1234.5)", "1.23E3"},
-                     {"FORMATF('%5.1f|', 2.25)", "  2.3|"},
-                     {"FORMATF('%-6.1f|', 2)", "2.0   |"},
-                     {"FORMATF('%n', 1234567.891)", "1,234,567.89"},
-                     {"FORMATF('%f', -0.001)", "0.00"},
-                     {"FORMATF('%m', 1234.5)", "$1,234.50"},
-                     {"FORMATF('%m', -2)", "($2.00)"},
-                     {"FORMATF('%.0m|%%', 7.5)", "$8|%"},
-                     {"FORMATF('%m', -0.001)", "$0.00"},
-                     {"FORMATF('100%%: %.0f', 7)", "100%: 7"},
-                     {"FORMATF('%d', 1)", "ERR:Format '%d' invalid or incompatible with argument"},
-                     {"FORMATF('%s', 1)", "ERR:Format '%s' invalid or incompatible with argument"},
-                     {"FORMATF('%f %f', 1)", "ERR:Format '%f %f' invalid or incompatible with argument"},
-                     {"FORMATF('%', 1)", "ERR:Format '%' invalid or incompatible with argument"},
-                     {"FORMATDATE('yyyy.mm.dd hh:nn:ss', 45322.5208333333)", "2024.01.31 12:30:00"},
-                     {"FORMATDATE(, 45322.5)", "2024.01.31. 12:00:00"},
-                     {"FORMATDATE('c', 45322)", "2024.01.31. 00:00:00"},
-                     {"FORMATDATE('dddd d mmmm yy', 45322)", "Wednesday 31 January 24"},
-                     {"FORMATDATE('ddd mmm d', 45322)", "Wed Jan 31"},
-                     {"FORMATDATE('h:mm am/pm', 45322.5208333333)", "12:30 pm"},
-                     {"FORMATDATE('hh:mm AMPM', 45322.25)", "06:00 AM"},
-                     {"FORMATDATE('yyyy/mm/dd', 45322)", "2024.01.31"},
-                     {"FORMATDATE('\"day\" d', 45322)", "day 31"},
-                     {"FORMATDATE('ddddd t', 45322.75)", "2024.01.31. 18:00"},
-                     {"FORMATDATE('zzz', 0.25/86400)", "250"}});
+           {"DATE('garbage')", "ERR:'garbage' nem érvényes dátum és idő"},
+           {"DATE('2024.02.30.')", "ERR:'2024.02.30.' nem érvényes dátum és idő"},
+           {"YEAR(1E10)", "ERR:'10000000000' nem érvényes dátum és idő"}});
+  AddRows("format",
+          {{"FORMAT('0.00', 3.14159)", "3.14"},
+           {"FORMAT('#,##0.0', 1234567.89)", "1,234,567.9"},
+           {"FORMAT('#,##0', 999)", "999"},
+           {"FORMAT('#,##0', -1234)", "-1,234"},
+           {"FORMAT('#', 0)", ""},
+           {"FORMAT('000', 7)", "007"},
+           {"FORMAT('0.###', 2.5)", "2.5"},
+           {"FORMAT('#.##', 0.5)", ".5"},
+           {"FORMAT('0.00', 1.005)", "1.01"},
+           {"FORMAT('0.00E+00', 12345)", "1.23E+04"},
+           {"FORMAT('0.0E-0', 0.00012)", "1.2E-4"},
+           {"FORMAT('\"x\"0;\"neg\"0;\"zero\"', -5)", "neg5"},
+           {"FORMAT('\"x\"0;\"neg\"0;\"zero\"', 0)", "zero"},
+           {"FORMAT('\"x\"0;\"neg\"0;\"zero\"', 5)", "x5"},
+           {"FORMAT('0.0;(0.0)', -1.25)", "(1.3)"},
+           {"FORMAT('0.0;(0.0);\"nil\"', 0.01)", "nil"},
+           {"FORMAT('0 \"kg\"', 12)", "12 kg"},
+           {"FORMAT('', 0.5)", "0.5"},
+           {"FORMATF('%.2f', 3.14159)", "3.14"},
+           {"FORMATF('%8.3e', 1234.5)", "1.23E+003"},
+           {"FORMATF('%e', 1.5)", "1.50000000000000E+000"},
+           {"FORMATF('%g', 0.5)", "0.5"},
+           {"FORMATF('%g', 1E20)", "1E20"},
+           {"FORMATF('%.3g', 1234.5)", "1.23E3"},
+           {"FORMATF('%5.1f|', 2.25)", "  2.3|"},
+           {"FORMATF('%-6.1f|', 2)", "2.0   |"},
+           {"FORMATF('%n', 1234567.891)", "1,234,567.89"},
+           {"FORMATF('%f', -0.001)", "0.00"},
+           {"FORMATF('%m', 1234.5)", "$1,234.50"},
+           {"FORMATF('%m', -2)", "($2.00)"},
+           {"FORMATF('%.0m|%%', 7.5)", "$8|%"},
+           {"FORMATF('%m', -0.001)", "$0.00"},
+           {"FORMATF('100%%: %.0f', 7)", "100%: 7"},
+           {"FORMATF('%d', 1)", "ERR:A(z) \'%d\' formátum hibás, vagy nem illik az argumentumhoz"},
+           {"FORMATF('%s', 1)", "ERR:A(z) \'%s\' formátum hibás, vagy nem illik az argumentumhoz"},
+           {"FORMATF('%f %f', 1)", "ERR:A(z) \'%f %f\' formátum hibás, vagy nem illik az argumentumhoz"},
+           {"FORMATF('%', 1)", "ERR:A(z) \'%\' formátum hibás, vagy nem illik az argumentumhoz"},
+           {"FORMATDATE('yyyy.mm.dd hh:nn:ss', 45322.5208333333)", "2024.01.31 12:30:00"},
+           {"FORMATDATE(, 45322.5)", "2024.01.31. 12:00:00"},
+           {"FORMATDATE('c', 45322)", "2024.01.31. 00:00:00"},
+           {"FORMATDATE('dddd d mmmm yy', 45322)", "Wednesday 31 January 24"},
+           {"FORMATDATE('ddd mmm d', 45322)", "Wed Jan 31"},
+           {"FORMATDATE('h:mm am/pm', 45322.5208333333)", "12:30 pm"},
+           {"FORMATDATE('hh:mm AMPM', 45322.25)", "06:00 AM"},
+           {"FORMATDATE('yyyy/mm/dd', 45322)", "2024.01.31"},
+           {"FORMATDATE('\"day\" d', 45322)", "day 31"},
+           {"FORMATDATE('ddddd t', 45322.75)", "2024.01.31. 18:00"},
+           {"FORMATDATE('zzz', 0.25/86400)", "250"}});
 }
 
 void TestFunctions::results() {
@@ -325,7 +326,7 @@ void TestFunctions::argumentCounts() {
 
 void TestFunctions::dialogsNeedAHost() {
   TArtFormula f;
-  QCOMPARE(Eval(f, "MSG('x')"), QString("ERR:MSG: no dialogs in this program"));
+  QCOMPARE(Eval(f, "MSG('x')"), QString("ERR:MSG: ebben a programban nincsenek párbeszédablakok"));
   // a host answering programmatically sees the defaults of the table
   struct Answer : TFormulaDialogs {
     QString seen;
@@ -403,9 +404,9 @@ void TestFunctions::caseOfGrowingLetters() {
   f.SetRunLimits(0, 1000);
   QCOMPARE(Eval(f, "LENGTH(UPPERCASE(STRINGOFCHAR('ß', 500)))"), QString("1000"));
   QCOMPARE(Eval(f, "UPPERCASE(STRINGOFCHAR('ß', 501))"),
-           QString("ERR:String too long (limit is 1000 characters)"));
+           QString("ERR:Túl hosszú szöveg (legfeljebb 1000 karakter)"));
   QCOMPARE(Eval(f, "LOWERCASE('x' @ STRINGOFCHAR('İ', 600))"),
-           QString("ERR:String too long (limit is 1000 characters)"));
+           QString("ERR:Túl hosszú szöveg (legfeljebb 1000 karakter)"));
 }
 
 void TestFunctions::likeGroupLimit() {

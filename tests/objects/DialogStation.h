@@ -142,22 +142,21 @@ template <typename T> void OnModal(std::function<void(T &)> act) {
 }
 
 // Answers every message box that comes first (their texts in 'messages'), then runs 'act' on the
-// modal dialog T.
-template <typename T>
-void AfterMessages(QStringList &messages, std::function<void(T &)> act, int triesLeft = 300) {
-  QTimer::singleShot(10, [&messages, act, triesLeft] {
-    QWidget *w = QApplication::activeModalWidget();
-    if (auto *box = qobject_cast<QMessageBox *>(w)) {
+// modal dialog T. The poll ends as fixture::PollModal's does.
+template <typename T> void AfterMessages(QStringList &messages, std::function<void(T &)> act) {
+  fixture::PollModal([&messages, act](QWidget &w) {
+    if (auto *box = qobject_cast<QMessageBox *>(&w)) {
       messages << box->text();
       box->accept();
-    } else if (auto *dialog = qobject_cast<T *>(w); dialog && dialog->isVisible()) {
-      act(*dialog);
-      if (dialog->isVisible())
-        dialog->reject();
-      return;
+      return false;
     }
-    if (triesLeft > 0)
-      AfterMessages<T>(messages, act, triesLeft - 1);
+    auto *dialog = qobject_cast<T *>(&w);
+    if (!dialog)
+      return false;
+    act(*dialog);
+    if (dialog->isVisible())
+      dialog->reject();
+    return true;
   });
 }
 

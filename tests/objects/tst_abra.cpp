@@ -452,10 +452,11 @@ void TestAbra::highlightMatrix() {
 void TestAbra::highlightKey_data() {
   QTest::addColumn<uint>("page");
   QTest::addColumn<QColor>("cornerInHighlight");
-  // The key probe yields transparent black: on a black page the black corners stay transparent
-  // in the highlight too; on another page they are drawn through the matrix.
+  // The empty corners stay empty in the highlight on every page (on a grey page they were once
+  // drawn through the matrix, a blue box around the object).
   QTest::newRow("black page") << uint(clBlack) << Magenta;
-  QTest::newRow("grey page") << uint(0x808080) << QColor(17, 64, 239);
+  QTest::newRow("grey page") << uint(0x808080) << Magenta;
+  QTest::newRow("white page") << uint(clWhite) << Magenta;
 }
 
 void TestAbra::highlightKey() {

@@ -100,6 +100,8 @@ class TestBarGraph : public QObject {
   void clamps();
   void sectorLimitsConverge();
   void defaultVerticalBar();
+  void labelReadable_data();
+  void labelReadable();
   void positionAtMinimum();
   void fontRaisedOffThePageColor_data();
   void fontRaisedOffThePageColor();
@@ -403,20 +405,65 @@ void TestBarGraph::defaultVerticalBar() {
   QCOMPARE(r.PixelAt(4, 150), Face);
   QCOMPARE(r.PixelAt(5, 150), Ink);
 
-  // The label "33" in its box from x = SW + 3M = 27, centred on the bar's end; the pointer's tip a
-  // pixel outside the band at (20, 132), its base along the box's left edge less one.
+  // The label "33" in its box centred on the bar's end. From x = SW + 3M = 27 it would pass the
+  // object's edge and lose its last digit, so it moves in toward the scale, its box no nearer than
+  // x = 21: the pointer's tip stays a pixel outside the band at (20, 132), and the axis is whole.
   QCOMPARE(b->LabelText(), QStringLiteral("33"));
   const QFontMetrics metrics(QFontOf(b->Font()));
   const int top = 132 - metrics.height() / 2;
-  QCOMPARE(r.PixelAt(28, top), Grey);
-  QCOMPARE(r.PixelAt(28, top - 1), Face);
+  const int tw = metrics.horizontalAdvance(QStringLiteral("33")) + 8;
+  const int left = std::max(40 - tw, 21);
+  QCOMPARE(r.PixelAt(left + 1, top), Grey);
+  QCOMPARE(r.PixelAt(left + 1, top - 1), Face);
   QCOMPARE(r.PixelAt(20, 132), PointerGrey);
-  QCOMPARE(r.PixelAt(26, top + 1), PointerGrey);
-  const QRect text = InkBounds(r, QRect(27, top, 13, metrics.height()),
+  const QRect text = InkBounds(r, QRect(left, top, 40 - left, metrics.height()),
                                [&r](int x, int y) { return r.PixelAt(x, y).red() < 60; });
-  QVERIFY2(text.left() >= 31 && text.top() >= top,
-           qPrintable(QStringLiteral("%1, %2").arg(text.left()).arg(text.top())));
+  const int inkWidth = metrics.tightBoundingRect(QStringLiteral("33")).width();
+  QVERIFY2(text.left() >= left + 3 && text.right() <= 39 && text.width() >= inkWidth - 2,
+           qPrintable(QStringLiteral("%1 .. %2 of %3").arg(text.left()).arg(text.right()).arg(inkWidth)));
   QVERIFY(ReadLog().isEmpty());
+}
+
+void TestBarGraph::labelReadable_data() {
+  QTest::addColumn<bool>("horizontal");
+  QTest::addColumn<bool>("white");
+  // "51.50" beside a scale of 56 pixels once lost its last digit at the object's edge.
+  QTest::newRow("two decimals, vertical") << false << false;
+  QTest::newRow("two decimals, horizontal") << true << false;
+  // White text on the white tag of a white bar: the value is drawn black.
+  QTest::newRow("white on white") << false << true;
+}
+
+void TestBarGraph::labelReadable() {
+  QFETCH(bool, horizontal);
+  QFETCH(bool, white);
+  auto b = Bar(horizontal ? QSize(200, 34) : QSize(56, 200));
+  b->SetHorizontal(horizontal);
+  b->SetDecimals(2);
+  b->SetPosition(51.5);
+  TFont font = b->Font();
+  font.Name = QStringLiteral("Liberation Sans");
+  font.Size = 9;
+  if (white) {
+    b->SetTransparent(true);
+    b->SetNoFrame(true);
+    b->SetAbraColor(clWhite);
+    font.Color = clWhite;
+  }
+  b->SetFont(font);
+  const TRendered r = Rendered(*b, Magenta);
+  // The label's text: dark pixels beside the scale (the band ends at 19, the ticks are black).
+  const QRect beside = horizontal ? QRect(0, 20, 200, 14) : QRect(20, 0, 36, 200);
+  const QRect text = InkBounds(r, beside, [&r](int x, int y) { return r.PixelAt(x, y).lightness() < 80; });
+  const QFontMetrics metrics(QFontOf(b->Font()));
+  const QRect whole = metrics.tightBoundingRect(QStringLiteral("51.50"));
+  QVERIFY2(text.isValid() && text.width() >= whole.width() - 4 && text.height() >= whole.height() - 2,
+           qPrintable(QStringLiteral("%1 x %2, the text %3 x %4")
+                          .arg(text.width())
+                          .arg(text.height())
+                          .arg(whole.width())
+                          .arg(whole.height())));
+  QVERIFY(r.Image.rect().adjusted(0, 0, -1, -1).contains(text));
 }
 
 void TestBarGraph::positionAtMinimum() {

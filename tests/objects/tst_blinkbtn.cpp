@@ -94,6 +94,9 @@ class TestBlinkBtn : public QObject {
   void clickOnDownButton_data();
   void clickOnDownButton();
   void groupIndexZero();
+  void disabledIsGreyed();
+  void captionOrientation_data();
+  void captionOrientation();
   void golden_data();
   void golden();
 };
@@ -400,6 +403,64 @@ void TestBlinkBtn::groupIndexZero() {
   QVERIFY(b->Down());
   b->SetGroupIndex(0);
   QVERIFY(!b->Down());
+}
+
+void TestBlinkBtn::disabledIsGreyed() {
+  // Disabled, the caption takes the disabled colour (grey 0x808080) instead of the font's, and the
+  // glyph turns grey: no pixel of the red and green picture is left.
+  QWidget page;
+  auto b = Button(QSize(140, 48), QStringLiteral("Indítás"), &page);
+  b->SetFont(Face(QStringLiteral("Liberation Sans"), 14, 0x0000FF));
+  b->SetGlyph(Solid(QSize(24, 24), QColor(40, 200, 40)));
+  const auto count = [&b](auto accept) {
+    const TRendered r = RenderedControl(*b, Magenta);
+    int n = 0;
+    for (int y = 0; y < r.Image.height(); ++y)
+      for (int x = 0; x < r.Image.width(); ++x)
+        n += accept(r.PixelAt(x, y)) ? 1 : 0;
+    return n;
+  };
+  const auto red = [](const QColor &c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+  const auto green = [](const QColor &c) { return c.green() > c.red() + 80; };
+  const auto grey = [](const QColor &c) {
+    return c.red() == c.green() && c.green() == c.blue() && c.red() >= 0x70 && c.red() <= 0x90;
+  };
+  QVERIFY(count(red) > 20);
+  QVERIFY(count(green) > 100);
+  QCOMPARE(count(grey), 0);
+  b->setEnabled(false);
+  QCOMPARE(count(red), 0);
+  QCOMPARE(count(green), 0);
+  QVERIFY(count(grey) > 20);
+}
+
+void TestBlinkBtn::captionOrientation_data() {
+  QTest::addColumn<int>("orientation");
+  QTest::addColumn<bool>("upright");
+  QTest::newRow("horizontal") << int(coHorizontal) << false;
+  QTest::newRow("vertical") << int(coVertical) << true;
+  QTest::newRow("horizontal reversed") << int(coHorizontalReversed) << false;
+  QTest::newRow("vertical reversed") << int(coVerticalReversed) << true;
+}
+
+void TestBlinkBtn::captionOrientation() {
+  // The caption turns with CaptionOrientation, about the middle of the face; the header turns
+  // with it and stays on the caption's side that is its top.
+  QFETCH(int, orientation);
+  QFETCH(bool, upright);
+  auto b = Button(QSize(120, 120), QStringLiteral("Szivattyú"));
+  b->SetCaptionOrientation(TCaptionOrientation(orientation));
+  const QRect ink = FaceInk(*b);
+  QVERIFY2(upright ? ink.height() > 2 * ink.width() : ink.width() > 2 * ink.height(), qPrintable(Text(ink)));
+  QVERIFY2(qAbs(MiddleX(ink) - 60) <= 4 && qAbs(MiddleY(ink) - 60) <= 4, qPrintable(Text(ink)));
+  b->SetFejlec(QStringLiteral("Fej"));
+  b->SetCaption(QString());
+  const QRect header = FaceInk(*b);
+  // The header's band is the first half of the turned face: above, right, below or left of it.
+  const QPoint towards[] = {QPoint(0, -1), QPoint(-1, 0), QPoint(0, 1), QPoint(1, 0)};
+  const QPointF off = QPointF(MiddleX(header) - 60, MiddleY(header) - 60);
+  const QPoint dir = towards[orientation];
+  QVERIFY2(off.x() * dir.x() + off.y() * dir.y() > 15, qPrintable(Text(header)));
 }
 
 void TestBlinkBtn::golden_data() {

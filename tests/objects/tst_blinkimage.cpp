@@ -595,19 +595,22 @@ void TestBlinkImage::rotationKeepsBounds() {
     o.SetRotation(45);
     QCOMPARE(o.Rotation(), 45);
     QCOMPARE(o.geometry(), QRect(10, 10, 40, 40));
-    // The turned picture's corners show the page, without a transparent colour too.
+    // The turned picture is made smaller until all of it fits the box: its four corners lie at
+    // the middles of the box's edges, the box's corners show the page, without a transparent
+    // colour too. Once the box cut the picture's corners off: (8, 8) was red.
     const TRendered r = Rendered(o, Magenta);
     QCOMPARE(r.PixelAt(20, 20), QColor(Qt::red));
-    QCOMPARE(r.PixelAt(1, 1), Magenta);
-    QCOMPARE(r.PixelAt(38, 38), Magenta);
-    QCOMPARE(r.PixelAt(20, 2), QColor(Qt::red));
+    for (const QPoint &corner : {QPoint(20, 3), QPoint(36, 20), QPoint(20, 36), QPoint(3, 20)})
+      QCOMPARE(r.PixelAt(corner.x(), corner.y()), QColor(Qt::red));
+    for (const QPoint &empty : {QPoint(1, 1), QPoint(8, 8), QPoint(31, 31), QPoint(38, 38), QPoint(31, 8)})
+      QCOMPARE(r.PixelAt(empty.x(), empty.y()), Magenta);
   }
 }
 
 void TestBlinkImage::turnedOnceMoreAtAnotherSize() {
   // The control 60 x 60 over an origin of 40 x 40: the picture turned counter-clockwise by 45 in
-  // its own box is turned clockwise by 45 about the centre into the origin's size. Upright again,
-  // it keeps what the first turn cut off: its corners are gone.
+  // its own box, made smaller to fit it, is turned clockwise by 45 about the centre into the
+  // origin's size. Upright again, it is whole, about 28 pixels wide about the centre.
   QWidget page;
   TTestImage o(&page);
   o.SetBounds(0, 0, 40, 40);
@@ -617,8 +620,11 @@ void TestBlinkImage::turnedOnceMoreAtAnotherSize() {
   o.SetRotation(45);
   const TRendered r = Rendered(o, Magenta);
   QCOMPARE(r.PixelAt(30, 30), QColor(Qt::red));
-  QCOMPARE(r.PixelAt(30, 12), QColor(Qt::red));
-  QCOMPARE(r.PixelAt(12, 30), QColor(Qt::red));
+  QCOMPARE(r.PixelAt(30, 18), QColor(Qt::red));
+  QCOMPARE(r.PixelAt(18, 30), QColor(Qt::red));
+  QCOMPARE(r.PixelAt(18, 18), QColor(Qt::red));
+  QCOMPARE(r.PixelAt(42, 42), QColor(Qt::red));
+  QCOMPARE(r.PixelAt(30, 12), Magenta);
   QCOMPARE(r.PixelAt(47, 13), Magenta);
   QCOMPARE(r.PixelAt(2, 2), Magenta);
   QCOMPARE(r.PixelAt(30, 6), Magenta);

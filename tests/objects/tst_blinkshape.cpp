@@ -61,6 +61,7 @@ class TestBlinkShape : public QObject {
   void transparentKeepsFrame();
   void polygonPoints_data();
   void polygonPoints();
+  void turnedPolygonWithinItsSquare();
   void triangleApex_data();
   void triangleApex();
   void pieIsEmpty();
@@ -497,6 +498,28 @@ void TestBlinkShape::failingBuilderIsLogged() {
   QVERIFY2(lines[0].startsWith(QStringLiteral(
                "abrak ERROR 2024.03.05 14:07:09:042 proc: CreatePolygon   name: Alakzat_1_7  msg: A(z) ")),
            qPrintable(lines[0]));
+}
+
+void TestBlinkShape::turnedPolygonWithinItsSquare() {
+  // An arrow over 70 x 47 turned by 30 lives in the square of its diagonal (84 x 84); it is
+  // stretched over its own box, so all of it lies within the circle of that diagonal and none of
+  // it reaches the square's edges (once it was stretched over the square and lost its corners).
+  QWidget page;
+  auto s = RedShape(QSize(70, 47), tst_Polygon);
+  s->setParent(&page);
+  s->SetPolygonPoints({QPoint(0, 12), QPoint(45, 12), QPoint(45, 0), QPoint(69, 23), QPoint(45, 46),
+                       QPoint(45, 34), QPoint(0, 34)});
+  s->SetRotation(30);
+  QCOMPARE(s->size(), QSize(84, 84));
+  const TRendered r = Rendered(*s, Magenta);
+  const QRect ink = InkBounds(r);
+  QVERIFY2(
+      ink.width() >= 60 && QRect(1, 1, 82, 82).contains(ink),
+      qPrintable(QStringLiteral("%1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+  for (int y = 0; y < 84; ++y)
+    for (int x = 0; x < 84; ++x)
+      if (std::hypot(x + 0.5 - 42, y + 0.5 - 42) > 43)
+        QVERIFY2(!r.IsInk(x, y), qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
 }
 
 void TestBlinkShape::golden_data() {

@@ -245,12 +245,23 @@ void TestBlinkText::turnedTextUnturnedBox() {
   QVERIFY2(qAbs(MiddleY(ink) - 63) <= 2 && qAbs(MiddleX(ink) - 63) <= 3,
            qPrintable(QStringLiteral("%1, %2").arg(MiddleX(ink)).arg(MiddleY(ink))));
 
-  // Turned about the half size of its rectangle without the rectangle's top: under a header
-  // (band MulDiv(126, 8, 24) = 42) the main text turns about y = (126 - 43) div 2 = 41, not about
-  // the middle of its own rectangle, and overlaps the header.
+  // Header and value turn together about the box's middle, laid out in the unturned box: the
+  // header band (MulDiv(40, 8, 24) = 13) becomes a column right of the value, both whole within
+  // the square and apart (once both lines turned about the same point and were drawn on top of
+  // each other, partly cut off by the square's edge).
+  t->SetFejlec(QStringLiteral("Szint"));
+  t->SetCaption(QString());
+  const QRect header = InkBounds(Rendered(*t, Magenta));
   t->SetFejlec(QStringLiteral(" "));
+  t->SetCaption(QStringLiteral("Szivattyú"));
   const QRect under = InkBounds(Rendered(*t, Magenta));
-  QVERIFY2(qAbs(MiddleY(under) - 41) <= 2, qPrintable(QString::number(MiddleY(under))));
+  QVERIFY2(header.isValid() && under.isValid(), "both lines drawn");
+  QVERIFY2(header.left() > under.right(),
+           qPrintable(QStringLiteral("header from %1, value to %2").arg(header.left()).arg(under.right())));
+  for (const QRect &ink : {header, under})
+    QVERIFY2(QRect(1, 1, 124, 124).contains(ink) && qAbs(MiddleY(ink) - 63) <= 3,
+             qPrintable(
+                 QStringLiteral("%1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
 }
 
 void TestBlinkText::transparentOnPageColor_data() {

@@ -66,6 +66,27 @@ QPoint InWindow(QWidget *w, QPoint at) {
   return w->mapTo(w->window(), at);
 }
 
+// How long a step waits for what it caused to come through the X server.
+constexpr int kWait = tarvindo::test::kWindowEventMs;
+
+// The mouse events that reach a widget, by type and position there: what shows that an event was
+// delivered before the test reads what the event must not have changed.
+class TMouseSeen : public QObject {
+ public:
+  explicit TMouseSeen(QWidget *watched) { watched->installEventFilter(this); }
+  bool Saw(QEvent::Type type, QPoint at) const { return seen_.contains({type, at}); }
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (auto *mouse = dynamic_cast<QMouseEvent *>(event))
+      seen_.append({event->type(), mouse->position().toPoint()});
+    return false;
+  }
+
+ private:
+  QList<QPair<QEvent::Type, QPoint>> seen_;
+};
+
 } // namespace
 
 class TestButtonWindows : public QObject {
@@ -114,7 +135,7 @@ void TestButtonWindows::init() {
   window_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(window_.get(), tarvindo::test::kWindowActiveMs));
   window_->edit->setFocus();
-  QTRY_VERIFY(window_->edit->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(window_->edit->hasFocus(), kWait);
 }
 
 void TestButtonWindows::cleanup() {
@@ -126,7 +147,7 @@ void TestButtonWindows::clickTakesFocus() {
   QList<bool> seen;
   box->OnClick = [&seen](TCheckboxEx *sender) { seen << sender->Checked(); };
   QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(box, QPoint(5, 15)));
-  QTRY_VERIFY(box->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), kWait);
   QVERIFY(box->Checked());
   QCOMPARE(seen, QList<bool>{false});
 }
@@ -137,8 +158,9 @@ void TestButtonWindows::disabledClickKeepsFocus() {
   int clicks = 0;
   box->OnClick = [&clicks](TCheckboxEx *) { ++clicks; };
   box->setEnabled(false);
+  const TMouseSeen behind(window_.get());
   QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(box, QPoint(5, 15)));
-  QCoreApplication::processEvents();
+  QTRY_VERIFY_WITH_TIMEOUT(behind.Saw(QEvent::MouseButtonRelease, InWindow(box, QPoint(5, 15))), kWait);
   QCOMPARE(clicks, 0);
   QVERIFY(!box->Checked());
   QVERIFY(window_->edit->hasFocus());
@@ -156,12 +178,20 @@ void TestButtonWindows::focusRectangleOnScreen() {
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
   };
-  QTRY_VERIFY(!shot().isNull());
+  // The caption's ink on the screen: the box has been painted there.
+  const auto inked = [](const QImage &image) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 32)
+          return true;
+    return false;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(inked(shot()), kWait);
   const QImage before = shot();
   box->setFocus();
-  QTRY_VERIFY(box->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), kWait);
   QImage after;
-  QTRY_VERIFY((after = shot()) != before);
+  QTRY_VERIFY_WITH_TIMEOUT((after = shot()) != before, kWait);
 
   const QFontMetrics metrics(QFontOf(box->Font()));
   const int left = box->TextRect().left();
@@ -195,21 +225,21 @@ void TestButtonWindows::focusRectangleOnScreen() {
 
   // Losing the focus takes it away.
   window_->edit->setFocus();
-  QTRY_COMPARE(shot(), before);
+  QTRY_COMPARE_WITH_TIMEOUT(shot(), before, kWait);
 }
 
 void TestButtonWindows::hoverAndPress() {
   TCheckboxEx *box = window_->box;
   QCOMPARE(box->HoverState(), 1);
   MoveTo(box, QPoint(20, 15));
-  QTRY_COMPARE(box->HoverState(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(box->HoverState(), 2, kWait);
   Press(box, QPoint(20, 15));
-  QTRY_COMPARE(box->HoverState(), 3);
+  QTRY_COMPARE_WITH_TIMEOUT(box->HoverState(), 3, kWait);
   Release(box, QPoint(20, 15));
-  QTRY_COMPARE(box->HoverState(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(box->HoverState(), 2, kWait);
   QVERIFY(box->Checked());
   MoveTo(window_->edit, QPoint(5, 5));
-  QTRY_COMPARE(box->HoverState(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(box->HoverState(), 1, kWait);
 }
 
 void TestButtonWindows::mouseHeldAwayIsNoClick() {
@@ -218,14 +248,19 @@ void TestButtonWindows::mouseHeldAwayIsNoClick() {
   TCheckboxEx *box = window_->box;
   int clicks = 0;
   box->OnClick = [&clicks](TCheckboxEx *) { ++clicks; };
+  // The real pointer's move comes from the X server in its own time: the box under it first, so
+  // that no late move of it lands among the held ones.
   MoveTo(box, QPoint(20, 15));
+  QTRY_COMPARE_WITH_TIMEOUT(box->HoverState(), 2, kWait);
   Press(box, QPoint(20, 15));
-  QTRY_COMPARE(box->HoverState(), 3);
+  QTRY_COMPARE_WITH_TIMEOUT(box->HoverState(), 3, kWait);
+  const TMouseSeen held(box);
   MoveHeld(window_->edit, QPoint(5, 5));
-  QCoreApplication::processEvents();
+  QTRY_VERIFY_WITH_TIMEOUT(
+      held.Saw(QEvent::MouseMove, box->mapFrom(window_.get(), InWindow(window_->edit, QPoint(5, 5)))), kWait);
   QCOMPARE(box->HoverState(), 3);
   Release(window_->edit, QPoint(5, 5));
-  QTRY_COMPARE(box->HoverState(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(box->HoverState(), 1, kWait);
   QCOMPARE(clicks, 0);
   QVERIFY(!box->Checked());
 }
@@ -234,26 +269,27 @@ void TestButtonWindows::spaceKey() {
   TCheckboxEx *box = window_->box;
   int clicks = 0;
   box->OnClick = [&clicks](TCheckboxEx *) { ++clicks; };
-  // Without the focus the space key goes elsewhere.
+  // Without the focus the space key goes elsewhere: into the line edit.
   QTest::keyClick(window_->windowHandle(), Qt::Key_Space);
+  QTRY_COMPARE_WITH_TIMEOUT(window_->edit->text(), QStringLiteral(" "), kWait);
   QCOMPARE(clicks, 0);
   box->setFocus();
-  QTRY_VERIFY(box->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), kWait);
   QTest::keyPress(window_->windowHandle(), Qt::Key_Space);
-  QTRY_COMPARE(box->HoverState(), 3);
+  QTRY_COMPARE_WITH_TIMEOUT(box->HoverState(), 3, kWait);
   QCOMPARE(clicks, 0);
   QTest::keyRelease(window_->windowHandle(), Qt::Key_Space);
-  QTRY_COMPARE(clicks, 1);
+  QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, kWait);
   QVERIFY(box->Checked());
   QCOMPARE(box->HoverState(), 1);
   // The focus leaving while the key is down takes the pressed look with it at the next change.
   QTest::keyPress(window_->windowHandle(), Qt::Key_Space);
-  QTRY_COMPARE(box->HoverState(), 3);
+  QTRY_COMPARE_WITH_TIMEOUT(box->HoverState(), 3, kWait);
   window_->edit->setFocus();
-  QTRY_VERIFY(window_->edit->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(window_->edit->hasFocus(), kWait);
   QTest::keyRelease(window_->windowHandle(), Qt::Key_Space);
   MoveTo(box, QPoint(20, 15));
-  QTRY_COMPARE(box->HoverState(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(box->HoverState(), 2, kWait);
   QCOMPARE(clicks, 1);
 }
 
@@ -263,14 +299,14 @@ void TestButtonWindows::radioGroupEnterLeave() {
   group->OnMouseEnter = [&heard](TBlinkRadioGroup *) { heard << QStringLiteral("enter"); };
   group->OnMouseLeave = [&heard](TBlinkRadioGroup *) { heard << QStringLiteral("leave"); };
   MoveTo(group, QPoint(190, 130));
-  QTRY_COMPARE(heard, QStringList{QStringLiteral("enter")});
+  QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList{QStringLiteral("enter")}, kWait);
   // Onto one of its items: still over the group.
   QRadioButton *item = group->Button(1);
   MoveTo(item, QPoint(5, item->height() / 2));
-  QCoreApplication::processEvents();
+  QTRY_VERIFY_WITH_TIMEOUT(item->underMouse(), kWait);
   QCOMPARE(heard, QStringList{QStringLiteral("enter")});
   MoveTo(window_->edit, QPoint(5, 5));
-  QTRY_COMPARE(heard, QStringList({QStringLiteral("enter"), QStringLiteral("leave")}));
+  QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList({QStringLiteral("enter"), QStringLiteral("leave")}), kWait);
 }
 
 void TestButtonWindows::buttonLightsUnderPointer() {
@@ -278,19 +314,19 @@ void TestButtonWindows::buttonLightsUnderPointer() {
   const QImage away = button->grab().toImage();
   MoveTo(button, QPoint(45, 20));
   QImage over;
-  QTRY_VERIFY((over = button->grab().toImage()) != away);
+  QTRY_VERIFY_WITH_TIMEOUT((over = button->grab().toImage()) != away, kWait);
   // Held down it looks pressed; released it is a click and lit again.
   int clicks = 0;
   button->OnClick = [&clicks](TBlinkBtn *) { ++clicks; };
   Press(button, QPoint(45, 20));
-  QTRY_VERIFY(button->isDown());
+  QTRY_VERIFY_WITH_TIMEOUT(button->isDown(), kWait);
   const QImage pressed = button->grab().toImage();
   QVERIFY(pressed != over && pressed != away);
   Release(button, QPoint(45, 20));
-  QTRY_COMPARE(clicks, 1);
+  QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, kWait);
   QCOMPARE(button->grab().toImage(), over);
   MoveTo(window_->edit, QPoint(5, 5));
-  QTRY_COMPARE(button->grab().toImage(), away);
+  QTRY_COMPARE_WITH_TIMEOUT(button->grab().toImage(), away, kWait);
 }
 
 TARVINDO_X_TEST_MAIN(TestButtonWindows)

@@ -63,6 +63,7 @@ class TestCheckboxEx : public QObject {
   void charMark();
   void doubleClickTogglesOnce();
   void heldSpaceClicksOnce();
+  void disabledMarkIsGrey();
   void golden_data();
   void golden();
 };
@@ -310,6 +311,28 @@ void TestCheckboxEx::heldSpaceClicksOnce() {
   send(QEvent::KeyRelease, false);
   QCOMPARE(clicks, 1);
   QVERIFY(b->Checked());
+}
+
+void TestCheckboxEx::disabledMarkIsGrey() {
+  // A disabled box keeps its size and its mark turns grey (it was black, as on a box that works).
+  for (const TCrossType cross : {ctGDI, ctChar}) {
+    auto b = Box(QSize(100, 20));
+    b->SetCrossType(cross);
+    b->SetChecked(true);
+    const QRect box = b->CheckRect();
+    const auto blackIn = [&b, &box] {
+      const TRendered r = RenderedControl(*b, Magenta);
+      int n = 0;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left() + 2; x <= box.right() - 2; ++x)
+          n += r.PixelAt(x, y).lightness() < 40 && y > box.top() + 1 && y < box.bottom() - 1 ? 1 : 0;
+      return n;
+    };
+    QVERIFY(blackIn() > 4);
+    b->setEnabled(false);
+    QCOMPARE(b->CheckRect(), box);
+    QCOMPARE(blackIn(), 0);
+  }
 }
 
 void TestCheckboxEx::golden_data() {

@@ -281,13 +281,12 @@ void TestCso::reverseRepaintsStandingFlow() {
   o.SetSebesseg(0);
   page.show();
   QVERIFY(QTest::qWaitForWindowExposed(&page));
+  QTRY_VERIFY(o.Renders > 0);
   QCoreApplication::processEvents();
   const int before = o.Renders;
-  QVERIFY(before > 0);
   // No tick runs: the turned chevrons show only because the reversal repaints.
   o.SetVissza(true);
-  QCoreApplication::processEvents();
-  QVERIFY(o.Renders > before);
+  QTRY_VERIFY(o.Renders > before);
 }
 
 void TestCso::golden_data() {

@@ -265,9 +265,8 @@ void TestImageForm::colourPick() {
   TImageForm dialog(*s.p.dm, s.host, s.form.PictureList);
   dialog.show();
   dialog.Image1->setFixedSize(200, 100);
-  QCoreApplication::processEvents();
+  QTRY_VERIFY(!dialog.Image1->DrawnRect().isEmpty());
   const QRect drawn = dialog.Image1->DrawnRect();
-  QVERIFY(!drawn.isEmpty());
   const TField &colour = dialog.ImageT.FieldByName("TransparentColor");
   QTest::mouseClick(dialog.Image1, Qt::LeftButton, {}, drawn.center());
   QVERIFY(colour.IsNull());

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <numbers>
@@ -25,16 +26,30 @@ namespace {
 
 const QColor Magenta(255, 0, 255);
 
-// The fill of the chevrons of a pipe of 0x404040: 0x40 lit by 4 tenths of the way to white.
-const QColor ChevronFill(140, 140, 140);
-
-std::vector<QPoint> PixelsOf(const QImage &image, const QColor &c) {
+// The pixels where 'a' and 'b' differ by more than a rounding.
+std::vector<QPoint> Differing(const QImage &a, const QImage &b) {
   std::vector<QPoint> found;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixelColor(x, y) == c)
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y);
+      const QColor q = b.pixelColor(x, y);
+      if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 6)
         found.emplace_back(x, y);
+    }
   return found;
+}
+
+// The mean place of an object's ink.
+QPointF InkCentre(const TRendered &r) {
+  QPointF sum;
+  int n = 0;
+  for (int y = 0; y < r.Image.height(); ++y)
+    for (int x = 0; x < r.Image.width(); ++x)
+      if (r.IsInk(x, y)) {
+        sum += QPointF(x + 0.5, y + 0.5);
+        ++n;
+      }
+  return n == 0 ? QPointF() : sum / n;
 }
 
 } // namespace
@@ -307,36 +322,51 @@ void TestIv::bendsAndStraightPart() {
 void TestIv::chevronsLieOnThePipe_data() {
   QTest::addColumn<TIvIrany>("irany");
   QTest::addColumn<bool>("vissza");
+  QTest::addColumn<bool>("ivNelkul");
   const char *names[] = {"BalrolLe",       "BalrolFel",       "JobbrolLe",        "JobbrolFel",
                          "BalrolLeJobbra", "BalrolFelJobbra", "LentrolJobbraFel", "LentrolBalraFel"};
   for (int i = 0; i < 8; ++i)
     for (const bool vissza : {false, true})
-      QTest::addRow("%s%s", names[i], vissza ? ", Vissza" : "") << TIvIrany(i) << vissza;
+      for (const bool ivNelkul : {false, true})
+        QTest::addRow("%s%s%s", names[i], vissza ? ", Vissza" : "", ivNelkul ? ", ív nélkül" : "")
+            << TIvIrany(i) << vissza << ivNelkul;
 }
 
 void TestIv::chevronsLieOnThePipe() {
+  // The chevrons are what a flowing pipe draws over the still one. Every one of their pixels lies
+  // on the pipe (none on the page beside it, as one did once), on the straight part's axis: the
+  // ink of the straight part alone is symmetric about that axis.
   QFETCH(TIvIrany, irany);
   QFETCH(bool, vissza);
+  QFETCH(bool, ivNelkul);
   TIv o;
   o.SetBounds(0, 0, 120, 80);
   o.SetAbraColor(0x404040);
   o.SetIrany(irany);
-  o.SetCsoSzelesseg(12);
-  // The pipe without chevrons: where the chevrons may lie.
+  o.SetCsoSzelesseg(15);
+  o.SetIvNelkul(true);
+  const TRendered straight = Rendered(o, Magenta);
+  o.SetIvNelkul(ivNelkul);
   const TRendered pipe = Rendered(o, Magenta);
   o.SetFolyik(true);
   o.SetVissza(vissza);
-  o.FolyasPoz = 2;
-  const TRendered flowing = Rendered(o, Magenta);
-  QCOMPARE(o.FolyasWidth(), 4);
-  const std::vector<QPoint> fill = PixelsOf(flowing.Image, ChevronFill);
-  QVERIFY2(fill.size() >= 20, qPrintable(QString::number(fill.size())));
-  int off = 0;
-  for (const QPoint &pt : fill)
-    if (!pipe.InkIn(QRect(pt - QPoint(1, 1), QSize(3, 3))))
-      ++off;
-  QVERIFY2(off * 20 <= int(fill.size()),
-           qPrintable(QStringLiteral("%1 of %2 off the pipe").arg(off).arg(fill.size())));
+  for (const int poz : {0, 2, 4}) {
+    o.FolyasPoz = poz;
+    const QImage flowing = o.RenderToImage(Magenta);
+    QCOMPARE(o.FolyasWidth(), 5);
+    const std::vector<QPoint> chevrons = Differing(pipe.Image, flowing);
+    QVERIFY2(chevrons.size() >= 40, qPrintable(QString::number(chevrons.size())));
+    for (const QPoint &pt : chevrons)
+      QVERIFY2(pipe.IsInk(pt.x(), pt.y()),
+               qPrintable(QStringLiteral("(%1, %2) off the pipe").arg(pt.x()).arg(pt.y())));
+    const QPointF axis = InkCentre(straight);
+    const QPointF across(std::cos(o.Alfa), -std::sin(o.Alfa));
+    double worst = 0;
+    for (const QPoint &pt : chevrons)
+      worst = std::max(worst, std::abs(QPointF::dotProduct(QPointF(pt) + QPointF(0.5, 0.5) - axis, across)));
+    // Half the chevron (2.5), its outline and a pixel of rounding; the pipe's edge is at 7.5.
+    QVERIFY2(worst <= 4.5, qPrintable(QString::number(worst)));
+  }
 }
 
 void TestIv::chevronsMoveAlongThePipe() {
@@ -348,6 +378,7 @@ void TestIv::chevronsMoveAlongThePipe() {
     o.SetAbraColor(0x404040);
     o.SetIrany(irany);
     o.SetCsoSzelesseg(12);
+    const QImage still = o.RenderToImage(Magenta);
     o.SetFolyik(true);
     o.FolyasPoz = 0;
     const QImage at0 = o.RenderToImage(Magenta);
@@ -361,15 +392,17 @@ void TestIv::chevronsMoveAlongThePipe() {
     QVERIFY(shift != QPoint(0, 0));
     int moved = 0;
     int total = 0;
-    for (const QPoint &pt : PixelsOf(at0, ChevronFill)) {
+    // The chevrons away from the straight part's clipped ends.
+    const std::vector<QPoint> later = Differing(still, at5);
+    for (const QPoint &pt : Differing(still, at0)) {
       const QPoint to = pt + shift;
-      if (!at5.rect().contains(to))
+      if (pt.x() < 20 || pt.x() > 100)
         continue;
       ++total;
-      if (at5.pixelColor(to) == ChevronFill)
+      if (std::find(later.begin(), later.end(), to) != later.end())
         ++moved;
     }
-    QVERIFY(total > 20);
+    QVERIFY2(total >= 40, qPrintable(QString::number(total)));
     QVERIFY2(moved * 10 >= total * 9, qPrintable(QStringLiteral("%1 of %2").arg(moved).arg(total)));
   }
 }
@@ -407,14 +440,25 @@ void TestIv::elbow() {
   // A flowing pipe with width first: its chevrons must not stay on the elbow.
   o.SetCsoSzelesseg(14);
   o.SetFolyik(true);
-  QVERIFY(!PixelsOf(o.RenderToImage(Magenta), ChevronFill).empty());
+  QVERIFY(!o.RenderToImage(Magenta).isNull());
+  QVERIFY(!o.Folyam.isNull());
   o.SetCsoSzelesseg(0);
   const TRendered r = Rendered(o, Magenta);
   QVERIFY(r.IsInk(drawn.x(), drawn.y()));
   QCOMPARE(r.PixelAt(empty.x(), empty.y()), Magenta);
-  // No chevrons on an elbow.
-  QVERIFY(PixelsOf(r.Image, ChevronFill).empty());
+  // Anti-aliased: along the round edge the grey pipe blends with the magenta page.
+  int blended = 0;
+  for (int y = 0; y < r.Image.height(); ++y)
+    for (int x = 0; x < r.Image.width(); ++x) {
+      const QColor c = r.PixelAt(x, y);
+      if (c.green() > 8 && c.red() > c.green() + 24 && qAbs(c.red() - c.blue()) <= 8)
+        ++blended;
+    }
+  QVERIFY2(blended >= 20, qPrintable(QString::number(blended)));
+  // No chevrons on an elbow: it looks as a still one.
   QVERIFY(o.Folyam.isNull());
+  o.SetFolyik(false);
+  QVERIFY(Differing(r.Image, o.RenderToImage(Magenta)).empty());
 }
 
 void TestIv::pageShowsThroughTheCorners() {
@@ -432,7 +476,7 @@ void TestIv::pageShowsThroughTheCorners() {
   // The window as painted on the screen, where the page does not paint under opaque children.
   page.show();
   QVERIFY(QTest::qWaitForWindowExposed(&page));
-  QCoreApplication::processEvents();
+  QTRY_COMPARE(page.screen()->grabWindow(page.winId()).toImage().pixelColor(20 + 55, 20 + 5), Magenta);
   const QImage shot = page.screen()->grabWindow(page.winId()).toImage();
   QCOMPARE(shot.size(), QSize(100, 100));
   QCOMPARE(shot.pixelColor(20 + 55, 20 + 5), Magenta);

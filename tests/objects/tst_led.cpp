@@ -65,6 +65,8 @@ class TestLed : public QObject {
   void shadowFadesIntoThePage();
   void blinkRebuilds();
   void unknownFontIsArial();
+  void turnedWithinItsSquare_data();
+  void turnedWithinItsSquare();
   void golden_data();
   void golden();
 
@@ -302,6 +304,34 @@ void TestLed::unknownFontIsArial() {
   QCOMPARE(unknown, picture(QStringLiteral("Liberation Sans")));
   QVERIFY(unknown != picture(QStringLiteral("DejaVu Sans")));
   QVERIFY(ReadLog().isEmpty());
+}
+
+void TestLed::turnedWithinItsSquare_data() {
+  QTest::addColumn<int>("shape");
+  QTest::newRow("pie") << int(tst_Pie);
+  QTest::newRow("triangle") << int(tst_Triangle);
+  QTest::newRow("rectangle") << int(tst_Rectangle);
+}
+
+void TestLed::turnedWithinItsSquare() {
+  // Turned by 45 the lamp of 48 x 48 lives in the square of its diagonal (68 x 68); all of it lies
+  // within the circle of that diagonal about the centre, the pie too, whose ellipse reaches below
+  // its box (its lower half once showed, cut by the square's edge).
+  QFETCH(int, shape);
+  QWidget page;
+  TTestLed led(&page);
+  led.SetBounds(10, 10, 48, 48);
+  led.SetShape(TShapeType(shape));
+  led.SetTransparent(true);
+  led.SetActive(true);
+  led.SetRotation(45);
+  QCOMPARE(led.size(), QSize(68, 68));
+  const TRendered r = Rendered(led, Magenta);
+  QVERIFY(r.InkIn(QRect(24, 24, 20, 20)));
+  for (int y = 0; y < 68; ++y)
+    for (int x = 0; x < 68; ++x)
+      if (std::hypot(x + 0.5 - 34, y + 0.5 - 34) > 34.5)
+        QVERIFY2(!r.IsInk(x, y, 24), qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
 }
 
 void TestLed::golden_data() {

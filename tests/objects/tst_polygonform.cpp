@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "WindowWait.h"
 #include "XServer.h"
 
 using namespace tarvindo;
@@ -267,17 +268,17 @@ void TestPolygonForm::transparencyShowsTheMap() {
   QVERIFY(QTest::qWaitForWindowExposed(&e));
   QVERIFY(map.geometry().contains(e.Box->mapToGlobal(QPoint(0, 0))));
   e.activateWindow();
-  QTRY_VERIFY(!e.FirstStart);
+  QTRY_VERIFY_WITH_TIMEOUT(!e.FirstStart, tarvindo::test::kWindowActiveMs);
   QVERIFY(e.TransparentBtn->isChecked());
   const auto pixel = [&](const QPoint &inBox) {
     const QPoint at = e.Box->mapToGlobal(inBox);
     return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
   };
-  QTRY_COMPARE(pixel(QPoint(8, 90)), QColor(Qt::red));
+  QTRY_COMPARE_WITH_TIMEOUT(pixel(QPoint(8, 90)), QColor(Qt::red), tarvindo::test::kWindowEventMs);
   QVERIFY(pixel(QPoint(54, 30)) != QColor(Qt::red));
 
   e.TransparentBtn->click();
-  QTRY_COMPARE(pixel(QPoint(8, 90)), QColor(0xA0, 0xA0, 0xA4));
+  QTRY_COMPARE_WITH_TIMEOUT(pixel(QPoint(8, 90)), QColor(0xA0, 0xA0, 0xA4), tarvindo::test::kWindowEventMs);
 }
 
 // The transparency once more, on a private X server under openbox.

@@ -242,7 +242,7 @@ void TestRaScrollBox::borderColorRepaint() {
   QVERIFY(!f.Box->testAttribute(Qt::WA_NativeWindow));
 
   f.Box->SetBorderColor(FrameColor);
-  QTRY_VERIFY(box.Paints > 0);
+  QTRY_VERIFY_WITH_TIMEOUT(box.Paints > 0, tarvindo::test::kWindowEventMs);
   f.Box->SetBorderColor(FrameColor);
   const int paints = box.Paints;
   f.Settle();
@@ -429,13 +429,13 @@ void TestRaScrollBox::insertRepaintsPage() {
 
   TPaintLog page(f.Box->Page());
   TTestKind *o = Object(f.Box->Page(), QRect(100, 80, 30, 20), Qt::green);
-  QTRY_VERIFY(Covers(page.Painted, o->geometry()));
+  QTRY_VERIFY_WITH_TIMEOUT(Covers(page.Painted, o->geometry()), tarvindo::test::kWindowEventMs);
   QVERIFY(Covers(page.Painted, visibleOnPage));
 
   page.Painted = QRegion();
   const QRect was = o->geometry();
   delete o;
-  QTRY_VERIFY(Covers(page.Painted, was));
+  QTRY_VERIFY_WITH_TIMEOUT(Covers(page.Painted, was), tarvindo::test::kWindowEventMs);
   QVERIFY(!page.Painted.contains(visibleOnPage.center() + QPoint(60, 40)));
   QVERIFY(!page.Painted.contains(visibleOnPage.topLeft()));
 }
@@ -541,18 +541,18 @@ void TestRaScrollBox::focusScrolledIntoView() {
   sheet.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&sheet, tarvindo::test::kWindowActiveMs));
   near->setFocus();
-  QTRY_VERIFY(near->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(near->hasFocus(), tarvindo::test::kWindowEventMs);
 
   // The tab key and a focus given by the program both scroll the new focus into view.
   QTest::keyClick(near, Qt::Key_Tab);
-  QTRY_VERIFY(far->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(far->hasFocus(), tarvindo::test::kWindowEventMs);
   QCOMPARE(box->Asked.last(), far);
   const QRect visible(QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value()),
                       box->viewport()->size());
   QVERIFY(visible.contains(far->geometry()));
 
   near->setFocus();
-  QTRY_VERIFY(near->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(near->hasFocus(), tarvindo::test::kWindowEventMs);
   QCOMPARE(box->Asked.last(), near);
   QCOMPARE(box->horizontalScrollBar()->value(), near->x());
   QCOMPARE(box->verticalScrollBar()->value(), near->y());

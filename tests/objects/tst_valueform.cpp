@@ -8,6 +8,7 @@
 #include "RowBinder.h"
 #include "ValueForm.h"
 #include "Vars.h"
+#include "VarTableRules.h"
 #include "VarsFromDm.h"
 
 #include <QCheckBox>

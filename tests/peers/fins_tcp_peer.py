@@ -19,6 +19,10 @@ Lines on stdin steer the next replies; each is answered with "ok" on stdout:
   command           the next reply is a FINS command (response bit clear), then the reply
   sid               the next reply carries the SID of the request plus one
   mrc               the next reply carries another command code
+  foreign WHAT      the next reply names another PLC node (WHAT node), PLC unit (unit) or
+                    client node (client) in its header
+  close [N]         the next N FINS requests (1 unless given) are answered by closing the
+                    connection
 With --log FILE every whole frame received (I) and sent (O) is written as a hex dump that
 text2pcap reads with -D.
 """
@@ -45,6 +49,8 @@ class Peer:
         self.command_first = False
         self.sid_offset = 0
         self.other_mrc = False
+        self.closes = 0
+        self.foreign = None
 
     def control(self, line):
         words = line.split()
@@ -65,6 +71,10 @@ class Peer:
             self.sid_offset = 1
         elif cmd == "mrc":
             self.other_mrc = True
+        elif cmd == "foreign":
+            self.foreign = args[0]
+        elif cmd == "close":
+            self.closes = int(args[0]) if args else 1
         print("ok", flush=True)
 
     def send(self, write, frame):
@@ -100,6 +110,9 @@ class Peer:
                                                    struct.pack(">II", self.client_node, self.server_node)))
                     exchanged = True
                 elif command == CMD_FRAME and exchanged and len(frame) >= 28:
+                    if self.closes:
+                        self.closes -= 1
+                        return
                     self.fins(write, frame[16:])
                 else:
                     self.send(write, self.tcp_frame(CMD_FRAME_ERROR, ERR_UNSUPPORTED))
@@ -121,6 +134,13 @@ class Peer:
             self.other_mrc = False
         sid = (sid + self.sid_offset) & 0xFF
         self.sid_offset = 0
+        if self.foreign == "node":
+            da1 ^= 0x40
+        elif self.foreign == "unit":
+            da2 ^= 0x01
+        elif self.foreign == "client":
+            sa1 ^= 0x40
+        self.foreign = None
         header = bytes([0xC0, 0, 2, sna, sa1, sa2, dna, da1, da2, sid])
         if self.command_first:
             self.command_first = False

@@ -13,6 +13,7 @@ Lines on stdin steer the answers from then on; each is answered with "ok" on std
   status N          status N with a short document
   redirect URL      status 302 to URL
   silent            accept the request and never answer it
+  close             read the request and close the connection without an answer
 """
 import argparse
 import http.server
@@ -44,6 +45,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             mode, arg = state["mode"], state["arg"]
         if mode == "silent":
             time.sleep(3600)
+            return
+        if mode == "close":
+            self.close_connection = True
+            self.connection.close()
             return
         if mode == "redirect":
             self.send_response(302)
@@ -77,6 +82,6 @@ print(server.server_address[1], flush=True)
 for line in sys.stdin:
     word, _, rest = line.rstrip("\n").partition(" ")
     with lock:
-        if word in ("answer", "status", "redirect", "silent"):
+        if word in ("answer", "status", "redirect", "silent", "close"):
             state["mode"], state["arg"] = word, rest
     print("ok", flush=True)

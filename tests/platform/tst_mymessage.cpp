@@ -22,6 +22,7 @@ class TestMyMessage : public QObject {
   void text();
   void closesByItself();
   void okClosesAtOnce();
+  void helpKey();
 };
 
 void TestMyMessage::placement_data() {
@@ -105,6 +106,22 @@ void TestMyMessage::okClosesAtOnce() {
   ShowMyMessage(100, 100, QStringLiteral("Üzenet"));
   QVERIFY(shownDuring);
   QCOMPARE(result, int(QDialog::Accepted));
+}
+
+// F1 asks for the help through the hook the program set; the window stays.
+void TestMyMessage::helpKey() {
+  int asked = 0;
+  SetMyMessageHelp([&asked] { ++asked; });
+  bool stayed = false;
+  fixture::WhenModal<TMyMessageForm>([&](TMyMessageForm &form) {
+    QTest::keyClick(&form, Qt::Key_F1);
+    stayed = form.isVisible();
+    form.BitBtn1->click();
+  });
+  ShowMyMessage(100, 100, QStringLiteral("Üzenet"));
+  SetMyMessageHelp({});
+  QCOMPARE(asked, 1);
+  QVERIFY(stayed);
 }
 
 QTEST_MAIN(TestMyMessage)

@@ -16,6 +16,7 @@
 #include "PlcPorts.h"
 #include "RunState.h"
 #include "RuntimeEngine.h"
+#include "VarTableRules.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
 
@@ -37,6 +38,8 @@ struct TStation : TProject {
                                        dir.filePath(QStringLiteral("TarvindoData.db")));
     dm.ConnectData.Open();
     OpenTable(dm.Table(QStringLiteral("SavedFieldsT")));
+    // The screen objects, whose expressions follow a renamed variable.
+    OpenTable(dm.Table(QStringLiteral("ControlsT")));
     dm.MemTable(QStringLiteral("ValuesNowT")).Open();
     dm.MemTable(QStringLiteral("SimulatorT")).Close();
     dm.MemTable(QStringLiteral("SimulatorCopyT")).Close();
@@ -46,12 +49,14 @@ struct TStation : TProject {
                              vars.SetMdHalf(id, md);
                            },
                            [this] { run.PlcListBad = true; }});
-    AttachValuesSetsHandlers(vars, dm,
-                             {[this] {
-                                ++plcListBad;
-                                run.PlcListBad = true;
-                              },
-                              [this](const QString &t) { host.Errors.append(t); }});
+    TValuesSetsHooks varHooks;
+    varHooks.MarkPlcListBad = [this] {
+      ++plcListBad;
+      run.PlcListBad = true;
+    };
+    varHooks.WErrorInfo = [this](const QString &t) { host.Errors.append(t); };
+    varHooks.ShowMessage = [this](const QString &t) { host.Errors.append(t); };
+    AttachValuesSetsHandlers(vars, dm, std::move(varHooks));
     dm.MemTable(QStringLiteral("SimulatorT")).Open();
   }
 

@@ -250,9 +250,10 @@ void TestDataStoreOutage::initTestCase() {
   }
 }
 
-// The server goes down and up while the station saves: one report, no row and no saved state
-// moved while it is away, the connection opened again by itself, the current value recorded at
-// the first pass after.
+// The server goes down and up while the station saves: one report, the row of the pass that met
+// the loss kept and written after it, no saved state moved while it is away, the connection and
+// its tables opened again by itself within seconds, the current value recorded at the first pass
+// after; a second outage soon after is reported too.
 void TestDataStoreOutage::serverRestartsUnderARunningStation() {
   TProgramFolder folder(QStringLiteral("Leallas"), cluster->port);
   const QStringList first = AddSavedVariable();
@@ -269,32 +270,59 @@ void TestDataStoreOutage::serverRestartsUnderARunningStation() {
   s.Pass(40, 3, 60); // a minute pass too
   QCOMPARE(s.errors.size(), 1);
   QVERIFY2(s.errors.first().contains(QStringLiteral("kapcsolata megszakadt")), qPrintable(s.errors.first()));
-  QCOMPARE(v.LastSavedValue, TVarValue(1.0));
+  // The row of the pass that met the loss waits; the passes while the server is away save nothing
+  // and move no saved state.
+  QCOMPARE(v.LastSavedValue, TVarValue(2.0));
   TDataStoreLink &link = s.dm.DataStoreLink();
   QVERIFY(link.Reopening());
   // While the server is away each attempt waits longer for the next; a refused knock is all an
   // attempt costs.
+  // A table closed meanwhile, as a search that reopened it while the server was away left it.
+  TSqlTable &eventRows = s.dm.Table(QStringLiteral("EventsT"));
+  eventRows.Close();
+  QVERIFY_THROWS_EXCEPTION(std::exception, eventRows.Open());
+  QVERIFY(!eventRows.Active());
+  // While the server is away each attempt waits longer for the next, up to a few seconds, so the
+  // station is back within them of the server; a refused knock is all an attempt costs.
   QList<int> pauses;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     link.OnReopenTimer();
     QTRY_VERIFY(link.PendingPause() > 0);
     pauses << link.PendingPause();
   }
-  QCOMPARE(pauses, (QList<int>{1000, 2000, 4000}));
+  QCOMPARE(pauses, (QList<int>{1000, 2000, 4000, 5000, 5000}));
   QCOMPARE(s.errors.size(), 1);
 
   QVERIFY2(cluster->Start(), qPrintable(cluster->failure));
   QVERIFY(s.Reopen());
   s.Pass(40, 3);
-  QCOMPARE(s.Rows(40), (QStringList{QStringLiteral("10:00:01 1"), QStringLiteral("10:01:04 3")}));
+  QCOMPARE(s.Rows(40), (QStringList{QStringLiteral("10:00:01 1"), QStringLiteral("10:00:02 2"),
+                                    QStringLiteral("10:01:04 3")}));
   QCOMPARE(s.errors.size(), 1);
   QVERIFY(folder.LogText().contains(QStringLiteral("kapcsolata helyreállt")));
-  // The tables the start-up opened on the server read on over the new connection.
+  // The tables the start-up opened on the server read on over the new connection, the one closed
+  // while it was away too.
   TSqlTable &events = s.dm.Table(QStringLiteral("UserEventT"));
   QVERIFY(events.Active());
   events.Refresh();
   events.Last();
   events.First();
+  QVERIFY(eventRows.Active());
+  eventRows.Append();
+  eventRows.FieldByName("EventStr").SetAsString(QStringLiteral("utána"));
+  eventRows.Post();
+  QSqlQuery q = s.dm.ConnectData.Exec(QStringLiteral("SELECT count(*) FROM events WHERE eventstr = 'utána'"));
+  QVERIFY(q.next());
+  QCOMPARE(q.value(0).toInt(), 1);
+
+  // A second outage soon after the first is told as the first was, in the log too.
+  QVERIFY2(cluster->Stop(), qPrintable(cluster->failure));
+  s.Pass(40, 4);
+  QCOMPARE(s.errors.size(), 2);
+  QVERIFY2(s.errors.last().contains(QStringLiteral("kapcsolata megszakadt")), qPrintable(s.errors.last()));
+  QCOMPARE(folder.LogText().count(QStringLiteral("kapcsolata megszakadt")), 2);
+  QVERIFY2(cluster->Start(), qPrintable(cluster->failure));
+  QVERIFY(s.Reopen());
 }
 
 // Started while the server is down (its data store database not yet made): the start-up's report

@@ -112,6 +112,7 @@ class TestHistory : public QObject {
   void refusedRowKeepsTheOthers();
   void readerHoldingTheLock();
   void fullFileSavesEachRowOnce();
+  void damagedTableLeftOut();
   void savingComputerIsChosen_data();
   void savingComputerIsChosen();
 };
@@ -343,8 +344,8 @@ void TestHistory::refusedRowKeepsTheOthers() {
 }
 
 // Another program keeps a read transaction open on the data store file: each pass waits for the
-// lock only briefly and fails, once reported for all; its values are saved at the first pass after
-// the reader ends, and the end of the lock is logged.
+// lock only briefly and fails, once reported for all; its rows wait and go in with the first pass
+// after the reader ends, so no value of that time is lost, and the end of the lock is logged.
 void TestHistory::readerHoldingTheLock() {
   THistoryFixture f(QStringLiteral("sqlite"));
   for (int id : {1, 2, 3}) {
@@ -383,11 +384,13 @@ void TestHistory::readerHoldingTheLock() {
 
   reader.write("ROLLBACK;\n.quit\n");
   QVERIFY(reader.waitForFinished(10000));
-  pass(QStringLiteral("10:01:05"), 4);
+  pass(QStringLiteral("10:01:05"), 5);
   for (const char *table : {"Saved1", "Saved2", "Saved3"})
-    QCOMPARE(f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
-             (QStringList{QStringLiteral("2024-05-06 10:00:01.000 1"),
-                          QStringLiteral("2024-05-06 10:01:05.000 4")}));
+    QCOMPARE(
+        f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
+        (QStringList{QStringLiteral("2024-05-06 10:00:01.000 1"), QStringLiteral("2024-05-06 10:00:02.000 2"),
+                     QStringLiteral("2024-05-06 10:00:03.000 3"), QStringLiteral("2024-05-06 10:01:04.000 4"),
+                     QStringLiteral("2024-05-06 10:01:05.000 5")}));
   QCOMPARE(f.errors.size(), 1);
   QFile log(ErrorChannel().LogFileName(f.now));
   QVERIFY(log.open(QIODevice::ReadOnly));
@@ -395,8 +398,8 @@ void TestHistory::readerHoldingTheLock() {
 }
 
 // The file cannot grow (as on a full disk): the insert that needs a new page fails, and SQLite
-// rolls the whole pass back by itself. Nothing more of that pass is written on its own, so once
-// the file can grow each value is saved exactly once.
+// rolls the whole pass back by itself. Nothing more of that pass is written on its own; its rows
+// wait, so once the file can grow each value is saved exactly once.
 void TestHistory::fullFileSavesEachRowOnce() {
   THistoryFixture f(QStringLiteral("sqlite"));
   for (int id = 1; id <= 5; ++id) {
@@ -437,9 +440,56 @@ void TestHistory::fullFileSavesEachRowOnce() {
   pass(QStringLiteral("10:00:03"), 2.5);
   for (const char *table : {"Saved1", "Saved2", "Saved4", "Saved5"})
     QCOMPARE(f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
-             QStringList{QStringLiteral("2024-05-06 10:00:03.000 2.5")});
-  QCOMPARE(f.Rows(QStringLiteral("Saved3"), {QStringLiteral("AValue")}).size(), filler + 1);
+             (QStringList{QStringLiteral("2024-05-06 10:00:01.000 1.5"),
+                          QStringLiteral("2024-05-06 10:00:02.000 2.5")}));
+  QCOMPARE(f.Rows(QStringLiteral("Saved3"), {QStringLiteral("AValue")}).size(), filler + 2);
   QCOMPARE(f.errors.size(), 2);
+}
+
+// One history table of the file is damaged (its root page overwritten): its variable is told once
+// by name and left out, and every other variable is saved from the same pass on.
+void TestHistory::damagedTableLeftOut() {
+  THistoryFixture f(QStringLiteral("sqlite"));
+  for (int id = 1; id <= 3; ++id) {
+    f.AddVar(id, 0);
+    f.CreateSaved(id);
+  }
+  TConnection &c = f.Data();
+  QSqlQuery q = c.Exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Saved2'"));
+  QVERIFY(q.next());
+  const int root = q.value(0).toInt();
+  q = c.Exec(QStringLiteral("PRAGMA page_size"));
+  QVERIFY(q.next());
+  const int pageSize = q.value(0).toInt();
+  q = QSqlQuery();
+  c.Close();
+  {
+    QFile file(f.db.Dir() + QStringLiteral("/t.db"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(qint64(root - 1) * pageSize));
+    QByteArray junk(pageSize, '\0');
+    for (int i = 0; i < pageSize; ++i)
+      junk[i] = char((i * 131 + 7) % 251);
+    file.write(junk);
+  }
+  c.Open();
+  f.errors.clear();
+  auto pass = [&](const QString &time, double value) {
+    for (int id = 1; id <= 3; ++id)
+      f.vars.GetVarByID(id)->Value = value;
+    f.Pass(THistoryFixture::At(QStringLiteral("2024-05-06 ") + time));
+  };
+  pass(QStringLiteral("10:00:01"), 1);
+  pass(QStringLiteral("10:00:02"), 2);
+  pass(QStringLiteral("10:00:03"), 3);
+  for (const char *table : {"Saved1", "Saved3"})
+    QCOMPARE(
+        f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
+        (QStringList{QStringLiteral("2024-05-06 10:00:01.000 1"), QStringLiteral("2024-05-06 10:00:02.000 2"),
+                     QStringLiteral("2024-05-06 10:00:03.000 3")}));
+  const QStringList told = f.Errors(QStringLiteral("A(z) Saved2 mentés tábla sérült"));
+  QCOMPARE(told.size(), 1);
+  QVERIFY2(told.first().contains(f.vars.GetVarByID(2)->ValueName), qPrintable(told.first()));
 }
 
 void TestHistory::savingComputerIsChosen_data() {

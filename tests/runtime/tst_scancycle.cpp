@@ -185,6 +185,8 @@ struct Rig {
     QTimer *w = cycle.HandleEventTimer();
     if (w->isActive() && watchdogArmedAt.isValid() && watchdogArmedAt.msecsTo(clock.now) >= w->interval()) {
       cycle.HandleEventTimerTimer();
+      if (w->isActive())
+        watchdogArmedAt = clock.now; // armed again by the restart request
       Settle();
     }
   }
@@ -466,10 +468,15 @@ void TestScanCycle::watchdogFiresWhenChainStalls() {
   QCOMPARE(r.host.quits, 0);
   r.Run(40);
   QCOMPARE(r.host.quits, 1);
-  r.Run(1000);
-  QCOMPARE(r.host.quits, 1);
   QCOMPARE(r.errors, QStringList{"HandleEventTimer overrun. Reboot program. "});
-  QVERIFY(!r.cycle.HandleEventTimer()->isActive());
+  // The request arms the watchdog again: a station that did not go away asks once more a whole
+  // interval later, and not before.
+  QVERIFY(r.cycle.HandleEventTimer()->isActive());
+  r.Run(500);
+  QCOMPARE(r.host.quits, 1);
+  r.Run(120);
+  QCOMPARE(r.host.quits, 2);
+  QVERIFY(r.cycle.HandleEventTimer()->isActive());
 }
 
 void TestScanCycle::watchdogSilentInDesignerMode() {

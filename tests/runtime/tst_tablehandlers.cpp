@@ -180,6 +180,7 @@ void TestTableHandlers::variableChanges_data() {
   QTest::newRow("PLC") << "PlcID" << QVariant(99) << true;
   QTest::newRow("address space") << "FCode" << QVariant(4) << true;
   QTest::newRow("type") << "TypeI" << QVariant(4) << true;
+  QTest::newRow("bit") << "BitNo" << QVariant(3) << false;
 }
 
 void TestTableHandlers::variableChanges() {
@@ -189,6 +190,9 @@ void TestTableHandlers::variableChanges() {
   TStation s;
   const int id = s.NewVar(s.NewPlc(QStringLiteral("SIM"), 0), QStringLiteral("Uj"), 7, 0);
   s.plcListBad = 0;
+  // Until an existing row is edited, every post counts as the new row's and marks the PLC list.
+  s.T("ValuesSetsT").Edit();
+  s.T("ValuesSetsT").Cancel();
   // Posted through the saved-variables view, which carries only some of the columns.
   TDataSet &saved = s.T("SavedFieldsT");
   saved.Refresh();
@@ -201,7 +205,7 @@ void TestTableHandlers::variableChanges() {
   QCOMPARE(v->Minimum, QStringLiteral("5"));
   QCOMPARE(s.T("ValuesNowT").Lookup(QStringLiteral("ID"), {id}, field), value);
   QCOMPARE(s.vars.Count(), 1);
-  QVERIFY(s.host.Errors.isEmpty());
+  QVERIFY2(s.host.Errors.isEmpty(), qPrintable(s.host.Errors.join(QLatin1Char('\n'))));
 }
 
 void TestTableHandlers::variableDeleted() {

@@ -12,6 +12,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "ModalHelper.h"
 #include "RaScrollBox.h"
 #include "RunState.h"
 #include "Screens.h"
@@ -388,13 +389,15 @@ struct TClickRig : TScreensRig {
   QStringList Writes() { return clicks.filter(QStringLiteral("Write")); }
 };
 
-// Closes the next message box, keeping its text.
+// Closes the next message box, keeping its text. The poll ends as fixture::PollModal's does.
 inline void CloseMessageBox(QString &text) {
-  QTimer::singleShot(20, [&text] {
-    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-      text = box->text();
-      box->accept();
-    }
+  fixture::PollModal([&text](QWidget &w) {
+    auto *box = qobject_cast<QMessageBox *>(&w);
+    if (!box)
+      return false;
+    text = box->text();
+    box->accept();
+    return true;
   });
 }
 

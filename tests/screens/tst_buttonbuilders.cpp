@@ -321,7 +321,7 @@ void TestButtonBuilders::clickHandler() {
   QVERIFY(button);
   QTest::mouseClick(button, Qt::LeftButton);
   QCOMPARE(rig.screens.handled, QStringList());
-  QCOMPARE(Handled(rig), QStringList{handler + QLatin1Char(' ') + button->objectName()});
+  QTRY_COMPARE(Handled(rig), QStringList{handler + QLatin1Char(' ') + button->objectName()});
 }
 
 // Selectors of one DisplayContent are one group that may be left with none down; another

@@ -4,6 +4,7 @@
 #include "ScreensRig.h"
 
 #include "ChartControl.h"
+#include "ChartDepth.h"
 #include "ChartHandlers.h"
 
 #include <QDateTimeAxis>
@@ -106,6 +107,7 @@ class TestChart : public QObject {
   void bottomAxisLimits();
   void breakPointAndTimeLines();
   void renderedOffscreen();
+  void depthView();
   void mouseHandlers();
 
   void parseFixBreakPoints_data();
@@ -258,6 +260,12 @@ void TestChart::breakPointAndTimeLines() {
   QCOMPARE(lines[2]->Tag, 2);
   QCOMPARE(lines[2]->pen().color(), QColor(0xFF, 0x80, 0, 128));
   QCOMPARE(TimeOf(lines[2]->at(0).x()), QTime(14, 30));
+  // Its mark hangs from the line's top on an arrow of 32 pixels, orange at half transparency.
+  QCOMPARE(lines[2]->Mark.Text, QStringLiteral("14:30"));
+  QCOMPARE(lines[2]->Mark.ArrowLength, -32);
+  QCOMPARE(lines[2]->Mark.Point, -1);
+  QCOMPARE(lines[2]->Mark.Back, QColor(0xFF, 0x80, 0, 128));
+  QVERIFY(lines[1]->Mark.Text.isEmpty());
   for (int i = 1; i < 3; ++i)
     for (QLegendMarker *m : chart->chart()->legend()->markers(lines[i]))
       QVERIFY(!m->isVisible());
@@ -288,6 +296,53 @@ void TestChart::renderedOffscreen() {
       if (image.pixelColor(x, y) == QColor(0x00, 0x1F, 0xD2))
         ++hits;
   QVERIFY2(hits > 50, qPrintable(QString::number(hits)));
+}
+
+// Rotation other than 0 draws the depth view: a back wall up and to the right of the plot, and
+// each line as a band of the line's colour, lit on its top face; 0 draws the flat chart.
+void TestChart::depthView() {
+  TChartPage page(4);
+  const int flat = page.AddChart({{"DisplayContent", 1}, {"CaptionValueMax", "2"}, {"Rotation", "0"}});
+  const int id = page.AddChart({{"DisplayContent", 1},
+                                {"CaptionValueMax", "2"},
+                                {"CaptionValueMin", "2"},
+                                {"YMinimum", "0"},
+                                {"YMaximum", "10"},
+                                {"Rotation", "1+1"}});
+  page.Build();
+  QVERIFY(!page.Chart(flat)->DepthView());
+  TChartControl *chart = page.Chart(id);
+  QVERIFY(chart->DepthView());
+  chart->BottomAxis()->setRange(0, 10);
+  page.Set(0, 0);
+  page.Set(1, 10);
+  page.Set(2, 5);
+  page.Set(3, 6);
+  page.rig.mapPages.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page.rig.mapPages));
+  page.Refresh();
+  QCOMPARE(chart->Lines()[0]->count(), 2);
+  const QImage image = chart->grab().toImage();
+  const QRect plot =
+      chart->mapFromScene(chart->chart()->mapRectToScene(chart->chart()->plotArea())).boundingRect();
+  const int d = int(DepthOffset(chart->size()).x());
+  QVERIFY(d >= 8);
+  // The back wall in the margin above the plot, grey.
+  const QColor wall = image.pixelColor(plot.center().x(), plot.top() - d / 2);
+  QVERIFY2(wall.red() < 252 && wall.red() > 200 && wall.red() == wall.blue(),
+           qPrintable(QStringLiteral("%1, %2, %3").arg(wall.red()).arg(wall.green()).arg(wall.blue())));
+  // Both lines: the front edges in their colours, and their lit faces.
+  const auto count = [&image](const QColor &c) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        n += image.pixel(x, y) == c.rgb() ? 1 : 0;
+    return n;
+  };
+  for (const QColor &line : {QColor(0x00, 0x1F, 0xD2), QColor(0xE0, 0x02, 0x01)}) {
+    QVERIFY2(count(line) > 50, qPrintable(line.name()));
+    QVERIFY2(count(line.lighter(125)) > 50, qPrintable(line.name()));
+  }
 }
 
 // The mouse over a shown chart reaches the host's chart handlers with the chart as sender.

@@ -194,12 +194,12 @@ void TestClicks::handOvers() {
   auto *button = qobject_cast<TBlinkBtn *>(rig.Build(QStringLiteral("3"), columns));
   QVERIFY(button);
   QTest::mouseClick(button, Qt::LeftButton);
+  // One pass delivers what the click posted, for the rows that expect nothing.
   QCoreApplication::processEvents();
   expected.replaceInStrings(QStringLiteral("ID"), QString::number(Tag(button)));
   expected.replaceInStrings(QStringLiteral("VAR"), QString::number(rig.X().ID));
-  QStringList got = rig.clicks;
-  got << rig.screens.handled.filter(QStringLiteral("PopupMap"));
-  QCOMPARE(got, expected);
+  const auto got = [&rig] { return rig.clicks + rig.screens.handled.filter(QStringLiteral("PopupMap")); };
+  QTRY_COMPARE(got(), expected);
 }
 
 // The form button posts its form's ID to the main window.
@@ -216,8 +216,7 @@ void TestClicks::formPostsItsId() {
   QWidget *button =
       rig.Build(QStringLiteral("3"), {{"ClickOperation", 12}, {"UrlapID", 21}, {"ReadOnly", true}});
   rig.screens.BitBtnClickClick(button);
-  QCoreApplication::processEvents();
-  QCOMPARE(target.forms, QList<qintptr>{21});
+  QTRY_COMPARE(target.forms, QList<qintptr>{21});
 }
 
 void TestClicks::openFileOrAddress_data() {
@@ -278,7 +277,6 @@ void TestClicks::readOnlyButton() {
   QString shown;
   CloseMessageBox(shown);
   QTest::mouseClick(qobject_cast<TBlinkBtn *>(button), Qt::LeftButton);
-  QCoreApplication::processEvents();
   QTRY_COMPARE(shown, QStringLiteral("Ez nem módosítható."));
   QCOMPARE(rig.clicks, QStringList());
   QCOMPARE(rig.UserEvents(), QStringList());

@@ -236,8 +236,8 @@ void TestConstruction::placedAtPagePositionOnScrolledPage() {
   rig.AddControl(map, {{"Xpoz", 900}, {"YPoz", 700}});
   rig.mapPages.show();
   rig.screens.InsertMapControls(1, true);
-  QCoreApplication::processEvents();
   TRaScrollBox *box = rig.Box(map);
+  QTRY_VERIFY(box->horizontalScrollBar()->maximum() >= 300 && box->verticalScrollBar()->maximum() >= 200);
   box->horizontalScrollBar()->setValue(300);
   box->verticalScrollBar()->setValue(200);
   QVERIFY(box->horizontalScrollBar()->value() > 0);

@@ -8,8 +8,10 @@
 #include "MxCalendarX.h"
 #include "ProgramDir.h"
 #include "WebBrowser.h"
+#ifdef TARVINDO_HAVE_WEBENGINE
+#include "WebEnginePage.h"
+#endif
 
-#include <QCalendarWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
@@ -20,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
+#include <optional>
 
 using namespace tarvindo;
 using namespace tarvindo::test;
@@ -83,6 +88,10 @@ class TestEmbedded : public QObject {
   void webPageCharset();
   void webPageLinkFetched();
   void webPageReadsNoLocalFile();
+  void webEngineRunsScript();
+  void webEngineRemotePageReadsNoFile();
+  void webEngineFailedPage();
+  void webEngineMissingFallsBack();
 
   void pdfShowsPage();
   void pdfMissingFile();
@@ -104,7 +113,7 @@ void TestEmbedded::webPageWithoutSize() {
                                       {"Width", QVariant()},
                                       {"Height", QVariant()}});
   rig.screens.SetZoom(200);
-  auto *web = rig.Object<TWebBrowser>(map, id);
+  auto *web = rig.Object<QWidget>(map, id);
   QVERIFY(web);
   QCOMPARE(web->geometry(), QRect(20, 40, 320, 240));
   QCOMPARE(web->focusPolicy(), Qt::ClickFocus);
@@ -128,7 +137,8 @@ void TestEmbedded::webPageCharset_data() {
   QTest::newRow("UTF-8 by default") << QByteArray("text/html") << QByteArray() << QByteArray("UTF-8");
 }
 
-// The page's text with its accents, whichever way its charset is told.
+// The simple viewer (without the browser engine): the page's text with its accents, whichever way
+// its charset is told.
 void TestEmbedded::webPageCharset() {
   QFETCH(QByteArray, contentType);
   QFETCH(QByteArray, head);
@@ -139,19 +149,11 @@ void TestEmbedded::webPageCharset() {
   const QByteArray body =
       "<html><head>" + head + "</head><body><p>" + QByteArray(encoder.encode(text)) + "</p></body></html>";
   THttpServer server(HttpResponse(contentType, body));
-  TScreensRig rig;
-  rig.OwnBuilders();
-  const int map = rig.AddMap(QStringLiteral("Egy"));
-  const int id = rig.AddControl(map, {{"ControlType", "1"},
-                                      {"ControlType2", 3},
-                                      {"Caption", server.Url()},
-                                      {"Width", 200},
-                                      {"Height", 100}});
-  rig.screens.InsertMapControls(1, true);
-  auto *web = rig.Object<TWebBrowser>(map, id);
-  QVERIFY(web);
-  QCOMPARE(web->size(), QSize(200, 100));
-  QTRY_COMPARE(web->toPlainText().trimmed(), text);
+  TWebBrowser web;
+  QSignalSpy done(&web, &TWebBrowser::NavigateComplete);
+  web.Navigate(server.Url());
+  QVERIFY(done.wait());
+  QCOMPARE(web.toPlainText().trimmed(), text);
   QCOMPARE(server.requests, 1);
 }
 
@@ -190,6 +192,119 @@ void TestEmbedded::webPageReadsNoLocalFile() {
   QCOMPARE(web.toPlainText().trimmed().right(3), QStringLiteral("kép"));
   QVERIFY(!web.document()->resource(QTextDocument::ImageResource, url).isValid());
   QVERIFY(!web.document()->resource(QTextDocument::ImageResource, QUrl(picture)).isValid());
+}
+
+#ifdef TARVINDO_HAVE_WEBENGINE
+namespace {
+
+// The text of the page shown, read by a script in it.
+QString InnerText(TWebPage *page) {
+  auto text = std::make_shared<std::optional<QString>>();
+  page->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                              [text](const QVariant &v) { *text = v.toString(); });
+  if (!QTest::qWaitFor([text] { return text->has_value(); }, 20000))
+    return QStringLiteral("(no answer)");
+  return (*text)->trimmed();
+}
+
+} // namespace
+#endif
+
+// On the browser engine the page's script runs: its text is the one the script wrote.
+void TestEmbedded::webEngineRunsScript() {
+#ifndef TARVINDO_HAVE_WEBENGINE
+  QSKIP("built without Qt WebEngine");
+#else
+  THttpServer server(HttpResponse("text/html; charset=utf-8",
+                                  "<html><body><p id=\"x\">statikus</p><script>document.getElementById('x')"
+                                  ".textContent = 'Szkript írta: ' + (6 * 7);</script></body></html>"));
+  TScreensRig rig;
+  rig.OwnBuilders();
+  const int map = rig.AddMap(QStringLiteral("Egy"));
+  const int id = rig.AddControl(map, {{"ControlType", "1"},
+                                      {"ControlType2", 3},
+                                      {"Caption", server.Url()},
+                                      {"Width", 300},
+                                      {"Height", 200}});
+  rig.screens.InsertMapControls(1, true);
+  auto *web = rig.Object<TWebPage>(map, id);
+  QVERIFY(web);
+  QCOMPARE(web->size(), QSize(300, 200));
+  QSignalSpy done(web, &TWebPage::NavigateComplete);
+  QVERIFY(done.wait(30000));
+  QCOMPARE(InnerText(web), QStringLiteral("Szkript írta: 42"));
+  QCOMPARE(web->Address(), QUrl(server.Url()));
+  QCOMPARE(rig.reports, QStringList());
+#endif
+}
+
+// A page from the network names a file of the station as its picture: the engine does not load
+// it (the picture's error handler runs, its load handler does not).
+void TestEmbedded::webEngineRemotePageReadsNoFile() {
+#ifndef TARVINDO_HAVE_WEBENGINE
+  QSKIP("built without Qt WebEngine");
+#else
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(QStringLiteral("titok.png"));
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QVERIFY(image.save(picture));
+  const QByteArray url = QUrl::fromLocalFile(picture).toEncoded();
+  THttpServer server(HttpResponse(
+      "text/html",
+      "<html><body><img src=\"" + url +
+          "\" onload=\"document.title='betoltve'\" onerror=\"document.title='tiltva'\"></body></html>"));
+  TWebPage web;
+  web.resize(200, 100);
+  QSignalSpy done(&web, &TWebPage::NavigateComplete);
+  web.Navigate(server.Url());
+  QVERIFY(done.wait(30000));
+  QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("tiltva"), 20000);
+#endif
+}
+
+// A page that does not load shows the object's substitute text with its address.
+void TestEmbedded::webEngineFailedPage() {
+#ifndef TARVINDO_HAVE_WEBENGINE
+  QSKIP("built without Qt WebEngine");
+#else
+  QTcpServer closed;
+  QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+  const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+  closed.close();
+  TWebPage web;
+  web.resize(300, 100);
+  QSignalSpy done(&web, &TWebPage::NavigateComplete);
+  web.Navigate(address);
+  QVERIFY(done.wait(30000));
+  QCOMPARE(InnerText(&web), QStringLiteral("Az oldal nem tölthető be: ") + address);
+#endif
+}
+
+// Without the engine the simple viewer stands in for every page, told once.
+void TestEmbedded::webEngineMissingFallsBack() {
+#ifdef TARVINDO_HAVE_WEBENGINE
+  SetWebEngineUsable(false);
+#endif
+  TScreensRig rig;
+  rig.OwnBuilders();
+  const int map = rig.AddMap(QStringLiteral("Egy"));
+  QList<int> ids;
+  for (int i = 0; i < 2; ++i)
+    ids << rig.AddControl(map, {{"ControlType", "1"},
+                                {"ControlType2", 3},
+                                {"Caption", "http://127.0.0.1:1/"},
+                                {"Width", 100},
+                                {"Height", 50}});
+  rig.screens.InsertMapControls(1, true);
+#ifdef TARVINDO_HAVE_WEBENGINE
+  SetWebEngineUsable(std::nullopt);
+#endif
+  for (const int id : ids)
+    QVERIFY(rig.Object<TWebBrowser>(map, id));
+  QCOMPARE(rig.reports.size(), 1);
+  QVERIFY2(rig.reports[0].startsWith(QStringLiteral("A böngészőmotor nem használható (")),
+           qPrintable(rig.reports[0]));
 }
 
 // --- PDF document --------------------------------------------------------------------------------------
@@ -290,32 +405,40 @@ void TestEmbedded::calendarMarksHoliDaysWhenEntered() {
   QCOMPARE(rig.Column(id, QStringLiteral("Width")).toInt(), calendar->width());
   QCOMPARE(rig.Column(id, QStringLiteral("Height")).toInt(), calendar->height());
   QCOMPARE(calendar->pos(), QPoint(20, 40));
-  QCOMPARE(calendar->Calendar()->minimumDate(), QDate(year, 1, 1));
-  QCOMPARE(calendar->Calendar()->maximumDate(), QDate(year, 12, 31));
-  QVERIFY(calendar->Footer()->isVisibleTo(calendar) && calendar->TodayButton()->isVisibleTo(calendar));
-  QCOMPARE(calendar->Calendar()->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+  QVERIFY(calendar->Options().testFlag(coOnlyActYear));
+  QCOMPARE(calendar->Year(), year);
+  QVERIFY(calendar->FooterPanel()->isVisibleTo(calendar) && calendar->TodayButton()->isVisibleTo(calendar));
+  QVERIFY(calendar->Cell(1, 0)->isVisibleTo(calendar));
   // No file yet: the built-in list, with 15 March a holiday and 10 March a working day.
-  const auto background = [calendar](QDate date) {
-    const QTextCharFormat format = calendar->Calendar()->dateTextFormat(date);
-    return format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : QColor();
+  const auto mark = [calendar](QDate date) {
+    calendar->SetDate(date);
+    for (int row = 1; row < 7; ++row)
+      for (int column = 1; column < 8; ++column) {
+        const TmxPanel *cell = calendar->Cell(row, column);
+        if (cell->Tag == date.month() && cell->Caption() == QString::number(date.day()))
+          return cell->Color() == 0x0000FF   ? QStringLiteral("holiday")
+                 : cell->Color() == 0x808080 ? QStringLiteral("workday")
+                                             : QString();
+      }
+    return QStringLiteral("not shown");
   };
-  QCOMPARE(background(QDate(year, 3, 15)), QColor(255, 0, 0));
-  QCOMPARE(background(QDate(year, 3, 10)), QColor(128, 128, 128));
+  QCOMPARE(mark(QDate(year, 3, 15)), QStringLiteral("holiday"));
+  QCOMPARE(mark(QDate(year, 3, 10)), QStringLiteral("workday"));
 
   QFile file(ProgramPath(QStringLiteral("HoliDays.txt")));
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write("SaturdayIsWeekDay=0\r\nH06.10\r\nW03.15\r\n");
   file.close();
-  QCOMPARE(background(QDate(year, 6, 10)), QColor());
+  QCOMPARE(mark(QDate(year, 6, 10)), QString());
 
   rig.mapPages.show();
   rig.mapPages.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&rig.mapPages, tarvindo::test::kWindowActiveMs));
   rig.mapPages.setCurrentWidget(rig.Sheet(map));
-  calendar->Calendar()->setFocus();
-  QTRY_COMPARE(background(QDate(year, 6, 10)), QColor(255, 0, 0));
-  QCOMPARE(background(QDate(year, 3, 15)), QColor(128, 128, 128));
-  QCOMPARE(background(QDate(year, 3, 10)), QColor());
+  calendar->setFocus();
+  QTRY_COMPARE(mark(QDate(year, 6, 10)), QStringLiteral("holiday"));
+  QCOMPARE(mark(QDate(year, 3, 15)), QStringLiteral("workday"));
+  QCOMPARE(mark(QDate(year, 3, 10)), QString());
   QCOMPARE(calendar->HoliDays().SaturDayIsWeekDay, false);
   // The station's own answer follows the same lists.
   QCOMPARE(TodayIsHoliday(QDate(year, 6, 10)), true);

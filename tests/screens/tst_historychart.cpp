@@ -239,8 +239,9 @@ void TestHistoryChart::neverSavedVariable() {
 void TestHistoryChart::markersOfFirstLine() {
   THistoryPage page;
   page.CreateSaved();
-  page.AddRow(-10, 1.2345);
-  page.AddRow(5, 7.5);
+  page.AddRow(-10, 3.0);
+  page.AddRow(20, 1.2345);
+  page.AddRow(60, 7.5);
   const int id = page.AddChart({{"CaptionValueMax", "2"}});
   page.Build();
   TChartControl *chart = page.Chart(id);
@@ -253,18 +254,20 @@ void TestHistoryChart::markersOfFirstLine() {
     QColor color;
     QString label;
     QString point;
+    int arrow;
   };
+  // Below the minimum, above the maximum.
   const TExpected expected[] = {
-      {QColor(0x00, 0x80, 0x00), QStringLiteral("Min: 1.235"), QStringLiteral("-10=1.2345")},
-      {QColor(0x00, 0x00, 0x80), QStringLiteral("Max: 7.5"), QStringLiteral("5=7.5")}};
+      {QColor(0x00, 0x80, 0x00), QStringLiteral("Min: 1.235"), QStringLiteral("20=1.2345"), -32},
+      {QColor(0x00, 0x00, 0x80), QStringLiteral("Max: 7.5"), QStringLiteral("60=7.5"), 32}};
   for (int i = 0; i < 2; ++i) {
     TMyLineSeries *m = Marker(chart, i);
     QCOMPARE(m->Tag, 2);
     QCOMPARE(m->pen().color(), expected[i].color);
     QCOMPARE(m->pen().width(), 3);
-    QVERIFY(m->pointLabelsVisible());
-    QCOMPARE(m->pointLabelsFormat(), expected[i].label);
-    QCOMPARE(m->pointLabelsColor(), expected[i].color);
+    QCOMPARE(m->Mark.Text, expected[i].label);
+    QCOMPARE(m->Mark.ArrowLength, expected[i].arrow);
+    QCOMPARE(m->Mark.Back, QColor(0xA6, 0xCA, 0xF0, 204));
     QCOMPARE(PointsOf(m), QStringList{expected[i].point});
     QVERIFY(m->attachedAxes().contains(chart->TopAxis()));
     QVERIFY(m->attachedAxes().contains(static_cast<QAbstractAxis *>(chart->RightAxis())));
@@ -277,22 +280,58 @@ void TestHistoryChart::markersOfFirstLine() {
   QCOMPARE(top->min(), bottom->min());
   QCOMPARE(top->max(), bottom->max());
   QCOMPARE(bottom->min(), kStart);
-  // Drawn with its one-point markers and their labels.
+  // Without value limits the value axes fit the line (they stayed at 0 .. 1 once).
+  for (QValueAxis *axis : {chart->LeftAxis(), chart->RightAxis()})
+    QVERIFY2(axis->min() <= 1.2345 && axis->max() >= 7.5 && axis->max() < 20,
+             qPrintable(QStringLiteral("%1 .. %2").arg(axis->min()).arg(axis->max())));
+  // Drawn with its one-point markers and their marks: each a framed sky-blue label at the end of
+  // an arrow, below the minimum and above the maximum.
   page.rig.mapPages.show();
   QVERIFY(QTest::qWaitForWindowExposed(&page.rig.mapPages));
+  // The axes take their ranges once the chart is laid out.
+  const auto inPlot = [chart](TMyLineSeries *m) {
+    const QRectF plot = chart->chart()->plotArea().adjusted(-1, -1, 1, 1);
+    return plot.contains(chart->chart()->mapToPosition(m->at(0), m));
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(inPlot(Marker(chart, 0)) && inPlot(Marker(chart, 1)), 10000);
   QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   QPainter painter(&image);
   chart->render(&painter);
   painter.end();
-  // Something of the minimum marker's green shows.
-  bool green = false;
-  for (int y = 0; y < image.height() && !green; ++y)
-    for (int x = 0; x < image.width() && !green; ++x) {
-      const QColor px = image.pixelColor(x, y);
-      green = px.green() > 100 && px.red() < 60 && px.blue() < 60;
-    }
-  QVERIFY(green);
+  const auto skyBlueIn = [&image](const QRect &r) {
+    int n = 0;
+    for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), image.height() - 1); ++y)
+      for (int x = std::max(r.left(), 0); x <= std::min(r.right(), image.width() - 1); ++x) {
+        const QColor px = image.pixelColor(x, y);
+        n +=
+            qAbs(px.red() - 184) <= 12 && qAbs(px.green() - 213) <= 12 && qAbs(px.blue() - 243) <= 12 ? 1 : 0;
+      }
+    return n;
+  };
+  for (int i = 0; i < 2; ++i) {
+    TMyLineSeries *m = Marker(chart, i);
+    const QPoint at =
+        chart->mapFromScene(chart->chart()->mapToScene(chart->chart()->mapToPosition(m->at(0), m)));
+    const QRect beyond =
+        i == 0 ? QRect(at.x() - 40, at.y() + 32, 80, 24) : QRect(at.x() - 40, at.y() - 56, 80, 24);
+    const QRect behind =
+        i == 0 ? QRect(at.x() - 40, at.y() - 56, 80, 24) : QRect(at.x() - 40, at.y() + 32, 80, 24);
+    QVERIFY2(skyBlueIn(beyond) > 40,
+             qPrintable(QStringLiteral("marker %1 at %2, %3").arg(i).arg(at.x()).arg(at.y())));
+    QCOMPARE(skyBlueIn(behind), 0);
+    // The arrow between, in the marker's colour.
+    bool arrow = false;
+    for (int y = 10; y < 30 && !arrow; ++y)
+      for (int dx = -1; dx <= 1 && !arrow; ++dx) {
+        const QColor px = image.pixelColor(at.x() + dx, at.y() + (i == 0 ? y : -y));
+        arrow = i == 0 ? px.green() > px.red() + 40 && px.green() > px.blue() + 40
+                       : px.blue() > px.red() + 40 && px.blue() > px.green() + 40;
+      }
+    if (!arrow)
+      image.save(QStringLiteral("markers.png"));
+    QVERIFY2(arrow, qPrintable(QStringLiteral("marker %1").arg(i)));
+  }
 }
 
 // A history line keeps the newest point before its window, so that it starts at the left edge; a

@@ -388,14 +388,17 @@ void TestTextBuilders::tabPlacement() {
   QCOMPARE(tab.height() > tab.width(), turned);
   // And the text is painted so: its ink is taller than wide when turned.
   tabs->show();
-  QCoreApplication::processEvents();
-  const QImage painted = tabs->tabBar()->grab().toImage();
   QRect ink;
-  for (int y = 0; y < painted.height(); ++y)
-    for (int x = 0; x < painted.width(); ++x)
-      if (qGray(painted.pixel(x, y)) < 80)
-        ink |= QRect(x, y, 1, 1);
-  QVERIFY(!ink.isEmpty());
+  const auto inked = [&] {
+    const QImage painted = tabs->tabBar()->grab().toImage();
+    ink = QRect();
+    for (int y = 0; y < painted.height(); ++y)
+      for (int x = 0; x < painted.width(); ++x)
+        if (qGray(painted.pixel(x, y)) < 80)
+          ink |= QRect(x, y, 1, 1);
+    return !ink.isEmpty();
+  };
+  QTRY_VERIFY(inked());
   QCOMPARE(ink.height() > ink.width(), turned);
 }
 

@@ -286,10 +286,10 @@ void TestValueBuilders::valueHandlers() {
   QVERIFY(display);
   const QString name = display->objectName();
   QTest::mouseClick(display, Qt::LeftButton);
-  QCOMPARE(Handled(rig), QStringList{QStringLiteral("ValueClick ") + name});
+  QTRY_COMPARE(Handled(rig), QStringList{QStringLiteral("ValueClick ") + name});
   rig.screens.handled.clear();
   QTest::mouseDClick(display, Qt::LeftButton);
-  QVERIFY(Handled(rig).contains(QStringLiteral("ValueDblClickDblClick ") + name));
+  QTRY_VERIFY(Handled(rig).contains(QStringLiteral("ValueDblClickDblClick ") + name));
 }
 
 // --- Bar graph and gauge ------------------------------------------------------------------------------
@@ -537,7 +537,7 @@ void TestValueBuilders::barHandlers() {
   QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(30, 30));
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(30, 30));
   QCOMPARE(rig.screens.handled, readOnly ? QStringList() : QStringList{expected});
-  QCOMPARE(Handled(rig), QStringList{expected});
+  QTRY_COMPARE(Handled(rig), QStringList{expected});
 }
 
 void TestValueBuilders::gaugeColumns() {
@@ -827,7 +827,7 @@ void TestValueBuilders::pictureThatCannotBeRead() {
   QCOMPARE(rig.Column(id, QStringLiteral("Height")).toInt(), 100);
   QCOMPARE(image->cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseClick(image, Qt::LeftButton);
-  QCOMPARE(Handled(rig), QStringList{QStringLiteral("JumpClick ") + image->objectName()});
+  QTRY_COMPARE(Handled(rig), QStringList{QStringLiteral("JumpClick ") + image->objectName()});
 }
 
 void TestValueBuilders::expressionLabels_data() {

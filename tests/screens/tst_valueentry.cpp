@@ -149,6 +149,11 @@ void TestValueEntry::windowByFormat_data() {
   QTest::newRow("1 time dialog, hours past 23 at 23") << 1 << 0 << 2530.0 << ""
                                                       << ""
                                                       << "" << QStringList{"time", "B.X", "23:30", "", ""};
+  // Longer than the 7 characters typing stops at: once cut to "12345.6", which "Oké" would write.
+  QTest::newRow("-3 keypad, a long value whole")
+      << -3 << 3 << 12345.678 << ""
+      << "100000"
+      << "" << QStringList{"keypad", "B.X", "12345.678", "", "100000.000"};
   QTest::newRow("9 keypad") << 9 << 0 << 26.0 << "16"
                             << ""
                             << "" << QStringList{"keypad", "B.X", "26", "16", ""};
@@ -418,15 +423,19 @@ void TestValueEntry::nullTimeLimitsAreNone() {
   form->Hour->setValue(23);
   form->Minute->setValue(59);
   QVERIFY(!IsRed(form->Min) && !IsRed(form->Max));
-  // A warning would show inside the click; the guard drops the timer when none did.
+  // A warning would show inside the click; the guard ends the poll when none did.
   bool boxShown = false;
   QObject guard;
-  QTimer::singleShot(20, &guard, [&boxShown] {
-    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-      boxShown = true;
-      box->accept();
-    }
-  });
+  fixture::PollModal(
+      [&boxShown](QWidget &w) {
+        auto *box = qobject_cast<QMessageBox *>(&w);
+        if (!box)
+          return false;
+        boxShown = true;
+        box->accept();
+        return true;
+      },
+      &guard);
   form->cyBitBtn1->click();
   QVERIFY(!boxShown);
   QCOMPARE(rig.Writes(), QStringList{"Write B.X 1439 rows 1"});

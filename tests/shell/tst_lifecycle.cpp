@@ -48,18 +48,27 @@ namespace {
 // it, as a real port does.
 class TFakePort : public QObject, public TScanPort {
  public:
+  // A 'delayMs' of -1: the scan ends only when the port before it ends it (its 'then').
   TFakePort(QObject *target, int delayMs) : target(target), delayMs(delayMs) {}
   TPortState State() const override { return state; }
   void StartScan() override {
     ++starts;
     state = plc_Scan;
-    QTimer::singleShot(delayMs, this, [this] {
-      state = plc_Done;
-      postMessage(target, WM_ScanDone, 0, 0);
-    });
+    if (delayMs >= 0)
+      QTimer::singleShot(delayMs, this, [this] { Finish(); });
+  }
+  // Done: the report goes to the driver, and 'then' ends after the driver has handled it (posted
+  // events come in the order they were posted).
+  void Finish() {
+    state = plc_Done;
+    postMessage(target, WM_ScanDone, 0, 0);
+    if (then)
+      QMetaObject::invokeMethod(
+          then, [next = then] { next->Finish(); }, Qt::QueuedConnection);
   }
   QObject *target;
   int delayMs;
+  TFakePort *then = nullptr;
   TPortState state = plc_Done;
   int starts = 0;
 };
@@ -276,19 +285,27 @@ struct TRig {
 };
 
 // Calls 'answer' with the first modal window of class T that opens; a window that never comes
-// fails the test instead of hanging it.
+// (in a minute: a first file dialog takes seconds on a busy machine) fails the test instead of
+// hanging it. The wait ends with the test that started it, so it never acts in a later one.
 template <typename T> void AnswerModal(std::function<void(T *)> answer) {
+  const auto running = [] {
+    return QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
+  };
   auto *timer = new QTimer;
   auto *waited = new QElapsedTimer;
   waited->start();
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, waited, answer] {
-    if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+  QObject::connect(timer, &QTimer::timeout, [timer, waited, answer, running, test = running()] {
+    if (running() != test) {
+      timer->stop();
+      timer->deleteLater();
+      delete waited;
+    } else if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
       timer->stop();
       timer->deleteLater();
       delete waited;
       answer(w);
-    } else if (waited->elapsed() > 5000) {
+    } else if (waited->elapsed() > 60000) {
       timer->stop();
       timer->deleteLater();
       delete waited;
@@ -1168,18 +1185,25 @@ void TestLifecycle::scanTimeSpinExit() {
 
 void TestLifecycle::fullCycleThroughMainForm() {
   TRig rig;
-  // Apart enough that each report is handled before the other port ends.
+  // The second port ends once the first one's report has been handled, however late a loaded
+  // machine delivers it.
   QObject *scanDone = rig.form->PortHost().ScanDoneTarget();
-  TFakePort port1(scanDone, 5), port2(scanDone, 25);
+  TFakePort port1(scanDone, 5), port2(scanDone, -1);
+  port1.then = &port2;
   rig.services->testPorts = {&port1, &port2};
   rig.services->mapSleepMs = 3;
   rig.SetSetting("ScanTimeSec", 0.1);
   rig.form->FormActivate();
   QVERIFY(rig.form->Timer1()->isActive());
 
-  // The ports report to the scan driver; the chain runs once both are done.
-  QTRY_VERIFY_WITH_TIMEOUT(rig.services->calls.count("SetValuesNowT") >= 6, 10000);
+  // The ports report to the scan driver; the chain runs once both are done. The test ticks
+  // itself, so that a cycle starts only after the last one's chain (a tick that found a port
+  // still busy would run a chain of its own).
   rig.form->Timer1()->stop();
+  for (int cycle = 1; cycle <= 6; ++cycle) {
+    QTRY_VERIFY_WITH_TIMEOUT((rig.form->ScanCycle()->Timer1Timer(), port1.starts == cycle), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.services->calls.count("SetValuesNowT") == cycle, 60000);
+  }
   QTRY_VERIFY(port1.state == plc_Done && port2.state == plc_Done);
   // One chain per cycle: the first port's report finds the other still scanning.
   QCOMPARE(port1.starts, rig.services->calls.count("SetValuesNowT"));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 
 #include "Application.h"
@@ -85,6 +86,7 @@ class TestMainForm : public QObject {
   void fontToString();
   void runModeButtonsAndPopupMenu();
   void standardDialogsSpeakHungarian();
+  void f1OpensTheTopicOfThePageInUse();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -417,6 +419,26 @@ void TestMainForm::standardDialogsSpeakHungarian() {
   QCOMPARE(save.labelText(QFileDialog::Accept), QStringLiteral("Menté&s"));
   QCOMPARE(save.labelText(QFileDialog::Reject), QStringLiteral("Mégse"));
   QCOMPARE(save.labelText(QFileDialog::FileName), QStringLiteral("Fájl &neve:"));
+}
+
+// F1 on a widget of a settings sub-page opens that sub-page's topic; on a page without one, the
+// main window's.
+void TestMainForm::f1OpensTheTopicOfThePageInUse() {
+  for (const char *page : {"index", "plc", "általánosleírás"}) {
+    QDir().mkpath(ProgramPath(QStringLiteral("Help")));
+    QFile f(ProgramPath(QStringLiteral("Help/") + QString::fromUtf8(page) + QStringLiteral(".html")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("<h1>") + page + "</h1>");
+  }
+  TMainForm form;
+  auto *plc = form.findChild<QWidget *>(QStringLiteral("PLCTab"));
+  QVERIFY(plc);
+  QTest::keyClick(plc, Qt::Key_F1);
+  auto *help = form.findChild<QTextBrowser *>(QStringLiteral("HelpWindow"));
+  QVERIFY(help);
+  QCOMPARE(help->source().toLocalFile(), ProgramPath(QStringLiteral("Help/plc.html")));
+  QTest::keyClick(form.findChild<QWidget *>(QStringLiteral("ScanTimeSpin")), Qt::Key_F1);
+  QCOMPARE(help->source().toLocalFile(), ProgramPath(QStringLiteral("Help/általánosleírás.html")));
 }
 
 int main(int argc, char *argv[]) {

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
@@ -245,7 +246,7 @@ void TestPlcWindows::simulatorPage() {
   QCOMPARE(page.Views->tabText(1), QStringLiteral("Rács nézet"));
   QAbstractItemModel *grid = page.GridView->model();
   QCOMPARE(grid->rowCount(), 4);
-  const int aValue = ColumnOf(grid, QStringLiteral("AValue"));
+  const int aValue = ColumnOf(grid, QStringLiteral("Érték"));
   for (int c = 0; c < grid->columnCount(); ++c)
     QCOMPARE(bool(grid->flags(grid->index(0, c)) & Qt::ItemIsEditable), c == aValue);
   // A String shows its text, which is not edited here.
@@ -339,6 +340,26 @@ void TestPlcWindows::mainFormRunsThePlcsOfTheProject() {
   vs.Post();
   QVERIFY(form.Vars.GetVarByName(QStringLiteral("B.Uj")));
   QVERIFY(form.Run().PlcListBad);
+
+  // Renamed, it reaches the hints of the built objects: one built for it, one whose caption
+  // expression names it.
+  OpenTable(p.dm.Table(QStringLiteral("ControlsT")));
+  const int varId = vs.FieldByName("ID").AsInteger();
+  p.dm.Connection.Exec(
+      QStringLiteral("INSERT INTO Controls (MapID, ControlType, CaptionValue) VALUES (1, '4', 'B.Uj')"));
+  QSqlQuery last = p.dm.Connection.Exec(QStringLiteral("SELECT max(ID) FROM Controls"));
+  QVERIFY(last.next());
+  const int shown = last.value(0).toInt();
+  form.MapControls.AddID(std::make_unique<TMapControl>(QStringLiteral("Value_1_900"), 900, 1, nullptr, varId,
+                                                       QStringLiteral("X:1 Y:2\r\nrégi")));
+  form.MapControls.AddID(
+      std::make_unique<TMapControl>(QStringLiteral("Value_1_x"), shown, 1, nullptr, -1, QString()));
+  vs.Edit();
+  vs.FieldByName("ValueName").SetAsString(QStringLiteral("Uj2"));
+  vs.Post();
+  QCOMPARE(form.MapControls.FindID(900)->Info,
+           QStringLiteral("X:1 Y:2") + form.Vars.GetVarByName(QStringLiteral("B.Uj2"))->Info());
+  QCOMPARE(form.MapControls.FindID(shown)->Info, QStringLiteral("B.Uj2\r\n%MW4"));
 
   // "Szimulátor" opens the simulator table.
   TDataSet &simT = p.dm.DataSet(QStringLiteral("SimulatorT"));

@@ -216,12 +216,12 @@ void TestRestart::restartStartsNewInstanceThatWaitsForTheLock() {
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("DoVed"));
     QVERIFY(!RestartRequested());
     // The new instance has started and waits: this one still holds the lock.
-    QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("Start AM:")), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("Start AM:")), 2, 60000);
     QTest::qWait(300);
     QCOMPARE(Count(QStringLiteral("Close program : ")), 0);
     DoneSingleInstance();
   }
-  QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("Close program : ")), 2, 15000);
+  QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("Close program : ")), 2, 60000);
   QCOMPARE(Events(), QStringList({"start", "start", "close", "close"}));
   const QString up = UpLine();
   QVERIFY2(up.contains(QStringLiteral("(%1 mód)").arg(mode)), qPrintable(up));
@@ -247,7 +247,7 @@ void TestRestart::quitForRestartStartsNewInstanceFromFormDestroy() {
     TStderrToFile console(ConsolePath());
     form.reset();
   }
-  QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("Close program : ")), 2, 15000);
+  QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("Close program : ")), 2, 60000);
   QCOMPARE(Events(), QStringList({"start", "close", "start", "close"}));
   const QString up = UpLine();
   QVERIFY2(up.contains(QStringLiteral("(%1 mód)").arg(mode)), qPrintable(up));

@@ -3,6 +3,7 @@
 // viewer, and the Excel export (its file name and folder, the workbook read back).
 #include "DataStoreFixture.h"
 #include "DmStacks.h"
+#include "ModalHelper.h"
 #include "RecordEditor.h"
 #include "StackForm.h"
 #include "StackPage.h"
@@ -72,12 +73,10 @@ QList<QStringList> SheetRows(const QString &file) {
 
 // Fills the record editor that opens next with the key range and confirms it.
 void AnswerRangeEditor(const QString &start, const QString &end) {
-  QTimer::singleShot(0, [start, end] {
-    auto *editor = qobject_cast<TTorzsEdit *>(QApplication::activeModalWidget());
-    QVERIFY(editor);
-    qobject_cast<QLineEdit *>(editor->Editor(QStringLiteral("StartKeyValue")))->setText(start);
-    qobject_cast<QLineEdit *>(editor->Editor(QStringLiteral("EndKeyValue")))->setText(end);
-    editor->OkBtn->click();
+  fixture::WhenModal<TTorzsEdit>([start, end](TTorzsEdit &editor) {
+    qobject_cast<QLineEdit *>(editor.Editor(QStringLiteral("StartKeyValue")))->setText(start);
+    qobject_cast<QLineEdit *>(editor.Editor(QStringLiteral("EndKeyValue")))->setText(end);
+    editor.OkBtn->click();
   });
 }
 
@@ -143,7 +142,7 @@ void TestStackPage::viewerListsAndExports() {
             .arg(stackId),
         {QStringLiteral("2024-05-06 10:00:00.000"), key, key / 10.0, key / 100.0});
 
-  TRecordEditorStandIn editor;
+  TRecordEditor editor;
   TStackPage page(f.dm, editor);
   // The level grid names its variables; an id without a variable shows as it is.
   QAbstractItemModel *levels = page.StackFieldsView->model();

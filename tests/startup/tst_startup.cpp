@@ -178,6 +178,7 @@ class TestStartUp : public QObject {
   void oldNumberedTablesKeepRowsAndIds_data();
   void oldNumberedTablesKeepRowsAndIds();
   void numberedTablesWaitForTheLock();
+  void historyTablesWaitForAnotherStation();
   void ownComputerRowAndStacks();
   void stackTableWithRepeatedKeys();
   void projectThatDoesNotOpen_data();
@@ -835,7 +836,11 @@ void TestStartUp::numberedTablesWaitForTheLock() {
     other.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + store);
     other.Open();
     other.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // Held for the whole start: each of its steps waits a second for it, not the start-up's 30 s.
+    const int wait = StartUpLockWaitMs();
+    SetStartUpLockWaitMs(1000);
     TStart s;
+    SetStartUpLockWaitMs(wait);
     const QString head = QStringLiteral("A számozott táblák kulcsának átalakítása a következő indításkor");
     QCOMPARE(
         std::count_if(s.errors.begin(), s.errors.end(), [&](const QString &e) { return e.startsWith(head); }),
@@ -850,6 +855,58 @@ void TestStartUp::numberedTablesWaitForTheLock() {
   }
   QVERIFY(!declared().contains(QLatin1String("AUTOINCREMENT")));
   QCOMPARE(CountOn(store, QStringLiteral("Saved12")), 1);
+}
+
+// Another station writes the data store while this one starts (its own schema step, seconds on a
+// busy machine): the start waits for it rather than for the passes' 200 ms, makes the history
+// table and reports nothing. Held past the start-up's wait, the history tables' step is reported
+// once, with the file, and done at the next start.
+void TestStartUp::historyTablesWaitForAnotherStation() {
+  TProgramFolder folder;
+  { TStart first; }
+  ExecOn(folder.ProjectFile(), {QStringLiteral("INSERT INTO ValuesSets (ID, PlcID, Block, ValueName, TypeI, "
+                                               "FCode, SaveFlag) VALUES (12, 1, 'B', 'Menti', 3, 3, 0)")});
+  const QString store = folder.dir.filePath(QStringLiteral("ADAT/TarvindoData.db"));
+  {
+    // The other station's write: the sqlite3 tool holds the write lock for 2 s on its own clock,
+    // whatever this process does meanwhile.
+    QProcess other;
+    other.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), store});
+    QVERIFY(other.waitForStarted());
+    other.write("BEGIN IMMEDIATE;\nCREATE TABLE Masik (x);\n.print held\n.shell sleep 2\nCOMMIT;\n.quit\n");
+    QByteArray output;
+    while (!output.contains("held") && other.waitForReadyRead(10000))
+      output += other.readAllStandardOutput();
+    QVERIFY(output.contains("held"));
+    TStart s;
+    QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+    QVERIFY(TableExists(s.dm.ConnectData, QStringLiteral("Saved12")));
+    QVERIFY(TableExists(s.dm.ConnectData, QStringLiteral("Masik")));
+    // The passes wait no longer than before.
+    QCOMPARE(s.dm.ConnectData.BusyTimeout(), kDataStoreBusyTimeoutMs);
+    QVERIFY(other.waitForFinished(10000));
+  }
+  ExecOn(folder.ProjectFile(), {QStringLiteral("INSERT INTO ValuesSets (ID, PlcID, Block, ValueName, TypeI, "
+                                               "FCode, SaveFlag) VALUES (13, 1, 'B', 'Masik', 3, 3, 0)")});
+  {
+    test::TSqliteLock lock(store, QString(), "BEGIN IMMEDIATE");
+    QVERIFY(lock.Held());
+    const int wait = StartUpLockWaitMs();
+    SetStartUpLockWaitMs(1000);
+    TStart s;
+    SetStartUpLockWaitMs(wait);
+    const QString head = QStringLiteral("A mentés táblák ellenőrzése a következő indításkor folytatódik");
+    QCOMPARE(
+        std::count_if(s.errors.begin(), s.errors.end(), [&](const QString &e) { return e.startsWith(head); }),
+        1);
+    const QString report =
+        *std::find_if(s.errors.begin(), s.errors.end(), [&](const QString &e) { return e.startsWith(head); });
+    QVERIFY2(report.contains(store), qPrintable(report));
+    QVERIFY(!TableExists(s.dm.ConnectData, QStringLiteral("Saved13")));
+  }
+  TStart s;
+  QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QStringLiteral("\n"))));
+  QVERIFY(TableExists(s.dm.ConnectData, QStringLiteral("Saved13")));
 }
 
 void TestStartUp::ownComputerRowAndStacks() {

@@ -85,7 +85,7 @@ class TXServer {
       if (data)
         XFree(data);
       if (announced)
-        return QString();
+        return Managing() ? QString() : QStringLiteral("openbox does not manage windows");
       QTest::qWait(50);
     }
     return QStringLiteral("openbox did not start");
@@ -98,6 +98,37 @@ class TXServer {
   }
 
  private:
+  // The window manager announces itself before it has read its configuration and theme, and the
+  // map request of a window mapped meanwhile is lost: the window never shows (a test's first
+  // window then never became active). A probe window, mapped again until the manager frames it
+  // (it sets WM_STATE on it), shows that it handles map requests.
+  bool Managing() {
+    const Window probe = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
+    const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+    bool framed = false;
+    QElapsedTimer waited;
+    waited.start();
+    for (int tries = 0; !framed && waited.elapsed() < 60000; ++tries) {
+      if (tries % 5 == 0) {
+        XMapWindow(dpy_, probe);
+        XFlush(dpy_);
+      }
+      QTest::qWait(50);
+      Atom type;
+      int format;
+      unsigned long n = 0, left = 0;
+      unsigned char *data = nullptr;
+      framed = XGetWindowProperty(dpy_, probe, wmState, 0, 2, False, AnyPropertyType, &type, &format, &n,
+                                  &left, &data) == Success &&
+               n > 0;
+      if (data)
+        XFree(data);
+    }
+    XDestroyWindow(dpy_, probe);
+    XSync(dpy_, False);
+    return framed;
+  }
+
   QProcess x_;
   QProcess wm_;
   QTemporaryDir home_;

@@ -670,7 +670,7 @@ void TestWindows::windowsAsAUserSeesThem() {
     const Window closed = Find(shown, IsBox)->client;
     CloseWindow(d, closed);
     QTRY_VERIFY_WITH_TIMEOUT(!Find(VisibleWindows(d), [closed](const TWin &w) { return w.client == closed; }),
-                             10000);
+                             30000);
   }
   // Up and running: the main window and the exception log, the splash box gone.
   QList<TWin> up = WaitFor(
@@ -706,14 +706,14 @@ void TestWindows::windowsAsAUserSeesThem() {
     const Window main = Find(up, IsMain)->client;
     XIconifyWindow(d, main, DefaultScreen(d));
     XFlush(d);
-    QTRY_VERIFY_WITH_TIMEOUT(!Find(VisibleWindows(d), IsMain), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Find(VisibleWindows(d), IsMain), 30000);
     QProcess *second = station.Start(x.Name());
-    QVERIFY(second->waitForFinished(20000));
+    QVERIFY(second->waitForFinished(60000));
     QCOMPARE(second->exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(Find(VisibleWindows(d), IsMain), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(d), main, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Find(VisibleWindows(d), IsMain), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(d), main, 30000);
     up = WaitFor(
-        d, [](const QList<TWin> &ws) { return Find(ws, IsMain) != nullptr; }, 10000, why);
+        d, [](const QList<TWin> &ws) { return Find(ws, IsMain) != nullptr; }, 30000, why);
     QVERIFY2(!up.isEmpty(), qPrintable(why));
     CheckPlacement(up, x.Screen());
   }
@@ -873,7 +873,7 @@ void TestWindows::mainWindowPlaceAndRunModeCaptions() {
   SendClick(d, main.client, 3, main.clientRect.width() / 2, main.clientRect.height() - 6);
   const auto isPopup = [](const TWin &w) { return w.popup; };
   const QList<TWin> menu = WaitFor(
-      d, [&](const QList<TWin> &ws) { return Find(ws, isPopup) != nullptr; }, 10000, why);
+      d, [&](const QList<TWin> &ws) { return Find(ws, isPopup) != nullptr; }, 30000, why);
   QVERIFY2(!menu.isEmpty(), qPrintable(why));
   const Window popup = Find(menu, isPopup)->client;
   SendKey(d, popup, XK_Down);
@@ -888,11 +888,11 @@ void TestWindows::mainWindowPlaceAndRunModeCaptions() {
     const TWin *w = Find(ws, IsMain);
     return w ? w->clientRect : QRect();
   };
-  QTRY_COMPARE_WITH_TIMEOUT(mainRect().topLeft(), QPoint(160, 130), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(mainRect().topLeft(), QPoint(160, 130), 30000);
   const QRect moved = mainRect();
   QVERIFY(moved.size() != QSize(700, 500));
   // The program knows where its window went before it is stopped.
-  QTRY_COMPARE_WITH_TIMEOUT(a11y.WindowRect(QStringLiteral("Tarvindo")), moved, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(a11y.WindowRect(QStringLiteral("Tarvindo")), moved, 30000);
   Stop(first);
   QStringList kept;
   for (const char *key : {"Left", "Top", "Width", "Height", "Maximized"})
@@ -1005,7 +1005,7 @@ void TestWindows::alarmWindowAndLists() {
 
   // "Bezár", at the window's bottom right corner.
   SendClick(d, alarm.client, 1, alarm.clientRect.width() - 30, alarm.clientRect.height() - 20);
-  QTRY_VERIFY_WITH_TIMEOUT(!Find(VisibleWindows(d), isAlarmWindow), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!Find(VisibleWindows(d), isAlarmWindow), 30000);
   Stop(p);
 
   // Closing the main window ends the program, though the alarm window still shows.

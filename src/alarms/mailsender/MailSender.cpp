@@ -116,8 +116,10 @@ TOutgoingMail CurrentMail(TDataSet &sent, const QString &from) {
   return mail;
 }
 
-// Sends the oldest unsent row that the server accepts and marks it processed.
-void SendOne(TDm &dm, TDmData &data) {
+// Sends every unsent row, oldest first, each marked processed once the server has accepted it.
+// A row that fails stays unsent and the next is tried; a row sent but not marked ends the start, so
+// that the rows behind it do not go out twice as well.
+void SendWaiting(TDm &dm, TDmData &data) {
   QString from;
   const std::optional<TSmtpSettings> settings = ReadSmtpSettings(data, from);
   if (!settings)
@@ -128,9 +130,15 @@ void SendOne(TDm &dm, TDmData &data) {
   sent.SetFiltered(true);
   sent.SetIndexFieldNames(QStringLiteral("ID"));
   sent.Open();
+  // The IDs first: a row marked processed leaves the filtered view under the cursor.
+  QList<QVariant> ids;
+  for (sent.First(); !sent.Eof(); sent.Next())
+    ids << sent.FieldByName("ID").AsVariant();
   TSmtpClient client(*settings);
-  for (sent.First(); !sent.Eof(); sent.Next()) {
-    const QString id = sent.FieldByName("ID").AsString();
+  for (const QVariant &rowId : std::as_const(ids)) {
+    const QString id = rowId.toString();
+    if (!sent.Locate(QStringLiteral("ID"), rowId))
+      continue;
     QString why;
     try {
       const TOutgoingMail mail = CurrentMail(sent, from);
@@ -152,8 +160,8 @@ void SendOne(TDm &dm, TDmData &data) {
       Log(QStringLiteral("az email (SentEmail ID %1) elment, de nem jelölhető elküldöttnek, ezért újra "
                          "elküldöm: %2")
               .arg(id, CurrentExceptionText()));
+      return;
     }
-    return;
   }
 }
 
@@ -180,7 +188,7 @@ int RunMailSender() {
     TDmData data(dm);
     try {
       dm.OpenExisting();
-      SendOne(dm, data);
+      SendWaiting(dm, data);
     } catch (...) {
       Log(QStringLiteral("az adatbázis nem olvasható: ") + CurrentExceptionText());
       code = 1;

@@ -1,8 +1,8 @@
 // The mail sender: a program beside the station, started by it once a minute while unsent e-mails
 // wait. Each start opens the project and the data store that the station's "tarvindo.ini" in the
-// program folder names, and sends the oldest unsent SentEmail row that the SMTP server accepts,
-// with the SMTP settings of the settings row; that row is then marked processed. A row that fails
-// stays unsent and is logged, and the next one is tried. One sender runs at a time.
+// program folder names, and sends every unsent SentEmail row, oldest first, with the SMTP settings
+// of the settings row; each row is marked processed once the server has accepted it. A row that
+// fails stays unsent and is logged, and the next one is tried. One sender runs at a time.
 #pragma once
 
 namespace tarvindo {

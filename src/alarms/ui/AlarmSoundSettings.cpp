@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "MessageBoxes.h"
+#include "PathEdits.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -26,7 +27,7 @@ bool Editing(const TDataSet &t) {
 
 QString FileDialog(QWidget *parent, const QString &title, const QString &current) {
   QFileDialog d(parent, title, current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
-                TAlarmSoundSettings::SoundFilter);
+                QtFileFilter(TAlarmSoundSettings::SoundFilter));
   d.setFileMode(QFileDialog::ExistingFile);
   if (!current.isEmpty())
     d.selectFile(QFileInfo(current).fileName());
@@ -37,7 +38,7 @@ QString FileDialog(QWidget *parent, const QString &title, const QString &current
 } // namespace
 
 const QString TAlarmSoundSettings::SoundFilter =
-    QStringLiteral("Hangok (*.wav *.mp3 *.ogg);;Minden fájl (*)");
+    QStringLiteral("Hangok(*.wav;*.mp3;*.ogg)|*.wav;*.mp3;*.ogg|Minden fájl (*.*)|*.*");
 
 TAlarmSoundSettings::TAlarmSoundSettings(TDataSet &settings, QWidget *parent)
     : QWidget(parent), settings(&settings) {
@@ -49,17 +50,19 @@ TAlarmSoundSettings::TAlarmSoundSettings(TDataSet &settings, QWidget *parent)
   grid->setContentsMargins(0, 0, 0, 0);
 
   // One sound: its file with the chooser and the test button, its repeat count, its beep.
-  const auto row = [&](int at, const char *field, const QString &caption, QLineEdit *&edit,
+  const auto row = [&](int at, const char *field, const QString &caption, TDbFilenameEdit *&edit,
                        QToolButton *&chooser, QToolButton *&test, const char *testName, QSpinBox *&repeat,
                        const char *repeatField, QCheckBox *&beep, const char *beepField,
                        const QString &beepCaption) {
     const QString name = QString::fromLatin1(field);
-    edit = new QLineEdit(this);
+    edit = new TDbFilenameEdit(this);
     edit->setObjectName(name);
-    edit->setMaxLength(kPathLength);
-    chooser = new QToolButton(this);
+    edit->Edit->setMaxLength(kPathLength);
+    edit->SetFilter(SoundFilter);
+    edit->SetDataField(name);
+    edit->SetDataSource(&settings);
+    chooser = edit->Button;
     chooser->setObjectName(name + QStringLiteral("Btn"));
-    chooser->setText(QStringLiteral("..."));
     test = new QToolButton(this);
     test->setObjectName(QString::fromLatin1(testName));
     test->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -75,16 +78,30 @@ TAlarmSoundSettings::TAlarmSoundSettings(TDataSet &settings, QWidget *parent)
     repeatLabel->setBuddy(repeat);
     grid->addWidget(label, at, 0);
     grid->addWidget(edit, at, 1);
-    grid->addWidget(chooser, at, 2);
     grid->addWidget(test, at, 3);
     grid->addWidget(repeatLabel, at, 4);
     grid->addWidget(repeat, at, 5);
     grid->addWidget(beep, at + 1, 1);
 
-    QLineEdit *e = edit;
-    connect(edit, &QLineEdit::textEdited, this, [this, name](const QString &text) { Set(name, text); });
-    connect(edit, &QLineEdit::editingFinished, this, &TAlarmSoundSettings::Save);
-    connect(chooser, &QToolButton::clicked, this, [this, e] { ChooseSound(e); });
+    edit->ChooseFile = [this, caption](const QString &current, const QString &) {
+      if (!HasRow())
+        return QString();
+      const QString chosen = GetSoundFile(caption, current);
+      if (chosen.size() > kPathLength) {
+        ShowMessageBox(
+            QStringLiteral("A hangfájl útvonala túl hosszú (legfeljebb %1 karakter): ").arg(kPathLength) +
+            chosen);
+        return QString();
+      }
+      return chosen;
+    };
+    connect(edit->Edit, &QLineEdit::textEdited, this, [this] { changed = !refreshing && HasRow(); });
+    connect(edit->Edit, &QLineEdit::editingFinished, this, &TAlarmSoundSettings::Save);
+    // After the edit has taken the chosen file: posted at once.
+    connect(chooser, &QToolButton::clicked, this, [this] {
+      changed = true;
+      Save();
+    });
     const QString repeatName = QString::fromLatin1(repeatField);
     connect(repeat, &QSpinBox::valueChanged, this, [this, repeatName](int value) {
       if (!refreshing)
@@ -123,12 +140,7 @@ void TAlarmSoundSettings::Refresh() {
   const auto field = [&](const char *name) -> QVariant {
     return hasRow ? settings->FieldByName(name).AsVariant() : QVariant();
   };
-  const auto text = [](QLineEdit *edit, const QVariant &value) {
-    if (edit->text() != value.toString())
-      edit->setText(value.toString());
-  };
-  text(AlarmSound, field("AlarmSound"));
-  text(EventSound, field("EventSound"));
+  // The file edits show their columns themselves.
   AlarmSoundRepeat->setValue(field("AlarmSoundRepeat").toInt());
   EventSoundRepeat->setValue(field("EventSoundRepeat").toInt());
   AlarmNino->setChecked(field("AlarmNino").toBool());
@@ -137,24 +149,6 @@ void TAlarmSoundSettings::Refresh() {
                                                      EventSound, EventSoundBtn, EventSoundRepeat, EventBeep})
     w->setEnabled(hasRow);
   refreshing = false;
-}
-
-void TAlarmSoundSettings::ChooseSound(QLineEdit *edit) {
-  if (!HasRow())
-    return;
-  const QString title = edit == AlarmSound ? QStringLiteral("Riasztás hang") : QStringLiteral("Esemény hang");
-  const QString chosen = GetSoundFile(title, edit->text());
-  if (chosen.isEmpty())
-    return;
-  if (chosen.size() > kPathLength) {
-    ShowMessageBox(
-        QStringLiteral("A hangfájl útvonala túl hosszú (legfeljebb %1 karakter): ").arg(kPathLength) +
-        chosen);
-    return;
-  }
-  Set(edit->objectName(), chosen);
-  Save();
-  Refresh();
 }
 
 void TAlarmSoundSettings::Set(const QString &field, const QVariant &value) {

@@ -11,19 +11,19 @@
 #include <functional>
 
 class QCheckBox;
-class QLineEdit;
 class QSpinBox;
 class QToolButton;
 
 namespace tarvindo {
 
 class TDataSet;
+class TDbFilenameEdit;
 
 class TAlarmSoundSettings : public QWidget {
   Q_OBJECT
 
  public:
-  // The file filter of both choosers.
+  // The file filter of both choosers, in the "Text|*.a;*.b" form.
   static const QString SoundFilter;
 
   // 'settings' is the settings table, not owned.
@@ -31,16 +31,16 @@ class TAlarmSoundSettings : public QWidget {
 
   // Shows the current settings row.
   void Refresh();
-  // The chooser of the file of 'edit' (AlarmSound or EventSound): the chosen file is posted.
-  void ChooseSound(QLineEdit *edit);
 
-  QLineEdit *AlarmSound;
-  QToolButton *AlarmSoundBtn;
+  // The sound files, bound to their columns: what is typed or chosen goes into the row; a chosen
+  // file is posted at once, a typed one when the edit is left.
+  TDbFilenameEdit *AlarmSound;
+  QToolButton *AlarmSoundBtn; // AlarmSound's chooser button
   QSpinBox *AlarmSoundRepeat;
   QCheckBox *AlarmNino;
   QToolButton *SpeedButton1; // plays the alarm sound for a test
-  QLineEdit *EventSound;
-  QToolButton *EventSoundBtn;
+  TDbFilenameEdit *EventSound;
+  QToolButton *EventSoundBtn; // EventSound's chooser button
   QSpinBox *EventSoundRepeat;
   QCheckBox *EventBeep;
   QToolButton *SpeedButton2; // plays the event sound for a test

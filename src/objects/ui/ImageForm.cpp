@@ -44,6 +44,8 @@ TTableDef ImageTDef() {
   def.name = QStringLiteral("ImageT");
   def.fields = {TFieldDef::Make(QStringLiteral("Image"), TFieldType::String, 1000),
                 TFieldDef::Make(QStringLiteral("TransparentColor"), TFieldType::Integer)};
+  def.fields[0].label = QStringLiteral("Kép");
+  def.fields[1].label = QStringLiteral("Átlátszó szín");
   return def;
 }
 

@@ -74,6 +74,9 @@ TTableDef PctDef() {
   def.fields = {TFieldDef::Make(QStringLiteral("Caption"), TFieldType::String, 100),
                 TFieldDef::Make(QStringLiteral("Bitmap"), TFieldType::String, 254),
                 TFieldDef::Make(QStringLiteral("Index"), TFieldType::Integer)};
+  def.fields[0].label = QStringLiteral("Felirat");
+  def.fields[1].label = QStringLiteral("Kép");
+  def.fields[2].label = QStringLiteral("Sorszám");
   return def;
 }
 

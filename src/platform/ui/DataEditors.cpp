@@ -188,6 +188,20 @@ TColorCombo::TColorCombo(QWidget *parent) : QComboBox(parent) {
   connect(this, &QComboBox::activated, this, &TColorCombo::Chosen);
 }
 
+void TColorCombo::ListX11Names() {
+  const QVariant value = value_;
+  clear();
+  for (const QString &name : QColor::colorNames()) {
+    const QColor c(name);
+    const int colour = c.red() | (c.green() << 8) | (c.blue() << 16);
+    addItem(Swatch(colour), name, colour);
+  }
+  standardCount_ = count();
+  addItem(QString()); // another value
+  addItem(QStringLiteral("Egyéb…"));
+  SetColorValue(value);
+}
+
 int TColorCombo::IndexOfValue(int colour) const {
   for (int i = 0; i < standardCount_; ++i)
     if (itemData(i).toInt() == colour)

@@ -86,6 +86,10 @@ class TColorCombo : public QComboBox {
  public:
   explicit TColorCombo(QWidget *parent = nullptr);
 
+  // Lists the X11 colour names in their order in place of the standard colours (the record
+  // editor's list); "Egyéb…" stays.
+  void ListX11Names();
+
   QVariant ColorValue() const { return value_; }
   // Shows 'v' without telling it as an edit.
   void SetColorValue(const QVariant &v);

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,11 @@ namespace tarvindo {
 namespace {
 
 QPointer<TMyMessageForm> shownForm;
+
+std::function<void()> &HelpHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 
 } // namespace
 
@@ -49,6 +55,20 @@ TMyMessageForm::TMyMessageForm() : QDialog(nullptr) {
   Timer1->setInterval(5000);
   connect(Timer1, &QTimer::timeout, this, &QDialog::accept);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  FormHelp = HelpHook();
+}
+
+void SetMyMessageHelp(std::function<void()> help) {
+  HelpHook() = std::move(help);
+}
+
+void TMyMessageForm::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_F1) {
+    if (FormHelp)
+      FormHelp();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TMyMessageForm::SetText(const QString &text) {

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -30,9 +32,17 @@ class TMyMessageForm : public QDialog {
   // or bottom edge of that point's screen (or the primary one); never moved right or down.
   void Place(int left, int top);
 
+  // F1; the program's help hook (SetMyMessageHelp) unless replaced.
+  std::function<void()> FormHelp;
+
  protected:
   bool event(QEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
 };
+
+// What F1 in the message window opens (the program's help). The platform library does not reach
+// the help itself: the program sets it.
+void SetMyMessageHelp(std::function<void()> help);
 
 // Shows 'text' modally at 'left', 'top' (screen coordinates, kept inside the screen) and returns
 // when the window has closed: by its OK button or by itself after 5 seconds.
