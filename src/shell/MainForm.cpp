@@ -400,6 +400,7 @@ void TMainForm::BuildWidgets() {
   GrafikonPages = new QTabBar(GrafikonTab);
   GrafikonPages->setObjectName(QStringLiteral("GrafikonPages"));
   GrafikonPages->addTab(QString());
+  connect(GrafikonPages, &QTabBar::currentChanged, this, [this] { trends->GrafikonPagesChange(); });
   GrafikonSetPanel = new QWidget(GrafikonTab);
   GrafikonSetPanel->setObjectName(QStringLiteral("GrafikonSetPanel"));
   grafikonLayout->addWidget(GrafikonPages);
@@ -887,22 +888,8 @@ void TMainForm::ApplySettingsZoom() {
 }
 
 void TMainForm::CreateTrendTabs() {
-  TDataSet *grafikon = context.Data->GrafikonT();
-  while (GrafikonPages->count() > 1)
-    GrafikonPages->removeTab(GrafikonPages->count() - 1);
-  if (!grafikon || !grafikon->Active())
-    return;
-  grafikon->First();
-  if (grafikon->Eof())
-    return;
-  GrafikonPages->setTabText(0, grafikon->FieldByName("Grafikon").AsString());
-  for (grafikon->Next(); !grafikon->Eof(); grafikon->Next()) {
-    if (grafikon->FieldByName("OnlyTreeRoot").AsBoolean())
-      continue;
-    const QString name = grafikon->FieldByName("Grafikon").AsString();
-    GrafikonPages->addTab(name.isEmpty() ? QStringLiteral("ID:") + grafikon->FieldByName("ID").AsString()
-                                         : name);
-  }
+  if (TDataSet *grafikon = context.Data ? context.Data->GrafikonT() : nullptr)
+    GrafikonRendezes(*grafikon, *GrafikonPages);
 }
 
 void TMainForm::ShowGrafikon(int grafikonId) {
@@ -1205,6 +1192,10 @@ void TMainForm::customEvent(QEvent *e) {
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_SmsRequest) {
     alarms->WMSmsRequest();
+    return;
+  }
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ChartTabsChanged) {
+    CreateTrendTabs();
     return;
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_OpenUrlap) {

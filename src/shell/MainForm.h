@@ -165,6 +165,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void CloseLogoBox();
   // 1 when today is a rest day of the station's holiday calendar ("HoliDays.txt"), else 0.
   int TodayIsHoliday() const;
+  // Rebuilds the map tree and the chart tree.
+  void CreateTree() { screens->CreateTree(); }
 
   // --- Error channel ---------------------------------------------------------------------------
   void WErrorInfo(const QString &text);

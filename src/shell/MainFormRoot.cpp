@@ -5,6 +5,7 @@
 
 #include "AbrakColors.h"
 #include "Dm.h"
+#include "DmGrafikon.h"
 #include "DmMaps.h"
 #include "DmPlc.h"
 #include "DmSettings.h"
@@ -18,6 +19,8 @@
 #include "FontText.h"
 #include "HoliDays.h"
 #include "InfoForm.h"
+#include "MainFormTrends.h"
+#include "Messages.h"
 #include "MyMessage.h"
 #include "PhoneTables.h"
 #include "PlcFrm.h"
@@ -26,8 +29,10 @@
 #include "SaveDataPCForm.h"
 #include "SpVoice.h"
 #include "StartUp.h"
+#include "TrendsHost.h"
 #include "UserForm.h"
 #include "ValueFormat.h"
+#include "VarFindForm.h"
 #include "VarTableRules.h"
 #include "VarWrite.h"
 #include "VarsFromDm.h"
@@ -90,7 +95,7 @@ void TMainForm::ComposeSubsystems() {
   dbMenuUi = DefaultDbMenuUi(this, [this](TDataSet &d) { return RecordEditor().TorzsNewRecord(d); });
   dataMonitors = std::make_unique<TDataMonitors>(context);
   ComposeMailQueue();
-  savedVarChooser = std::make_unique<TSavedVarChooser>();
+  savedVarChooser = std::make_unique<TVarFindChooser>();
 }
 
 void TMainForm::Attach(std::unique_ptr<IBackupRepair> s) {
@@ -187,6 +192,9 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
                        RenameMapTab(oldName, newName, color);
                      }});
   AttachStackHandlers(dm);
+  // The chart tabs are rebuilt once the page's post or delete has finished.
+  AttachGrafikonHandlers(dm,
+                         {[self = QPointer<TMainForm>(this)] { postMessage(self, WM_ChartTabsChanged); }});
   AttachPhoneHandlers(dm);
   AttachEventHandlers(dm);
   AttachEmailHandlers(dm);
@@ -234,6 +242,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
                                                       ColorSchemaList, MapTables, TrendControlsT, PopupMaps},
                                       hosts->screensHost));
     ownScreens = true;
+    Attach(std::unique_ptr<ITrends>(std::make_unique<TTrends>(*dm, MakeTrendsHost(*this, *dm))));
     // Only now: the data module's start-up posts its settings before any page can be built.
     // The data module may outlive the window: then its posts apply nothing.
     AttachSettingsHandlers(*dm,
@@ -248,6 +257,7 @@ void TMainForm::AttachDataModule(TDm *dm) {
                               }
                             }});
   } else {
+    Attach(std::unique_ptr<ITrends>(std::make_unique<TTrendsStandIn>()));
     // The per-map tables read the project of the module that goes.
     if (ownScreens) {
       MapTables.clear();

@@ -1,11 +1,31 @@
 // The trends as the main form's life cycle calls them.
 #pragma once
 
+#include <QAbstractButton>
 #include <QPoint>
+#include <QPointer>
+#include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTabBar;
 class QWidget;
 
 namespace tarvindo {
+
+class IGrafikonDrawing;
+class ITrendsHost;
+class TDataSet;
+class TDm;
+class TSqlQuery;
+
+// The chart tabs 'tabs' from the pages of 'pages' (GrafikonT, in its order): tab i captioned with
+// the i-th page that is not only a tree folder ("ID:" and its ID for a page without a name),
+// captions set in place, missing tabs appended, extra ones removed. The selected index and the
+// current page stay.
+void GrafikonRendezes(TDataSet &pages, QTabBar &tabs);
 
 class ITrends {
  public:
@@ -25,6 +45,9 @@ class ITrends {
 
   // The chart tabs' change: loads the chart of the current tab. Nothing until the trends are built.
   virtual void GrafikonPagesChange() {}
+  // TDm.GrafikonRendezes: the chart tabs anew from the pages (WM_ChartTabsChanged, start-up).
+  // Nothing until the trends are built.
+  virtual void GrafikonRendezes() {}
 };
 
 // Until the trends are built: no variable is linked to a chart, and the charts answer no mouse.
@@ -39,6 +62,105 @@ class TTrendsStandIn : public ITrends {
   void OnChartScroll(QWidget *) override {}
   void TrendButtonClick(QWidget *) override {}
   void GrafikonIntervallChanged(QWidget *) override {}
+};
+
+// The trends over a started data module: the chart tabs of the trend tab, one per chart page
+// that is not only a folder of the chart tree, and the switch between them.
+class TTrends : public ITrends {
+ public:
+  TTrends(TDm &dm, ITrendsHost &host);
+  // The same with a host the trends keep for their lifetime.
+  TTrends(TDm &dm, std::unique_ptr<ITrendsHost> host);
+  ~TTrends() override;
+
+  // --- ITrends ---------------------------------------------------------------------------------
+  // Not yet linked: the chart objects come with their own work.
+  void FindGrafikonIDs(bool) override {}
+  void ChartControlClick(QWidget *) override {}
+  void ChartMouseDown(QWidget *, Qt::MouseButton, const QPoint &) override {}
+  void ChartMouseMove(QWidget *, const QPoint &) override {}
+  void ChartMouseUp(QWidget *, Qt::MouseButton, const QPoint &) override {}
+  void ChartMouseLeave(QWidget *) override {}
+  void OnChartScroll(QWidget *) override {}
+  void TrendButtonClick(QWidget *) override {}
+  void GrafikonIntervallChanged(QWidget *) override {}
+  // The page of the selected tab becomes the current page: a pending edit of the page is posted
+  // first (a refused one cancelled and the table refreshed), and the chart tree follows.
+  void GrafikonPagesChange() override;
+  // Captions set in place, missing tabs appended, extra ones removed; the selected index and the
+  // current page stay.
+  void GrafikonRendezes() override;
+
+  // True while a new page is being made, and while the tab switch runs.
+  bool GrafikonAdding = false;
+  bool GrafikonPageChanging = false;
+
+  // The drawing that "Start grafikon" and the "last" button run; a stand-in that lists the
+  // requests until the drawing is built.
+  IGrafikonDrawing &Drawing() { return *drawing; }
+  void SetDrawing(std::unique_ptr<IGrafikonDrawing> d);
+
+  // --- Page commands (trend tab and settings sub-page) -----------------------------------------
+  // "Új grafikon" of the trend tab: a new page in the record editor; once stored the tabs and the
+  // trees are rebuilt, its tab selected, the window moved to the present, the settings opened.
+  void UjGrafikonBtn2Click();
+  // "Új grafikon" of the settings sub-page: once stored, its tab is selected.
+  void UjGrafikonBtnClick();
+  void ModGrafikonBtnClick();
+  // "Törlés" (trend tab, then the trees rebuilt) and "Töröl": the last page is never deleted.
+  void DelGrafikonBtn2Click();
+  void DelGrafikonBtnClick();
+  // "Feljebb" and "Lejjebb": the page swaps its place with its neighbour; nothing at either end.
+  void GrafikonUpBtnClick() { MovePage(-1); }
+  void GrafikonDownBtnClick() { MovePage(+1); }
+  // "Új változó" and "Módosít" of the lines tool bar: the chooser in its chart-line mode, on the
+  // variable after the last line's (else that one) or on the line's own; OK appends the line or
+  // writes it back, Cancel changes nothing.
+  void GrafikonAddLineBtnClick();
+  void GrafikonModLineBtnClick();
+  // The lines tool bar: "Töröl" deletes the current line at once, "Feljebb" swaps its LIndex with
+  // the line before it.
+  void GrafikonDelLineBtnClick();
+  void GrafLineUpBtnClick();
+  // "Alkalmaz": pending edits of the page and the line posted, the page redrawn, the trees rebuilt.
+  void GrafikonApplyBtnClick();
+  // "Beállítások" was toggled: 'shown' is the settings panel's new state; hiding it posts the
+  // page and the line and redraws.
+  void GrafikonSetBtnClick(bool shown);
+  // "Jobb lépték beállítása minden grafikon vonalra": every line of every page on the right axis.
+  void BitBtn1Click();
+  // The delete button of the trend tab is for users whose rights reach the page's.
+  bool DelGrafikonBtn2Visible();
+  // The pages grid of the settings sub-page moved: the parent list TreeGrafQ offers the top-level
+  // pages other than the current one, opened anew only when that page changed.
+  void SetGrafikonViewFocusedRecordChanged();
+  TDataSet &TreeGrafQ();
+
+ private:
+  // The top panel and the settings panel of the trend tab and the settings sub-page, in the
+  // places the host gives.
+  void BuildViews();
+  // Runs a button's handler; what it throws goes to the message line.
+  void Guarded(const std::function<void()> &handler);
+  void MovePage(int step);
+  // Posts a pending edit of 'd'; a refused post is cancelled and 'd' refreshed when 'recover'.
+  static void PostPending(TDataSet &d, bool recover);
+  TDataSet &Pages();
+  TDataSet &Lines();
+  void SelectLastTab();
+
+  TDm &dm;
+  std::unique_ptr<ITrendsHost> ownedHost;
+  ITrendsHost &host;
+  std::unique_ptr<IGrafikonDrawing> drawing;
+  // The trend tab's delete button, once the tab's widgets are built.
+  QPointer<QWidget> delGrafikonBtn2;
+  // "Beállítások" of the trend tab, a toggle button.
+  QPointer<QAbstractButton> grafikonSetBtn;
+  std::unique_ptr<TSqlQuery> treeGrafQ;
+  int treeGrafQId = 0;
+  // The widgets built into the host's places; they go with the trends.
+  std::vector<QPointer<QWidget>> views;
 };
 
 } // namespace tarvindo

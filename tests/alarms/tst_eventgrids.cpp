@@ -328,13 +328,13 @@ void TestEventGrids::excelExport() {
   const QStringList eventRows = Workbook(events);
   QCOMPARE(eventRows.size(), 3);
   QCOMPARE(eventRows[0],
-           QStringLiteral("ATime|EventStr|Esemény csoport|Alarm|Acknowledge|AckUser|ID|LinkID|%1")
+           QStringLiteral("Időpont|Esemény|Esemény csoport|Riasztás|Nyugtázva|Nyugtázta|ID|Kezdete|%1")
                .arg(f.dm.Table(QStringLiteral("EventExpT")).TableDef().Find("StrOn")->label));
   QCOMPARE(eventRows[1], QStringLiteral("2024-05-06 10:00:02|Magas hiba rendben!|Szint||||2|1|Magas"));
   QCOMPARE(eventRows[2], QStringLiteral("2024-05-06 10:00:01|Magas|Szint|True|||1|1|Magas"));
   const QStringList alarmRows = Workbook(alarms + QStringLiteral(".xlsx"));
   QCOMPARE(alarmRows.size(), 3);
-  QCOMPARE(alarmRows[0], QStringLiteral("Időpont|Üzenet|Alarm|Nyugta|UserId"));
+  QCOMPARE(alarmRows[0], QStringLiteral("Időpont|Üzenet|Riasztás|Nyugta|Felhasználó"));
   QCOMPARE(alarmRows[1], QStringLiteral("2024-05-06 10:00:02|Magas hiba rendben!|False||Kovács"));
   QCOMPARE(alarmRows[2], QStringLiteral("2024-05-06 10:00:01|Magas|True||Kovács"));
   const TIniFile ini(ProgramIniPath());

@@ -3,6 +3,7 @@
 // the folder chooser of "Mentés mappa", WM_EnterDesign before every change, the test file opened;
 // and the main window that builds the page over its data module.
 #include "DmData.h"
+#include "FilterGrid.h"
 #include "FormParts.h"
 #include "MainForm.h"
 #include "Messages.h"
@@ -11,6 +12,7 @@
 #include "RecordEditor.h"
 #include "SavedVarChooser.h"
 #include "StartedProject.h"
+#include "VarFindForm.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -78,7 +80,7 @@ struct TPageFixture : TStartedProject {
   }
 
   TRecordEditor editor{nullptr, [this](const QString &c) { return &dm->DataSet(c); }};
-  TSavedVarChooser chooser;
+  TVarFindChooser chooser;
   TDesignTarget target;
   std::function<QString()> save = [] { return QStringLiteral("/tmp/none.csv"); };
   TMonitorPage page{*dm, editor, chooser, &target, [this] { return save(); }};
@@ -166,10 +168,10 @@ void TestMonitorPage::linesChosenAndRemoved() {
   f.page.MonitorView->setCurrentIndex(f.page.MonitorView->model()->index(1, 0));
   QCOMPARE(f.T("MonitorT").FieldByName("ID").AsInteger(), second);
   QStringList listed;
-  fixture::WhenModal<TSavedVarFindForm>([&listed](TSavedVarFindForm &form) {
-    QAbstractItemModel *m = form.VarGrid->model();
+  fixture::WhenModal<TVarFindForm>([&listed](TVarFindForm &form) {
+    QAbstractItemModel *m = form.VarView->View->model();
     for (int r = 0; r < m->rowCount(); ++r)
-      listed << m->index(r, 1).data().toString() + QLatin1Char('/') + m->index(r, 2).data().toString();
+      listed << m->index(r, 2).data().toString() + QLatin1Char('/') + m->index(r, 1).data().toString();
     form.CancelBtn->click();
   });
   f.Click("UjMonitorLineBtn");
@@ -177,8 +179,8 @@ void TestMonitorPage::linesChosenAndRemoved() {
   QCOMPARE(listed, (QStringList{"A/", "Hőfok/Kazán"}));
   QVERIFY(f.T("MonitorLineT").IsEmpty());
 
-  fixture::WhenModal<TSavedVarFindForm>([](TSavedVarFindForm &form) {
-    form.VarGrid->selectAll();
+  fixture::WhenModal<TVarFindForm>([](TVarFindForm &form) {
+    form.VarView->View->selectAll();
     form.OkBtn->click();
   });
   f.Click("UjMonitorLineBtn");

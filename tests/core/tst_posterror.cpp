@@ -61,7 +61,8 @@ void TestPostError::otherErrorIsNotRetried() {
   } catch (const EAbort &) {
     QFAIL("the error was swallowed");
   } catch (const EDatabaseError &e) {
-    QVERIFY(e.Message().contains(QStringLiteral("ToAddr")));
+    // The required field is named by the label the user sees.
+    QVERIFY(e.Message().contains(QStringLiteral("'Címzett'")));
   }
   QVERIFY(p.errors.isEmpty());
   QCOMPARE(email.State(), TDataSetState::Insert);

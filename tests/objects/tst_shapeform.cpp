@@ -704,9 +704,14 @@ void TestShapeForm::helpByKeyword() {
   QTextBrowser *help = shell.HelpWindow();
   QVERIFY(help && help->isVisible());
   QVERIFY(help->toPlainText().contains(QLatin1String("Az alakzat adatai")));
+  // A keyword without a page opens the index in the same window.
+  QFile index(s.p.dir.filePath(QStringLiteral("Help/index.html")));
+  QVERIFY(index.open(QIODevice::WriteOnly));
+  index.write("<html><body><p>Tartalom</p></body></html>");
+  index.close();
   shell.HH(QStringLiteral("nincsilyen"));
   QCOMPARE(shell.HelpWindow(), help);
-  QVERIFY(help->toPlainText().contains(QLatin1String("nincsilyen.html")));
+  QVERIFY(help->toPlainText().contains(QLatin1String("Tartalom")));
 }
 
 // The dialog reopens where it was closed, with its size and the tab last used, from its own

@@ -1,0 +1,57 @@
+#include "MainFormTrends.h"
+
+#include "DmData.h"
+#include "MainForm.h"
+#include "TrendsHost.h"
+#include "UserRights.h"
+
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace tarvindo {
+
+namespace {
+
+class TFormTrendsHost : public ITrendsHost {
+ public:
+  TFormTrendsHost(TMainForm &form, TDm &dm) : form(&form), data(dm) {}
+
+  void WErrorInfo(const QString &text) override {
+    if (form)
+      form->WErrorInfo(text);
+  }
+  QTabBar *GrafikonPages() override {
+    return form ? form->findChild<QTabBar *>(QStringLiteral("GrafikonPages")) : nullptr;
+  }
+  QWidget *GrafikonSetPanel() override {
+    return form ? form->findChild<QWidget *>(QStringLiteral("GrafikonSetPanel")) : nullptr;
+  }
+  QWidget *GrafikonTab() override {
+    return form ? form->findChild<QWidget *>(QStringLiteral("GrafikonTab")) : nullptr;
+  }
+  QTabWidget *SetPages() override {
+    return form ? form->findChild<QTabWidget *>(QStringLiteral("SetPages")) : nullptr;
+  }
+  QTabWidget *Pages() override {
+    return form ? form->findChild<QTabWidget *>(QStringLiteral("Pages")) : nullptr;
+  }
+  int UserRights() override { return LoggedInUser(&data).Rights; }
+  IRecordEditor &RecordEditor() override { return form->RecordEditor(); }
+  void CreateTree() override {
+    if (form)
+      form->CreateTree();
+  }
+
+ private:
+  QPointer<TMainForm> form;
+  TDmData data;
+};
+
+} // namespace
+
+std::unique_ptr<ITrendsHost> MakeTrendsHost(TMainForm &form, TDm &dm) {
+  return std::make_unique<TFormTrendsHost>(form, dm);
+}
+
+} // namespace tarvindo

@@ -1,0 +1,119 @@
+#include "Trends.h"
+
+#include "DataSet.h"
+#include "Dm.h"
+#include "DmGrafikon.h"
+#include "ExceptionText.h"
+#include "FlagGuard.h"
+#include "GrafikonDrawing.h"
+#include "SqlDataSet.h"
+#include "TrendsHost.h"
+
+#include <QTabBar>
+
+namespace tarvindo {
+
+TTrends::TTrends(TDm &dm, ITrendsHost &host)
+    : dm(dm), host(host), drawing(std::make_unique<TGrafikonDrawingStandIn>()),
+      treeGrafQ(std::make_unique<TSqlQuery>(&dm.ConnectData)) {
+  BuildViews();
+}
+
+TTrends::TTrends(TDm &dm, std::unique_ptr<ITrendsHost> owned)
+    : dm(dm), ownedHost(std::move(owned)), host(*ownedHost),
+      drawing(std::make_unique<TGrafikonDrawingStandIn>()),
+      treeGrafQ(std::make_unique<TSqlQuery>(&dm.ConnectData)) {
+  BuildViews();
+}
+
+TDataSet &TTrends::TreeGrafQ() {
+  return *treeGrafQ;
+}
+
+void TTrends::SetDrawing(std::unique_ptr<IGrafikonDrawing> d) {
+  drawing = std::move(d);
+}
+
+TTrends::~TTrends() {
+  for (const QPointer<QWidget> &w : views)
+    delete w.data();
+}
+
+void GrafikonRendezes(TDataSet &pages, QTabBar &tabs) {
+  if (!pages.Active())
+    return;
+  const QVariant currentId = pages.FieldByName("ID").AsVariant();
+  pages.DisableControls();
+  // The tab bar's change signal would load a page in the middle of the walk.
+  const QSignalBlocker quiet(&tabs);
+  auto restore = [&] {
+    if (!currentId.isNull())
+      pages.Locate(QStringLiteral("ID"), currentId);
+    pages.EnableControls();
+  };
+  try {
+    int i = 0;
+    for (pages.First(); !pages.Eof(); pages.Next()) {
+      if (pages.FieldByName("OnlyTreeRoot").AsBoolean())
+        continue;
+      // A page without a name would get a tab nobody can see.
+      QString name = pages.FieldByName("Grafikon").AsString();
+      if (name.isEmpty())
+        name = QStringLiteral("ID:") + pages.FieldByName("ID").AsString();
+      if (i < tabs.count())
+        tabs.setTabText(i, name);
+      else
+        tabs.addTab(name);
+      ++i;
+    }
+    while (tabs.count() > i)
+      tabs.removeTab(tabs.count() - 1);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void TTrends::GrafikonRendezes() {
+  if (QTabBar *tabs = host.GrafikonPages())
+    tarvindo::GrafikonRendezes(dm.DataSet(QStringLiteral("GrafikonT")), *tabs);
+}
+
+void TTrends::GrafikonPagesChange() {
+  QTabBar *tabs = host.GrafikonPages();
+  TDataSet &pages = dm.DataSet(QStringLiteral("GrafikonT"));
+  if (!tabs || !pages.Active())
+    return;
+  QString name;
+  {
+    GrafikonPageChanging = true;
+    TFlagGuard changing(GrafikonPageChanging);
+    bool disabled = false;
+    try {
+      PostPending(pages, true);
+      pages.DisableControls();
+      disabled = true;
+      const bool found = LocateGrafikonTab(pages, tabs->currentIndex());
+      disabled = false;
+      pages.EnableControls();
+      if (found) {
+        name = pages.FieldByName("Grafikon").AsString();
+        if (delGrafikonBtn2)
+          delGrafikonBtn2->setVisible(DelGrafikonBtn2Visible());
+        if (pages.FieldByName("Trend").AsBoolean())
+          drawing->GrafikonLastBtnClick();
+        else
+          drawing->StartGrafikonBtnClick();
+      }
+    } catch (...) {
+      if (disabled)
+        pages.EnableControls();
+      host.WErrorInfo(CurrentExceptionText());
+    }
+  }
+  if (!name.isEmpty())
+    host.SetTreeChartPage(name);
+}
+
+} // namespace tarvindo

@@ -1,0 +1,45 @@
+// What the trends ask of the main window: the message line, the trend tab's widgets, the logged-in
+// user's rights and the main page control.
+#pragma once
+
+#include <QString>
+
+class QObject;
+class QTabBar;
+class QTabWidget;
+class QWidget;
+
+namespace tarvindo {
+
+class IRecordEditor;
+
+class ITrendsHost {
+ public:
+  virtual ~ITrendsHost() = default;
+
+  // The program-wide message line (WErrorInfo).
+  virtual void WErrorInfo(const QString &text) = 0;
+  // The chart tabs (GrafikonPages) and the settings panel (GrafikonSetPanel) of the trend tab.
+  virtual QTabBar *GrafikonPages() = 0;
+  virtual QWidget *GrafikonSetPanel() = 0;
+  // The trend tab (GrafikonTab), whose layout takes the top panel under the chart tabs; nullptr:
+  // no top panel.
+  virtual QWidget *GrafikonTab() { return nullptr; }
+  // The settings page control (SetPages), which takes the sub-page "Grafikon"; nullptr: none.
+  virtual QTabWidget *SetPages() { return nullptr; }
+  // The main page control (Pages).
+  virtual QTabWidget *Pages() = 0;
+  // The Rights of the logged-in user; 0 when nobody is logged in.
+  virtual int UserRights() = 0;
+  // The chart tree and its drop-down box select the chart 'name' when one of them shows; nothing
+  // when there is no such node.
+  virtual void SetTreeChartPage(const QString & /*name*/) {}
+  // The record editor of the pages (new, modify, delete).
+  virtual IRecordEditor &RecordEditor() = 0;
+  // Rebuilds the map tree and the chart tree (CreateTree).
+  virtual void CreateTree() {}
+  // A message the user acknowledges (a modal box by default).
+  virtual void ShowMessage(const QString &text);
+};
+
+} // namespace tarvindo
