@@ -137,8 +137,9 @@ void BuildPlant(TDm &dm) {
 // The plant's event conditions: the level over 80 % as an alarm and under 30 % as an event, which
 // the pump loop passes every few minutes, and a high water temperature as an alarm. Each ends with
 // a switch-off expression a little below (above) its start, so that a level hovering at the limit
-// does not start it again and again. The tank's communication alarm is its PLC's own (the alarm
-// time-out "ALarmOut" of 20 s).
+// does not start it again and again. The two alarms may alarm again one minute after the last
+// (the default guard of an hour would turn every later crossing of a tank cycle into a plain
+// event). The tank's communication alarm is its PLC's own (the alarm time-out "ALarmOut" of 20 s).
 void BuildEvents(TDm &dm) {
   TDataSet &groups = dm.DataSet(QStringLiteral("EventGroupT"));
   TDataSet &conditions = dm.DataSet(QStringLiteral("EventExpT"));
@@ -153,7 +154,8 @@ void BuildEvents(TDm &dm) {
                       {"StrOff", QStringLiteral("A tartály szintje rendben")},
                       {"AlarmOff", true},
                       {"EventOff", true},
-                      {"AlarmOffScan", 1}});
+                      {"AlarmOffScan", 1},
+                      {"ReCanAlarmMin", 1}});
   Append(conditions, {{"EventGroupID", level},
                       {"ExpOn", QStringLiteral("Szint < 30")},
                       {"StrOn", QStringLiteral("Alacsony szint a tartályban")},
@@ -173,7 +175,8 @@ void BuildEvents(TDm &dm) {
                       {"StrOff", QStringLiteral("A víz hőmérséklete rendben")},
                       {"AlarmOff", true},
                       {"EventOff", true},
-                      {"AlarmOffScan", 3}});
+                      {"AlarmOffScan", 3},
+                      {"ReCanAlarmMin", 1}});
 }
 
 // The plant's map pages. Colours are stored as 0xBBGGRR.
@@ -251,6 +254,15 @@ void BuildMaps(TDm &dm) {
   settings.Edit();
   settings.FieldByName("AlarmsBelowTree").SetAsBoolean(true);
   settings.FieldByName("EventsBelowTree").SetAsBoolean(true);
+  // The left panel wide enough for the time and an alarm's text (the tree's place set with it, or
+  // the start-up would give the tree its defaults).
+  settings.FieldByName("TreeLeft").SetAsInteger(10);
+  settings.FieldByName("TreeTop").SetAsInteger(10);
+  settings.FieldByName("TreeWidth").SetAsInteger(380);
+  settings.FieldByName("TreeHeight").SetAsInteger(30);
+  // A new alarm sounds the siren until it is acknowledged: the acknowledgement condition is
+  // evaluated only while an alarm sound waits.
+  settings.FieldByName("AlarmNino").SetAsBoolean(true);
   settings.Post();
 
   Control(controls, plant, 20, 12, 420, 36,
@@ -339,7 +351,8 @@ void BuildMaps(TDm &dm) {
     steps << QStringLiteral("Szelep: %1 %").arg(percent);
   Value(controls, plant, 560, 250, QStringLiteral("Szelep nyitás (dupla katt.)"), QStringLiteral("Szelep"),
         -1, QStringLiteral(" %"), true);
-  Control(controls, plant, 560, 310, 150, 40,
+  // Tall enough for its header and caption.
+  Control(controls, plant, 560, 310, 150, 50,
           {{"ControlType", QStringLiteral("3")},
            {"ClickOperation", 0},
            {"CaptionValue", QStringLiteral("Szelep")},
@@ -413,12 +426,12 @@ void BuildMaps(TDm &dm) {
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: tarvindo_demo <project folder>\n");
+    std::fprintf(stderr, "használat: tarvindo_demo <projekt mappa>\n");
     return 2;
   }
   const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
   if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Tarvindo.db")))) {
-    std::fprintf(stderr, "tarvindo_demo: %s already holds a project\n", qPrintable(folder));
+    std::fprintf(stderr, "tarvindo_demo: a(z) %s mappában már van projekt\n", qPrintable(folder));
     return 1;
   }
   QDir().mkpath(folder);
@@ -446,7 +459,7 @@ int main(int argc, char **argv) {
     hooks.ShowMessage = show;
     try {
       if (!DataModuleCreate(dm, hooks))
-        errors.append(QStringLiteral("the data module did not start"));
+        errors.append(QStringLiteral("az adatmodul nem indult el"));
       else {
         BuildPlant(dm);
         BuildEvents(dm);
@@ -466,6 +479,6 @@ int main(int argc, char **argv) {
   if (!errors.isEmpty())
     result = 1;
   else
-    std::printf("tarvindo_demo: the demo project is in %s\n", qPrintable(folder));
+    std::printf("tarvindo_demo: a demó projekt helye: %s\n", qPrintable(folder));
   return result;
 }

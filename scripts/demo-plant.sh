@@ -34,7 +34,7 @@ demo_plant_start() {
   rm -f "$portfile"
   case "$DEMO_PLANT_PORT" in
   '' | *[!0-9]*)
-    echo "demo: the plant simulator did not start" >&2
+    echo "demo: a szimulált üzem nem indult el" >&2
     demo_plant_stop
     return 1
     ;;
@@ -103,7 +103,7 @@ demo_run_station() {
   trap 'demo_run_end 143' TERM
   trap 'demo_run_end 129' HUP
   demo_plant_start "$plant" "$project"
-  echo "run: the plant simulator answers Modbus TCP on 127.0.0.1:$DEMO_PLANT_PORT"
+  echo "run: a szimulált üzem Modbus TCP-n válaszol: 127.0.0.1:$DEMO_PLANT_PORT"
   # In the background, so that a signal to this shell is handled at once; the terminal's Ctrl+C
   # still reaches the station, which is in this shell's process group.
   "$program" "$@" &
@@ -119,7 +119,7 @@ demo_run_end() {
   trap '' INT TERM HUP
   if [ -n "${DEMO_STATION_PROGRAM:-}" ]; then
     left=$(demo_stations_stop "$DEMO_STATION_PROGRAM") ||
-      echo "run: the station did not end within 60 s (PID $left); the plant simulator stops all the same" >&2
+      echo "run: az állomás 60 s alatt sem állt le (PID $left); a szimulált üzem ettől függetlenül leáll" >&2
     DEMO_STATION_PROGRAM=
   fi
   demo_plant_stop

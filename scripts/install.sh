@@ -64,9 +64,9 @@ done
 command -v node >/dev/null || missing+=(nodejs npm)
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "install: every package is present"
+  echo "install: minden csomag megvan"
 elif [ "$(id -u)" -ne 0 ]; then
-  echo "install: missing packages (${missing[*]}); run as root" >&2
+  echo "install: hiányzó csomagok (${missing[*]}); futtassa rootként" >&2
   exit 1
 else
   export DEBIAN_FRONTEND=noninteractive

@@ -17,6 +17,8 @@ if [ -n "$running" ]; then
 fi
 bash "$here/scripts/install.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# As many compile jobs as CMAKE_BUILD_PARALLEL_LEVEL says (cmake reads it), otherwise Ninja's
+# default of all cores and two more.
 cmake --build "$build" --target tarvindo tarvindo_demo plant_sim
 
 # The demo project lives in the build folder, so the repository stays clean. The builder writes
@@ -43,20 +45,20 @@ if [ -f "$project" ]; then
 fi
 if [ "$users" = 0 ]; then
   if [ -n "${TARVINDO_INITIAL_ADMIN_USER:-}" ] && [ -n "${TARVINDO_INITIAL_ADMIN_PASSWORD:-}" ]; then
-    echo "run: the demo's supervisor will be \"$TARVINDO_INITIAL_ADMIN_USER\" with the password you set"
+    echo "run: a demó felügyelője \"$TARVINDO_INITIAL_ADMIN_USER\" lesz, a megadott jelszóval"
   else
     export TARVINDO_INITIAL_ADMIN_USER=admin
     TARVINDO_INITIAL_ADMIN_PASSWORD=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
     export TARVINDO_INITIAL_ADMIN_PASSWORD
-    echo "run: the demo's supervisor: user \"$TARVINDO_INITIAL_ADMIN_USER\", password \"$TARVINDO_INITIAL_ADMIN_PASSWORD\""
-    echo "run: it is shown only now; log in with: bash scripts/run.sh vobel"
+    echo "run: a demó felügyelője: felhasználó \"$TARVINDO_INITIAL_ADMIN_USER\", jelszó \"$TARVINDO_INITIAL_ADMIN_PASSWORD\""
+    echo "run: a jelszó csak most látszik; belépés: bash scripts/run.sh vobel"
   fi
 fi
 # The log folder, as an installation has it: the station writes its first line before its main
 # window would create the folder.
 mkdir -p "$build/bin/LOG"
 
-echo "run: program $build/bin/tarvindo, ini $ini, log $build/bin/LOG/, demo project $station"
+echo "run: program: $build/bin/tarvindo, ini fájl: $ini, napló: $build/bin/LOG/, demó projekt: $station"
 status=0
 demo_run_station "$build/bin/tarvindo" "$build/bin/plant_sim" "$station" "$@" || status=$?
 exit $status

@@ -17,6 +17,9 @@ bash "$here/scripts/fuzz.sh"
 build=${TARVINDO_BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DTARVINDO_FUZZ_BIN_DIR="${TARVINDO_FUZZ_BUILD_DIR:-$here/build-fuzz}/fuzzers"
+# The builds take CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set (cmake reads it), and the test
+# runs CTEST_PARALLEL_LEVEL tests at a time (every core without it): a shared machine can set both.
+tests=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 step "main tree"
 cmake --build "$build"
 
@@ -33,8 +36,8 @@ pg_cluster_start
 
 status=0
 step "main tree's tests"
-(cd "$build" && ctest --output-on-failure --timeout 600 -j "$(nproc)") || status=1
+(cd "$build" && ctest --output-on-failure --timeout 600 -j "$tests") || status=1
 step "sanitizer tree's tests"
-(cd "$sanitize" && ctest --output-on-failure --timeout 1800 -j "$(nproc)") || status=1
+(cd "$sanitize" && ctest --output-on-failure --timeout 1800 -j "$tests") || status=1
 step done
 exit $status

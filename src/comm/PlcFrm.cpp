@@ -304,6 +304,7 @@ void TPlcForm::SetTimeOuts(int value) {
     if (alarmOut > 0)
       UjRiasztas = true;
     PlcError = true;
+    ScanEnded = true;
     TimeOutTextRed = true;
     context.Host.RepaintStatusBar();
   }

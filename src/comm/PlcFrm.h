@@ -77,6 +77,12 @@ class TPlcForm : public QObject, public TPlcImages {
   int LastClockUploadMinute = 0;
   bool ClockUploaded = false;
   bool PlcError = false;
+  // The PLC's first scan of this run has ended: its rows were all answered or failed, or it fell
+  // into error (a port still without connection at start is not an ended scan: it is tried again).
+  bool ScanEnded = false;
+  // The variables have been decoded from the images after that scan: until then a variable of the
+  // PLC that has no value yet is not reported. Set by the decoding.
+  bool ValuesTaken = false;
   QDateTime StartTime;
   QDateTime DoneTime;
   // A communication alarm started or ended, waiting for the alarm handling that clears it.

@@ -400,6 +400,7 @@ void TPortForm::FinishPlc(int plcId) {
   if (!plc)
     return;
   plc->DoneTime = Now();
+  plc->ScanEnded = true;
   // While nothing in the PLC's rows has changed since its last end, they fail as they did then.
   auto last =
       std::find_if(plcEnds.begin(), plcEnds.end(), [&](const TPlcEnd &e) { return e.Rows == &plc->PlcT; });

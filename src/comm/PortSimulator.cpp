@@ -147,6 +147,7 @@ void TPortForm::SimulatorScan() {
         plc->SetReadResult(fCode, base, true);
       }
       plc->SetTimeOuts(0);
+      plc->ScanEnded = true;
     }
     PlcT.First();
   } catch (...) {

@@ -68,7 +68,7 @@ void TDataStoreLink::Lost(const QString &why) {
       openTables.append(name);
   }
   if (!why.isEmpty())
-    Errors().WErrorInfo(kLost + QStringLiteral("\r\r") + why);
+    Errors().ReportGrave(kLost + QStringLiteral("\r\r") + why);
   timer.start(0);
 }
 
@@ -135,8 +135,10 @@ void TDataStoreLink::Attempt() {
   }
   reopening = false;
   failures = 0;
-  Errors().WriteLog(kBack);
-  // A loss after this one is a new episode, told as the first one was.
+  // Shown as well: it takes the place of the report of the loss in the error line. Logged each
+  // time, as a loss after it is a new episode, told as the first one was.
+  Errors().ForgetRepeats(kBack);
+  Errors().ReportGrave(kBack);
   Errors().ForgetRepeats(kLost);
   // The station started without its data store: its part of the start-up is done now.
   if (!openedBefore)

@@ -116,6 +116,12 @@ class TDm : public QObject {
   // The connections phase created the project file the ini names: it did not exist.
   bool ProjectCreated() const { return projectCreated_; }
 
+  // A check of 'file', the project's or the data store's, found it damaged: told and marked as a
+  // failing statement's damage is.
+  void ReportDamagedFile(bool dataStore, const QString &file, const QString &words) {
+    FileDamaged(dataStore, file, words);
+  }
+
  private:
   void CreateDataSets();
   void OpenPostgresDataStore(TIniFile &ini, const QString &connectionStr);

@@ -32,8 +32,9 @@ void AttachMapsHandlers(TDm &dm, TMapsTableHooks hooks) {
   auto state = std::make_shared<TMapsState>();
   maps.BeforeInsert = [&dm, state](TDataSet &) {
     state->oldName.clear();
-    state->lastColor = QVariant();
-    state->lastIndex = QVariant();
+    // The first page of an empty table: index 1, colour 0.
+    state->lastColor = 0;
+    state->lastIndex = 0;
     QSqlQuery last = dm.Connection.Exec(
         QStringLiteral("SELECT Color, MapIndex FROM Maps ORDER BY MapIndex DESC, ID DESC"));
     if (last.next()) {

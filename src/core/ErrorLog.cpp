@@ -63,7 +63,11 @@ void TErrorChannel::WErrorInfo(const QString &text) {
 
 void TErrorChannel::ReportDamage(const QString &text) {
   lastDamage_ = text;
-  Report(text);
+  Report(text, true);
+}
+
+void TErrorChannel::ReportGrave(const QString &text) {
+  Report(text, true);
 }
 
 void TErrorChannel::CoverDamage(const QString &words) {
@@ -80,8 +84,11 @@ void TErrorChannel::ForgetRepeats(const QString &head) {
   wErrorT_.removeIf([&](const TWErrorRow &row) { return row.ErrorStr.startsWith(key); });
 }
 
-void TErrorChannel::Report(const QString &text) {
-  if (errorLine_)
+void TErrorChannel::Report(const QString &text, bool grave) {
+  // A damaged or lost store must not scroll out of sight under the lesser reports that follow it.
+  if (grave)
+    lineHeld_ = true;
+  if (errorLine_ && (grave || !lineHeld_))
     errorLine_(text);
 
   const QDateTime now = Now();

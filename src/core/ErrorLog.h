@@ -38,8 +38,14 @@ class TErrorChannel {
   // them is neither shown nor logged, until UncoverDamage takes them back (each cover is counted).
   void CoverDamage(const QString &words);
   void UncoverDamage(const QString &words);
-  // The report that tells of a damaged file: reported as WErrorInfo reports, covered words or not.
+  // The report that tells of a damaged file: a grave report.
   void ReportDamage(const QString &text);
+  // A report of a damaged or unreachable store: shown and logged as WErrorInfo reports, covered
+  // words or not, and it holds the error line. Lesser reports after it are logged but not shown
+  // there, until the next grave report takes its place.
+  void ReportGrave(const QString &text);
+  // The error line holds a grave report.
+  bool LineHeld() const { return lineHeld_; }
   // The last such report of the run; the main window shows it again once it is up.
   const QString &LastDamageReport() const { return lastDamage_; }
 
@@ -68,6 +74,7 @@ class TErrorChannel {
   void Clear() {
     wErrorT_.clear();
     lastDamage_.clear();
+    lineHeld_ = false;
   }
 
   // A message the user acknowledges, through the message box hook (the console without one);
@@ -76,7 +83,7 @@ class TErrorChannel {
   void ShowMessage(const QString &message);
 
  private:
-  void Report(const QString &text);
+  void Report(const QString &text, bool grave = false);
 
   QList<TWErrorRow> wErrorT_;
   // SQLite's words of the damages told, once per cover.
@@ -86,6 +93,7 @@ class TErrorChannel {
   std::function<void(const QString &)> errorLine_;
   std::function<void(const QString &)> messageBox_;
   bool boxOpen_ = false;
+  bool lineHeld_ = false;
 };
 
 // At most this many characters of an expression, or of any text taken from one, go into a report.

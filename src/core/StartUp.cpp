@@ -67,6 +67,11 @@ QString WindowName() {
   return QStringLiteral("Tarvindo");
 }
 
+QString MainWindowCaption(const QString &title) {
+  // As the desktop writes the captions of the program's other windows: their own name first.
+  return title.isEmpty() ? WindowName() : title + QStringLiteral(" — ") + WindowName();
+}
+
 QString SingleInstanceMutexName(const QString &title) {
   return QStringLiteral("KEL SCADA MUTEX ") + WindowName() + title.left(TitleLength);
 }

@@ -15,6 +15,10 @@ class TSingleInstanceLock;
 
 // The program's window name; part of the single-instance name.
 QString WindowName();
+// The main window's caption: the ini's title and the window name after it ("Demo 1a2b3c4d —
+// Tarvindo"), or the window name alone without a title, so that the stations of several projects
+// on one desktop can be told apart.
+QString MainWindowCaption(const QString &title);
 
 // "KEL SCADA MUTEX " + WindowName() + the first 255 characters of 'title'.
 QString SingleInstanceMutexName(const QString &title);

@@ -101,81 +101,161 @@ void ClearOldUndo(TDm &dm) {
   }
 }
 
+namespace {
+
+// The undo database attached to the project connection as "undo" for as long as it lives: the
+// copies run on one connection, so that a snapshot or a restore is one transaction. SQLite refuses
+// an ATTACH inside a transaction, so it comes first.
+class TUndoAttached {
+ public:
+  explicit TUndoAttached(TDm &dm) : c(dm.Connection) {
+    c.Exec(QStringLiteral("ATTACH DATABASE ? AS undo"),
+           {TConnection::Param(dm.UndoConnection.ConnectionString(), QStringLiteral("Data Source"))});
+  }
+  ~TUndoAttached() {
+    try {
+      c.Exec(QStringLiteral("DETACH DATABASE undo"));
+    } catch (const EDatabaseError &) {
+    }
+  }
+  TUndoAttached(const TUndoAttached &) = delete;
+  TUndoAttached &operator=(const TUndoAttached &) = delete;
+
+ private:
+  TConnection &c;
+};
+
+// Writes the snapshot tables and, through 'levelRow', their level row, in one transaction on the
+// project connection; throws EDatabaseError with nothing written. The rows keep their ids. A
+// snapshot table of the same name (a level taken again after an undo) is replaced.
+void WriteSnapshots(TDm &dm, const QList<TSnapshotCopy> &copies,
+                    const std::function<void(TConnection &)> &levelRow) {
+  if (!dm.UndoConnection.Connected())
+    throw EDatabaseError(QStringLiteral("Az undo adatbázis nincs megnyitva."));
+  TConnection &c = dm.Connection;
+  TUndoAttached attached(dm);
+  if (!c.BeginTrans())
+    throw EDatabaseError(QStringLiteral("A mentés nem kezdhető el."));
+  try {
+    for (const TSnapshotCopy &copy : copies) {
+      const TTableDef def = dm.TableDefAs(copy.component, copy.snapshot);
+      c.Exec(QStringLiteral("DROP TABLE IF EXISTS undo.") + QuoteIdent(copy.snapshot, TSqlDialect::SQLite));
+      const QString create = CreateTableSql(def, TSqlDialect::SQLite);
+      c.Exec(QStringLiteral("CREATE TABLE undo.") + create.mid(QStringLiteral("CREATE TABLE ").size()));
+      const QStringList own = Columns(c, QStringLiteral("main"), copy.table);
+      QStringList columns;
+      for (const TFieldDef &f : def.fields)
+        if (f.kind == TFieldKind::Data && own.contains(f.name, Qt::CaseInsensitive))
+          columns.append(QuoteIdent(f.name, TSqlDialect::SQLite));
+      const QString list = columns.join(QStringLiteral(", "));
+      c.Exec(QStringLiteral("INSERT INTO undo.%1 (%2) SELECT %2 FROM main.%3")
+                 .arg(QuoteIdent(copy.snapshot, TSqlDialect::SQLite), list,
+                      QuoteIdent(copy.table, TSqlDialect::SQLite)));
+    }
+    levelRow(c);
+    if (!c.CommitTrans())
+      throw EDatabaseError(QStringLiteral("A mentés nem véglegesíthető."));
+  } catch (...) {
+    c.RollbackTrans();
+    throw;
+  }
+}
+
+// Puts each (table, snapshot) pair back: the table's rows deleted and the snapshot's inserted with
+// the columns both have (an older snapshot lacks the columns added since), ids included, all in
+// one transaction. The tables' open datasets are closed meanwhile and reopened, also after a
+// failure, which throws EDatabaseError with the tables as they were.
+void RestoreSnapshots(TDm &dm, const QList<QPair<QString, QString>> &restores) {
+  TConnection &c = dm.Connection;
+  QList<TSqlTable *> reopen;
+  for (const auto &r : restores)
+    reopen += OpenSetsOn(dm, r.first);
+  for (TSqlTable *t : reopen)
+    t->Close();
+  try {
+    TUndoAttached attached(dm);
+    if (!c.BeginTrans())
+      throw EDatabaseError(QStringLiteral("A visszaállítás nem kezdhető el."));
+    try {
+      for (const auto &[table, snapshot] : restores) {
+        const QStringList own = Columns(c, QStringLiteral("main"), table);
+        QStringList common;
+        for (const QString &col : Columns(c, QStringLiteral("undo"), snapshot))
+          if (own.contains(col, Qt::CaseInsensitive))
+            common.append(QuoteIdent(col, TSqlDialect::SQLite));
+        const QString list = common.join(QStringLiteral(", "));
+        c.Exec(QStringLiteral("DELETE FROM ") + QuoteIdent(table, TSqlDialect::SQLite));
+        c.Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM undo.%3")
+                   .arg(QuoteIdent(table, TSqlDialect::SQLite), list,
+                        QuoteIdent(snapshot, TSqlDialect::SQLite)));
+      }
+      if (!c.CommitTrans())
+        throw EDatabaseError(QStringLiteral("A visszaállítás nem véglegesíthető."));
+    } catch (...) {
+      c.RollbackTrans();
+      throw;
+    }
+  } catch (...) {
+    for (TSqlTable *t : reopen)
+      OpenTable(*t);
+    throw;
+  }
+  for (TSqlTable *t : reopen)
+    OpenTable(*t);
+}
+
+// The undo database's table names, opening it first when closed.
+QStringList UndoTableNames(TDm &dm) {
+  if (!dm.UndoConnection.Connected())
+    dm.UndoConnection.Open();
+  QStringList names;
+  GetDataTableNames(dm.UndoConnection, names);
+  return names;
+}
+
+// A level table written beside its dataset: the undo reads the new last row.
+void RefreshLevels(TDm &dm, const QString &component) {
+  TSqlTable &levels = dm.Table(component);
+  if (!levels.Active())
+    return;
+  try {
+    levels.Refresh();
+  } catch (const EDatabaseError &e) {
+    DmErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (UndoLevel)") + e.Message());
+  }
+}
+
+const QString kSnapshotFailed =
+    QStringLiteral("A visszavonás mentés nem sikerült. Nem lehet visszavonni a műveletet. Hiba:");
+
+} // namespace
+
 bool MakeUndoValues(TDm &dm, TRunState &run, const QString &operation) {
   const int level = run.UndoValuesLevel + 1;
   try {
     if (!dm.UndoConnection.Connected())
       OpenUndos(dm, run);
-    if (!dm.UndoConnection.Connected())
-      throw EDatabaseError(QStringLiteral("Az undo adatbázis nincs megnyitva."));
-    TConnection &c = dm.Connection;
-    c.Exec(QStringLiteral("ATTACH DATABASE ? AS undo"),
-           {TConnection::Param(dm.UndoConnection.ConnectionString(), QStringLiteral("Data Source"))});
-    struct TDetach {
-      TConnection &c;
-      ~TDetach() {
-        try {
-          c.Exec(QStringLiteral("DETACH DATABASE undo"));
-        } catch (const EDatabaseError &) {
-        }
-      }
-    } detach{c};
-    if (!c.BeginTrans())
-      throw EDatabaseError(QStringLiteral("A mentés nem kezdhető el."));
-    try {
-      const struct {
-        const char *component, *prefix, *table;
-      } copies[] = {{"UndoValuesSetsT", "UndoValues", "ValuesSets"}, {"UndoPlcT", "UndoPLC", "Plc"}};
-      for (const auto &copy : copies) {
-        const QString snapshot = QString::fromLatin1(copy.prefix) + QString::number(level);
-        const TTableDef def = dm.TableDefAs(QString::fromLatin1(copy.component), snapshot);
-        // A level taken again after an undo: its old rows must not mix with the new ones.
-        c.Exec(QStringLiteral("DROP TABLE IF EXISTS undo.") + QuoteIdent(snapshot, TSqlDialect::SQLite));
-        const QString create = CreateTableSql(def, TSqlDialect::SQLite);
-        c.Exec(QStringLiteral("CREATE TABLE undo.") + create.mid(QStringLiteral("CREATE TABLE ").size()));
-        const QStringList own = Columns(c, QStringLiteral("main"), QString::fromLatin1(copy.table));
-        QStringList columns;
-        for (const TFieldDef &f : def.fields)
-          if (f.kind == TFieldKind::Data && own.contains(f.name, Qt::CaseInsensitive))
-            columns.append(QuoteIdent(f.name, TSqlDialect::SQLite));
-        const QString list = columns.join(QStringLiteral(", "));
-        c.Exec(QStringLiteral("INSERT INTO undo.%1 (%2) SELECT %2 FROM main.%3")
-                   .arg(QuoteIdent(snapshot, TSqlDialect::SQLite), list,
-                        QuoteIdent(QString::fromLatin1(copy.table), TSqlDialect::SQLite)));
-      }
-      c.Exec(QStringLiteral(
-                 "INSERT INTO undo.UndoValuesLevel (UndoLevel, TableName, Operation) VALUES (?, ?, ?)"),
-             {level, QStringLiteral("UndoValues%1").arg(level), operation.left(200)});
-      if (!c.CommitTrans())
-        throw EDatabaseError(QStringLiteral("A mentés nem véglegesíthető."));
-    } catch (...) {
-      c.RollbackTrans();
-      throw;
-    }
+    WriteSnapshots(
+        dm,
+        {{QStringLiteral("UndoValuesSetsT"), QStringLiteral("UndoValues%1").arg(level),
+          QStringLiteral("ValuesSets")},
+         {QStringLiteral("UndoPlcT"), QStringLiteral("UndoPLC%1").arg(level), QStringLiteral("Plc")}},
+        [&](TConnection &c) {
+          c.Exec(QStringLiteral("INSERT INTO undo.UndoValuesLevel (UndoLevel, TableName, "
+                                "Operation) VALUES (?, ?, ?)"),
+                 {level, QStringLiteral("UndoValues%1").arg(level), operation.left(200)});
+        });
   } catch (const EDatabaseError &e) {
-    DmErrorInfo(
-        QStringLiteral("A visszavonás mentés nem sikerült. Nem lehet visszavonni a műveletet. Hiba:") +
-        e.Message());
+    DmErrorInfo(kSnapshotFailed + e.Message());
     return false;
   }
   run.UndoValuesLevel = level;
-  // The level table was written beside its dataset: the undo reads the new last row.
-  TSqlTable &levels = dm.Table(QStringLiteral("UndoValuesLevelT"));
-  if (levels.Active()) {
-    try {
-      levels.Refresh();
-    } catch (const EDatabaseError &e) {
-      DmErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (UndoLevel)") + e.Message());
-    }
-  }
+  RefreshLevels(dm, QStringLiteral("UndoValuesLevelT"));
   return true;
 }
 
 bool RestoreUndoValues(TDm &dm, int level) {
-  if (!dm.UndoConnection.Connected())
-    dm.UndoConnection.Open();
-  QStringList names;
-  GetDataTableNames(dm.UndoConnection, names);
+  const QStringList names = UndoTableNames(dm);
   const QString values = QStringLiteral("UndoValues%1").arg(level);
   const QString plc = QStringLiteral("UndoPlc%1").arg(level);
   QList<QPair<QString, QString>> restores; // table, snapshot
@@ -185,51 +265,44 @@ bool RestoreUndoValues(TDm &dm, int level) {
     restores.append({QStringLiteral("Plc"), plc});
   if (restores.isEmpty())
     return false;
-
-  TConnection &c = dm.Connection;
-  const QString undoFile =
-      TConnection::Param(dm.UndoConnection.ConnectionString(), QStringLiteral("Data Source"));
-  QList<TSqlTable *> reopen;
-  for (const auto &r : restores)
-    reopen += OpenSetsOn(dm, r.first);
-  for (TSqlTable *t : reopen)
-    t->Close();
-  c.Exec(QStringLiteral("ATTACH DATABASE ? AS undo"), {undoFile});
-  struct TDetach {
-    TConnection &c;
-    ~TDetach() {
-      try {
-        c.Exec(QStringLiteral("DETACH DATABASE undo"));
-      } catch (const EDatabaseError &) {
-      }
-    }
-  } detach{c};
-  if (!c.BeginTrans())
-    throw EDatabaseError(QStringLiteral("A visszaállítás nem kezdhető el."));
-  try {
-    for (const auto &[table, snapshot] : restores) {
-      const QStringList own = Columns(c, QStringLiteral("main"), table);
-      QStringList common;
-      for (const QString &col : Columns(c, QStringLiteral("undo"), snapshot))
-        if (own.contains(col, Qt::CaseInsensitive))
-          common.append(QuoteIdent(col, TSqlDialect::SQLite));
-      const QString list = common.join(QStringLiteral(", "));
-      c.Exec(QStringLiteral("DELETE FROM ") + QuoteIdent(table, TSqlDialect::SQLite));
-      c.Exec(
-          QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM undo.%3")
-              .arg(QuoteIdent(table, TSqlDialect::SQLite), list, QuoteIdent(snapshot, TSqlDialect::SQLite)));
-    }
-    if (!c.CommitTrans())
-      throw EDatabaseError(QStringLiteral("A visszaállítás nem véglegesíthető."));
-  } catch (...) {
-    c.RollbackTrans();
-    for (TSqlTable *t : reopen)
-      OpenTable(*t);
-    throw;
-  }
-  for (TSqlTable *t : reopen)
-    OpenTable(*t);
+  RestoreSnapshots(dm, restores);
   return true;
+}
+
+bool MakeUndo(TDm &dm, TRunState &run, const QString &operation, int mapID) {
+  // The level moves even when the snapshot fails: the operation goes on and its level stays
+  // without a table, which an undo or redo then passes over.
+  if (!dm.UndoConnection.Connected())
+    OpenUndos(dm, run);
+  const int level = ++run.UndoLevel;
+  const QString name = QStringLiteral("Undo%1").arg(level);
+  try {
+    WriteSnapshots(dm, {{QStringLiteral("UndoT"), name, QStringLiteral("Controls")}}, [&](TConnection &c) {
+      c.Exec(QStringLiteral(
+                 "INSERT INTO undo.UndoLevel (UndoLevel, TableName, Operation, MapID) VALUES (?, ?, ?, ?)"),
+             {level, name, operation.left(200), mapID});
+    });
+  } catch (const EDatabaseError &e) {
+    DmErrorInfo(kSnapshotFailed + e.Message());
+    return false;
+  }
+  RefreshLevels(dm, QStringLiteral("UndoLevelT"));
+  return true;
+}
+
+bool RestoreUndo(TDm &dm, int level) {
+  const QString name = QStringLiteral("Undo%1").arg(level);
+  if (!HasTable(UndoTableNames(dm), name))
+    return false;
+  RestoreSnapshots(dm, {{QStringLiteral("Controls"), name}});
+  return true;
+}
+
+int LastUndoLevel(TDm &dm) {
+  TSqlTable &levels = dm.Table(QStringLiteral("UndoLevelT"));
+  if (!levels.Active())
+    OpenTable(levels);
+  return levels.Active() ? LastLevelOf(levels) : 0;
 }
 
 int TVarUndo::LastValuesLevel() {

@@ -23,6 +23,12 @@ void OpenUndos(TDm &dm, TRunState &run);
 // MaxDesignerUndoTables remain; their UndoLevel rows stay. Failures are reported.
 void ClearOldUndo(TDm &dm);
 
+// One table of the project copied into a snapshot table of the undo database: the data module's
+// component whose fields name the columns, the snapshot table's name and the project table.
+struct TSnapshotCopy {
+  QString component, snapshot, table;
+};
+
 // TMainForm.MakeUndoValues: the variables and PLCs as they are now become the next variable
 // undo level: its UndoValuesLevel row and the tables "UndoValues" and "UndoPLC" + level, with
 // the rows' ids, so that a restore gives every variable and PLC its own id back. All or nothing:
@@ -36,6 +42,21 @@ bool MakeUndoValues(TDm &dm, TRunState &run, const QString &operation);
 // the PLCs as they are. The tables' open datasets are reopened. False when the level has no
 // snapshot; throws EDatabaseError with the tables as they were.
 bool RestoreUndoValues(TDm &dm, int level);
+
+// TMainForm.MakeUndo: the objects table as it is now becomes the next designer level ("Undo" +
+// level, every row under its own id) with its UndoLevel row naming 'operation' and the active map
+// page, in one transaction. The level moves even when the snapshot fails; the failure is reported
+// and false returned, and the calling operation goes on.
+bool MakeUndo(TDm &dm, TRunState &run, const QString &operation, int mapID);
+
+// Puts the objects table back as the designer snapshot of 'level' holds it, ids included, in one
+// transaction with the columns the snapshot and the table have in common. False when the level
+// has no table; throws EDatabaseError with the objects as they were. Open datasets on the table
+// are reopened.
+bool RestoreUndo(TDm &dm, int level);
+
+// The level of the newest UndoLevel row; 0 without one.
+int LastUndoLevel(TDm &dm);
 
 // The undo and redo buttons of the variables ("Visszavon", "Újracsinál").
 class TVarUndo {

@@ -1,7 +1,13 @@
 // The screen designer as the main form's life cycle calls it.
 #pragma once
 
+#include <QString>
+
+class QWidget;
+
 namespace tarvindo {
+
+class TRaScrollBox;
 
 class IDesigner {
  public:
@@ -10,6 +16,31 @@ class IDesigner {
   virtual void SelectOptionClick() = 0;
   // The handler of WM_EnterDesign: an editor of the project is about to change it.
   virtual void WMEnterDesign() = 0;
+  // Enters design mode unless it is on.
+  virtual void EnterDesign() = 0;
+  // The start and stop buttons of design mode.
+  virtual void DesignStartBtnClick() = 0;
+  virtual void DesignStopBtnClick() = 0;
+  // The designer's share of the mode switch, run after the mode's checked state changed (and
+  // again on entry when the map tab is shown or the zoom changes in design mode).
+  virtual void TervezoModClick(bool on) = 0;
+  // Design mode was entered and not yet left by the designer's own steps.
+  virtual bool TervezoModStatus() const = 0;
+
+  // The resizer (cyResizer1) as the screens use it, and its movement limits.
+  virtual void ResizerActivate(TRaScrollBox *box) = 0;
+  virtual void ResizerDeactivate() = 0;
+  virtual void ResizerBringToFront() = 0;
+  virtual void ResizerClear() = 0;
+  virtual void ResizerInsertControl(QWidget *control) = 0;
+  virtual void SetSnapToGrid(bool on) = 0;
+  virtual bool SnapToGridBtnDown() const = 0;
+  virtual void SetMaxDim() = 0;
+
+  // The objects table saved as the next undo level before an operation changes it.
+  virtual void MakeUndo(const QString &operation) = 0;
+  virtual void UndoBtnClick() = 0;
+  virtual void RedoBtnClick() = 0;
 };
 
 // Until the designer is built: no selection rule to set, and the designer mode is not entered.
@@ -17,6 +48,22 @@ class TDesignerStandIn : public IDesigner {
  public:
   void SelectOptionClick() override {}
   void WMEnterDesign() override {}
+  void EnterDesign() override {}
+  void DesignStartBtnClick() override {}
+  void DesignStopBtnClick() override {}
+  void TervezoModClick(bool) override {}
+  bool TervezoModStatus() const override { return false; }
+  void ResizerActivate(TRaScrollBox *) override {}
+  void ResizerDeactivate() override {}
+  void ResizerBringToFront() override {}
+  void ResizerClear() override {}
+  void ResizerInsertControl(QWidget *) override {}
+  void SetSnapToGrid(bool) override {}
+  bool SnapToGridBtnDown() const override { return false; }
+  void SetMaxDim() override {}
+  void MakeUndo(const QString &) override {}
+  void UndoBtnClick() override {}
+  void RedoBtnClick() override {}
 };
 
 } // namespace tarvindo

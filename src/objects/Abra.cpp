@@ -12,6 +12,8 @@
 
 namespace tarvindo {
 
+bool DesignMode = false;
+
 namespace {
 
 // The blink highlight's colour matrix, a row per input component and a column per output
@@ -193,16 +195,22 @@ void TAbra::SetRotation(int value) {
     if (value == FRotation)
       return;
     FRotation = value;
-    if (!OriginOk)
-      SetOrigin();
-    // A square as large as the origin's diagonal, centred on the origin, holds the object turned
-    // by any angle; a change back to 0 keeps the square.
-    const double w = OriginWidth;
-    const double h = OriginHeight;
-    SetWidth(RoundToInt(std::sqrt(w * w + h * h)));
-    SetHeight(width());
-    SetLeft(OriginLeft - (width() - OriginWidth) / 2);
-    SetTop(OriginTop - (height() - OriginHeight) / 2);
+    if (!DesignMode) {
+      if (!OriginOk)
+        SetOrigin();
+      // A square as large as the origin's diagonal, centred on the origin, holds the object
+      // turned by any angle; a change back to 0 keeps the square.
+      const double w = OriginWidth;
+      const double h = OriginHeight;
+      SetWidth(RoundToInt(std::sqrt(w * w + h * h)));
+      SetHeight(width());
+      SetLeft(OriginLeft - (width() - OriginWidth) / 2);
+      SetTop(OriginTop - (height() - OriginHeight) / 2);
+    } else {
+      // The bounds stay the designer's; the drawing turns within them.
+      BitmapsOk = false;
+      update();
+    }
     DoChange();
   });
 }

@@ -23,6 +23,9 @@
 
 namespace tarvindo {
 
+// The program is in design mode: the designer places and sizes the graphic objects.
+extern bool DesignMode;
+
 class TAbra;
 
 // The repaints the objects of one page ask for while the page takes its values, handed to Qt
@@ -69,7 +72,8 @@ class TAbra : public QWidget {
   bool ErrorFlag() const { return FErrorFlag; }
   void SetErrorFlag(bool value);
   // Degrees the object kinds turn their drawing by. A change squares the control over the
-  // diagonal of its origin rectangle, centred on it.
+  // diagonal of its origin rectangle, centred on it, except in design mode, where the designer
+  // owns the bounds.
   int Rotation() const { return FRotation; }
   virtual void SetRotation(int value);
   TColor FrameColor() const { return FFRameColor; }

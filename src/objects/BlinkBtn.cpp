@@ -14,8 +14,10 @@ namespace tarvindo {
 
 namespace {
 
-// 'c' lit by 'step' of 10 (Lighting).
+// 'c' lit by 'step' of 10 (Lighting). A system colour (the default face's clBtnFace) is lit by
+// its RGB value: lit as it is stored, its index would turn into no colour at all (black).
 QColor Lit(TColor c, int step) {
+  c = ColorToRGB(c);
   Lighting(c, step, 10);
   return QColorOf(c);
 }

@@ -29,21 +29,25 @@ TDataSetModel::TDataSetModel(TDataSet *dataSet, QObject *parent)
 
 void TDataSetModel::SetColumns(const QStringList &fieldNames) {
   beginResetModel();
-  columns_.clear();
-  const TTableDef &def = dataSet_->TableDef();
-  if (fieldNames.isEmpty()) {
-    for (int i = 0; i < def.fields.size(); ++i)
-      columns_.append(i);
-  } else {
-    for (const QString &n : fieldNames) {
-      const int i = def.IndexOf(n);
-      if (i >= 0)
-        columns_.append(i);
-    }
-  }
   columnNames_ = fieldNames;
+  ResolveColumns();
   Recount();
   endResetModel();
+}
+
+void TDataSetModel::ResolveColumns() {
+  columns_.clear();
+  const TTableDef &def = dataSet_->TableDef();
+  if (columnNames_.isEmpty()) {
+    for (int i = 0; i < def.fields.size(); ++i)
+      columns_.append(i);
+    return;
+  }
+  for (const QString &n : std::as_const(columnNames_)) {
+    const int i = def.IndexOf(n);
+    if (i >= 0)
+      columns_.append(i);
+  }
 }
 
 void TDataSetModel::SetDisplayLookup(const QString &fieldName, TDataSet *source, const QString &keyField,
@@ -55,12 +59,8 @@ void TDataSetModel::SetDisplayLookup(const QString &fieldName, TDataSet *source,
 
 void TDataSetModel::Reload() {
   beginResetModel();
-  // A query dataset may have replaced its field list on open.
-  if (columnNames_.isEmpty()) {
-    columns_.clear();
-    for (int i = 0; i < dataSet_->TableDef().fields.size(); ++i)
-      columns_.append(i);
-  }
+  // A query dataset may have replaced its field list on open: the names are found again in it.
+  ResolveColumns();
   Recount();
   endResetModel();
   TrackCurrentKey();

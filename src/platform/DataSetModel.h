@@ -19,7 +19,8 @@ class TDataSetModel : public QAbstractTableModel {
   explicit TDataSetModel(TDataSet *dataSet, QObject *parent = nullptr);
 
   TDataSet *DataSet() const { return dataSet_; }
-  // Shows only these fields, in this order (names); empty shows every field.
+  // Shows only these fields, in this order (names); empty shows every field. Names the dataset does
+  // not have yet (a query before its first open) are looked for again at each reload.
   void SetColumns(const QStringList &fieldNames);
   int FieldOfColumn(int column) const { return columns_.value(column, -1); }
   // Makes the record of 'row' the dataset's current record.
@@ -58,6 +59,8 @@ class TDataSetModel : public QAbstractTableModel {
   bool SettlePostedRow();
   // Counts the rows anew, within a reset.
   void Recount();
+  // The columns of the names set, against the dataset's present field list, within a reset.
+  void ResolveColumns();
   void TrackCurrentKey();
   // The stored values of the record current when the insert began, by its key.
   void KeepHiddenRow();

@@ -146,9 +146,13 @@ void TValuesNow::SetValuesNowT() {
 
       if (!v->Expression.isEmpty()) {
         QString unknown;
+        const quint64 unreadBefore = vars.UnreadInputs();
         // By the handle the variable keeps: no lookup of the text every cycle.
         const double calculated = context.CalcValue.CalcValueOf(*v, unknown);
-        if (!unknown.isEmpty()) {
+        if (unknown.isEmpty() && vars.UnreadInputs() != unreadBefore) {
+          // An input whose PLC has not ended its first scan yet: nothing to compute from, and
+          // nothing wrong either; the variable waits, and writes nothing to its PLC.
+        } else if (!unknown.isEmpty()) {
           // The row keeps the last value the variable had.
           v->Value = TVarValue::Null();
           v->CalcError = true;
@@ -181,6 +185,11 @@ void TValuesNow::SetValuesNowT() {
       }
       v->PlcError = plc->PlcError;
     }
+    // What a PLC's ended scan brought is in its variables now: a variable of it still without a
+    // value from here on is worth a report.
+    if (context.Plcs)
+      for (TPlcForm *plc : context.Plcs->PlcList())
+        plc->ValuesTaken = plc->ValuesTaken || plc->ScanEnded;
   } catch (...) {
     restore();
     throw;

@@ -611,11 +611,13 @@ int TVars::GETID(const QString &valueName) const {
 
 TVarValue TVars::ExpressionValueOf(const TVar &v, const QString &valueName, QString &plcError) const {
   TVarValue value;
+  IVarsHost::TPlcRow row;
   try {
     value = v.Value;
     const bool noValue = value.IsNull() || value.IsUnassigned();
     if (v.PlcError || noValue) {
-      const IVarsHost::TPlcRow row = host ? host->PlcRow(v.PlcID) : IVarsHost::TPlcRow();
+      if (host)
+        row = host->PlcRow(v.PlcID);
       if (v.PlcError)
         AddMessageOnce(plcError, (row.Found && !row.NameNull ? row.Name + QLatin1Char(' ') : QString()) +
                                      QStringLiteral("plc hiba"));
@@ -633,7 +635,12 @@ TVarValue TVars::ExpressionValueOf(const TVar &v, const QString &valueName, QStr
     return TVarValue(QStringLiteral("0"));
   }
   if (value.IsUnassigned()) {
-    AddMessageOnce(plcError, valueName + QStringLiteral(" nincs inicializálva."));
+    // Before its PLC's first scan has ended no variable of it can have a value: that is the
+    // normal start, not an error.
+    if (row.ScanEnded)
+      AddMessageOnce(plcError, valueName + QStringLiteral(" nincs inicializálva."));
+    else
+      ++unreadInputs;
     return TVarValue(QStringLiteral("0"));
   }
   return value;

@@ -115,6 +115,8 @@ class IVarsHost {
     bool NameNull = true;
     QString Name;
     int CommTypeI = -1;
+    // The PLC's first scan of this run has ended and its variables have been decoded after it.
+    bool ScanEnded = true;
   };
   virtual TPlcRow PlcRow(int plcId) = 0;
 
@@ -265,8 +267,13 @@ class TVars {
   QString GetValueByName(const QString &valueName, bool &lookOk, QString &plcError) const;
   // The value of the found variable 'v' for an expression, as GetValueByName gives it but keeping a
   // number as a number: the messages of a PLC error, a Null or an unassigned value are added to
-  // 'plcError' (under 'valueName'), and the last two answer the text "0". Never raises.
+  // 'plcError' (under 'valueName'), and the last two answer the text "0". An unassigned value of
+  // a PLC whose first scan has not ended is no error: it adds no message but counts in
+  // UnreadInputs. Never raises.
   TVarValue ExpressionValueOf(const TVar &v, const QString &valueName, QString &plcError) const;
+  // How often an expression met a variable not read yet (its PLC's first scan has not ended): a
+  // caller compares it before and after an evaluation to tell a result from nothing to compute.
+  quint64 UnreadInputs() const { return unreadInputs; }
   // Changes whenever a variable is added, removed, renamed or the lists are sorted: whoever keeps
   // pointers to variables or what names resolve to compares it.
   quint64 Generation() const { return generation; }
@@ -299,6 +306,7 @@ class TVars {
   std::vector<TVar *> byValueName;
   IVarsHost *host = nullptr;
   quint64 generation = 0;
+  mutable quint64 unreadInputs = 0;
 };
 
 } // namespace tarvindo

@@ -252,6 +252,8 @@ class TScreens : public QObject, public IScreens {
   // The text of a clock; by default ClockText (the date picture of the format applied to the time,
   // with the Hungarian month and day names).
   void SetClockText(TClockControls::TClockText text) { clockText_ = std::move(text); }
+  // A new tab sheet with its page container on 'pages' for the current MapsT row, its tab hidden.
+  QWidget *NewMapPage(QTabWidget *pages);
 
  private:
   void WErrorInfo(const QString &text);
@@ -263,8 +265,6 @@ class TScreens : public QObject, public IScreens {
   std::unique_ptr<TControlRows> PageQuery(const QString &sql, const QVariantList &params);
   // Builds every row of 'rows' into 'box'; 'guarded': a failing row is logged and the next built.
   void InsertRows(TControlRows &rows, int mapId, TRaScrollBox *box, bool guarded);
-  // A new tab sheet with its page container on 'pages' for the current MapsT row.
-  QWidget *NewMapPage(QTabWidget *pages);
   // Frees every object on the pages of 'pages', deleting their registry entries.
   void FreePageObjects(QTabWidget *pages);
 

@@ -77,8 +77,9 @@ void OpenTimeDialog(TScreens &screens, TVar &v, int fmt, const QPoint &p, QWidge
 void OpenKeyPad(TScreens &screens, TVar &v, const QPoint &p, QWidget *object, const QString &value,
                 const QString &min, const QString &max) {
   auto pad = std::make_unique<TKeyPad>(screens);
-  pad->Info->setText(v.Block + QLatin1Char('.') + v.ValueName +
-                     (v.FLongName.isEmpty() ? QString() : QStringLiteral("\r") + v.FLongName));
+  // The name as the expressions write it (no "." before a name without block), the long name on
+  // the line under it.
+  pad->Info->setText(v.VarName() + (v.FLongName.isEmpty() ? QString() : QStringLiteral("\n") + v.FLongName));
   pad->SetValue(value);
   pad->Minimum->setText(min);
   pad->Maximum->setText(max);

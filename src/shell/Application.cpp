@@ -3,6 +3,8 @@
 #include "ErrorLog.h"
 #include "MessageBoxes.h"
 
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QLibraryInfo>
 #include <QLocale>
 
@@ -14,6 +16,7 @@ namespace tarvindo {
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
   ErrorChannel().SetMessageBoxHook(ShowMessageBox);
+  installEventFilter(this);
   if (!LoadQtTranslations())
     std::fprintf(stderr, "%s\n",
                  qPrintable(QStringLiteral("A Qt magyar fordításai nincsenek meg (%1): a szabványos gombok "
@@ -26,6 +29,13 @@ bool TApplication::LoadQtTranslations() {
   return qtTranslator_.load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qt"),
                             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
          installTranslator(&qtTranslator_);
+}
+
+bool TApplication::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Polish &&
+      (qobject_cast<QDateTimeEdit *>(watched) || qobject_cast<QCalendarWidget *>(watched)))
+    static_cast<QWidget *>(watched)->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+  return QApplication::eventFilter(watched, event);
 }
 
 TApplication::~TApplication() {

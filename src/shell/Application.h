@@ -26,6 +26,11 @@ class TApplication : public QApplication {
 
   static TApplication *Instance();
 
+ protected:
+  // Qt's date widgets (date and time edits, calendars) name the months and days in Hungarian, as
+  // Qt's translated texts speak; the rest of the program keeps the "C" locale's numbers.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
   void Dispatch(QObject *receiver, const QString &message);
 

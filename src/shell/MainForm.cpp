@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "CloseForm.h"
+#include "DesignerHost.h"
 #include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
@@ -250,7 +251,7 @@ TMainForm::TMainForm(QWidget *parent)
   shellServices->LoadReportLanguage();
   // The about pages switch by the program, not by tabs.
   NevjegyPages->tabBar()->hide();
-  setWindowTitle(WindowName());
+  setWindowTitle(MainWindowCaption(InstanceTitle()));
   HVACImportBtn->hide();
   // Where it was last time; else maximised as well, so that a window manager keeps the frame on
   // the screen too.
@@ -281,8 +282,10 @@ TMainForm::TMainForm(QWidget *parent)
 
 TMainForm::~TMainForm() {
   // A window that came up keeps its size and place for the next run, however this one ends.
-  if (firstActivationDone)
+  if (firstActivationDone) {
     StorePlacement(*this);
+    StorePanelWidth();
+  }
   SetDatabaseRepair(nullptr);
   commWindows.reset();
   Vars.SetHost(nullptr);
@@ -428,7 +431,16 @@ void TMainForm::BuildWidgets() {
   ScanTimeSpin->setRange(0.1, 20.0);
   ScanTimeSpin->setSingleStep(0.1);
   ScanTimeSpin->setDecimals(1);
-  generalLayout->addWidget(ScanTimeSpin);
+  {
+    auto *scanTimeRow = new QHBoxLayout;
+    auto *scanTimeLabel = new QLabel(QStringLiteral("Ciklusidő (mp):"), general);
+    scanTimeLabel->setObjectName(QStringLiteral("ScanTimeLabel"));
+    scanTimeLabel->setBuddy(ScanTimeSpin);
+    scanTimeRow->addWidget(scanTimeLabel);
+    scanTimeRow->addWidget(ScanTimeSpin);
+    scanTimeRow->addStretch(1);
+    generalLayout->addLayout(scanTimeRow);
+  }
   generalLayout->addStretch(1);
   settingsLayout->addWidget(SetPages);
   // The scan-time editor writes the settings row; leaving it applies the new period.
@@ -524,6 +536,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   expressionForm.reset();
   alarmPages->Rebuild(dm);
   KeywordEmailPage();
+  BuildMapPagesPage(SetPages, MapPagesPage, dm, *designerHost);
   commPages->Rebuild(dm);
   runtimePages->Rebuild(dm, *recordEditor);
 }
@@ -615,6 +628,9 @@ void TMainForm::ShowErrorLine(const QString &text) {
 
 void TMainForm::InfoTimerTimer() {
   InfoTimer->stop();
+  // A damaged or lost store stays in sight until a report of the same weight replaces it.
+  if (ErrorChannel().LineHeld())
+    return;
   ErrorInfo->SetReport(QString());
   if (run.DesignerMode)
     ErrorPanel->setVisible(false);
@@ -799,6 +815,7 @@ void TMainForm::FirstActivation() {
   GuardedStep(QStringLiteral("Hiba a futási mód beállításakor. "), [this] { ApplyRunModeSwitches(); });
   GuardedStep(QStringLiteral("Hiba a térkép fák és lapok létrehozásakor. "), [this] {
     screens->CreateTree();
+    RestorePanelWidth();
     shellServices->PagesPageChanging(Pages->currentWidget());
     screens->cxMapPagesChange();
     trends->FindGrafikonIDs(true);
@@ -867,7 +884,32 @@ void TMainForm::FirstActivation() {
     ShowErrorLine(files);
   else if (!ErrorChannel().LastDamageReport().isEmpty())
     ShowErrorLine(ErrorChannel().LastDamageReport());
+  GuardedStep(QStringLiteral("Hiba az adatbázisok ellenőrzésének indításakor. "),
+              [this] { StartStoreCheck(); });
   emit StartUpCompleted();
+}
+
+void TMainForm::StartStoreCheck() {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm || storeCheck)
+    return;
+  // The files as the connections name them at each check: the data store may have been opened
+  // again meanwhile. A store on a server is the server's to check.
+  const auto files = [dm] {
+    std::vector<TStoreFile> out;
+    for (TConnection *c : {&dm->Connection, &dm->ConnectData})
+      if (c->Connected() && c->Dialect() == TSqlDialect::SQLite)
+        if (const QString path = DatabasePathOf(c->ConnectionString()); !path.isEmpty())
+          out.push_back({path, c == &dm->ConnectData});
+    return out;
+  };
+  storeCheck = std::make_unique<TStoreCheck>(
+      files,
+      [dm](const TStoreFile &file, const QString &words) {
+        dm->ReportDamagedFile(file.DataStore, file.Path, words);
+      },
+      ErrorChannel());
+  storeCheck->Start();
 }
 
 void TMainForm::ApplySettingsZoom() {
@@ -1034,6 +1076,8 @@ void TMainForm::TryCloseBySignal() {
 
 void TMainForm::FormClose() {
   run.FInFormClose = true;
+  // A check under way is interrupted: the files are about to be closed.
+  storeCheck.reset();
   GuardedStep(QStringLiteral("Hiba a timerek leállításakor. "), [this] {
     Timer1()->stop();
     EventBeepTimer()->stop();

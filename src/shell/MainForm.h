@@ -37,6 +37,7 @@
 #include "Screens.h"
 #include "ShellServices.h"
 #include "SqlDataSet.h"
+#include "StoreCheck.h"
 #include "Trends.h"
 #include "Undo.h"
 #include "Vars.h"
@@ -384,6 +385,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   QDoubleSpinBox *ScanTimeSpin;
   // The page "Események", which the alarm subsystem's pages fill.
   QWidget *AlarmTab = nullptr;
+  // The page "Térkép" of the settings (the map pages), while a data module is attached.
+  QWidget *MapPagesPage = nullptr;
   // The left panel beside Pages with the alarm list and the event list.
   QWidget *MapsTreePanel = nullptr;
   TAlarmList *AlarmsMemo = nullptr;
@@ -417,6 +420,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The page "Események" and the left panel with the alarm and event lists; Pages and the panel
   // side by side in the widget returned.
   QWidget *BuildAlarmWidgets(QWidget *parent);
+  // The width of the left panel (the tree, alarms and events) as the user left it on this computer,
+  // kept in the ini; restored at start once the trees have taken their project width.
+  void StorePanelWidth() const;
+  void RestorePanelWidth();
   // The alarm window, the lists and the refresh timer handed to the alarm engine.
   void ConnectAlarmViews();
   // The PLC panels of the status bar in their PLC's error colour.
@@ -446,6 +453,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   class TFormEmailPages;
   struct THosts;
   std::unique_ptr<THosts> hosts;
+  // What the designer asks of the window (DesignerHost.h).
+  class TFormDesignerHost;
+  std::unique_ptr<TFormDesignerHost> designerHost;
   QPointer<TAlarmForm> alarmForm;
   std::unique_ptr<TExpressionForm> expressionForm; // a child of the form once made
   std::unique_ptr<TCommWindows> commWindows;
@@ -465,6 +475,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TDataMonitors> dataMonitors;
   std::unique_ptr<ISavedVarChooser> savedVarChooser;
   std::unique_ptr<TVarUndo> varUndo;
+  // The quick check of the project and the data store files, after start and once a day.
+  std::unique_ptr<TStoreCheck> storeCheck;
+  void StartStoreCheck();
   // One page set per subsystem, over the data module attached.
   std::unique_ptr<TAlarmPages> alarmPages;
   std::unique_ptr<TCommPages> commPages;

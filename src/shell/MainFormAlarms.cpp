@@ -8,6 +8,16 @@
 #include "AlarmForm.h"
 #include "AlarmList.h"
 #include "AlarmViews.h"
+#include "CallPages.h"
+#include "Dm.h"
+#include "ErrorLog.h"
+#include "EventSettings.h"
+#include "EventsPage.h"
+#include "ExceptionText.h"
+#include "IniFile.h"
+#include "MemMon.h"
+#include "NyugtazasFeltetel.h"
+#include "ProgramDir.h"
 #include "SpVoice.h"
 
 #include <QBoxLayout>
@@ -44,8 +54,11 @@ void TMainForm::SetAlarmForm(TAlarmForm *form) {
   if (alarmForm && alarmForm != form)
     alarmForm->Help = {};
   alarmForm = form;
-  if (form)
+  if (form) {
     form->Help = [this](const QString &keyword) { shellServices->HH(keyword); };
+    form->HomeWindow = this;
+    form->CornerWindow = frmMemMon;
+  }
   ConnectAlarmViews();
 }
 
@@ -60,6 +73,55 @@ void TMainForm::ConnectAlarmViews() {
   if (auto *engine = dynamic_cast<TAlarms *>(alarms.get()))
     engine->Engine().SetViews(
         std::make_unique<TAlarmViews>(alarmForm, AlarmsMemo, EventsMemo, EventRefreshTimer));
+}
+
+namespace {
+
+const QString kPanelSection = QStringLiteral("TMainForm");
+const QString kPanelWidthKey = QStringLiteral("PanelWidth");
+// Set on the splitter once it has been shown: its sizes are then the panel's own, worth keeping.
+const char *const kPanelShown = "panelShown";
+
+// Marks the splitter at its first showing: before that its sizes are not laid out yet.
+class TPanelShown : public QObject {
+ public:
+  explicit TPanelShown(QSplitter *split) : QObject(split) { split->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show) {
+      watched->setProperty(kPanelShown, true);
+      watched->removeEventFilter(this);
+      deleteLater();
+    }
+    return false;
+  }
+};
+
+} // namespace
+
+void TMainForm::StorePanelWidth() const {
+  const auto *split = findChild<const QSplitter *>(QStringLiteral("PagesSplitter"));
+  // A panel never shown, or hidden, has no width of its own to keep.
+  const int width = split && split->property(kPanelShown).toBool() && !split->sizes().isEmpty()
+                        ? split->sizes().first()
+                        : 0;
+  if (width <= 0)
+    return;
+  TIniFile ini(ProgramIniPath());
+  if (!ini.WriteInteger(kPanelSection, kPanelWidthKey, width))
+    WriteLog(QStringLiteral("A bal oldali panel szélessége nem menthető: ") + ini.ErrorString());
+}
+
+void TMainForm::RestorePanelWidth() {
+  auto *split = findChild<QSplitter *>(QStringLiteral("PagesSplitter"));
+  const TIniFile ini(ProgramIniPath());
+  bool stored = false;
+  const int width = ini.ReadString(kPanelSection, kPanelWidthKey, QString()).trimmed().toInt(&stored);
+  if (!split || !stored || width <= 0 || split->sizes().size() < 2)
+    return;
+  const QList<int> sizes = split->sizes();
+  split->setSizes({width, qMax(1, sizes[0] + sizes[1] - width)});
 }
 
 QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
@@ -88,6 +150,7 @@ QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
   split->setSizes({240, 780});
+  new TPanelShown(split);
 
   EventRefreshTimer = new QTimer(this);
   EventRefreshTimer->setObjectName(QStringLiteral("EventRefreshTimer"));

@@ -91,20 +91,20 @@ class TMainForm::TFormRuntimeHost : public IRuntimeHost,
 };
 
 // What the screens ask of the window: its map pages, the map tab, the designer's resizer and
-// grid (nothing until the designer is built) and help.
+// grid, and help.
 class TMainForm::TFormScreensHost : public IScreensHost {
  public:
   explicit TFormScreensHost(TMainForm &form) : form(form) {}
   QTabWidget *MapPages() override;
   bool TerkepTabShown() const override;
-  void ResizerActivate(TRaScrollBox *) override {}
-  void ResizerDeactivate() override {}
-  void ResizerBringToFront() override {}
-  void ResizerClear() override {}
-  void ResizerInsertControl(QWidget *) override {}
-  void SetSnapToGrid(bool) override {}
-  bool SnapToGridBtnDown() const override { return false; }
-  void SetMaxDim() override {}
+  void ResizerActivate(TRaScrollBox *box) override { form.designer->ResizerActivate(box); }
+  void ResizerDeactivate() override { form.designer->ResizerDeactivate(); }
+  void ResizerBringToFront() override { form.designer->ResizerBringToFront(); }
+  void ResizerClear() override { form.designer->ResizerClear(); }
+  void ResizerInsertControl(QWidget *control) override { form.designer->ResizerInsertControl(control); }
+  void SetSnapToGrid(bool on) override { form.designer->SetSnapToGrid(on); }
+  bool SnapToGridBtnDown() const override { return form.designer->SnapToGridBtnDown(); }
+  void SetMaxDim() override { form.designer->SetMaxDim(); }
   void HH(const QString &keyword) override;
   QStringList GetEventText(int eventGroupID) override;
   // The operator's clicks: the login through the shell, the alarms' acknowledgement, the PLC

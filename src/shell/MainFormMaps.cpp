@@ -173,12 +173,17 @@ void TMainForm::BuildMapTrees() {
   connect(Pages, &QTabWidget::currentChanged, this, [this] {
     if (Pages->currentWidget() != TerkepTab)
       return;
-    if (run.DesignerMode)
+    if (run.DesignerMode) {
       screens->TervezoModClick();
+      designer->TervezoModClick(true);
+    }
     screens->cxMapPagesChange();
   });
   // After the form's own handler, which has switched the run state's mode.
-  connect(TervezoMod, &QAction::toggled, this, [this] { screens->TervezoModClick(); });
+  connect(TervezoMod, &QAction::toggled, this, [this](bool on) {
+    screens->TervezoModClick();
+    designer->TervezoModClick(on);
+  });
 }
 
 TNavigation *TMainForm::TFormScreensHost::Navigation() {

@@ -4,6 +4,7 @@
 #include "MainFormHosts.h"
 
 #include "AbrakColors.h"
+#include "DesignerHost.h"
 #include "Dm.h"
 #include "DmGrafikon.h"
 #include "DmMaps.h"
@@ -70,7 +71,8 @@ void TMainForm::ComposeSubsystems() {
       context, TAlarmsHosts{hosts->alarmsHost, hosts->alarmsHost, hosts->alarmsHost, hosts->alarmsHost})));
   screens = std::make_unique<TScreensStandIn>();
   trends = std::make_unique<TTrendsStandIn>();
-  designer = std::make_unique<TDesignerStandIn>();
+  designerHost = std::make_unique<TFormDesignerHost>(*this);
+  designer = std::make_unique<TDesigner>(context, *designerHost);
   varsEditor = std::make_unique<TVarsEditorStandIn>();
   shellServices = std::make_unique<TBasicShellServices>(context, *this);
   recordEditor = std::make_unique<TRecordEditor>(
@@ -418,6 +420,8 @@ IVarsHost::TPlcRow TMainForm::TFormVarsHost::PlcRow(int plcId) {
   row.NameNull = name.isNull();
   row.Name = name.toString();
   row.CommTypeI = plc->Lookup(QStringLiteral("ID"), key, QStringLiteral("CommTypeI")).toInt();
+  const TPlcForm *scanned = form.plcPorts ? form.plcPorts->GetPLCForm(plcId) : nullptr;
+  row.ScanEnded = scanned && scanned->ValuesTaken;
   return row;
 }
 

@@ -93,6 +93,8 @@ void TTrends::BuildViews() {
   if (QWidget *tab = host.GrafikonTab()) {
     auto *top = new QWidget(tab);
     top->setObjectName(QStringLiteral("GrafikonTopPanel"));
+    // Its buttons may be cut on a narrow window; they must not widen the main window's least width.
+    top->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(top);
     auto *setBtn = new QToolButton(top);
     setBtn->setObjectName(QStringLiteral("GrafikonSetBtn"));
@@ -138,7 +140,9 @@ void TTrends::BuildViews() {
   // The settings panel: the page's name, axes and colours, and its lines.
   if (QWidget *panel = host.GrafikonSetPanel()) {
     auto *content = new QWidget(panel);
+    // The page's fields and grid must not enlarge the main window's least size.
     content->setObjectName(QStringLiteral("GrafikonSetContent"));
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto *column = new QVBoxLayout(content);
     auto *form = new QFormLayout;
     column->addLayout(form);
@@ -229,6 +233,8 @@ void TTrends::BuildViews() {
   if (QTabWidget *setPages = host.SetPages()) {
     auto *page = new QWidget(setPages);
     page->setObjectName(QStringLiteral("SetGrafikonTab"));
+    // Its long tool row and grid must not enlarge the main window's least size.
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto *column = new QVBoxLayout(page);
     auto *tools = new QHBoxLayout;
     column->addLayout(tools);

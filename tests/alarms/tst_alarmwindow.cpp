@@ -65,6 +65,7 @@ class TestAlarmWindow : public QObject {
   void shownByNewAlarmsHiddenByClose();
   void positionKeptSizeNot_data();
   void positionKeptSizeNot();
+  void firstPlaceAtTheMainWindowsCorner();
   void linesInTheirColours();
 };
 
@@ -200,6 +201,62 @@ void TestAlarmWindow::positionKeptSizeNot() {
   TAlarmForm next;
   QCOMPARE(next.pos(), nextAt);
   QCOMPARE(next.size(), QSize(423, 285));
+  SetProgramDir(QString());
+}
+
+// Without a kept place the window first shows at the lower right corner of the main window's screen,
+// whole on it; once shown, that place is its own and kept.
+void TestAlarmWindow::firstPlaceAtTheMainWindowsCorner() {
+  QTemporaryDir dir;
+  SetProgramDir(dir.path());
+  QWidget main;
+  main.setGeometry(20, 20, 300, 200);
+  main.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&main));
+  const QRect area = main.screen()->availableGeometry();
+  // The exception log's small window at the corner, kept clear of.
+  QWidget corner(nullptr, Qt::Window);
+  corner.setGeometry(area.right() - 380, area.bottom() - 220, 360, 200);
+  corner.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&corner));
+  QPoint first;
+  {
+    TAlarmForm form;
+    form.HomeWindow = &main;
+    form.CornerWindow = &corner;
+    form.ShowNoActivate();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect at = form.frameGeometry();
+    const QString where = QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                              .arg(at.x())
+                              .arg(at.y())
+                              .arg(at.width())
+                              .arg(at.height())
+                              .arg(area.width())
+                              .arg(area.height());
+    QVERIFY2(area.contains(at) && area.right() - at.right() < 60 &&
+                 at.center().y() > area.top() + area.height() / 3,
+             qPrintable(where));
+    QVERIFY2(!at.intersects(corner.frameGeometry()), qPrintable(where));
+    first = form.pos();
+  }
+  TAlarmForm next;
+  next.HomeWindow = &main;
+  QCOMPARE(next.pos(), first);
+  next.ShowNoActivate();
+  QCOMPARE(next.pos(), first);
+  next.hide();
+  // Without a window at the corner it sits at the corner itself.
+  corner.hide();
+  QFile::remove(ProgramIniPath());
+  TAlarmForm alone;
+  alone.HomeWindow = &main;
+  alone.ShowNoActivate();
+  QVERIFY(QTest::qWaitForWindowExposed(&alone));
+  const QRect at = alone.frameGeometry();
+  QVERIFY2(area.contains(at) && area.bottom() - at.bottom() < 80 && area.right() - at.right() < 60,
+           qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+  alone.hide();
   SetProgramDir(QString());
 }
 

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -188,6 +189,14 @@ void TestEmailForm::emailPage() {
   QCOMPARE(list.RecordCount(), 2); // the one of 5 April and the mail made now
   QVERIFY(list.Locate(QStringLiteral("ToAddr"), QStringLiteral("x")));
   QCOMPARE(list.FieldByName("SendTime").AsDateTime(), QDateTime(QDate(2024, 4, 5), QTime(0, 0)));
+  // The grid shows the columns it names, though the query had no fields when it named them.
+  const QAbstractItemModel *grid = page->findChild<QTableView *>(QStringLiteral("SentEmailView"))->model();
+  QCOMPARE(grid->columnCount(), 6);
+  QCOMPARE(grid->rowCount(), 2);
+  QStringList addresses;
+  for (int r = 0; r < grid->rowCount(); ++r)
+    addresses << grid->index(r, 0).data().toString();
+  QVERIFY2(addresses.contains(QStringLiteral("x")), qPrintable(addresses.join(u',')));
   page->findChild<QPushButton *>(QStringLiteral("ResendMailBtn"))->click();
   QCOMPARE(told, QStringList{QStringLiteral(
                      "Az email 11:00:00-kor lesz újraküldve.\r\nPercenként egy emailt küldünk.")});

@@ -122,6 +122,8 @@ class TestEventGrids : public QObject {
   void refreshAfterTheEngineWrote();
   void excelExport();
   void printLandscape();
+  void textsReadWhole();
+  void workbookWithoutAViewer();
 };
 
 void TestEventGrids::rowStyles_data() {
@@ -397,6 +399,72 @@ void TestEventGrids::printLandscape() {
     }
   }
   QCOMPARE(previews, 2);
+}
+
+// The alarm grid on a wide page: the time whole, the text column over the width the other columns
+// leave, and an alarm row of two alarms' texts on its one line, whole, and in its tool tip line by
+// line.
+void TestEventGrids::textsReadWhole() {
+  TEventsFixture f(QStringLiteral("sqlite"));
+  const QString two = QStringLiteral("Magas szint a tartályban\r\nMagas a víz hőmérséklete");
+  f.Append(QStringLiteral("AlarmsT"), {{"Idopont", f.now}, {"Message2", two}, {"Alarm", true}});
+  f.Append(QStringLiteral("AlarmsT"), {{"Idopont", f.now.addSecs(-60)}, {"Message2", "Egy sor"}});
+  f.page.resize(1200, 500);
+  f.page.show();
+  f.page.PageShown(true);
+  QTableView *grid = f.page.AlarmGrid;
+  QCOMPARE(grid->model()->rowCount(), 2);
+  const QModelIndex text = grid->model()->index(0, 2);
+  QCOMPARE(text.data().toString(), QStringLiteral("Magas szint a tartályban | Magas a víz hőmérséklete"));
+  QCOMPARE(text.data(Qt::ToolTipRole).toString(),
+           QStringLiteral("Magas szint a tartályban\nMagas a víz hőmérséklete"));
+  const QModelIndex time = grid->model()->index(0, 1);
+  const int timeWidth = grid->fontMetrics().horizontalAdvance(time.data().toString());
+  QTRY_VERIFY2(grid->columnWidth(1) > timeWidth,
+               qPrintable(QStringLiteral("%1 <= %2").arg(grid->columnWidth(1)).arg(timeWidth)));
+  QVERIFY(grid->columnWidth(2) > grid->fontMetrics().horizontalAdvance(text.data().toString()));
+  // The columns fill the grid.
+  int used = 0;
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    if (!grid->isColumnHidden(c))
+      used += grid->columnWidth(c);
+  QTRY_VERIFY2(used >= grid->viewport()->width() - 2,
+               qPrintable(QStringLiteral("%1 of %2").arg(used).arg(grid->viewport()->width())));
+  QVERIFY(grid->columnWidth(2) > grid->viewport()->width() / 2);
+}
+
+// The desktop has no program for the workbook (its opener fails): the user is told so, with the
+// file's place; the file is there.
+void TestEventGrids::workbookWithoutAViewer() {
+  TEventsFixture f(QStringLiteral("sqlite"));
+  f.Append(QStringLiteral("AlarmsT"), {{"Idopont", f.now}, {"Message2", "Magas szint"}, {"Alarm", true}});
+  f.page.PageShown(true);
+  // The opener as xdg-open answers when nothing handles the type: "the action failed".
+  const QString bin = f.dir.filePath(QStringLiteral("bin"));
+  QVERIFY(QDir().mkpath(bin));
+  QFile opener(bin + QStringLiteral("/xdg-open"));
+  QVERIFY(opener.open(QIODevice::WriteOnly));
+  opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 4\n");
+  opener.close();
+  QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toLocal8Bit() + ':' + path);
+  const QString file = f.dir.filePath(QStringLiteral("riasztasok.xlsx"));
+  f.page.AskFileName = [&](const QString &) { return file; };
+  QString told;
+  QTimer watch;
+  connect(&watch, &QTimer::timeout, [&] {
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      told = box->text();
+      box->accept();
+    }
+  });
+  watch.start(20);
+  f.page.RiasztasExcelExportBtn->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 30000);
+  qputenv("PATH", path);
+  QVERIFY2(told.contains(QStringLiteral("nincs program")) && told.contains(file), qPrintable(told));
+  QVERIFY(QFileInfo(file).size() > 0);
 }
 
 QTEST_MAIN(TestEventGrids)

@@ -87,6 +87,8 @@ void TestBackupRepair::init() {
   DmVars() = TDmVars();
   DmVars().DataDir = dir->path() + QLatin1Char('/');
   errors.clear();
+  // Each case is a run of its own: no damage of an earlier one holds the error line.
+  ErrorChannel().Clear();
   ErrorChannel().SetErrorLineHook([this](const QString &t) { errors.append(t); });
 }
 

@@ -24,6 +24,7 @@ class TestErrorLog : public QObject {
   void keyIsFirst254Characters();
   void tenDifferentTextsAllLogged();
   void damageToldOnceItsRepeatsCovered();
+  void graveReportHoldsTheLine();
   void missingLogFolderShowsCreateMessageEachAttempt();
   void noSecondBoxWhileOneIsOpen();
   void unopenableLogFileShowsOpenMessage();
@@ -197,13 +198,37 @@ void TestErrorLog::damageToldOnceItsRepeatsCovered() {
   WErrorInfo(QStringLiteral("Más hiba"));
   ErrorChannel().UncoverDamage(words);
   WErrorInfo(repeat);
-  QCOMPARE(shown_, (QStringList{told, QStringLiteral("Más hiba")}));
+  // The damage holds the line: the lesser report after it is logged only.
+  QCOMPARE(shown_, QStringList{told});
   QCOMPARE(LogLines(now_), 2);
   QCOMPARE(ErrorChannel().LastDamageReport(), told);
   ErrorChannel().UncoverDamage(words);
   WErrorInfo(repeat);
-  QCOMPARE(shown_.last(), repeat);
+  QCOMPARE(shown_, QStringList{told});
   QCOMPARE(LogLines(now_), 3);
+}
+
+// A damaged or lost store stays in the error line until the next report of its weight, however
+// many lesser ones come meanwhile; each of them is still logged.
+void TestErrorLog::graveReportHoldsTheLine() {
+  const QString lost = QStringLiteral("A mentett adatokat tartalmazó adatbázis kapcsolata megszakadt");
+  const QString back = QStringLiteral("A mentett adatokat tartalmazó adatbázis kapcsolata helyreállt.");
+  WErrorInfo(QStringLiteral("előtte"));
+  QVERIFY(!ErrorChannel().LineHeld());
+  ErrorChannel().ReportGrave(lost);
+  QVERIFY(ErrorChannel().LineHeld());
+  WErrorInfo(QStringLiteral("Szint nincs értéke."));
+  now_ = now_.addSecs(60);
+  WErrorInfo(QStringLiteral("Más hiba"));
+  QCOMPARE(shown_, (QStringList{QStringLiteral("előtte"), lost}));
+  QCOMPARE(LogLines(now_), 4);
+  ErrorChannel().ReportGrave(back);
+  WErrorInfo(QStringLiteral("utána"));
+  QCOMPARE(shown_, (QStringList{QStringLiteral("előtte"), lost, back}));
+  QCOMPARE(LogLines(now_), 6);
+  ErrorChannel().Clear();
+  WErrorInfo(QStringLiteral("új futás"));
+  QCOMPARE(shown_.last(), QStringLiteral("új futás"));
 }
 
 void TestErrorLog::missingLogFolderShowsCreateMessageEachAttempt() {

@@ -1388,8 +1388,16 @@ void TestData::handWrittenQuery() {
   q.SetSql(QStringLiteral("select ID, UserNev, Rights from Users where Rights > :r and UserNev <> :n"));
   q.SetParam(QStringLiteral("r"), 40);
   q.SetParam(QStringLiteral("n"), QStringLiteral("x'; DROP TABLE Users; --"));
+  // A grid names its columns before the query has its fields: they appear once it opens.
+  TDataSetModel model(&q);
+  model.SetColumns({QStringLiteral("UserNev"), QStringLiteral("Rights")});
+  QCOMPARE(model.columnCount(), 0);
   q.Open();
   QCOMPARE(q.RecordCount(), 10);
+  QCOMPARE(model.columnCount(), 2);
+  QCOMPARE(model.rowCount(), 10);
+  QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("q41"));
+  QCOMPARE(model.data(model.index(0, 1)).toInt(), 41);
   QCOMPARE(q.FieldByName("usernev").AsString(), QStringLiteral("q41"));
   q.SetIndexFieldNames(QStringLiteral("Rights DESC"));
   QCOMPARE(q.FieldByName("Rights").AsInteger(), 41); // the current record stays

@@ -423,9 +423,11 @@ void TestDm::damageToldOnceAndRepairedAtNextStart() {
   QCOMPARE(marked(DamagedDataKey), dataFile);
   QCOMPARE(marked(DamagedProjectKey), projectFile);
 
-  // The next start: both files checked and repaired, with their copies in BACKUP.
+  // The next start: both files checked and repaired, with their copies in BACKUP. A new process
+  // starts with an error line that holds nothing.
   table.Close();
   p->errors.clear();
+  ErrorChannel().Clear();
   p->dm.reset();
   repair = std::make_unique<TBackupRepair>();
   SetDatabaseRepair(repair.get());

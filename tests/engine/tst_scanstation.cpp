@@ -477,9 +477,16 @@ void TestScanStation::peerThatDropsEveryConnection() {
     const int before = s.chains;
     s.Tick();
     QVERIFY2(WaitUntil([&] { return s.chains > before; }, kit::WaitMs), qPrintable(QString::number(cycle)));
-    // The connection is taken and dropped before the next cycle starts.
-    QVERIFY(WaitUntil([&] { return !s.PortOf(bad).Connected() && s.PortOf(bad).State() != plc_Connecting; },
-                      kit::WaitMs));
+    // The connection is taken and dropped before the next cycle starts, and the healthy PLC has
+    // its reply by then, as it has within a real period: the cycles here are periods of test time
+    // only, and a loaded host may not let its peer answer within the few milliseconds they take.
+    // Idle at each tick, the healthy port also leaves the forced scan-done to the dropping one.
+    QVERIFY(WaitUntil(
+        [&] {
+          return !s.PortOf(bad).Connected() && s.PortOf(bad).State() != plc_Connecting &&
+                 s.PortOf(good).State() == plc_Done;
+        },
+        kit::WaitMs));
   }
   QVERIFY(s.chains >= Cycles);
   // One attempt per reconnect pause, the first at the first cycle.

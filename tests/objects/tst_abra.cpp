@@ -238,6 +238,15 @@ void TestAbra::rotation() {
   o.SetRotation(0);
   QCOMPARE(changes, 2);
 
+  // In design mode the bounds are the designer's: a rotation only turns the drawing.
+  DesignMode = true;
+  TTestKind designed(&page);
+  designed.SetBounds(100, 100, 40, 30);
+  designed.SetRotation(45);
+  DesignMode = false;
+  QCOMPARE(designed.geometry(), QRect(100, 100, 40, 30));
+  QCOMPARE(designed.Rotation(), 45);
+
   // The rounded diagonal, and a centring that truncates: 100 x 40 gives 108 x 108.
   TTestKind wide(&page);
   wide.SetBounds(10, 10, 100, 40);

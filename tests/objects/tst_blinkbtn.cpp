@@ -79,6 +79,7 @@ class TestBlinkBtn : public QObject {
  private slots:
   void defaults();
   void captionCentredWithoutHeader();
+  void hoverLightsTheDefaultFace();
   void headerTakesItsShare_data();
   void headerTakesItsShare();
   void headerFaceForBothLines();
@@ -115,6 +116,23 @@ void TestBlinkBtn::defaults() {
   QVERIFY(!b.Down());
   // A speed button never takes the focus.
   QCOMPARE(b.focusPolicy(), Qt::NoFocus);
+}
+
+// Under the pointer the default face (white to the system's button face) is lit, not turned
+// black: its caption stays readable.
+void TestBlinkBtn::hoverLightsTheDefaultFace() {
+  TBlinkBtn b;
+  b.resize(120, 40);
+  const auto bottom = [&b] {
+    const TRendered r = RenderedControl(b, Magenta);
+    return r.PixelAt(60, 34);
+  };
+  const QColor plain = bottom();
+  QEnterEvent enter(QPointF(60, 20), QPointF(60, 20), QPointF(60, 20));
+  QCoreApplication::sendEvent(&b, &enter);
+  const QColor lit = bottom();
+  QVERIFY2(lit.lightness() >= plain.lightness() && lit.lightness() > 200,
+           qPrintable(QStringLiteral("%1 under the pointer, %2 without").arg(lit.name(), plain.name())));
 }
 
 void TestBlinkBtn::captionCentredWithoutHeader() {

@@ -91,6 +91,7 @@ class TestMapForm : public QObject {
   void uniqueNames();
   void availability();
   void newPageTakesColourAndPlace();
+  void firstPageOfAnEmptyTable();
   void renamedTabFollows();
   void mainFormRenamesTheTab();
 };
@@ -165,6 +166,7 @@ void TestMapForm::uniqueNames_data() {
   QTest::newRow("new page, same name") << true << "Kazán" << true;
   QTest::newRow("new page, other case with accent") << true << "KAZÁN" << true;
   QTest::newRow("new page, other name") << true << "Kazán 2" << false;
+  QTest::newRow("new page, a name with an apostrophe") << true << "Kazán' OR '1'='1" << false;
   QTest::newRow("edit to another page's name, other case") << false << "kazán" << true;
   QTest::newRow("edit keeps its own name") << false << "Szivattyú" << false;
   QTest::newRow("edit to its own name in other case") << false << "SZIVATTYÚ" << false;
@@ -226,6 +228,19 @@ void TestMapForm::newPageTakesColourAndPlace() {
   s.MapsT.Append();
   QCOMPARE(s.MapsT.FieldByName("Color").AsInteger(), 0x123456);
   QCOMPARE(s.MapsT.FieldByName("MapIndex").AsInteger(), 8);
+  s.MapsT.Cancel();
+}
+
+// With no page to copy from, the first page is number 1 in black.
+void TestMapForm::firstPageOfAnEmptyTable() {
+  TMapStation s;
+  s.p.dm->Connection.Exec(QStringLiteral("DELETE FROM Maps"));
+  s.MapsT.Close();
+  s.MapsT.Open();
+  s.MapsT.Append();
+  QCOMPARE(s.MapsT.FieldByName("MapIndex").AsInteger(), 1);
+  QVERIFY(!s.MapsT.FieldByName("Color").IsNull());
+  QCOMPARE(s.MapsT.FieldByName("Color").AsInteger(), 0);
   s.MapsT.Cancel();
 }
 

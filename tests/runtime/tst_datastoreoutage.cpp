@@ -298,7 +298,9 @@ void TestDataStoreOutage::serverRestartsUnderARunningStation() {
   s.Pass(40, 3);
   QCOMPARE(s.Rows(40), (QStringList{QStringLiteral("10:00:01 1"), QStringLiteral("10:00:02 2"),
                                     QStringLiteral("10:01:04 3")}));
-  QCOMPARE(s.errors.size(), 1);
+  // The line that held the loss shows the connection back.
+  QCOMPARE(s.errors.size(), 2);
+  QVERIFY2(s.errors.last().contains(QStringLiteral("kapcsolata helyreállt")), qPrintable(s.errors.last()));
   QVERIFY(folder.LogText().contains(QStringLiteral("kapcsolata helyreállt")));
   // The tables the start-up opened on the server read on over the new connection, the one closed
   // while it was away too.
@@ -318,7 +320,7 @@ void TestDataStoreOutage::serverRestartsUnderARunningStation() {
   // A second outage soon after the first is told as the first was, in the log too.
   QVERIFY2(cluster->Stop(), qPrintable(cluster->failure));
   s.Pass(40, 4);
-  QCOMPARE(s.errors.size(), 2);
+  QCOMPARE(s.errors.size(), 3);
   QVERIFY2(s.errors.last().contains(QStringLiteral("kapcsolata megszakadt")), qPrintable(s.errors.last()));
   QCOMPARE(folder.LogText().count(QStringLiteral("kapcsolata megszakadt")), 2);
   QVERIFY2(cluster->Start(), qPrintable(cluster->failure));
@@ -348,7 +350,8 @@ void TestDataStoreOutage::stationStartsWhileTheServerIsDown() {
   QVERIFY(s.dm.Table(QStringLiteral("UserEventT")).Active());
   s.Pass(40, 6);
   QCOMPARE(s.Rows(40), QStringList{QStringLiteral("10:00:03 6")});
-  QVERIFY2(s.errors.size() == 1, qPrintable(s.errors.join('\n')));
+  QVERIFY2(s.errors.size() == 2 && s.errors.last().contains(QStringLiteral("kapcsolata helyreállt")),
+           qPrintable(s.errors.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestDataStoreOutage)

@@ -370,10 +370,12 @@ void TestDuties::dataStoreReopeningIsWaitedFor() {
   QCOMPARE(s.run.UnSentMails, 1);
   QCOMPARE(s.Log("SendEmail").size(), 2);
   QCOMPARE(count("Urlap1"), 0);
-  // Made once: the next minutes find nothing due.
+  // Made once: the next minutes find nothing due. The connection back is shown in the line that
+  // held its loss.
   s.TickAt("10:33:00");
   QCOMPARE(count("SentEmail"), 1);
-  QVERIFY2(s.reports.size() == 1, qPrintable(s.reports.join('\n')));
+  QVERIFY2(s.reports.size() == 2 && s.reports.last().contains(QStringLiteral("kapcsolata helyreállt")),
+           qPrintable(s.reports.join('\n')));
 }
 
 void TestDuties::errorSkipsTheRestOfTheTick() {

@@ -487,7 +487,11 @@ void TestHistory::damagedTableLeftOut() {
         f.Rows(QString::fromLatin1(table), {QStringLiteral("AValue")}),
         (QStringList{QStringLiteral("2024-05-06 10:00:01.000 1"), QStringLiteral("2024-05-06 10:00:02.000 2"),
                      QStringLiteral("2024-05-06 10:00:03.000 3")}));
-  const QStringList told = f.Errors(QStringLiteral("A(z) Saved2 mentés tábla sérült"));
+  // Told and logged; the error line keeps the file's damage, the graver report.
+  QStringList told;
+  for (const TWErrorRow &row : ErrorChannel().WErrorT())
+    if (row.ErrorStr.startsWith(QStringLiteral("A(z) Saved2 mentés tábla sérült")))
+      told << row.ErrorStr;
   QCOMPARE(told.size(), 1);
   QVERIFY2(told.first().contains(f.vars.GetVarByID(2)->ValueName), qPrintable(told.first()));
 }

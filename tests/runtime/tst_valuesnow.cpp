@@ -81,6 +81,19 @@ struct TOrderedStation : TRuntimeStation {
   }
 };
 
+// The PLC rows as the station's host answers them: each PLC's first scan ended or not as its PLC
+// object says.
+struct TScanningStation : TOrderedStation {
+  TPlcRow PlcRow(int plcId) override {
+    TPlcRow row;
+    const TPlcForm *plc = lists.GetPLCForm(plcId);
+    row.Found = plc != nullptr;
+    row.CommTypeI = 3;
+    row.ScanEnded = plc && plc->ValuesTaken;
+    return row;
+  }
+};
+
 QVariantMap Columns(int type, int fCode, int wordNo, int bitNo = 0, double scale = 1, int vSize = 0) {
   return {{"TypeI", type},  {"FCode", fCode}, {"WordNo", wordNo},
           {"BitNo", bitNo}, {"Scale", scale}, {"VSize", vSize}};
@@ -96,6 +109,7 @@ class TestValuesNow : public QObject {
   void decoding();
   void lifeSignAndPlcError();
   void calculatedVariables();
+  void calculatedVariableWaitsForFirstScan();
   void rowsWithoutVariableAndDisplayUpdates();
   void writes_data();
   void writes();
@@ -271,6 +285,41 @@ void TestValuesNow::calculatedVariables() {
   s.engine.SetValuesNowT();
   QCOMPARE(s.WriteRows(s.lh), QStringList());
   QCOMPARE(doubled.Value, TVarValue(22.0));
+}
+
+// The pump loop of a plant at start: the level it reads is not read before the PLC's first scan
+// has ended. Until then the loop computes nothing, writes nothing and reports nothing.
+void TestValuesNow::calculatedVariableWaitsForFirstScan() {
+  TScanningStation s;
+  s.SetSavingPc(true);
+  TVar &level = s.AddVariable(s.lh, {{"Block", ""}, {"WordNo", 5}});
+  TVar &pump =
+      s.AddVariable(s.lh, {{"Block", ""}, {"WordNo", 6}, {"Expression", "V1 < 30"}, {"WriteToPlc", true}});
+  s.Build(false);
+  TPlcForm &plc = *s.lists.GetPLCForm(s.lh);
+  for (int cycle = 0; cycle < 2; ++cycle)
+    s.engine.SetValuesNowT();
+  QVERIFY(level.Value.IsUnassigned());
+  QVERIFY(pump.Value.IsUnassigned());
+  QVERIFY(!pump.CalcError);
+  QCOMPARE(s.WriteRows(s.lh), QStringList());
+  QCOMPARE(s.ErrorTexts(), QStringList());
+
+  // The scan has ended, but its values are not decoded yet: a page refreshed meanwhile reads the
+  // level without a report.
+  plc.ScanEnded = true;
+  plc.SetReadResult(3, 5, true);
+  bool found = false;
+  QString errors;
+  s.vars.GetValueByName(QStringLiteral("V1"), found, errors);
+  QVERIFY(found);
+  QCOMPARE(errors, QString());
+  s.SetImage(s.lh, QStringLiteral("R5=000A"));
+  s.engine.SetValuesNowT();
+  QCOMPARE(level.Value, TVarValue(10.0));
+  QCOMPARE(pump.Value, TVarValue(1.0));
+  QVERIFY(!pump.CalcError);
+  QCOMPARE(s.WriteRows(s.lh), QStringList{"3 6 0001"});
 }
 
 void TestValuesNow::rowsWithoutVariableAndDisplayUpdates() {

@@ -374,6 +374,16 @@ void TestVars::valueForExpressions() {
   QCOMPARE(vars.GetValueByName("S.sim", ok, errors), QString("0")); // simulator, not decoded yet
   QVERIFY(ok);
   QVERIFY(errors.isEmpty());
+  // Before its PLC's first scan has ended a variable without a value is no error, only counted.
+  host.rows[1].ScanEnded = false;
+  const quint64 unread = vars.UnreadInputs();
+  QCOMPARE(vars.GetValueByName("K.fresh", ok, errors), QString("0"));
+  QVERIFY(errors.isEmpty());
+  QCOMPARE(vars.UnreadInputs(), unread + 1);
+  QCOMPARE(vars.GetValueByName("K.nul", ok, errors), QString("0"));
+  QCOMPARE(errors, QString("K.nul nincs értéke."));
+  errors.clear();
+  host.rows[1].ScanEnded = true;
 
   // A name that matches nothing: one message however often it is asked.
   QCOMPARE(vars.GetValueByName("Nincs", ok, errors), QString("0"));

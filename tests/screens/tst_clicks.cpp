@@ -688,6 +688,7 @@ void TestClicks::valueEntryRefused() {
 }
 
 void TestClicks::keypadOpens_data() {
+  QTest::addColumn<QString>("variable");
   QTest::addColumn<int>("format");
   QTest::addColumn<int>("decimals");
   QTest::addColumn<double>("value");
@@ -696,19 +697,24 @@ void TestClicks::keypadOpens_data() {
   QTest::addColumn<QString>("longName");
   QTest::addColumn<QStringList>("shown"); // Info, Tomeg, Minimum, Maximum
   QTest::newRow("two decimals on value and limits")
-      << -1 << 2 << 12.0 << "0"
+      << "B.X" << -1 << 2 << 12.0 << "0"
       << "50*2"
-      << "Hőfok" << QStringList{"B.X\rHőfok", "12.00", "0.00", "100.00"};
-  QTest::newRow("code -3, empty minimum column stays empty") << -3 << 0 << 12.4 << ""
+      << "Hőfok" << QStringList{"B.X\nHőfok", "12.00", "0.00", "100.00"};
+  QTest::newRow("code -3, empty minimum column stays empty") << "B.X" << -3 << 0 << 12.4 << ""
                                                              << "100"
                                                              << "" << QStringList{"B.X", "12", "", "100"};
-  QTest::newRow("code 9 takes the keypad") << 9 << 1 << 7.0 << "1"
+  QTest::newRow("code 9 takes the keypad") << "B.X" << 9 << 1 << 7.0 << "1"
                                            << ""
                                            << "" << QStringList{"B.X", "7.0", "1.0", ""};
+  QTest::newRow("a variable without block")
+      << "Szelep" << -1 << 0 << 40.0 << "0"
+      << "100"
+      << "Szelep nyitás (%)" << QStringList{"Szelep\nSzelep nyitás (%)", "40", "0", "100"};
 }
 
 // The keypad shows the variable, its value and the row's limits with the row's decimals.
 void TestClicks::keypadOpens() {
+  QFETCH(QString, variable);
   QFETCH(int, format);
   QFETCH(int, decimals);
   QFETCH(double, value);
@@ -717,9 +723,12 @@ void TestClicks::keypadOpens() {
   QFETCH(QString, longName);
   QFETCH(QStringList, shown);
   TClickRig rig;
-  rig.X().Value = value;
-  rig.X().SetLongName(longName);
-  QWidget *display = rig.Build(QStringLiteral("4"), {{"CaptionValue", "B.X"},
+  if (variable != QLatin1String("B.X"))
+    rig.AddVar(QString(), variable, 101);
+  TVar &v = *rig.vars.GetVarByName(variable);
+  v.Value = value;
+  v.SetLongName(longName);
+  QWidget *display = rig.Build(QStringLiteral("4"), {{"CaptionValue", variable},
                                                      {"ValueFormat", format},
                                                      {"Decimals", decimals},
                                                      {"Minimum", minimum},

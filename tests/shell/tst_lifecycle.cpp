@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -1427,16 +1428,29 @@ void TestLifecycle::windowPlacementKeptInTheIni() {
   {
     TRig rig;
     QVERIFY(rig.form->isMaximized()); // nothing stored yet
+    // The left panel as wide as the user drew it.
+    auto *split = rig.form->findChild<QSplitter *>(QStringLiteral("PagesSplitter"));
+    QVERIFY(split);
     rig.form->FormActivate();
     rig.form->setWindowState(Qt::WindowNoState);
     rig.form->setGeometry(50, 40, 600, 400);
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    split->setSizes({150, 450});
+    QCOMPARE(split->sizes().value(0), 150);
   }
   TIniFile ini(ProgramIniPath());
   QCOMPARE(ini.ReadSectionValues("TMainForm"),
-           (QStringList{"Left=50", "Top=40", "Width=600", "Height=400", "Maximized=0", "FormVersion=1"}));
+           (QStringList{"Left=50", "Top=40", "Width=600", "Height=400", "Maximized=0", "FormVersion=1",
+                        "PanelWidth=150"}));
   {
     TRig rig;
     QCOMPARE(rig.form->geometry(), QRect(50, 40, 600, 400));
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    // The trees take the project's width first; then the user's own comes back.
+    rig.form->FormActivate();
+    QCOMPARE(rig.form->findChild<QSplitter *>(QStringLiteral("PagesSplitter"))->sizes().value(0), 150);
     QVERIFY(!rig.form->isMaximized());
     rig.form->FormActivate();
     rig.form->setWindowState(Qt::WindowMaximized);

@@ -1,7 +1,9 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QContextMenuEvent>
+#include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -73,6 +75,7 @@ class TestMainForm : public QObject {
   void init();
   void cleanup();
   void errorLineShowsForSevenSeconds();
+  void graveReportStaysInTheLine();
   void longErrorKeepsTheWindowWidth_data();
   void longErrorKeepsTheWindowWidth();
   void unhandledExceptionThroughDispatch_data();
@@ -132,6 +135,27 @@ void TestMainForm::errorLineShowsForSevenSeconds() {
   form.InfoTimerTimer();
   QVERIFY(!Part<QFrame>(form, "ErrorPanel")->isVisible());
   QCOMPARE(ErrorChannel().WErrorT().size(), 3);
+}
+
+// A damaged or lost store stays in the error line past the seven seconds and past the lesser
+// reports after it, until a report of its weight comes.
+void TestMainForm::graveReportStaysInTheLine() {
+  TMainForm form;
+  form.show();
+  const QString damaged =
+      QStringLiteral("A mentett adatokat tartalmazó adatbázis sérült: /adat/TarvindoData.db");
+  ErrorChannel().ReportDamage(damaged);
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), damaged);
+  form.WErrorInfo(QStringLiteral("Szint nincs értéke."));
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), damaged);
+  form.InfoTimerTimer();
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), damaged);
+  QVERIFY(Part<QFrame>(form, "ErrorPanel")->isVisible());
+  // Both are in the log.
+  QCOMPARE(ErrorChannel().WErrorT().size(), 2);
+  const QString back = QStringLiteral("A mentett adatokat tartalmazó adatbázis kapcsolata helyreállt.");
+  ErrorChannel().ReportGrave(back);
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), back);
 }
 
 void TestMainForm::longErrorKeepsTheWindowWidth_data() {
@@ -419,6 +443,18 @@ void TestMainForm::standardDialogsSpeakHungarian() {
   QCOMPARE(save.labelText(QFileDialog::Accept), QStringLiteral("Menté&s"));
   QCOMPARE(save.labelText(QFileDialog::Reject), QStringLiteral("Mégse"));
   QCOMPARE(save.labelText(QFileDialog::FileName), QStringLiteral("Fájl &neve:"));
+  // The months of Qt's date widgets too; numbers elsewhere keep ".".
+  QDateTimeEdit edit(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+  edit.setCalendarPopup(true);
+  edit.setDisplayFormat(QStringLiteral("yyyy. MMMM d."));
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  QCOMPARE(edit.text(), QStringLiteral("2026. december 18."));
+  QCalendarWidget calendar;
+  calendar.show();
+  QCOMPARE(calendar.locale().monthName(12), QStringLiteral("december"));
+  QCOMPARE(calendar.locale().dayName(1), QStringLiteral("hétfő"));
+  QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));
 }
 
 // F1 on a widget of a settings sub-page opens that sub-page's topic; on a page without one, the

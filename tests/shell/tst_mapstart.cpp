@@ -5,12 +5,15 @@
 #include "DmData.h"
 #include "FormParts.h"
 #include "MainForm.h"
+#include "MapPagesPage.h"
 #include "RaScrollBox.h"
 #include "StartedProject.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -86,6 +89,7 @@ class TestMapStart : public QObject {
   void noPermittedMap();
   void zoomOfSettingsAndMenu();
   void designerModeAndMapTab();
+  void mapPagesSettingsPage();
 };
 
 void TestMapStart::startMapByRights_data() {
@@ -222,6 +226,29 @@ void TestMapStart::designerModeAndMapTab() {
   Part<QTabWidget>(rig.form, "Pages")->setCurrentWidget(Part<QWidget>(rig.form, "NevjegyTab"));
   Part<QTabWidget>(rig.form, "Pages")->setCurrentWidget(Part<QWidget>(rig.form, "TerkepTab"));
   QCOMPARE(MapPageColor(), TColor(0x654321));
+}
+
+// The settings page "Térkép" of the main window: "Lejjebb" moves the grid's page and its tab one
+// place.
+void TestMapStart::mapPagesSettingsPage() {
+  TStartRig rig(-1);
+  auto *page = qobject_cast<TMapPagesPage *>(Part<QWidget>(rig.form, "MapPagesPage"));
+  QVERIFY(page);
+  QCOMPARE(
+      Part<QTabWidget>(rig.form, "SetPages")->tabText(Part<QTabWidget>(rig.form, "SetPages")->indexOf(page)),
+      QStringLiteral("Térkép"));
+  const auto tabs = [&rig] {
+    QStringList t;
+    for (int i = 0; i < Part<QTabWidget>(rig.form, "MapPages")->count(); ++i)
+      t << Part<QTabWidget>(rig.form, "MapPages")->tabText(i);
+    return t;
+  };
+  QCOMPARE(tabs(), (QStringList{"Zárt", "Nyílt"}));
+
+  page->MapsView->selectRow(0);
+  QCOMPARE(rig.data.MapsT()->FieldByName("MapName").AsString(), QStringLiteral("Zárt"));
+  page->DownPageBtn->click();
+  QCOMPARE(tabs(), (QStringList{"Nyílt", "Zárt"}));
 }
 
 QTEST_MAIN(TestMapStart)

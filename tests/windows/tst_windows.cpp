@@ -599,8 +599,13 @@ void Stop(QProcess *p) {
   QCOMPARE(p->exitCode(), 0);
 }
 
+// The main window's caption: the program's name and the ini's title after it.
+QString MainCaption() {
+  return QStringLiteral("ablakok-%1 — Tarvindo").arg(QCoreApplication::applicationPid());
+}
+
 bool IsMain(const TWin &w) {
-  return w.type == QLatin1String("NORMAL") && w.name == QLatin1String("Tarvindo") && !w.popup;
+  return w.type == QLatin1String("NORMAL") && w.name == MainCaption() && !w.popup;
 }
 
 bool IsSplash(const TWin &w) {
@@ -892,7 +897,7 @@ void TestWindows::mainWindowPlaceAndRunModeCaptions() {
   const QRect moved = mainRect();
   QVERIFY(moved.size() != QSize(700, 500));
   // The program knows where its window went before it is stopped.
-  QTRY_COMPARE_WITH_TIMEOUT(a11y.WindowRect(QStringLiteral("Tarvindo")), moved, 30000);
+  QTRY_COMPARE_WITH_TIMEOUT(a11y.WindowRect(MainCaption()), moved, 30000);
   Stop(first);
   QStringList kept;
   for (const char *key : {"Left", "Top", "Width", "Height", "Maximized"})
@@ -959,8 +964,8 @@ void TestWindows::alarmWindowAndLists() {
   const QList<TWin> shown = WaitFor(
       d,
       [&](const QList<TWin> &ws) {
-        return Find(ws, IsMain) && Find(ws, isAlarmWindow) && Count(ws, IsSplash) == 0 &&
-               Count(ws, IsBox) == 0;
+        return Find(ws, IsMain) && Find(ws, isAlarmWindow) && Find(ws, IsExceptionLog) &&
+               Count(ws, IsSplash) == 0 && Count(ws, IsBox) == 0;
       },
       60000, why);
   QVERIFY2(!shown.isEmpty(), qPrintable(why + QLatin1Char('\n') + station.Log()));
@@ -970,6 +975,17 @@ void TestWindows::alarmWindowAndLists() {
   QVERIFY(alarm.stack > main.stack);
   QVERIFY(ActiveWindow(d) != alarm.client);
   QCOMPARE(alarm.clientRect.size(), QSize(423, 285));
+  // With no place of its own yet it opens at the lower right corner of the screen, clear of the
+  // menus and the page tree, right above the exception log's window there.
+  const QRect screen = x.Screen();
+  const TWin log = *Find(shown, IsExceptionLog);
+  QVERIFY2(alarm.frameRect.left() > screen.center().x() && alarm.frameRect.top() > screen.height() / 3 &&
+               screen.right() - alarm.frameRect.right() < 60 && !alarm.frameRect.intersects(log.frameRect),
+           qPrintable(QStringLiteral("%1,%2 %3x%4")
+                          .arg(alarm.frameRect.x())
+                          .arg(alarm.frameRect.y())
+                          .arg(alarm.frameRect.width())
+                          .arg(alarm.frameRect.height())));
   const QByteArray state = Property(d, alarm.client, AtomOf(d, "_NET_WM_STATE"), XA_ATOM);
   const auto atoms = [](const QByteArray &list) {
     QList<Atom> out;

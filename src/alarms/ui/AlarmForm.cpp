@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QWindow>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ namespace {
 
 const QString kSection = QStringLiteral("TAlarmForm");
 constexpr int kMargin = 8;
+// Room for a window manager's border on each side of the window, besides its title bar.
+constexpr int kFrameAllowance = 6;
 
 } // namespace
 
@@ -98,8 +101,29 @@ void TAlarmForm::StorePosition() const {
 }
 
 void TAlarmForm::ShowNoActivate() {
-  if (!isVisible())
-    show();
+  if (isVisible())
+    return;
+  if (!positionKnown)
+    PlaceAtHomeCorner();
+  show();
+}
+
+void TAlarmForm::PlaceAtHomeCorner() {
+  QScreen *screen = HomeWindow ? HomeWindow->screen() : nullptr;
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  if (!screen)
+    return;
+  const QRect area = screen->availableGeometry();
+  // The place of the frame, whose size is not known before the window manager has framed the
+  // window: room is left for a title bar and borders. A window's move places its frame.
+  const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * kFrameAllowance;
+  QRect place(0, 0, width() + 2 * kFrameAllowance, height() + titleBar);
+  place.moveBottomRight(area.bottomRight() - QPoint(kMargin, kMargin));
+  if (CornerWindow && CornerWindow->isVisible() && CornerWindow->frameGeometry().intersects(place))
+    place.moveBottom(CornerWindow->frameGeometry().top() - kMargin);
+  // Never above the screen's top, whatever the other window leaves.
+  move(place.left(), qMax(area.top(), place.top()));
 }
 
 void TAlarmForm::PutTopMost() {

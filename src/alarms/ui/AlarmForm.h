@@ -2,9 +2,11 @@
 // window above the others, half transparent and without a close button of the system. The alarm
 // handling shows it without taking the focus and hides it; its "Bezár" button and menu item only
 // hide it, so that it can be shown again. It keeps its position, not its size, in the program's
-// ini file (section "TAlarmForm").
+// ini file (section "TAlarmForm"); until it has one it first shows at the lower right corner of the
+// main window's screen.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -37,6 +39,12 @@ class TAlarmForm : public QWidget {
 
   // The help by keyword (the shell's); nothing without one.
   std::function<void(const QString &keyword)> Help;
+  // The main window: without a kept place the window first shows at the lower right corner of
+  // its screen, clear of the menus and the page tree.
+  QPointer<QWidget> HomeWindow;
+  // A window of that corner the first place keeps clear of, when it shows (the exception log):
+  // the window then opens right above it.
+  QPointer<QWidget> CornerWindow;
 
   TAlarmList *Memo1;
   QMenu *PopupMenu1;
@@ -50,6 +58,9 @@ class TAlarmForm : public QWidget {
  private:
   void RestorePosition();
   void StorePosition() const;
+  // The first place: the lower right corner of the home window's screen (the primary screen
+  // without one), the frame inside it.
+  void PlaceAtHomeCorner();
   // The position is worth storing: it came from the ini file or the window has been shown.
   bool positionKnown = false;
 };

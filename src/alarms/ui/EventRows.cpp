@@ -1,6 +1,7 @@
 #include "EventRows.h"
 
 #include <QColor>
+#include <QRegularExpression>
 
 namespace tarvindo {
 
@@ -58,6 +59,14 @@ TRowStyle TEventRowsModel::RowStyle(int row) const {
                                          Stored(*r, QStringLiteral("Acknowledge")));
 }
 
+QVariant TEventRowsModel::ShownLines(const QVariant &value, bool oneLine) {
+  if (value.typeId() != QMetaType::QString)
+    return value;
+  // The texts of several alarms are joined by CR LF.
+  const QStringList lines = value.toString().split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+  return lines.join(oneLine ? QStringLiteral(" | ") : QStringLiteral("\n"));
+}
+
 QVariant TEventRowsModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid())
     return QVariant();
@@ -80,12 +89,21 @@ QVariant TEventRowsModel::data(const QModelIndex &index, int role) const {
   case Qt::CheckStateRole: {
     const int f = FieldOfColumn(index.column());
     const bool yesNo = f >= 0 && DataSet()->TableDef().fields[f].type == TFieldType::Boolean;
-    if (!yesNo)
-      return role == Qt::DisplayRole ? TDataSetModel::data(index, role) : QVariant();
+    if (!yesNo) {
+      if (role != Qt::DisplayRole)
+        return QVariant();
+      // A row is one line high: a text of several lines shows them side by side.
+      return ShownLines(TDataSetModel::data(index, role), true);
+    }
     if (role == Qt::DisplayRole)
       return QVariant();
     const QVariant v = TDataSetModel::data(index, Qt::EditRole);
     return IsTrue(v) ? Qt::Checked : Qt::Unchecked;
+  }
+  case Qt::ToolTipRole: {
+    // A text of several lines, or one the column cuts, is read whole in its tool tip.
+    const QVariant shown = ShownLines(TDataSetModel::data(index, Qt::DisplayRole), false);
+    return shown.typeId() == QMetaType::QString && !shown.toString().isEmpty() ? shown : QVariant();
   }
   default:
     return TDataSetModel::data(index, role);

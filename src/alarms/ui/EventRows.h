@@ -30,6 +30,9 @@ class TEventRowsModel : public TDataSetModel {
   TRowStyle RowStyle(int row) const;
 
  private:
+  // A text value on one line, its lines joined by " | ", or with its lines as the tool tip breaks
+  // them; any other value as it is.
+  static QVariant ShownLines(const QVariant &value, bool oneLine);
   QVariant Stored(const TRecord &r, const QString &field) const;
 
   TGrid grid;

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -56,11 +57,23 @@ TTableDef EventQDef(TDm &dm) {
   return def;
 }
 
-void SetUpGrid(QTableView *view) {
+// A read-only grid of rows whose text column takes the width the others leave, each other column as
+// wide as its content (the rows in sight), so that the time and the text read whole.
+void SetUpGrid(QTableView *view, int textColumn) {
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+  QHeaderView *columns = view->horizontalHeader();
+  columns->setResizeContentsPrecision(0);
+  columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // The sections come with the model, and again with each model the grid gets.
+  const auto stretchText = [columns, textColumn] {
+    if (textColumn < columns->count())
+      columns->setSectionResizeMode(textColumn, QHeaderView::Stretch);
+  };
+  QObject::connect(columns, &QHeaderView::sectionCountChanged, columns, stretchText);
+  stretchText();
 }
 
 QPushButton *Button(QWidget *parent, QLayout *layout, const char *name, const QString &caption) {
@@ -107,7 +120,8 @@ TEventsPage::TEventsPage(TDm &dm, QWidget *parent) : QWidget(parent), dm(dm) {
   alarmLayout->addLayout(alarmBar);
   AlarmGrid = new QTableView(alarmPage);
   AlarmGrid->setObjectName(QStringLiteral("AlarmGrid"));
-  SetUpGrid(AlarmGrid);
+  // ID, Idopont, Message2 (the text), Alarm, Acknowledge, UserId.
+  SetUpGrid(AlarmGrid, 2);
   alarmLayout->addWidget(AlarmGrid, 1);
   EventViewTabPC->addTab(alarmPage, QStringLiteral("Riasztások   "));
 
@@ -140,7 +154,8 @@ TEventsPage::TEventsPage(TDm &dm, QWidget *parent) : QWidget(parent), dm(dm) {
   AlarmsGrid = new TFilterGrid(eventRows, QStringLiteral("Kattints ide a szűréshez"), eventPage);
   AlarmsGrid->setObjectName(QStringLiteral("AlarmsGrid"));
   AlarmsGrid->View->setObjectName(QStringLiteral("AlarmsView"));
-  SetUpGrid(AlarmsGrid->View);
+  // The second column, EventStr, is the text.
+  SetUpGrid(AlarmsGrid->View, 1);
   // EventExpID and ItIsOn.
   AlarmsGrid->View->setColumnHidden(8, true);
   AlarmsGrid->View->setColumnHidden(9, true);
@@ -175,8 +190,28 @@ TEventsPage::TEventsPage(TDm &dm, QWidget *parent) : QWidget(parent), dm(dm) {
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&paint](QPrinter *p) { paint(p); });
     preview.exec();
   };
-  OpenFile = [](const QString &file) {
-    ShellExec(QStringLiteral("open"), file, {}, QFileInfo(file).absolutePath(), SW_SHOWNORMAL);
+  // The desktop's opener ends with an error when no program opens the workbook: the user is told
+  // where the file is, rather than nothing happening.
+  OpenFile = [this](const QString &file) {
+    auto *opener = new QProcess(this);
+    const auto failed = [opener, file] {
+      opener->deleteLater();
+      ShowMessageBox(
+          QStringLiteral("Az Excel fájl elkészült, de nincs program, amely megnyitná. A fájl helye:\r") +
+          QDir::toNativeSeparators(file));
+    };
+    connect(opener, &QProcess::errorOccurred, this, [failed](QProcess::ProcessError error) {
+      if (error == QProcess::FailedToStart)
+        failed();
+    });
+    connect(opener, &QProcess::finished, this, [opener, failed](int code, QProcess::ExitStatus status) {
+      if (status == QProcess::NormalExit && code == 0)
+        opener->deleteLater();
+      else
+        failed();
+    });
+    opener->setWorkingDirectory(QFileInfo(file).absolutePath());
+    opener->start(QStringLiteral("xdg-open"), {file});
   };
 }
 

@@ -1,0 +1,42 @@
+// The main window as the designer's host.
+#pragma once
+
+#include "MainForm.h"
+#include "MapPages.h"
+#include "ScreenDesigner.h"
+
+namespace tarvindo {
+
+class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost {
+ public:
+  explicit TFormDesignerHost(TMainForm &form) : form(form) {}
+  bool TervezoModChecked() const override;
+  void SetTervezoModChecked(bool on) override;
+  QTimer *HandleEventTimer() override;
+  TRaScrollBox *ActivePageBox() override;
+  int ActiveMapID() override;
+  bool TerkepTabShown() const override;
+  bool AlarmWindowShowing() override;
+  void CloseAlarmWindow() override;
+  void ShowAlarmWindow() override;
+  // The redraw of the active page belongs to the page redraw; until it is built the restored
+  // objects show when the page is built next.
+  void RebuildActivePage() override {}
+  QString ProjectFile() override;
+  bool BackupFile(const QString &fileName, QString &backupPath) override;
+  // The map pages' settings page.
+  bool ShowMapForm(TDataSet &maps) override;
+  bool TorzsDelRecord(TDataSet &maps) override;
+  QTabWidget *MapPages() override { return form.MapPages; }
+  QWidget *NewMapPage(QTabWidget *pages) override;
+  QList<QWidget *> PopupWindows() override;
+  void PostEnterDesign() override;
+
+ private:
+  TMainForm &form;
+};
+
+// Builds the page "Térkép" of the settings on 'dm' (none without one), in place of the old one.
+void BuildMapPagesPage(QTabWidget *setPages, QWidget *&page, TDm *dm, IMapPagesHost &host);
+
+} // namespace tarvindo
