@@ -72,8 +72,7 @@ void TEventConditions::Load(TDataSet &eventX) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     before.insert(rows[i].ID, i);
   std::vector<TEventCondition> fresh;
-  storing = true; // walking the table moves its cursor only
-  TFlagGuard walking(storing);
+  TFlagGuard walking(storing); // walking the table moves its cursor only
   for (eventX.First(); !eventX.Eof(); eventX.Next()) {
     TEventCondition c;
     c.ID = eventX.FieldByName("ID").AsInteger();
@@ -123,7 +122,6 @@ void TEventConditions::Store(const TEventCondition &c, std::initializer_list<TEv
   TDataSet *eventX = watched.data();
   if (!eventX || !eventX->Active())
     throw EDatabaseError(QStringLiteral("EventXT nincs megnyitva"));
-  storing = true;
   TFlagGuard posting(storing);
   if (!eventX->Locate(QStringLiteral("ID"), c.ID))
     throw EDatabaseError(QStringLiteral("nincs EventXT sor ezzel az ID-vel: ") + QString::number(c.ID));

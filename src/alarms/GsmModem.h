@@ -148,8 +148,6 @@ class TGsmModem : public IModem {
   int RingCount = 0;
   // The number of the last SMS sender.
   QString LastSmsSender;
-  // The number of the last "+CLIP" line while it counts for the rings of its call; "" when none.
-  QString CallerNumber() const { return caller; }
   // The configured phone number (Szam of Telefon2) that 'number' is; "" when it is none.
   QString ConfiguredNumber(const QString &number);
 

@@ -537,7 +537,7 @@ QWidget *BasePage(const TGalleryMode &mode) {
   return page;
 }
 
-// One page per object kind; each object issue adds its kind here.
+// One page per object kind; each new object kind adds its page here.
 struct TGalleryKind {
   QString Name;
   std::function<QWidget *(const TGalleryMode &)> Build;

@@ -76,9 +76,11 @@ QString RunningInstanceLine() {
 }
 
 QString StationUpLine(const TMainForm &form) {
-  const QString mode = form.SimulatorBtn->isChecked() ? QStringLiteral("szimulátor")
-                       : form.OffLineBtn->isChecked() ? QStringLiteral("off-line")
-                                                      : QStringLiteral("on-line");
+  // The run mode buttons set the mode as they are pressed.
+  const TRunMode runMode = form.Run().RunMode;
+  const QString mode = runMode == rmSimulator ? QStringLiteral("szimulátor")
+                       : runMode == rmOffLine ? QStringLiteral("off-line")
+                                              : QStringLiteral("on-line");
   return QStringLiteral("Az állomás fut (%1 mód). Projekt: %2  Napló: %3  Leállítás: Ctrl+C.")
       .arg(mode, DmVars().DataDir + DmVars().ProjectDbName,
            TErrorChannel::LogFileName(QDateTime::currentDateTime()));
@@ -164,7 +166,7 @@ int main(int argc, char *argv[]) {
       OffLineBecauseIniLost(dm->ProjectCreated(), DmVars().DataDir + DmVars().ProjectDbName);
   if (!offLine.isEmpty()) {
     const auto stayOffLine = [form = mainForm.get(), offLine] {
-      form->OffLineBtn->click();
+      form->PressRunModeButton(rmOffLine);
       WErrorInfo(offLine);
     };
     stayOffLine();

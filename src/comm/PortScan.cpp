@@ -5,6 +5,7 @@
 
 #include "AddressSpace.h"
 #include "ExceptionText.h"
+#include "FlagGuard.h"
 #include "Messages.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
@@ -13,7 +14,6 @@
 #include "raModbusConsts.h"
 #include "raModbusTypes.h"
 
-#include <QScopedValueRollback>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -183,7 +183,7 @@ void TPortForm::MarkNoConnection(bool panels) {
 
 void TPortForm::StartOperation(TPlcForm *) {
   // A row that ends while it starts (a refused address) moves the scan on through the event loop.
-  const QScopedValueRollback starting(stepping, true);
+  const TFlagGuard starting(stepping);
   int interval = DefaultTimeOutMs;
   try {
     TRequest r;
@@ -353,7 +353,7 @@ void TPortForm::wmNextBlock(qintptr, qintptr lParam) {
 }
 
 void TPortForm::NextBlock() {
-  const QScopedValueRollback guard(stepping, true);
+  const TFlagGuard guard(stepping);
   try {
     const int plcId = request.PlcId;
     // From the row that was under way, wherever rows were queued meanwhile.

@@ -190,7 +190,6 @@ void TraFinsTCPClient::ReceiveBytes(QByteArrayView bytes) {
   received_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes
-  receiving_ = true;
   TFlagGuard guard(receiving_);
   while (!received_.isEmpty()) {
     const qsizetype known = std::min<qsizetype>(received_.size(), FinsMagic.size());

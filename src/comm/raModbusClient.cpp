@@ -169,7 +169,6 @@ void TraModBusClient::ReceiveBytes(QByteArrayView bytes) {
   received_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes
-  receiving_ = true;
   TFlagGuard guard(receiving_);
   for (;;) {
     if (const int skipped = framing_->BytesBeforeFrame(received_); skipped > 0)

@@ -47,7 +47,6 @@ void TraPComTCP::ReceiveBytes(QByteArrayView bytes) {
   received_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes
-  receiving_ = true;
   TFlagGuard guard(receiving_);
   while (received_.size() >= 3) {
     if (static_cast<quint8>(received_[2]) == pcmTcpAscii) {

@@ -40,7 +40,6 @@ void TraPCom::ReceiveBytes(QByteArrayView bytes) {
   receive_.append(bytes);
   if (receiving_)
     return; // an event handler of the outer call is running; that call goes on with these bytes
-  receiving_ = true;
   TFlagGuard guard(receiving_);
   while (!receive_.isEmpty()) {
     if (!Outstanding()) {

@@ -79,11 +79,6 @@ class TraPlcClient : public QObject {
   bool WriteCoils(quint16 regNo, quint16 blocks, const QList<bool> &registerData);
   bool WriteRegisters(quint16 regNo, const QList<quint16> &registerData);
 
-  bool ReadCoil(quint16 regNo) { return ReadCoils(regNo, 1); }
-  bool ReadHoldingRegister(quint16 regNo) { return ReadHoldingRegisters(regNo, 1); }
-  bool ReadInputRegister(quint16 regNo) { return ReadInputRegisters(regNo, 1); }
-  bool ReadDWord(quint16 regNo) { return ReadHoldingRegisters(regNo, 2); }
-  bool ReadSingle(quint16 regNo) { return ReadHoldingRegisters(regNo, 2); }
   bool ReadDouble(quint16 regNo) { return ReadHoldingRegisters(regNo, 4); }
   bool ReadString(quint16 regNo, quint16 length);
   // High 16 bits first.

@@ -21,16 +21,6 @@ class IBackupRepair {
   virtual QString TakeRepairReport() { return QString(); }
 };
 
-// Until backup and repair are built: no repair ever asks for a restart and no copy is made.
-class TBackupRepairStandIn : public IBackupRepair {
- public:
-  bool RepairRestartPending() override { return false; }
-  bool BackupFile(const QString &, QString &backupPath) override {
-    backupPath.clear();
-    return false;
-  }
-};
-
 // Copies 'fileName' to the folder "BACKUP" beside it (created with its parents when missing), as
 // the name without its extension, the first number from 1 without a file, and the extension:
 // Kazan.db becomes BACKUP/Kazan1.db, then BACKUP/Kazan2.db. 'backupPath' holds the copy's path

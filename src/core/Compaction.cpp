@@ -227,7 +227,6 @@ const QString kQuitting = QStringLiteral("A tömörítés megszakadt: a program 
 void TDataCompaction::CompactDat() {
   if (running)
     return;
-  running = true;
   TFlagGuard runningGuard(running);
   const TDmVars &v = DmVars();
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
@@ -248,7 +247,6 @@ void TDataCompaction::CompactDat() {
   const QDateTime limit(today.addMonths(-v.MonthsAfterCompact), QTime(0, 0));
   // Named after the computer: a work file is never another station's.
   const QString work = CompactWorkFile(PcName());
-  context.Run.HistorySavingPaused = true;
   TFlagGuard pause(context.Run.HistorySavingPaused);
   QString tableInHand;
   try {

@@ -39,7 +39,6 @@ class TDataStoreLink : public QObject {
   void Locked(const QString &why);
   // A write of the data store was committed: ends a lock episode, which is logged.
   void Written();
-  bool IsLocked() const { return locked; }
 
   // One attempt to open the connection: the reopen timer's step. Tests call it rather than wait.
   void OnReopenTimer();

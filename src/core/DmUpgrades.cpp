@@ -395,21 +395,6 @@ void CreateHistoryTables(TDm &dm, const TStartUpHooks &hooks) {
     data.CommitTrans();
 }
 
-namespace {
-
-// Posts the row being edited; a post that fails is cancelled, so that the table is left browsable
-// (the next move would post it again and fail again), and the failure goes on to the caller.
-void PostOrCancel(TDataSet &table) {
-  try {
-    table.Post();
-  } catch (...) {
-    table.Cancel();
-    throw;
-  }
-}
-
-} // namespace
-
 void FixColorSchemaCount(TDm &dm) {
   TSqlTable &t = dm.Table(QStringLiteral("ColorSchemaT"));
   t.First();

@@ -125,7 +125,6 @@ void TErrorChannel::ShowMessage(const QString &message) {
     std::fprintf(stderr, "%s\n", qPrintable(QString(message).replace(u'\r', u'\n')));
     return;
   }
-  boxOpen_ = true;
   TFlagGuard reset(boxOpen_);
   if (messageBox_)
     messageBox_(message);

@@ -82,15 +82,6 @@ class TAbra : public QWidget {
   void SetNoFrame(bool value);
   int FrameWidth() const { return FFrameWidth; }
   void SetFrameWidth(int value);
-  // Kept for the object kinds that use them; no behaviour here.
-  int MinColor() const { return FMinColor; }
-  void SetMinColor(int value) { FMinColor = value; }
-  int MaxColor() const { return FMaxColor; }
-  void SetMaxColor(int value) { FMaxColor = value; }
-  int Min() const { return FMin; }
-  void SetMin(int value) { FMin = value; }
-  int Max() const { return FMax; }
-  void SetMax(int value) { FMax = value; }
 
   // Called by DoChange with the object.
   std::function<void(TAbra *sender)> OnChange;
@@ -221,10 +212,6 @@ class TAbra : public QWidget {
   int FRotation = 0;
   bool FActive = false;
   QString ASzam;
-  int FMinColor = 0;
-  int FMaxColor = 0;
-  int FMin = 0;
-  int FMax = 0;
 
   // BackGround with its transparent colour cleared, and the blink highlight, each kept while
   // BackGround (its cache key) and the colour stay.

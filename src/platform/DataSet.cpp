@@ -1005,4 +1005,13 @@ void TDataSet::MoveToVisibleRow(int row) {
   AfterScrollNotify();
 }
 
+void PostOrCancel(TDataSet &table) {
+  try {
+    table.Post();
+  } catch (...) {
+    table.Cancel();
+    throw;
+  }
+}
+
 } // namespace tarvindo

@@ -388,4 +388,8 @@ class TDataSet : public QObject {
   QVector<int> locateFields_;
 };
 
+// Posts the row being edited; a post that fails is cancelled, so that the table is left browsable
+// (the next move would post it again and fail again), and the failure goes on to the caller.
+void PostOrCancel(TDataSet &table);
+
 } // namespace tarvindo

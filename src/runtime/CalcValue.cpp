@@ -755,7 +755,6 @@ template <typename Evaluate, typename Report> double Exclusive(bool &busy, Evalu
     report();
     return 0;
   }
-  busy = true;
   TFlagGuard busyGuard(busy);
   return evaluate();
 }

@@ -32,15 +32,6 @@ class IPlcList {
   virtual bool PlcError(int index) const = 0;
 };
 
-// A PLC list held in memory; stands for the list of PLC objects until the ports own it.
-class TPlcListStandIn : public IPlcList {
- public:
-  std::vector<IVarsHost::TPlcObject> Plcs;
-  int PlcCount() const override { return int(Plcs.size()); }
-  QString PlcName(int index) const override { return Plcs[std::size_t(index)].Name; }
-  bool PlcError(int index) const override { return Plcs[std::size_t(index)].PlcError; }
-};
-
 // What evaluation needs of the main window.
 class ICalcHost {
  public:

@@ -145,15 +145,7 @@ void THistory::CheckSavingRole() {
 }
 
 bool THistory::ThisPcSaves() const {
-  try {
-    TDm *dm = context.Data ? context.Data->Dm() : nullptr;
-    if (!dm)
-      return false;
-    TDataSet &pc = dm->DataSet(QStringLiteral("SetByPCT"));
-    return pc.Active() && !pc.IsEmpty() && pc.FieldByName("SaveData").AsBoolean();
-  } catch (...) {
-    return false;
-  }
+  return ThisPcSavesData(context.Data);
 }
 
 // --- One pass ----------------------------------------------------------------------------------

@@ -19,19 +19,6 @@
 
 namespace tarvindo {
 
-namespace {
-
-// This computer saves history: its SetByPC row, the only one the table shows, has SaveData.
-bool SavingPc(TRuntimeContext &context) {
-  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
-  if (!dm || !dm->HasDataSet(QStringLiteral("SetByPCT")))
-    return false;
-  TDataSet &pc = dm->DataSet(QStringLiteral("SetByPCT"));
-  return pc.Active() && !pc.IsEmpty() && pc.FieldByName("SaveData").AsBoolean();
-}
-
-} // namespace
-
 void ReloadScheduleCopy(TRuntimeContext &context, const QString &copy, const QString &source) {
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
   if (!dm)
@@ -149,7 +136,7 @@ void TPeriodicDuties::Hourly(const QDateTime &now, bool havePlcs, qint64 rebootH
   // the file under them while it writes. A data store being opened again is checked at a later hour.
   const TDmVars &v = DmVars();
   if (!v.SqlServerMode && (!lastCompactionCheck.isValid() || now.date() > lastCompactionCheck) &&
-      SavingPc(context) && DataStoreUsable(context)) {
+      ThisPcSavesData(context.Data) && DataStoreUsable(context)) {
     lastCompactionCheck = now.date();
     const QString file = v.DataDir + v.DataDbName;
     if (QFileInfo::exists(file) && FileSizeOf(file) > v.MaxDataSize)

@@ -84,7 +84,6 @@ class TRuntimeEngine : public IRuntimeEngine {
     duties.SetClock(clock);
   }
   THistory &History() { return history; }
-  TRecordStacks &Stacks() { return stacks; }
   TSchedules &Schedules() { return schedules; }
   TPeriodicDuties &Duties() { return duties; }
 

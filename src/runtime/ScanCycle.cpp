@@ -8,6 +8,7 @@
 #include "Rounding.h"
 #include "RuntimeEngine.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <climits>
@@ -99,7 +100,6 @@ void TScanCycle::Timer1Timer() {
     timerBusy = false;
     return;
   }
-  timerBusy = true;
   TFlagGuard busy(timerBusy);
   try {
     const QDateTime now = Now();
@@ -130,7 +130,6 @@ void TScanCycle::WMStartScan() {
     StartPorts();
     return;
   }
-  startingScan = true;
   TFlagGuard starting(startingScan);
   if (run.PlcListBad) {
     try {
@@ -177,7 +176,8 @@ void TScanCycle::StartPorts() {
 }
 
 void TScanCycle::WMScanDone(qintptr wParam) {
-  TFlagGuard pending(forcedScanDonePending);
+  // However this handler ends, no forced scan-done is pending any more.
+  const auto noLongerPending = qScopeGuard([this] { forcedScanDonePending = false; });
   if (wParam != 1) {
     for (TScanPort *port : PortList())
       if (port->State() != plc_Done)
@@ -213,7 +213,6 @@ void TScanCycle::HandleAlarms() {
     Report(QStringLiteral("HandleAlarms overrun!"));
     return;
   }
-  inHandleAlarms = true;
   TFlagGuard running(inHandleAlarms);
   if (!host.HandleAlarms())
     return;

@@ -20,14 +20,6 @@ namespace tarvindo {
 
 namespace {
 
-// This computer records history (its SetByPC row, the only one the table shows, has SaveData).
-bool IsSavingPc(TDm &dm) {
-  if (!dm.HasDataSet(QStringLiteral("SetByPCT")))
-    return false;
-  TDataSet &pc = dm.DataSet(QStringLiteral("SetByPCT"));
-  return pc.Active() && !pc.IsEmpty() && pc.FieldByName("SaveData").AsBoolean();
-}
-
 // Switches the display updates of the trend min/max table off while a pass writes into it, and
 // puts them and its position back afterwards.
 class TMinMaxUpdate {
@@ -169,7 +161,7 @@ void TValuesNow::SetValuesNowT() {
           if (!(TVarValue(calculated) == v->Value)) {
             setRowValue(calculated);
             if (!savingPc)
-              savingPc = IsSavingPc(*dm);
+              savingPc = ThisPcSavesData(context.Data);
             if (v->WriteToPlc && *savingPc) {
               // The variable takes the value before the write is queued, even when the write
               // then fails, so an unchanged result is not sent again in the next cycle.

@@ -250,4 +250,15 @@ void TScreens::InsertChildControls() {
   InsertRows(*rows, mapId, box, false);
 }
 
+// The scroll handlers of a page's container, set where the page is built.
+void TScreens::RaScrollBox1VScrollEnd(TRaScrollBox *) {
+  if (context.Runtime.Run.DesignerMode)
+    host.SetMaxDim();
+}
+
+void TScreens::RaScrollBox1HScrollEnd(TRaScrollBox *) {
+  if (context.Runtime.Run.DesignerMode)
+    host.SetMaxDim();
+}
+
 } // namespace tarvindo

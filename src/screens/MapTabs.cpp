@@ -177,14 +177,4 @@ void TScreens::MapPagesCurrentChanged(int index) {
   cxMapPagesChange();
 }
 
-void TScreens::RaScrollBox1VScrollEnd(TRaScrollBox *) {
-  if (context.Runtime.Run.DesignerMode)
-    host.SetMaxDim();
-}
-
-void TScreens::RaScrollBox1HScrollEnd(TRaScrollBox *) {
-  if (context.Runtime.Run.DesignerMode)
-    host.SetMaxDim();
-}
-
 } // namespace tarvindo

@@ -33,7 +33,6 @@ class TPageControl : public QTabWidget {
  public:
   explicit TPageControl(QWidget *parent = nullptr);
 
-  TPageTabBar *PageTabBar() const { return bar_; }
   // The tab placement by the row's Alignment: 0 top, 1 top turned, 2 bottom, 3 bottom turned,
   // 4 left, 5 left turned, 6 right, 7 right turned; any other value is 0. At the left and the
   // right the texts read across unless turned.

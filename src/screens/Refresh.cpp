@@ -46,7 +46,6 @@ void TScreens::makeTrendControls() {
 void TScreens::TerkepFrissites() {
   if (inTerkepFrissites_)
     return;
-  inTerkepFrissites_ = true;
   TFlagGuard guard(inTerkepFrissites_);
   try {
     if (!RefreshMainPage() || !RefreshTrendCharts())

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DataSetModel.h"
+#include "DialogButtons.h"
 #include "HelpServices.h"
 
 #include <QHBoxLayout>
@@ -34,17 +35,7 @@ TColorSchemaForm::TColorSchemaForm(TDataSet &schemas, QWidget *parent) : QDialog
               model->SelectRow(current.row());
           });
   layout->addWidget(Grid, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto *ok = new QPushButton(QStringLiteral("OKÉ"), this);
-  ok->setObjectName(QStringLiteral("OkBtn"));
-  auto *cancel = new QPushButton(QStringLiteral("Mégse"), this);
-  cancel->setObjectName(QStringLiteral("CancelBtn"));
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  layout->addLayout(OkCancelRow(NewOkCancelButtons(this, QStringLiteral("OKÉ"))));
   resize(320, 300);
 }
 

@@ -1,4 +1,5 @@
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "Application.h"
 #include "CloseForm.h"
@@ -22,9 +23,7 @@
 #include "ProgramDir.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
-#include "StackPage.h"
 #include "StartUp.h"
-#include "ValuesNowView.h"
 #include "Wait.h"
 #include "WindowTools.h"
 
@@ -66,17 +65,6 @@ namespace {
 
 bool Editing(const TDataSet *ds) {
   return ds && (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert);
-}
-
-// Posts the row being edited; one that cannot be stored is cancelled, so that the settings stay
-// browsable for the rest of the run, and the failure goes on to the caller.
-void PostOrCancel(TDataSet &table) {
-  try {
-    table.Post();
-  } catch (...) {
-    table.Cancel();
-    throw;
-  }
 }
 
 // The switches that choose the run mode on the command line, in the order they are checked: the
@@ -193,16 +181,17 @@ QString ExtraVarNameLiterals() {
 // --- FormCreate ----------------------------------------------------------------------------------
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent), context{{run, ErrorChannel(), this, nullptr}, Vars, calcValue} {
+    : QMainWindow(parent), context{{run, ErrorChannel(), this, nullptr}, Vars, calcValue},
+      hosts(std::make_unique<THosts>(*this)) {
   setObjectName(QStringLiteral("MainForm"));
   Arguments = QCoreApplication::arguments().mid(1);
   resize(1024, 700);
   ComposeSubsystems();
   scanCycle = new TScanCycle(*this, context, *runtimeEngine, this);
   SetUpCalc(Calc);
-  calcValue.SetHost(&calcHost);
-  calcValue.SetPlcList(&plcListView);
-  Vars.SetHost(&varsHost);
+  calcValue.SetHost(&hosts->calcHost);
+  calcValue.SetPlcList(&hosts->plcListView);
+  Vars.SetHost(&hosts->varsHost);
   commWindows = std::make_unique<TCommWindows>();
   commWindows->ShowPortWindows = [this] {
     std::vector<TPortForm *> shown;
@@ -216,8 +205,9 @@ TMainForm::TMainForm(QWidget *parent)
   // The PLC window's settings open the editor as "Módosít" of the PLC tab does.
   commWindows->EditPlc = [this](int plcId) {
     TDataSet *plc = context.Data ? context.Data->PlcT() : nullptr;
-    if (PlcTabPage && plc && plc->Active() && plc->Locate(QStringLiteral("ID"), plcId))
-      PlcTabPage->ModPlcBtnClick();
+    TPlcTab *tab = commPages ? commPages->PlcTabPage() : nullptr;
+    if (tab && plc && plc->Active() && plc->Locate(QStringLiteral("ID"), plcId))
+      tab->ModPlcBtnClick();
   };
   commWindows->Help = [this](const QString &keyword) { shellServices->HH(keyword); };
   scanCycle->SetExceptionHandler(
@@ -423,7 +413,7 @@ void TMainForm::BuildWidgets() {
   SetPages = new QTabWidget(SettingsTab);
   SetPages->setObjectName(QStringLiteral("SetPages"));
   QWidget *general = NewPage(SetPages, "GeneralSetPage", QStringLiteral("Általános"));
-  BuildPhoneBoxes(NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon")));
+  NewPage(SetPages, "PhoneSetPage", QStringLiteral("Telefon"));
   // The events page: its parts add themselves to its layout, from the top.
   QWidget *eventPage = NewPage(SetPages, "EventSetPage", QStringLiteral("Események"));
   new QVBoxLayout(eventPage);
@@ -467,6 +457,9 @@ void TMainForm::BuildWidgets() {
   layout->addWidget(ErrorPanel);
   layout->addLayout(toolBar);
   layout->addWidget(BuildAlarmWidgets(central), 1);
+  alarmPages = std::make_unique<TAlarmPages>(*Pages, *AlarmTab, *SetPages, hosts->alarmPagesHost);
+  commPages = std::make_unique<TCommPages>(*PLCTab, *SimulatorTab, hosts->plcTabHost);
+  runtimePages = std::make_unique<TRuntimePages>(*AktualTab, *VeremTab);
   setCentralWidget(central);
 
   QMenu *dbMenu = menuBar()->addMenu(QStringLiteral("Adatbázis"));
@@ -526,6 +519,7 @@ void TMainForm::BuildWidgets() {
   statusBar()->addPermanentWidget(PcRebootHourLabel);
 
   InfoTimer = new QTimer(this);
+  InfoTimer->setObjectName(QStringLiteral("InfoTimer"));
   InfoTimer->setInterval(7000);
   connect(InfoTimer, &QTimer::timeout, this, &TMainForm::InfoTimerTimer);
   GrafikonStartTimer = new QTimer(this);
@@ -538,34 +532,13 @@ void TMainForm::SetData(IDmData *d) {
 }
 
 void TMainForm::BuildDataPages(TDm *dm) {
-  delete PlcTabPage;
-  PlcTabPage = nullptr;
-  PlcView = nullptr;
   // The builder shows the tables of the data module it was made with.
-  delete expressionForm;
-  expressionForm = nullptr;
-  delete SimulatorPage;
-  SimulatorPage = nullptr;
-  delete StackPage;
-  StackPage = nullptr;
-  delete ValuesNowView;
-  ValuesNowView = nullptr;
-  BuildAlarmPages(dm);
-  BuildEventsPage(dm);
-  BuildMonitorPage(dm);
-  BuildEmailPage(dm);
+  expressionForm.reset();
+  alarmPages->Rebuild(dm);
+  KeywordEmailPage();
   BuildMapPagesPage(SetPages, MapPagesPage, dm, *designerHost);
-  if (!dm)
-    return;
-  ValuesNowView = new TValuesNowView(&dm->DataSet(QStringLiteral("ValuesNowT")), AktualTab);
-  AktualTab->layout()->addWidget(ValuesNowView);
-  PlcTabPage = new TPlcTab(*dm, plcTabHost, serialPorts, PLCTab);
-  PLCTab->layout()->addWidget(PlcTabPage);
-  PlcView = PlcTabPage->PlcView;
-  SimulatorPage = new TSimulatorPage(*dm, SimulatorTab);
-  SimulatorTab->layout()->addWidget(SimulatorPage);
-  StackPage = new TStackPage(*dm, *recordEditor, VeremTab);
-  VeremTab->layout()->addWidget(StackPage);
+  commPages->Rebuild(dm);
+  runtimePages->Rebuild(dm, *recordEditor);
 }
 
 void TMainForm::StatusInfoSizeing() {
@@ -577,12 +550,14 @@ void TMainForm::StatusInfoSizeing() {
   }
   while (StatusInfo.size() < wanted) {
     auto *panel = new QLabel(this);
-    panel->setObjectName(QStringLiteral("StatusInfo%1").arg(StatusInfo.size() - 1));
     panel->setFrameShape(QFrame::Panel);
     statusBar()->insertWidget(int(StatusInfo.size()) - 1, panel);
     StatusInfo.insert(StatusInfo.size() - 1, panel);
   }
   const std::vector<TPlcForm *> &plcs = plcPorts->PlcList();
+  // Each PLC's panel is named by its place: "StatusInfo0" is the first PLC's.
+  for (std::size_t i = 0; i < plcs.size(); ++i)
+    StatusInfo[int(i)]->setObjectName(QStringLiteral("StatusInfo%1").arg(i));
   for (std::size_t i = 0; i < plcs.size(); ++i)
     StatusInfo[int(i)]->setText(plcs[i]->DmPlcT.Active() && !plcs[i]->DmPlcT.IsEmpty()
                                     ? plcs[i]->DmPlcT.FieldByName("Name").AsString()
@@ -598,6 +573,10 @@ void TMainForm::PaintPlcPanels() {
     StatusInfo[int(i)]->setPalette(pal);
   }
   statusBar()->repaint();
+}
+
+void TMainForm::PressRunModeButton(TRunMode mode) {
+  (mode == rmOffLine ? OffLineBtn : mode == rmSimulator ? SimulatorBtn : OnLineBtn)->click();
 }
 
 void TMainForm::Szimultor2Click() {
@@ -797,12 +776,12 @@ void TMainForm::FirstActivation() {
   run.OldMin = QTime::currentTime().minute();
   SetPages->setCurrentIndex(0);
   LogoBoxSetInf(QStringLiteral("GSM soros port nyitás"), 4);
-  RestorePhoneBoxes();
+  alarmPages->RestorePhoneBoxes();
   // From here each step that reads the project or a subsystem is guarded on its own: one that
   // fails (a read-only project, a damaged table) is reported with its text and the rest of the
   // start-up runs, up to the scan.
   GuardedStep(QStringLiteral("Hiba a GSM modem indításakor. "), [&] {
-    if (haveSettings && (Telefonalhat->isChecked() || SMStKuldhet->isChecked()) &&
+    if (haveSettings && (alarmPages->Telefonalhat().isChecked() || alarmPages->SMStKuldhet().isChecked()) &&
         settings->FieldByName("GsmModem").AsBoolean())
       alarms->StartModem();
   });
@@ -824,7 +803,7 @@ void TMainForm::FirstActivation() {
   run.TelefonSzabad = 1;
   // From now on identifiers may hold points and accented letters.
   Calc.SetVarNameLiterals(Calc.VarNameLiterals() + ExtraVarNameLiterals());
-  ConnectPhoneBoxes();
+  alarmPages->ConnectPhoneBoxes();
   Pages->setEnabled(false);
   LogoBoxSetInf(QStringLiteral("Térkép elemek betöltése..."), 3);
   if (haveSettings)

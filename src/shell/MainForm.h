@@ -5,12 +5,14 @@
 // keep the widgets, the life cycle and the close steps; MainFormRoot.cpp the composition.
 #pragma once
 
+#include "AlarmPages.h"
 #include "Alarms.h"
 #include "ArtFormula.h"
 #include "BackupRepair.h"
 #include "CalcValue.h"
 #include "ChartHandlers.h"
 #include "CommContext.h"
+#include "CommPages.h"
 #include "Compaction.h"
 #include "DataMonitor.h"
 #include "DbMenuCommands.h"
@@ -29,6 +31,7 @@
 #include "RunState.h"
 #include "RuntimeContext.h"
 #include "RuntimeEngine.h"
+#include "RuntimePages.h"
 #include "SavedVarChooser.h"
 #include "ScanCycle.h"
 #include "Screens.h"
@@ -63,27 +66,13 @@ class QToolButton;
 
 namespace tarvindo {
 
-class TAlarmSoundSettings;
 class TdkTreeBox;
 class TAlarmForm;
 class TAlarmList;
 class TCommWindows;
-class TEventsPage;
 class TDm;
-class TEventSettings;
 class TfrmMemMon;
-class TGsmPage;
 class TLogoBox;
-class TMonitorPage;
-class TEmailPage;
-class TNyugtazasFeltetel;
-class TPlcView;
-class TSimulatorPage;
-class TSpeechSettings;
-class TStackPage;
-class TTelefonTab;
-class TCallPages;
-class TValuesNowView;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -111,8 +100,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   // target of posted messages, the data module's tables, the variables and their evaluation.
   TRuntimeContext &Context() { return context; }
   TRunState &Run() { return run; }
+  const TRunState &Run() const { return run; }
+  // As if the operator pressed the button of 'mode'.
+  void PressRunModeButton(TRunMode mode);
   // What a port reads of the main form, answered from the run state and the status bar.
-  IPortHost &PortHost() { return portHost; }
+  IPortHost &PortHost();
   // Each subsystem starts as its stand-in; Attach puts another implementation in its place.
   void Attach(std::unique_ptr<IBackupRepair> subsystem);
   void Attach(std::unique_ptr<IPlcPorts> subsystem);
@@ -132,6 +124,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Throws the failures of the data store, the folder and the file.
   QString SaveMonitorCSV();
   IPlcPorts &PlcPorts() { return *plcPorts; }
+  // The subsystems' pages in the window's tabs, each built over the data module attached.
+  TAlarmPages &AlarmPages() { return *alarmPages; }
+  TCommPages &CommPages() { return *commPages; }
+  TRuntimePages &RuntimePages() { return *runtimePages; }
   // MakeEmail and QueryUnsentMails.
   IMailQueue &MailQueue() { return *mailQueue; }
   // TorzsNewRecord, TorzsModRecord and TorzsDelRecord.
@@ -142,11 +138,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Throws when it cannot be written.
   void ScreenShotActiveWindow(const QString &fileName);
   // The pages the mails' screenshots show.
-  IEmailPages &EmailPages() { return emailPages; }
-  // The page "Email" of the settings, while a data module is attached.
-  TEmailPage *EmailPage = nullptr;
-  // The page "Térkép" of the settings (the map pages), while a data module is attached.
-  QWidget *MapPagesPage = nullptr;
+  IEmailPages &EmailPages();
 
   // --- Life cycle ------------------------------------------------------------------------------
   void FormActivate();
@@ -170,8 +162,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   // "Mentés más néven" and "Táblázat import" of the database menu.
   void SaveAsDbClick();
   void blzatimport1Click();
-  // The dialogs of the two (tests replace them).
-  TDbMenuUi &DbMenuUi() { return dbMenuUi; }
   // Ends the start-up splash box.
   void CloseLogoBox();
   // 1 when today is a rest day of the station's holiday calendar ("HoliDays.txt"), else 0.
@@ -263,15 +253,15 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The expression builder on the text of the field 'fieldName' of 'dataSet' (made at its first
   // use and kept); nothing without a data module.
   void EditFieldExpression(TDataSet &dataSet, const QString &fieldName, bool onlyOne);
-  TExpressionForm *ExpressionForm() const { return expressionForm; }
+  TExpressionForm *ExpressionForm() const { return expressionForm.get(); }
   // What the expression editors check their text with (ShowExpressionCheck).
-  IExpressionCheck &ExpressionCheck() { return expressionHost; }
+  IExpressionCheck &ExpressionCheck();
   // Change handler of an expression editor: its text turns red while the expression fails.
   void CalcValueChange(QObject *sender);
 
   // --- Property dialogs of the map objects ------------------------------------------------------
   // What the property dialogs ask of the station.
-  IPropertyDialogHost &PropertyDialogHost() { return propertyDialogHost; }
+  IPropertyDialogHost &PropertyDialogHost();
   // Copies Width and Height of the newest Controls row of 'controlType' (and of 'displayContent'
   // when not empty) into the current row of ControlsT; false when there is none or the query
   // fails.
@@ -286,9 +276,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   TCommWindows &CommWindows() { return *commWindows; }
 
   // --- The logged-in user ---------------------------------------------------------------------
-  // On the error panel: the logged-in user's name, "Itt lépj be!" when nobody is logged in; a
-  // click opens the login.
-  QLabel *UserNameLabel = nullptr;
   // Leaves designer mode, then the login dialog "Belépés", modally; the rights are applied anew.
   void UserNameLabelClick();
   // The label shows who is logged in now.
@@ -320,7 +307,26 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TSqlQuery> TrendControlsT;
   TPopupMapList PopupMaps;
 
-  // --- Widgets ---------------------------------------------------------------------------------
+  // The chart page of a map button: Pages shows GrafikonTab, and every tab of GrafikonPages named
+  // as the chart 'grafikonId' is selected in turn (the last one stays); an unknown chart selects
+  // no tab.
+  void ShowGrafikon(int grafikonId);
+
+ signals:
+  // The first activation has completed the start-up: the scan cycle runs.
+  void StartUpCompleted();
+
+ protected:
+  void changeEvent(QEvent *e) override;
+  void closeEvent(QCloseEvent *e) override;
+  void customEvent(QEvent *e) override;
+  bool eventFilter(QObject *watched, QEvent *e) override;
+
+ private:
+  // --- Widgets: the window's own, reached by tests through their object names ------------------
+  // On the error panel: the logged-in user's name, "Itt lépj be!" when nobody is logged in; a
+  // click opens the login.
+  QLabel *UserNameLabel = nullptr;
   QFrame *ErrorPanel;
   TErrorLine *ErrorInfo;
   QTimer *InfoTimer;
@@ -337,17 +343,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *GrafikonTab;
   QWidget *SettingsTab;
   QWidget *AktualTab;
-  TValuesNowView *ValuesNowView = nullptr; // while a data module is attached
   QWidget *SimulatorTab;
-  TSimulatorPage *SimulatorPage = nullptr; // while a data module is attached
   QWidget *PLCTab;
-  TPlcTab *PlcTabPage = nullptr; // while a data module is attached
-  TPlcView *PlcView = nullptr;   // the grid of PlcTabPage
-  QWidget *ModemTab;             // "Gsm"
-  TGsmPage *GsmPage = nullptr;   // while a data module is attached
+  QWidget *ModemTab; // "Gsm"
   QWidget *VeremTab;
-  TStackPage *StackPage = nullptr; // while a data module is attached
-  QAction *Szimultor2;             // in the main menu and in PopupMenu1
+  QAction *Szimultor2; // in the main menu and in PopupMenu1
   QMenu *PopupMenu1;
   QTabWidget *NevjegyPages;
   QTabWidget *MapPages;
@@ -382,46 +382,16 @@ class TMainForm : public QMainWindow, public IScanHost {
   QToolButton *SimulatorBtn;
   QButtonGroup *RunModeGroup;
   QToolButton *HVACImportBtn;
-  QCheckBox *Telefonalhat; // "Telefon hívás engedélyezve", on the phone page
-  QCheckBox *SMStKuldhet;  // "SMS küldés engedélyezve", on the phone page
   QDoubleSpinBox *ScanTimeSpin;
-  // The acknowledgement condition on the general settings page, while a data module is attached.
-  TNyugtazasFeltetel *NyugtazasFeltetel = nullptr;
-  // The alarm sounds on the events settings page, while a data module is attached.
-  TAlarmSoundSettings *AlarmSoundSettings = nullptr;
-  // The pages "Telefon" and "Események" of the settings, while a data module is attached.
-  TTelefonTab *TelefonTab = nullptr;
-  // The speech settings on the phone page, below the boxes that enable calls and SMS.
-  TSpeechSettings *SpeechSettings = nullptr;
-  // The call queue and the outgoing calls, below the phone tables.
-  TCallPages *CallPages = nullptr;
-  TEventSettings *EventSettings = nullptr;
-  // The page "Események" and its grids (while a data module is attached).
+  // The page "Események", which the alarm subsystem's pages fill.
   QWidget *AlarmTab = nullptr;
-  TEventsPage *EventsPage = nullptr;
-  // The page "Adat monitor" of the settings, while a data module is attached.
-  TMonitorPage *MonitorPage = nullptr;
+  // The page "Térkép" of the settings (the map pages), while a data module is attached.
+  QWidget *MapPagesPage = nullptr;
   // The left panel beside Pages with the alarm list and the event list.
   QWidget *MapsTreePanel = nullptr;
   TAlarmList *AlarmsMemo = nullptr;
   TAlarmList *EventsMemo = nullptr;
 
-  // The chart page of a map button: Pages shows GrafikonTab, and every tab of GrafikonPages named
-  // as the chart 'grafikonId' is selected in turn (the last one stays); an unknown chart selects
-  // no tab.
-  void ShowGrafikon(int grafikonId);
-
- signals:
-  // The first activation has completed the start-up: the scan cycle runs.
-  void StartUpCompleted();
-
- protected:
-  void changeEvent(QEvent *e) override;
-  void closeEvent(QCloseEvent *e) override;
-  void customEvent(QEvent *e) override;
-  bool eventFilter(QObject *watched, QEvent *e) override;
-
- private:
   void ComposeSubsystems();
   void BuildWidgets();
   void ShowErrorLine(const QString &text);
@@ -443,285 +413,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   // the map pages.
   void BuildMapTrees();
 
-  // What the system variables read of the station.
-  class TFormCalcHost : public ICalcHost {
-   public:
-    explicit TFormCalcHost(TMainForm &form) : form(form) {}
-    quint16 JelzoW() const override;
-    int UnSentMails() const override;
-    bool DesignerMode() const override;
-    bool MapTabShown() const override;
-    void WErrorInfo(const QString &text) override;
-
-   private:
-    TMainForm &form;
-  };
-
-  // What a port reads of the station.
-  class TFormPortHost : public IPortHost {
-   public:
-    explicit TFormPortHost(TMainForm &form) : form(form) {}
-    bool OnLine() const override;
-    bool SimulatorMode() const override;
-    quint16 JelzoW() const override;
-    bool TodayIsHoliday() const override;
-    bool DesignerMode() const override;
-    int StatusPanelCount() const override;
-    void SetStatusText(int index, const QString &text) override;
-    void RepaintStatusBar() override;
-    QObject *ScanDoneTarget() override;
-    void WErrorInfo(const QString &text) override;
-
-   private:
-    TMainForm &form;
-  };
-
-  // What the variables read of the station: the PLC rows and objects, the evaluation.
-  class TFormVarsHost : public IVarsHost {
-   public:
-    explicit TFormVarsHost(TMainForm &form) : form(form) {}
-    TPlcRow PlcRow(int plcId) override;
-    std::vector<TPlcObject> PlcObjects() override;
-    double CalcValueOf(const QString &oName, const QString &vName, const QString &s,
-                       QString &unknown) override;
-    QStringList GetVarListFromExp(const QString &exp) override;
-    void WriteVarToPlc(TVar &v, double newValue) override;
-
-   private:
-    TMainForm &form;
-  };
-
-  // What the runtime engine asks of the station: which page is shown for the decoding; the saving
-  // label and the chooser of the saving computer for the history; the pages and the mail queue for
-  // the e-mail schedules; the labels, windows and services of the screens and the shell that the
-  // periodic duties reach.
-  class TFormRuntimeHost : public IRuntimeHost,
-                           public IHistoryHost,
-                           public IScheduleHost,
-                           public IDutiesHost {
-   public:
-    explicit TFormRuntimeHost(TMainForm &form) : form(form) {}
-    bool AktualTabShown() const override;
-    bool GrafikonTabShown() const override;
-    void ShowSaveAdatLabel(bool visible) override;
-    bool TerkepTabShown() const override;
-    void ChooseSavingPc() override;
-    TPageIndexes PageIndexes() override;
-    void SetPageIndexes(const TPageIndexes &indexes) override;
-    void SetPagesEnabled(bool enabled) override;
-    IMailQueue &MailQueue() override;
-    void RefresClocks() override;
-    void NudgeMouse(int dx) override;
-    void SetMemLabel(const QString &text) override;
-    void SetStatAllLabel(const QString &text) override;
-    void SetPcRebootHourLabel(const QString &text) override;
-    bool IsInternetConnected() override;
-    bool NewVersionPublished() override;
-    void CompactDat() override;
-    void ShowRebootWindow() override;
-    bool LoginDialogOpen() override;
-    void LogUserEvent(const QString &text) override;
-    void BeallitasokEngedelyezese() override;
-
-   private:
-    TMainForm &form;
-  };
-
-  // What the screens ask of the window: its map pages, the map tab, the designer's resizer and
-  // grid, and help.
-  class TFormScreensHost : public IScreensHost {
-   public:
-    explicit TFormScreensHost(TMainForm &form) : form(form) {}
-    QTabWidget *MapPages() override;
-    bool TerkepTabShown() const override;
-    void ResizerActivate(TRaScrollBox *box) override { form.designer->ResizerActivate(box); }
-    void ResizerDeactivate() override { form.designer->ResizerDeactivate(); }
-    void ResizerBringToFront() override { form.designer->ResizerBringToFront(); }
-    void ResizerClear() override { form.designer->ResizerClear(); }
-    void ResizerInsertControl(QWidget *control) override { form.designer->ResizerInsertControl(control); }
-    void SetSnapToGrid(bool on) override { form.designer->SetSnapToGrid(on); }
-    bool SnapToGridBtnDown() const override { return form.designer->SnapToGridBtnDown(); }
-    void SetMaxDim() override { form.designer->SetMaxDim(); }
-    void HH(const QString &keyword) override;
-    QStringList GetEventText(int eventGroupID) override;
-    // The operator's clicks: the login through the shell, the alarms' acknowledgement, the PLC
-    // objects, the info window, the chart page and the recipe editor.
-    bool UserOkForComp(QWidget *object, int rights) override;
-    void Nyugtazas() override;
-    // A new TInfoForm, shown without waiting.
-    void ShowInfoForm(int id, const QString &title, const QString &caption, bool readOnly) override;
-    void ShowGrafikon(int grafikonId) override;
-    bool PlcConnected(int plcId) override;
-    bool WritePLC(int plcId, int fCode, int wordNo, int bitNo, int value) override;
-    bool WriteRegisters(int plcId, int fCode, int wordNo, const QList<quint16> &values) override;
-    IChartHandlers *ChartHandlers() override { return &chartHandlers; }
-    // The login dialog for a popup map the user may not see.
-    void ShowLogin() override;
-    // The recipe buttons, through the recipe editor.
-    void Recept(int operation, int receptId, const QVariant &saveReceptId) override;
-    // The map tabs: Pages, the about page and the login dialog.
-    bool PagesEnabled() const override;
-    void ShowNevjegyTab() override;
-    void CheckZoomItem(int percent) override;
-    TNavigation *Navigation() override;
-    bool GrafikonTabShown() const override;
-    void ShowTerkepTab() override;
-    void ShowGrafikonTab() override;
-    void GrafikonPagesChange() override;
-
-   private:
-    // The chart objects' handlers, passed on to the trends.
-    class TChartHandlers : public IChartHandlers {
-     public:
-      explicit TChartHandlers(TMainForm &form) : form(form) {}
-      void ChartControlClick(QWidget *sender) override { form.trends->ChartControlClick(sender); }
-      void ChartMouseDown(QWidget *sender, Qt::MouseButton button, const QPoint &pos) override {
-        form.trends->ChartMouseDown(sender, button, pos);
-      }
-      void ChartMouseMove(QWidget *sender, const QPoint &pos) override {
-        form.trends->ChartMouseMove(sender, pos);
-      }
-      void ChartMouseUp(QWidget *sender, Qt::MouseButton button, const QPoint &pos) override {
-        form.trends->ChartMouseUp(sender, button, pos);
-      }
-      void ChartMouseLeave(QWidget *sender) override { form.trends->ChartMouseLeave(sender); }
-      void OnChartScroll(QWidget *sender) override { form.trends->OnChartScroll(sender); }
-      void TrendButtonClick(QWidget *sender) override { form.trends->TrendButtonClick(sender); }
-      void GrafikonIntervallChanged(QWidget *sender) override {
-        form.trends->GrafikonIntervallChanged(sender);
-      }
-
-     private:
-      TMainForm &form;
-    };
-
-    TMainForm &form;
-    TChartHandlers chartHandlers{form};
-  };
-
-  // The charts the history saving moves: the map controls that are trend charts and their objects,
-  // from the screens, and the open trend popups.
-  class TFormHistoryCharts : public THistoryChartsStandIn {
-   public:
-    explicit TFormHistoryCharts(TMainForm &form) : form(form) {}
-    QList<TMapChart> TrendMapControls() override;
-    TFound FindControlByID(int id) override;
-    // The open trend popups of PopupMaps.
-    QList<TPopupTrend> PopupTrends() override;
-
-   private:
-    TMainForm &form;
-  };
-
-  // The PLC objects as the expressions see them.
-  class TFormPlcList : public IPlcList {
-   public:
-    explicit TFormPlcList(TMainForm &form) : form(form) {}
-    int PlcCount() const override;
-    QString PlcName(int index) const override;
-    bool PlcError(int index) const override;
-
-   private:
-    TMainForm &form;
-  };
-
-  // What the expression builder and the expression editors ask of the station.
-  class TFormExpressionHost : public IExpressionHost {
-   public:
-    explicit TFormExpressionHost(TMainForm &form) : form(form) {}
-    double CalcValueOf(const QString &s, QString &unknown) override;
-    bool CalcError() const override;
-    QString VarInfoOf(const QString &text) override;
-    void SetPlcErrors() override;
-    QStringList PlcNames() override;
-    void UjValueBtnClick(QObject *sender) override;
-    void HH(const QString &keyword) override;
-
-   private:
-    TMainForm &form;
-  };
-
-  // What the property dialogs of the map objects ask of the station.
-  class TFormPropertyDialogHost : public IPropertyDialogHost {
-   public:
-    explicit TFormPropertyDialogHost(TMainForm &form) : form(form) {}
-    void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override;
-    IExpressionCheck &ExpressionCheck() override;
-    void UjValueBtnClick(QObject *sender) override;
-    void HH(const QString &keyword) override;
-    bool ShowColorSchemaForm(QWidget *parent) override;
-    QPoint MapTabOrigin() override;
-    double Zoom() override;
-    bool GetLastSizeValues(const QString &controlType, const QString &displayContent) override;
-    const TVars &Vars() override;
-    // The gauge dialog's preview
-    double CalcValueOf(const QString &oName, const QString &vName, const QString &s) override;
-    std::array<quint32, 4> ColorArray(int id, float min, float max, float value) override;
-
-   private:
-    TMainForm &form;
-  };
-  TFormPropertyDialogHost propertyDialogHost{*this};
-
-  // What the PLC tab's buttons ask of the station.
-  class TFormPlcTabHost : public IPlcTabHost {
-   public:
-    explicit TFormPlcTabHost(TMainForm &form) : form(form) {}
-    QObject *MessageTarget() override;
-    void MakeUndoValues(const QString &operation) override;
-    bool TorzsDelRecord(TDataSet &dataSet) override;
-    void StatusInfoSizeing() override;
-    void OpenPlc(int plcId) override;
-    void RequestClockUploads() override;
-    void PlcUndoBtnClick() override;
-    void PlcRedoBtnClick() override;
-    void HH(const QString &keyword) override;
-
-   private:
-    TMainForm &form;
-  };
-
-  // What the alarm subsystem asks of the station: popup maps, the mail queue, the phone switches and
-  // the expression builder.
-  class TFormAlarmsHost : public IAlarmPopups,
-                          public IAlarmMail,
-                          public IAlarmPhone,
-                          public IAlarmExpressions {
-   public:
-    explicit TFormAlarmsHost(TMainForm &form) : form(form) {}
-    void PopupMap(int mapId) override;
-    IMailQueue &MailQueue() override;
-    bool CallsEnabled() override;
-    bool PhoneBoxChecked(TPhoneBox box) override;
-    void SetPhoneBoxChecked(TPhoneBox box, bool checked) override;
-    bool ConfirmPhoneBox(const QString &text) override;
-    void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override;
-
-   private:
-    TMainForm &form;
-  };
-
   // The PLC and port lists over 'dm', or none without one; then the pages over its tables.
   void AttachDataModule(TDm *dm);
-  // The acknowledgement condition's edit on the general settings page and the alarm sounds on the
-  // events page, over the settings of 'dm' (none without one).
-  void AttachAlarmSettings(TDm *dm);
-  // The speech settings on the phone page, over the speech object SpVoice.
-  void AttachSpeechSettings(TDm *dm);
-  // The boxes that enable calls and SMS, in a block of their own on the phone page 'page'.
-  void BuildPhoneBoxes(QWidget *page);
-  // The boxes' state stored on this computer (ini file), put back without asking anything.
-  void RestorePhoneBoxes();
-  // Their click handlers, each storing the state it leaves.
-  void ConnectPhoneBoxes();
-  void StorePhoneBoxes();
-  // The modem's settings page over the settings of 'dm' (none without one).
-  void AttachModemSettings(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);
-  // The phone and event pages of the settings over 'dm' (none without one), with the form's record
-  // editor.
-  void BuildAlarmPages(TDm *dm);
   // The page "Események" and the left panel with the alarm and event lists; Pages and the panel
   // side by side in the widget returned.
   QWidget *BuildAlarmWidgets(QWidget *parent);
@@ -729,14 +424,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   // kept in the ini; restored at start once the trees have taken their project width.
   void StorePanelWidth() const;
   void RestorePanelWidth();
-  // The events page over 'dm' (none without one).
-  void BuildEventsPage(TDm *dm);
-  // The data monitors' page of the settings over 'dm' (none without one).
-  void BuildMonitorPage(TDm *dm);
   // The alarm window, the lists and the refresh timer handed to the alarm engine.
   void ConnectAlarmViews();
-  // The events page hears whether Pages shows it; a failure is reported.
-  void EventsPageShown();
   // The PLC panels of the status bar in their PLC's error colour.
   void PaintPlcPanels();
   // The PLC and port lists, and the runtime engine, are this form's own over the attached data
@@ -748,23 +437,27 @@ class TMainForm : public QMainWindow, public IScanHost {
   TRunState run;
   TCalcValue calcValue{Vars, Calc};
   TRuntimeContext context;
-  TFormCalcHost calcHost{*this};
-  TFormPortHost portHost{*this};
-  TFormVarsHost varsHost{*this};
-  TFormRuntimeHost runtimeHost{*this};
-  TFormScreensHost screensHost{*this};
-  // The trend charts that the history moves.
-  TFormHistoryCharts historyCharts{*this};
-  TFormPlcList plcListView{*this};
-  TFormExpressionHost expressionHost{*this};
-  TFormPlcTabHost plcTabHost{*this};
-  TFormAlarmsHost alarmsHost{*this};
+  // What the subsystems ask of the station, one adapter each (MainFormHosts.h).
+  class TFormCalcHost;
+  class TFormPortHost;
+  class TFormVarsHost;
+  class TFormRuntimeHost;
+  class TFormScreensHost;
+  class TFormHistoryCharts;
+  class TFormPlcList;
+  class TFormExpressionHost;
+  class TFormPropertyDialogHost;
+  class TFormPlcTabHost;
+  class TFormAlarmsHost;
+  class TFormAlarmPagesHost;
+  class TFormEmailPages;
+  struct THosts;
+  std::unique_ptr<THosts> hosts;
   // What the designer asks of the window (DesignerHost.h).
   class TFormDesignerHost;
   std::unique_ptr<TFormDesignerHost> designerHost;
   QPointer<TAlarmForm> alarmForm;
-  TSystemSerialPorts serialPorts;
-  TExpressionForm *expressionForm = nullptr; // a child of the form once made
+  std::unique_ptr<TExpressionForm> expressionForm; // a child of the form once made
   std::unique_ptr<TCommWindows> commWindows;
 
   // One object per subsystem.
@@ -785,6 +478,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The quick check of the project and the data store files, after start and once a day.
   std::unique_ptr<TStoreCheck> storeCheck;
   void StartStoreCheck();
+  // One page set per subsystem, over the data module attached.
+  std::unique_ptr<TAlarmPages> alarmPages;
+  std::unique_ptr<TCommPages> commPages;
+  std::unique_ptr<TRuntimePages> runtimePages;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;
@@ -807,27 +504,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Runs 'login', which may ask the user to log in: the automatic logout waits meanwhile, and a
   // login or logout on the way brings the pages, buttons and the user's name along.
   void WhileLoggingIn(const std::function<void()> &login);
-  // --- E-mail queue: the form's side of the screenshots, and the forms' export until it exists.
-  class TFormEmailPages : public IEmailPages {
-   public:
-    explicit TFormEmailPages(TMainForm &form) : form(form) {}
-    QString ShowMapPage(int mapId) override;
-    void ShowTrendTab() override;
-    void EnableTrendTab() override;
-    void SelectTrend(const QString &name, bool trendel) override;
-    QString TrendTabCaption() override;
-    void ProcessMessages() override;
-    void ScreenShotActiveWindow(const QString &fileName) override;
-    QString DbNameLabel() override;
-
-   private:
-    TMainForm &form;
-  };
-  TFormEmailPages emailPages{*this};
   TFormExportStandIn formExport;
   // The real queue over the form's pages, the alarms' texts and the data monitors.
   void ComposeMailQueue();
-  void BuildEmailPage(TDm *dm);
+  // The help keyword of the e-mail page, once built.
+  void KeywordEmailPage();
 
   // CompactDat of the periodic duties, over the mail queue it was made with.
   std::unique_ptr<TDataCompaction> compaction;

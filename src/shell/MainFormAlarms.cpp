@@ -1,13 +1,12 @@
 // The main form's side of the alarm subsystem: the operations the screens call, what the alarm
 // engine asks of the window, the alarm window and the lists the engine shows its lines in, the
-// page "Események", the acknowledgement condition's edit and the alarm sounds on the settings pages,
-// and the phone and event pages of the settings.
+// page "Események" and the left panel beside the pages; the subsystem's pages are its page set's.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "AlarmEngine.h"
 #include "AlarmForm.h"
 #include "AlarmList.h"
-#include "AlarmSoundSettings.h"
 #include "AlarmViews.h"
 #include "CallPages.h"
 #include "Dm.h"
@@ -20,15 +19,12 @@
 #include "NyugtazasFeltetel.h"
 #include "ProgramDir.h"
 #include "SpVoice.h"
-#include "SpeechSettings.h"
-#include "TelefonTab.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
 
 namespace tarvindo {
 
@@ -134,7 +130,6 @@ QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
   Pages->addTab(AlarmTab, QStringLiteral("Események"));
   auto *alarmLayout = new QVBoxLayout(AlarmTab);
   alarmLayout->setContentsMargins(0, 0, 0, 0);
-  connect(Pages, &QTabWidget::currentChanged, this, &TMainForm::EventsPageShown);
 
   auto *split = new QSplitter(Qt::Horizontal, parent);
   split->setObjectName(QStringLiteral("PagesSplitter"));
@@ -158,96 +153,28 @@ QWidget *TMainForm::BuildAlarmWidgets(QWidget *parent) {
   new TPanelShown(split);
 
   EventRefreshTimer = new QTimer(this);
+  EventRefreshTimer->setObjectName(QStringLiteral("EventRefreshTimer"));
   EventRefreshTimer->setInterval(200);
   connect(EventRefreshTimer, &QTimer::timeout, this, &TMainForm::EventRefreshTimerTimer);
   return split;
 }
 
-void TMainForm::BuildEventsPage(TDm *dm) {
-  delete EventsPage;
-  EventsPage = nullptr;
-  if (!dm)
-    return;
-  EventsPage = new TEventsPage(*dm, AlarmTab);
-  AlarmTab->layout()->addWidget(EventsPage);
-  EventsPageShown();
-}
-
-void TMainForm::EventsPageShown() {
-  if (!EventsPage)
-    return;
-  // A page switch of the program's own (a schedule's) must not fail on a data store that is gone.
-  try {
-    EventsPage->PageShown(Pages->currentWidget() == AlarmTab);
-  } catch (...) {
-    WErrorInfo(QStringLiteral("Hiba onPagesChange: ") + CurrentExceptionText());
-  }
-}
-
 void TMainForm::EventRefreshTimerTimer() {
   EventRefreshTimer->stop();
-  if (EventsPage)
-    EventsPage->EventRefreshTimerTimer(Pages->currentWidget() == AlarmTab);
+  alarmPages->EventRefresh();
 }
 
-void TMainForm::AttachAlarmSettings(TDm *dm) {
-  delete NyugtazasFeltetel;
-  NyugtazasFeltetel = nullptr;
-  delete AlarmSoundSettings;
-  AlarmSoundSettings = nullptr;
-  if (!dm)
-    return;
-  TDataSet &settings = dm->DataSet(QStringLiteral("SettingsT"));
-  QWidget *general = SetPages->findChild<QWidget *>(QStringLiteral("GeneralSetPage"));
-  NyugtazasFeltetel = new TNyugtazasFeltetel(settings, alarmsHost, general);
-  // Above the stretch that closes the page.
-  auto *layout = qobject_cast<QBoxLayout *>(general->layout());
-  layout->insertWidget(layout->count() - 1, NyugtazasFeltetel);
-
-  QWidget *events = SetPages->findChild<QWidget *>(QStringLiteral("EventSetPage"));
-  AlarmSoundSettings = new TAlarmSoundSettings(settings, events);
-  // First on the page.
-  qobject_cast<QBoxLayout *>(events->layout())->insertWidget(0, AlarmSoundSettings);
-  connect(AlarmSoundSettings->SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
-  connect(AlarmSoundSettings->SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
-  AttachSpeechSettings(dm);
+IAlarmExpressions &TMainForm::TFormAlarmPagesHost::AlarmExpressions() {
+  return form.hosts->alarmsHost;
 }
-
-void TMainForm::AttachSpeechSettings(TDm *dm) {
-  delete SpeechSettings;
-  SpeechSettings = nullptr;
-  if (!dm)
-    return;
-  QWidget *phonePage = SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
-  SpeechSettings = new TSpeechSettings(dm->DataSet(QStringLiteral("SettingsT")),
-                                       qobject_cast<TSpVoice *>(SpVoice), phonePage);
-  SpeechSettings->CreateSpeechEngine = [this] { alarms->CreateSpeechEngine(); };
-  SpeechSettings->SpeechTest = [this] { alarms->SpeechTestBtnClick(); };
-  // Below the boxes that enable calls and SMS.
-  qobject_cast<QBoxLayout *>(phonePage->layout())->insertWidget(1, SpeechSettings);
+TSpVoice *TMainForm::TFormAlarmPagesHost::SpVoice() {
+  return qobject_cast<TSpVoice *>(form.SpVoice);
 }
-
-void TMainForm::BuildAlarmPages(TDm *dm) {
-  delete TelefonTab;
-  TelefonTab = nullptr;
-  delete CallPages;
-  CallPages = nullptr;
-  delete EventSettings;
-  EventSettings = nullptr;
-  if (!dm)
-    return;
-  QWidget *phonePage = SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
-  TelefonTab = new TTelefonTab(*dm, *recordEditor, phonePage);
-  phonePage->layout()->addWidget(TelefonTab);
-  CallPages = new TCallPages(*dm, phonePage);
-  phonePage->layout()->addWidget(CallPages);
-  QWidget *eventPage = SetPages->findChild<QWidget *>(QStringLiteral("EventSetPage"));
-  EventSettings = new TEventSettings(*dm, *recordEditor, alarmsHost, eventPage);
-  EventSettings->FormHelp = [this](const QString &keyword) { shellServices->HH(keyword); };
-  // The conditions take the height the other parts of the page leave.
-  auto *events = qobject_cast<QBoxLayout *>(eventPage->layout());
-  events->setAlignment(Qt::Alignment());
-  events->addWidget(EventSettings, 1);
+void TMainForm::TFormAlarmPagesHost::ShowSettingsTab() {
+  form.Pages->setCurrentWidget(form.SettingsTab);
+}
+void TMainForm::TFormAlarmPagesHost::HH(const QString &keyword) {
+  form.shellServices->HH(keyword);
 }
 
 // --- What the alarm subsystem asks -----------------------------------------------------------------
@@ -259,7 +186,7 @@ IMailQueue &TMainForm::TFormAlarmsHost::MailQueue() {
   return form.MailQueue();
 }
 bool TMainForm::TFormAlarmsHost::CallsEnabled() {
-  return form.Telefonalhat->isChecked() || form.SMStKuldhet->isChecked();
+  return form.alarmPages->Telefonalhat().isChecked() || form.alarmPages->SMStKuldhet().isChecked();
 }
 void TMainForm::TFormAlarmsHost::EditFieldExpression(TDataSet &dataSet, const QString &fieldName) {
   form.EditFieldExpression(dataSet, fieldName, false);

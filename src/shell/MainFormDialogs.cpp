@@ -2,6 +2,7 @@
 #include "ColorSchemaForm.h"
 #include "Dm.h"
 #include "MainForm.h"
+#include "MainFormHosts.h"
 #include "ValuesSetsLocate.h"
 
 #include <QSqlQuery>
@@ -51,7 +52,7 @@ void TMainForm::TFormPropertyDialogHost::EditFieldExpression(TDataSet &dataSet, 
   form.EditFieldExpression(dataSet, fieldName, false);
 }
 IExpressionCheck &TMainForm::TFormPropertyDialogHost::ExpressionCheck() {
-  return form.expressionHost;
+  return form.hosts->expressionHost;
 }
 void TMainForm::TFormPropertyDialogHost::UjValueBtnClick(QObject *sender) {
   form.UjValueBtnClick(sender);
@@ -82,12 +83,12 @@ const TVars &TMainForm::TFormPropertyDialogHost::Vars() {
 }
 // The gauge dialog's preview
 double TMainForm::TFormPropertyDialogHost::CalcValueOf(const QString &oName, const QString &vName,
-                                                      const QString &s) {
+                                                       const QString &s) {
   QString unknown;
   return form.CalcValueOf(oName, vName, s, unknown);
 }
 std::array<quint32, 4> TMainForm::TFormPropertyDialogHost::ColorArray(int id, float min, float max,
-                                                                     float value) {
+                                                                      float value) {
   return form.ColorSchemaList.GetColorArray(id, min, max, value);
 }
 

@@ -1,6 +1,7 @@
 // The main form's part in the editors of the project: the expression builder and the expression
 // checks, and what the PLC tab asks of the station.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "Dm.h"
 #include "ExpressionCheck.h"
@@ -20,14 +21,14 @@ void TMainForm::EditFieldExpression(TDataSet &dataSet, const QString &fieldName,
   if (!dm)
     return;
   if (!expressionForm)
-    expressionForm = new TExpressionForm(*dm, expressionHost, this);
+    expressionForm = std::make_unique<TExpressionForm>(*dm, hosts->expressionHost, this);
   tarvindo::EditFieldExpression(*expressionForm, dataSet, fieldName, onlyOne);
 }
 
 void TMainForm::CalcValueChange(QObject *sender) {
   auto *edit = qobject_cast<QWidget *>(sender);
   if (edit)
-    PaintExpressionCheck(edit, nullptr, CheckExpression(expressionHost, EditorText(edit)));
+    PaintExpressionCheck(edit, nullptr, CheckExpression(hosts->expressionHost, EditorText(edit)));
 }
 
 // --- What the expression editors ask -----------------------------------------------------------------
@@ -47,8 +48,8 @@ void TMainForm::TFormExpressionHost::SetPlcErrors() {
 }
 QStringList TMainForm::TFormExpressionHost::PlcNames() {
   QStringList names;
-  for (int i = 0; i < form.plcListView.PlcCount(); ++i)
-    names << form.plcListView.PlcName(i);
+  for (int i = 0; i < form.hosts->plcListView.PlcCount(); ++i)
+    names << form.hosts->plcListView.PlcName(i);
   return names;
 }
 void TMainForm::TFormExpressionHost::UjValueBtnClick(QObject *sender) {

@@ -1,6 +1,7 @@
 // The main form's side of the e-mail queue: the pages a mail's screenshots show, the screenshot
 // itself and the composition of the queue.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "EmailPage.h"
 #include "HelpServices.h"
@@ -17,23 +18,13 @@ namespace tarvindo {
 void TMainForm::ComposeMailQueue() {
   // The alarms may be replaced after this: the texts are expanded by the ones in force.
   mailQueue =
-      std::make_unique<TEmailQueue>(context, emailPages, formExport, *dataMonitors,
+      std::make_unique<TEmailQueue>(context, hosts->emailPages, formExport, *dataMonitors,
                                     [this](const QString &text) { return alarms->ExpandAlarmText(text); });
 }
 
-void TMainForm::BuildEmailPage(TDm *dm) {
-  if (EmailPage) {
-    SetPages->removeTab(SetPages->indexOf(EmailPage));
-    delete EmailPage;
-    EmailPage = nullptr;
-  }
-  if (!dm)
-    return;
-  EmailPage = new TEmailPage(
-      *dm, *recordEditor, *mailQueue, run, [this] { Pages->setCurrentWidget(SettingsTab); },
-      [this] { return UserNowTRights(); });
-  SetPages->addTab(EmailPage, QStringLiteral("Email"));
-  SetHelpKeyword(EmailPage, QStringLiteral("email"));
+void TMainForm::KeywordEmailPage() {
+  if (TEmailPage *page = alarmPages->EmailPage())
+    SetHelpKeyword(page, QStringLiteral("email"));
 }
 
 void TMainForm::ScreenShotActiveWindow(const QString &fileName) {

@@ -1,6 +1,7 @@
 // The main window's map tabs: the page control's change and mouse-up reach the screens, which
 // guard the change with the user's rights; what the screens ask back of the window for it.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "AlarmForm.h"
 #include "AlarmList.h"

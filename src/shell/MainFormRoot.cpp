@@ -1,6 +1,7 @@
 // The main form as composition root: the subsystems it owns, what it hands them, and its
 // operations delegated to them.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "AbrakColors.h"
 #include "DesignerHost.h"
@@ -12,6 +13,7 @@
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "EmailPage.h"
+#include "HelpServices.h"
 #include "ErrorLog.h"
 #include "EventTables.h"
 #include "ExceptionText.h"
@@ -27,7 +29,6 @@
 #include "RebootWindow.h"
 #include "SaveDataPCForm.h"
 #include "SpVoice.h"
-#include "SpeechSettings.h"
 #include "StartUp.h"
 #include "TrendsHost.h"
 #include "UserForm.h"
@@ -48,24 +49,38 @@
 
 namespace tarvindo {
 
+IPortHost &TMainForm::PortHost() {
+  return hosts->portHost;
+}
+IEmailPages &TMainForm::EmailPages() {
+  return hosts->emailPages;
+}
+IExpressionCheck &TMainForm::ExpressionCheck() {
+  return hosts->expressionHost;
+}
+IPropertyDialogHost &TMainForm::PropertyDialogHost() {
+  return hosts->propertyDialogHost;
+}
+
 void TMainForm::ComposeSubsystems() {
   Attach(std::unique_ptr<IBackupRepair>(std::make_unique<TBackupRepair>()));
   plcPorts = std::make_unique<TPlcPortsStandIn>();
   context.Plcs = plcPorts.get();
   runtimeEngine = std::make_unique<TRuntimeEngineStandIn>();
-  Attach(std::unique_ptr<IAlarms>(
-      std::make_unique<TAlarms>(context, TAlarmsHosts{alarmsHost, alarmsHost, alarmsHost, alarmsHost})));
+  Attach(std::unique_ptr<IAlarms>(std::make_unique<TAlarms>(
+      context, TAlarmsHosts{hosts->alarmsHost, hosts->alarmsHost, hosts->alarmsHost, hosts->alarmsHost})));
   screens = std::make_unique<TScreensStandIn>();
   trends = std::make_unique<TTrendsStandIn>();
   designerHost = std::make_unique<TFormDesignerHost>(*this);
   designer = std::make_unique<TDesigner>(context, *designerHost);
   varsEditor = std::make_unique<TVarsEditorStandIn>();
-  shellServices = std::make_unique<TShellStandIn>(context, *this);
+  shellServices = std::make_unique<TBasicShellServices>(context, *this);
   recordEditor = std::make_unique<TRecordEditor>(
       this,
       [this](const QString &component) -> TDataSet * {
         // The e-mail page's lookup queries, which the data module does not hold.
-        if (TDataSet *q = EmailPage ? EmailPage->LookupQuery(component) : nullptr)
+        TEmailPage *emailPage = alarmPages ? alarmPages->EmailPage() : nullptr;
+        if (TDataSet *q = emailPage ? emailPage->LookupQuery(component) : nullptr)
           return q;
         TDm *dm = context.Data ? context.Data->Dm() : nullptr;
         return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
@@ -103,20 +118,20 @@ void TMainForm::Attach(std::unique_ptr<IRuntimeEngine> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
   // The modem's settings page works on the modem it was made with.
-  const bool modemPage = GsmPage;
+  const bool modemPage = alarmPages && alarmPages->GsmPage();
   if (modemPage)
-    AttachModemSettings(nullptr);
+    alarmPages->RebuildModemPage(nullptr);
   alarms = std::move(s);
   context.Modem = &alarms->Modem();
   // The speech object is the new subsystem's, once the form has one.
   if (SpVoice) {
     SpVoice = alarms->CreateSpVoice();
-    if (SpeechSettings)
-      SpeechSettings->SetVoice(qobject_cast<TSpVoice *>(SpVoice));
+    if (alarmPages)
+      alarmPages->SetVoice(qobject_cast<TSpVoice *>(SpVoice));
   }
   ConnectAlarmViews();
   if (modemPage)
-    AttachModemSettings(context.Data ? context.Data->Dm() : nullptr);
+    alarmPages->RebuildModemPage(context.Data ? context.Data->Dm() : nullptr);
 }
 void TMainForm::Attach(std::unique_ptr<IScreens> s) {
   screens = std::move(s);
@@ -136,10 +151,13 @@ void TMainForm::Attach(std::unique_ptr<IShellServices> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IMailQueue> s) {
   // The e-mail page sends through the queue it was made with.
-  if (EmailPage)
-    BuildEmailPage(nullptr);
+  if (alarmPages && alarmPages->EmailPage())
+    alarmPages->RebuildEmailPage(nullptr);
   mailQueue = std::move(s);
-  BuildEmailPage(context.Data ? context.Data->Dm() : nullptr);
+  if (alarmPages) {
+    alarmPages->RebuildEmailPage(context.Data ? context.Data->Dm() : nullptr);
+    KeywordEmailPage();
+  }
 }
 void TMainForm::Attach(std::unique_ptr<IRecordEditor> s) {
   recordEditor = std::move(s);
@@ -216,14 +234,15 @@ void TMainForm::AttachDataModule(TDm *dm) {
       l = TRawLayout{v->VType, v->FCode, v->ModbusWordNo, v->BitNo, v->VSize};
       return true;
     };
-    Attach(std::make_unique<TPlcPorts>(TCommContext{*dm, portHost, layout}));
+    Attach(std::make_unique<TPlcPorts>(TCommContext{*dm, hosts->portHost, layout}));
     ownPlcPorts = true;
     Attach(std::make_unique<TRuntimeEngine>(
-        context, TRuntimeEngineHosts{runtimeHost, runtimeHost, historyCharts, runtimeHost, runtimeHost}));
+        context, TRuntimeEngineHosts{hosts->runtimeHost, hosts->runtimeHost, hosts->historyCharts,
+                                     hosts->runtimeHost, hosts->runtimeHost}));
     ownRuntimeEngine = true;
     Attach(std::make_unique<TScreens>(TScreensContext{context, MapControls, ClockControls, PictureList,
                                                       ColorSchemaList, MapTables, TrendControlsT, PopupMaps},
-                                      screensHost));
+                                      hosts->screensHost));
     ownScreens = true;
     Attach(std::unique_ptr<ITrends>(std::make_unique<TTrends>(*dm, MakeTrendsHost(*this, *dm))));
     // Only now: the data module's start-up posts its settings before any page can be built.
@@ -253,8 +272,6 @@ void TMainForm::AttachDataModule(TDm *dm) {
       Attach(std::unique_ptr<IPlcPorts>(std::make_unique<TPlcPortsStandIn>()));
   }
   BuildDataPages(dm);
-  AttachAlarmSettings(dm);
-  AttachModemSettings(dm);
   StatusInfoSizeing();
 }
 

@@ -1,6 +1,7 @@
 // The logged-in user on the main window: the name on the error panel, and the login that a click on
 // it opens.
 #include "MainForm.h"
+#include "MainFormHosts.h"
 
 #include "FlagGuard.h"
 #include "UserForm.h"
@@ -61,12 +62,11 @@ void TMainForm::UserNameLabelClick() {
     return;
   {
     // The automatic logout waits while somebody is logging in.
-    loginDialogOpen = true;
     TFlagGuard open(loginDialogOpen);
     TUserForm login(context, this);
     login.exec();
   }
-  runtimeHost.BeallitasokEngedelyezese();
+  hosts->runtimeHost.BeallitasokEngedelyezese();
 }
 
 void TMainForm::WhileLoggingIn(const std::function<void()> &login) {
@@ -84,7 +84,7 @@ void TMainForm::WhileLoggingIn(const std::function<void()> &login) {
     login();
   }
   if (who() != before)
-    runtimeHost.BeallitasokEngedelyezese();
+    hosts->runtimeHost.BeallitasokEngedelyezese();
 }
 
 } // namespace tarvindo

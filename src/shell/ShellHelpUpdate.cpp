@@ -25,7 +25,7 @@ QVersionNumber RunningVersion() {
 
 } // namespace
 
-void TShellStandIn::DownloadHelpFile() {
+void TBasicShellServices::DownloadHelpFile() {
   const QString address = HelpFileAddress();
   if (!address.isEmpty()) {
     THelpFileDownload download(address, HelpFilePath(), [](const QString &text) { WErrorInfo(text); });
@@ -36,19 +36,19 @@ void TShellStandIn::DownloadHelpFile() {
     ShellExec(QStringLiteral("open"), HelpFilePath(), {}, QString(), SW_SHOWNORMAL);
 }
 
-bool TShellStandIn::NewVersionPublished() {
+bool TBasicShellServices::NewVersionPublished() {
   TWebUpdate update(TUpdateSettings::FromIni(), RunningVersion(), ProgramPath(QStringLiteral("WUPDATE.LOG")));
   return update.Check() == TWebUpdate::TCheck::NewVersion;
 }
 
-bool TShellStandIn::NewVersionAvailable() {
+bool TBasicShellServices::NewVersionAvailable() {
   QString &newIs = context.Run.NewIs;
   if (newIs.isEmpty() && IsInternetConnected())
     newIs = NewVersionPublished() ? QStringLiteral("1") : QStringLiteral("0");
   return newIs == QLatin1String("1") && IsInternetConnected();
 }
 
-void TShellStandIn::UpdateBtnClick() {
+void TBasicShellServices::UpdateBtnClick() {
   TUpdateWizard wizard(TUpdateSettings::FromIni(), RunningVersion(), ProgramDir(),
                        ProgramPath(QStringLiteral("WUPDATE.LOG")), &window);
   wizard.exec();

@@ -23,26 +23,26 @@
 
 namespace tarvindo {
 
-TShellStandIn::TShellStandIn(TRuntimeContext &context, QWidget &window)
+TBasicShellServices::TBasicShellServices(TRuntimeContext &context, QWidget &window)
     : context(context), window(window),
       helpKeys(std::make_unique<THelpKeyFilter>([this](const QString &keyword) { HH(keyword); })) {
   if (QCoreApplication *app = QCoreApplication::instance())
     app->installEventFilter(helpKeys.get());
 }
 
-TShellStandIn::~TShellStandIn() = default;
+TBasicShellServices::~TBasicShellServices() = default;
 
-void TShellStandIn::SetPagesChange() {
+void TBasicShellServices::SetPagesChange() {
   TDataSet *settings = context.Data ? context.Data->SettingsT() : nullptr;
   if (settings && (settings->State() == TDataSetState::Edit || settings->State() == TDataSetState::Insert))
     settings->Post();
 }
 
-void TShellStandIn::LogUserEvent(const QString &text) {
+void TBasicShellServices::LogUserEvent(const QString &text) {
   tarvindo::LogUserEvent(context, text);
 }
 
-std::optional<QString> TShellStandIn::AskPassword(const QString &userName) {
+std::optional<QString> TBasicShellServices::AskPassword(const QString &userName) {
   if (context.Run.ConsoleOnly) {
     // An invisible dialog would hold the start-up for good.
     std::fprintf(stderr, "%s\n",
@@ -60,7 +60,7 @@ std::optional<QString> TShellStandIn::AskPassword(const QString &userName) {
   return dialog.textValue();
 }
 
-QString TShellStandIn::ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) {
+QString TBasicShellServices::ChooseDbFile(const QString &initialDir, const QString &fileName, bool newFile) {
   const QString filter = QStringLiteral("Projekt adatbázis (*.db);;Minden fájl (*)");
   const QString start = fileName.isEmpty() ? initialDir : initialDir + fileName;
   if (!newFile)
@@ -76,11 +76,11 @@ QString TShellStandIn::ChooseDbFile(const QString &initialDir, const QString &fi
              : QString();
 }
 
-QTextBrowser *TShellStandIn::HelpWindow() const {
+QTextBrowser *TBasicShellServices::HelpWindow() const {
   return helpWindow;
 }
 
-void TShellStandIn::HH(const QString &keyword) {
+void TBasicShellServices::HH(const QString &keyword) {
   const QString path = HelpTopicPath(keyword);
   if (!helpWindow) {
     helpWindow = new QTextBrowser(&window);
@@ -100,11 +100,11 @@ void TShellStandIn::HH(const QString &keyword) {
   helpWindow->activateWindow();
 }
 
-bool TShellStandIn::IsInternetConnected() {
+bool TBasicShellServices::IsInternetConnected() {
   return tarvindo::IsInternetConnected();
 }
 
-bool TShellStandIn::UserOkForComp(QWidget *object, int required) {
+bool TBasicShellServices::UserOkForComp(QWidget *object, int required) {
   return tarvindo::UserOkForComp(context, object, required);
 }
 

@@ -60,13 +60,16 @@ class IShellServices {
   virtual void WMOpenUrlap(int urlapId) = 0;
 };
 
-// Until the shell's pages are built. The main form sets Admin100 and Admin90 itself; pages and
-// buttons stay as they are, no report engine exists.
-class TShellStandIn : public IShellServices {
+// The shell services built so far: the login and its rights check, the password box, the database
+// chooser, help with F1, the manual, the update check, the user events and the settings' post.
+// Still empty until the settings pages and reports are built: the rights are not applied to pages
+// and buttons (BeallitasokEngedelyezese), and there are no grid views or report engine. The main
+// form sets Admin100 and Admin90 itself.
+class TBasicShellServices : public IShellServices {
  public:
   // 'window' is the parent of the dialogs. F1 in any window of the application asks HH from now on.
-  TShellStandIn(TRuntimeContext &context, QWidget &window);
-  ~TShellStandIn() override;
+  TBasicShellServices(TRuntimeContext &context, QWidget &window);
+  ~TBasicShellServices() override;
 
   void BeallitasokEngedelyezese() override {}
   void ClearGridViews() override {}

@@ -9,6 +9,7 @@
 #include "CallQueue.h"
 #include "DataStoreFixture.h"
 #include "MailQueue.h"
+#include "MailQueueStandIn.h"
 #include "Messages.h"
 
 #include <QtTest>

@@ -13,6 +13,7 @@
 #include "EventsPage.h"
 #include "ExpressionForm.h"
 #include "FilterGrid.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "NyugtazasFeltetel.h"
@@ -136,17 +137,18 @@ void TestAlarmsForm::mainFormRunsTheEngine() {
   QCOMPARE(project.Texts(dm.ConnectData, QStringLiteral("SELECT Message2 FROM Alarms ORDER BY ID")),
            (QStringList{"Próba 42", "Nyugtázás térképen."}));
 
-  QVERIFY(form.NyugtazasFeltetel);
-  QCOMPARE(form.NyugtazasFeltetel->parentWidget()->objectName(), QStringLiteral("GeneralSetPage"));
+  QVERIFY(form.AlarmPages().NyugtazasFeltetel());
+  QCOMPARE(form.AlarmPages().NyugtazasFeltetel()->parentWidget()->objectName(),
+           QStringLiteral("GeneralSetPage"));
   fixture::WhenModal<TExpressionForm>([](TExpressionForm &builder) {
     builder.Edit1->setPlainText(QStringLiteral("sv_NyugtazniKell>0"));
     builder.accept();
   });
-  form.NyugtazasFeltetel->Button()->click();
+  form.AlarmPages().NyugtazasFeltetel()->Button()->click();
   QCOMPARE(project.Texts(dm.Connection, QStringLiteral("SELECT AcknoledgeEvent FROM Settings")),
            QStringList{"sv_NyugtazniKell>0"});
   form.SetData(nullptr);
-  QVERIFY(!form.NyugtazasFeltetel);
+  QVERIFY(!form.AlarmPages().NyugtazasFeltetel());
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
 }
 
@@ -236,10 +238,11 @@ void TestAlarmsForm::soundsInTheMainForm() {
   QCOMPARE(form.BeepTimer()->interval(), 800);
   QCOMPARE(form.EventBeepTimer()->interval(), 200);
 
-  QVERIFY(form.AlarmSoundSettings);
-  QWidget *page = form.AlarmSoundSettings->parentWidget();
+  QVERIFY(form.AlarmPages().AlarmSoundSettings());
+  QWidget *page = form.AlarmPages().AlarmSoundSettings()->parentWidget();
   QCOMPARE(page->objectName(), QStringLiteral("EventSetPage"));
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(page)), QStringLiteral("Események"));
+  QCOMPARE(Part<QTabWidget>(form, "SetPages")->tabText(Part<QTabWidget>(form, "SetPages")->indexOf(page)),
+           QStringLiteral("Események"));
 
   TDataSet &settings = dm.DataSet(QStringLiteral("SettingsT"));
   settings.Edit();
@@ -247,10 +250,10 @@ void TestAlarmsForm::soundsInTheMainForm() {
   settings.FieldByName("EventSound").SetAsString(tone);
   settings.FieldByName("AlarmNino").SetAsBoolean(true);
   settings.Post();
-  QCOMPARE(form.AlarmSoundSettings->AlarmSound->Text(), tone);
+  QCOMPARE(form.AlarmPages().AlarmSoundSettings()->AlarmSound->Text(), tone);
   // The tests play once each, the alarm sound's on the event sound's player.
-  form.AlarmSoundSettings->SpeedButton1->click();
-  form.AlarmSoundSettings->SpeedButton2->click();
+  form.AlarmPages().AlarmSoundSettings()->SpeedButton1->click();
+  form.AlarmPages().AlarmSoundSettings()->SpeedButton2->click();
   // Played out, a third of a second each, however late they began.
   QTRY_VERIFY_WITH_TIMEOUT(alarms.Sounds().MediaPlayer1.Mode() != TMediaPlayer::TMode::Playing &&
                                alarms.Sounds().MediaPlayer2.Mode() != TMediaPlayer::TMode::Playing,
@@ -307,64 +310,68 @@ void TestAlarmsForm::mainFormShowsTheLines() {
     x.Post();
   }
   // Pages and the left panel side by side; the page "Események" after the others.
-  QVERIFY(qobject_cast<QSplitter *>(form.Pages->parentWidget()));
-  QCOMPARE(form.MapsTreePanel->parentWidget(), form.Pages->parentWidget());
-  QCOMPARE(form.Pages->tabText(form.Pages->indexOf(form.AlarmTab)), QStringLiteral("Események"));
-  QCOMPARE(form.EventRefreshTimer->interval(), 200);
+  QVERIFY(qobject_cast<QSplitter *>(Part<QTabWidget>(form, "Pages")->parentWidget()));
+  QCOMPARE(Part<QWidget>(form, "MapsTreePanel")->parentWidget(),
+           Part<QTabWidget>(form, "Pages")->parentWidget());
+  QCOMPARE(Part<QTabWidget>(form, "Pages")
+               ->tabText(Part<QTabWidget>(form, "Pages")->indexOf(Part<QWidget>(form, "AlarmTab"))),
+           QStringLiteral("Események"));
+  QCOMPARE(Part<QTimer>(form, "EventRefreshTimer")->interval(), 200);
 
   for (int i = 0; i < 5; ++i)
     form.WMScanDone(1);
   QVERIFY(window.isVisible());
-  QVERIFY(form.AlarmsMemo->toPlainText().endsWith(QStringLiteral(" Riasztás próba")));
-  QCOMPARE(window.Memo1->toPlainText(), form.AlarmsMemo->toPlainText());
-  QVERIFY(form.EventsMemo->toPlainText().endsWith(QStringLiteral(" Esemény próba")));
-  QVERIFY(form.EventRefreshTimer->isActive());
+  QVERIFY(Part<TAlarmList>(form, "AlarmsMemo")->toPlainText().endsWith(QStringLiteral(" Riasztás próba")));
+  QCOMPARE(window.Memo1->toPlainText(), Part<TAlarmList>(form, "AlarmsMemo")->toPlainText());
+  QVERIFY(Part<TAlarmList>(form, "EventsMemo")->toPlainText().endsWith(QStringLiteral(" Esemény próba")));
+  QVERIFY(Part<QTimer>(form, "EventRefreshTimer")->isActive());
 
   // Another page shown: the timer's run re-queries nothing.
   form.EventRefreshTimerTimer();
-  QVERIFY(!form.EventRefreshTimer->isActive());
-  QVERIFY(!form.EventsPage->EventQ().Active());
-  form.Pages->setCurrentWidget(form.AlarmTab);
-  form.EventsPage->EventViewTabPC->setCurrentIndex(1);
-  QCOMPARE(form.EventsPage->AlarmsGrid->View->model()->rowCount(), 2);
-  QCOMPARE(form.EventsPage->AlarmGrid->model()->rowCount(), 1);
+  QVERIFY(!Part<QTimer>(form, "EventRefreshTimer")->isActive());
+  QVERIFY(!form.AlarmPages().EventsPage()->EventQ().Active());
+  Part<QTabWidget>(form, "Pages")->setCurrentWidget(Part<QWidget>(form, "AlarmTab"));
+  form.AlarmPages().EventsPage()->EventViewTabPC->setCurrentIndex(1);
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmsGrid->View->model()->rowCount(), 2);
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmGrid->model()->rowCount(), 1);
   x.Locate(QStringLiteral("ID"), 1);
   x.Edit();
   x.FieldByName("ExpOn").SetAsString(QStringLiteral("2<1"));
   x.Post();
   form.WMScanDone(1);
-  QVERIFY(form.EventRefreshTimer->isActive());
-  QCOMPARE(form.EventsPage->AlarmsGrid->View->model()->rowCount(), 2);
+  QVERIFY(Part<QTimer>(form, "EventRefreshTimer")->isActive());
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmsGrid->View->model()->rowCount(), 2);
   form.EventRefreshTimerTimer();
-  QCOMPARE(form.EventsPage->AlarmsGrid->View->model()->rowCount(), 3);
-  form.Pages->setCurrentIndex(0);
-  QVERIFY(!form.EventsPage->EventQ().Active());
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmsGrid->View->model()->rowCount(), 3);
+  Part<QTabWidget>(form, "Pages")->setCurrentIndex(0);
+  QVERIFY(!form.AlarmPages().EventsPage()->EventQ().Active());
   // The main window's error line (it takes the error channel's reports over from the project).
-  QCOMPARE(form.ErrorInfo->text(), QString());
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), QString());
 
   // The data store gone: showing the page reports it and goes on.
   dm.ConnectData.Close();
   // AlarmsT forgets its count, so that counting asks the store.
   QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm.Table(QStringLiteral("AlarmsT")).Refresh());
-  form.Pages->setCurrentWidget(form.AlarmTab);
-  QVERIFY2(form.ErrorInfo->text().startsWith(QStringLiteral("Hiba onPagesChange: ")),
-           qPrintable(form.ErrorInfo->text()));
-  QVERIFY(!form.EventsPage->EventQ().Active());
+  Part<QTabWidget>(form, "Pages")->setCurrentWidget(Part<QWidget>(form, "AlarmTab"));
+  QVERIFY2(Part<TErrorLine>(form, "ErrorInfo")->text().startsWith(QStringLiteral("Hiba onPagesChange: ")),
+           qPrintable(Part<TErrorLine>(form, "ErrorInfo")->text()));
+  QVERIFY(!form.AlarmPages().EventsPage()->EventQ().Active());
   // Back again, the page shows its rows.
   dm.ConnectData.Open();
-  form.ErrorInfo->SetReport(QString());
-  form.Pages->setCurrentIndex(0);
-  form.Pages->setCurrentWidget(form.AlarmTab);
-  QCOMPARE(form.ErrorInfo->text(), QString());
-  QVERIFY(form.EventsPage->EventQ().Active());
-  QVERIFY(form.EventsPage->AlarmViewRows());
-  QCOMPARE(form.EventsPage->AlarmGrid->model(), form.EventsPage->AlarmViewRows());
-  QCOMPARE(form.EventsPage->AlarmGrid->model()->rowCount(), 1);
+  Part<TErrorLine>(form, "ErrorInfo")->SetReport(QString());
+  Part<QTabWidget>(form, "Pages")->setCurrentIndex(0);
+  Part<QTabWidget>(form, "Pages")->setCurrentWidget(Part<QWidget>(form, "AlarmTab"));
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), QString());
+  QVERIFY(form.AlarmPages().EventsPage()->EventQ().Active());
+  QVERIFY(form.AlarmPages().EventsPage()->AlarmViewRows());
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmGrid->model(),
+           form.AlarmPages().EventsPage()->AlarmViewRows());
+  QCOMPARE(form.AlarmPages().EventsPage()->AlarmGrid->model()->rowCount(), 1);
 
   form.SetAlarmForm(nullptr);
   QVERIFY(!window.Help);
   form.SetData(nullptr);
-  QVERIFY(!form.EventsPage);
+  QVERIFY(!form.AlarmPages().EventsPage());
 }
 
 // The phone page's speech settings over the window's TAlarms: its voices listed with the stored
@@ -384,7 +391,7 @@ void TestAlarmsForm::speechSettings() {
   form.Attach(std::unique_ptr<IAlarms>(std::move(owned)));
   form.SetData(&data);
   QCOMPARE(form.SpVoice, static_cast<QObject *>(&alarms.Voice()));
-  TSpeechSettings *page = form.SpeechSettings;
+  TSpeechSettings *page = form.AlarmPages().SpeechSettings();
   QVERIFY(page);
   QCOMPARE(page->parentWidget()->objectName(), QStringLiteral("PhoneSetPage"));
   TDataSet &settings = dm.DataSet(QStringLiteral("SettingsT"));

@@ -3,6 +3,7 @@
 // a due definition and then restores the map page before the main page.
 #include "DmData.h"
 #include "EmailPage.h"
+#include "FormParts.h"
 #include "IniFile.h"
 #include "MainForm.h"
 #include "ModalHelper.h"
@@ -67,19 +68,19 @@ void TestEmailForm::minuteDutyRestoresMapPageFirst() {
   TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
   TDmData data(*p.dm);
   form.SetData(&data);
-  form.DbNameLabel->setText(QStringLiteral("Projekt"));
+  Part<QLabel>(form, "DbNameLabel")->setText(QStringLiteral("Projekt"));
   // The minute's duties wait for the first scan cycles of the run.
   for (int i = 0; i < 4; ++i)
     form.WMScanDone(1);
   for (int tag : {1, 2}) {
     auto *page = new QWidget;
     page->setProperty("Tag", tag);
-    form.MapPages->addTab(page, QStringLiteral("Térkép %1").arg(tag));
+    Part<QTabWidget>(form, "MapPages")->addTab(page, QStringLiteral("Térkép %1").arg(tag));
   }
-  form.MapPages->setCurrentIndex(form.MapPages->count() - 2);
-  const int mapBefore = form.MapPages->currentIndex();
-  form.Pages->setCurrentWidget(form.SettingsTab);
-  const int pagesBefore = form.Pages->currentIndex();
+  Part<QTabWidget>(form, "MapPages")->setCurrentIndex(Part<QTabWidget>(form, "MapPages")->count() - 2);
+  const int mapBefore = Part<QTabWidget>(form, "MapPages")->currentIndex();
+  Part<QTabWidget>(form, "Pages")->setCurrentWidget(Part<QWidget>(form, "SettingsTab"));
+  const int pagesBefore = Part<QTabWidget>(form, "Pages")->currentIndex();
 
   // Due at this minute of every hour: the duty's clock is the system's, so the minute must not
   // turn between the definition and the duty.
@@ -97,14 +98,14 @@ void TestEmailForm::minuteDutyRestoresMapPageFirst() {
   QCOMPARE(p.dm->DataSet(QStringLiteral("EmailTimeT")).RecordCount(), 1);
 
   QStringList changes;
-  connect(form.Pages, &QTabWidget::currentChanged, this,
+  connect(Part<QTabWidget>(form, "Pages"), &QTabWidget::currentChanged, this,
           [&](int i) { changes << QStringLiteral("Pages ") + QString::number(i); });
-  connect(form.MapPages, &QTabWidget::currentChanged, this,
+  connect(Part<QTabWidget>(form, "MapPages"), &QTabWidget::currentChanged, this,
           [&](int i) { changes << QStringLiteral("MapPages ") + QString::number(i); });
   form.PeriodicDuties();
 
-  const int terkep = form.Pages->indexOf(form.TerkepTab);
-  const int shown = form.MapPages->count() - 1;
+  const int terkep = Part<QTabWidget>(form, "Pages")->indexOf(Part<QWidget>(form, "TerkepTab"));
+  const int shown = Part<QTabWidget>(form, "MapPages")->count() - 1;
   QCOMPARE(changes,
            (QStringList{QStringLiteral("Pages %1").arg(terkep), QStringLiteral("MapPages %1").arg(shown),
                         QStringLiteral("MapPages %1").arg(mapBefore),
@@ -129,9 +130,10 @@ void TestEmailForm::emailPage() {
   TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
   TDmData data(*p.dm);
   form.SetData(&data);
-  TEmailPage *page = form.EmailPage;
+  TEmailPage *page = form.AlarmPages().EmailPage();
   QVERIFY(page);
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(page)), QStringLiteral("Email"));
+  QCOMPARE(Part<QTabWidget>(form, "SetPages")->tabText(Part<QTabWidget>(form, "SetPages")->indexOf(page)),
+           QStringLiteral("Email"));
   QStringList told;
   QList<bool> answers{false, true};
   page->Clock = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 59, 30)); };
@@ -169,10 +171,10 @@ void TestEmailForm::emailPage() {
   email.Append();
   email.FieldByName("ToAddr").SetAsString(QStringLiteral("most@b.hu"));
   email.Post();
-  form.Pages->setCurrentWidget(form.NevjegyTab);
+  Part<QTabWidget>(form, "Pages")->setCurrentWidget(Part<QWidget>(form, "NevjegyTab"));
   page->findChild<QPushButton *>(QStringLiteral("SendMailBtn"))->click();
   QCOMPARE(count(QStringLiteral("WHERE ToAddr = 'most@b.hu'")), 1);
-  QCOMPARE(form.Pages->currentWidget(), form.SettingsTab);
+  QCOMPARE(Part<QTabWidget>(form, "Pages")->currentWidget(), Part<QWidget>(form, "SettingsTab"));
 
   // One sent mail inside the 31 days, one before them.
   const TSqlDialect d = store.Dialect();
@@ -215,7 +217,7 @@ void TestEmailForm::emailPage() {
   page->NoMailInAdminBox->setChecked(true);
   QVERIFY(p.dm->DataSet(QStringLiteral("SettingsT")).FieldByName("NoMailInAdmin").AsBoolean());
   form.SetData(nullptr);
-  QVERIFY(!form.EmailPage);
+  QVERIFY(!form.AlarmPages().EmailPage());
 }
 
 // The password box shows nothing of the stored password; a typed one and the clear text of an old
@@ -225,7 +227,7 @@ void TestEmailForm::smtpPassword() {
   TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
   TDmData data(*p.dm);
   form.SetData(&data);
-  TSmtpPanel *panel = form.EmailPage->SMTPpanel;
+  TSmtpPanel *panel = form.AlarmPages().EmailPage()->SMTPpanel;
   TDataSet &settings = p.dm->DataSet(QStringLiteral("SettingsT"));
   QCOMPARE(panel->SmtpPwdEdit->echoMode(), QLineEdit::Password);
   QCOMPARE(panel->SmtpTimeOutSpin->singleStep(), 100);
@@ -272,7 +274,7 @@ void TestEmailForm::smtpDefaults() {
   TStartedProject p([&form](TDm &dm, TStartUpHooks &hooks) { form.ConnectDataModule(dm, hooks); });
   TDmData data(*p.dm);
   form.SetData(&data);
-  TSmtpPanel *panel = form.EmailPage->SMTPpanel;
+  TSmtpPanel *panel = form.AlarmPages().EmailPage()->SMTPpanel;
   TDataSet &settings = p.dm->DataSet(QStringLiteral("SettingsT"));
   {
     TIniFile ini(ProgramIniPath());
@@ -319,7 +321,7 @@ void TestEmailForm::smtpDefaults() {
   QVERIFY(IsSealedSecret(pwd));
   QCOMPARE(OpenSecret(pwd), QStringLiteral("Telep-jelszó"));
   QVERIFY(settings.FieldByName("NoMailInAdmin").AsBoolean());
-  QVERIFY(form.EmailPage->NoMailInAdminBox->isChecked());
+  QVERIFY(form.AlarmPages().EmailPage()->NoMailInAdminBox->isChecked());
   QCOMPARE(settings.FieldByName("SmtpHdrFrom").AsString(),
            pendingEdit ? QStringLiteral("állomás@telep.hu") : QString());
   const QString inIni =

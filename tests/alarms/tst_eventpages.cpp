@@ -7,6 +7,7 @@
 #include "EventTables.h"
 #include "ExpressionForm.h"
 #include "FilterGrid.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "PhoneTables.h"
@@ -600,16 +601,22 @@ void TestEventPages::mainForm() {
            (QStringList{"1", "2"}));
   TDmData data(*p.dm);
   form.SetData(&data);
-  QVERIFY(form.TelefonTab);
-  QVERIFY(form.EventSettings);
-  QCOMPARE(form.TelefonTab->parentWidget()->objectName(), QStringLiteral("PhoneSetPage"));
-  QCOMPARE(form.EventSettings->parentWidget()->objectName(), QStringLiteral("EventSetPage"));
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.EventSettings->parentWidget())),
-           QStringLiteral("Események"));
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.TelefonTab->parentWidget())),
-           QStringLiteral("Telefon"));
-  form.EventSettings->findChild<QPushButton *>(QStringLiteral("NewEventBtn"))->click();
-  form.TelefonTab->findChild<QPushButton *>(QStringLiteral("UjSzamBtn"))->click();
+  QVERIFY(form.AlarmPages().TelefonTab());
+  QVERIFY(form.AlarmPages().EventSettings());
+  QCOMPARE(form.AlarmPages().TelefonTab()->parentWidget()->objectName(), QStringLiteral("PhoneSetPage"));
+  QCOMPARE(form.AlarmPages().EventSettings()->parentWidget()->objectName(), QStringLiteral("EventSetPage"));
+  QCOMPARE(
+      Part<QTabWidget>(form, "SetPages")
+          ->tabText(
+              Part<QTabWidget>(form, "SetPages")->indexOf(form.AlarmPages().EventSettings()->parentWidget())),
+      QStringLiteral("Események"));
+  QCOMPARE(
+      Part<QTabWidget>(form, "SetPages")
+          ->tabText(
+              Part<QTabWidget>(form, "SetPages")->indexOf(form.AlarmPages().TelefonTab()->parentWidget())),
+      QStringLiteral("Telefon"));
+  form.AlarmPages().EventSettings()->findChild<QPushButton *>(QStringLiteral("NewEventBtn"))->click();
+  form.AlarmPages().TelefonTab()->findChild<QPushButton *>(QStringLiteral("UjSzamBtn"))->click();
   QCOMPARE(editor->calls, (QStringList{"EventGroupT", "TelefonT"}));
 
   // A new condition through the dialog and the form's expression builder reaches the engine.
@@ -621,7 +628,7 @@ void TestEventPages::mainForm() {
     dialog.ExpOnBtn->click();
     dialog.OkBtn->click();
   });
-  form.EventSettings->findChild<QPushButton *>(QStringLiteral("NewEventExpBtn"))->click();
+  form.AlarmPages().EventSettings()->findChild<QPushButton *>(QStringLiteral("NewEventExpBtn"))->click();
   QCOMPARE(p.Texts(p.dm->Connection, QStringLiteral("SELECT ExpOn FROM EventExp")), QStringList{"2>1"});
   TDataSet &x = p.dm->DataSet(QStringLiteral("EventXT"));
   QCOMPARE(x.RecordCount(), 1);
@@ -629,8 +636,8 @@ void TestEventPages::mainForm() {
   QCOMPARE(x.FieldByName("ExpOn").AsString(), QStringLiteral("2>1"));
 
   form.SetData(nullptr);
-  QVERIFY(!form.TelefonTab);
-  QVERIFY(!form.EventSettings);
+  QVERIFY(!form.AlarmPages().TelefonTab());
+  QVERIFY(!form.AlarmPages().EventSettings());
   QVERIFY2(p.errors.isEmpty(), qPrintable(p.Errors()));
 }
 

@@ -10,6 +10,7 @@
 #include "GsmText.h"
 #include "IniFile.h"
 #include "MailQueue.h"
+#include "MailQueueStandIn.h"
 #include "Messages.h"
 #include "PeriodicDuties.h"
 #include "Schedules.h"

@@ -3,6 +3,7 @@
 // them), the modem's messages handed to the alarm subsystem, and the "Gsm" settings page with its
 // relay commands, audio channel, port set-up and modem log.
 #include "FakeModem.h"
+#include "FormParts.h"
 #include "GsmMemo.h"
 #include "GsmModem.h"
 #include "GsmPage.h"
@@ -105,33 +106,37 @@ void TestModemForm::phoneBoxes() {
   {
     TMainForm form;
     form.SetData(&data);
-    QWidget *phonePage = form.SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
-    QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(phonePage)), QStringLiteral("Telefon"));
-    QVERIFY(phonePage->isAncestorOf(form.Telefonalhat) && phonePage->isAncestorOf(form.SMStKuldhet));
-    QCOMPARE(form.Telefonalhat->text(), QStringLiteral("Telefon hívás engedélyezve"));
-    QCOMPARE(form.SMStKuldhet->text(), QStringLiteral("SMS küldés engedélyezve"));
+    QWidget *phonePage =
+        Part<QTabWidget>(form, "SetPages")->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
+    QCOMPARE(
+        Part<QTabWidget>(form, "SetPages")->tabText(Part<QTabWidget>(form, "SetPages")->indexOf(phonePage)),
+        QStringLiteral("Telefon"));
+    QVERIFY(phonePage->isAncestorOf(&form.AlarmPages().Telefonalhat()) &&
+            phonePage->isAncestorOf(&form.AlarmPages().SMStKuldhet()));
+    QCOMPARE(form.AlarmPages().Telefonalhat().text(), QStringLiteral("Telefon hívás engedélyezve"));
+    QCOMPARE(form.AlarmPages().SMStKuldhet().text(), QStringLiteral("SMS küldés engedélyezve"));
     {
       TQuestionWatch none(QMessageBox::Cancel);
       form.FormActivate();
       form.Timer1()->stop();
       QCOMPARE(none.asked, QStringList());
     }
-    QVERIFY(form.Telefonalhat->isChecked() && form.SMStKuldhet->isChecked());
+    QVERIFY(form.AlarmPages().Telefonalhat().isChecked() && form.AlarmPages().SMStKuldhet().isChecked());
     // The start-up dialogue runs on the modem's timers.
     QTRY_COMPARE_WITH_TIMEOUT(fake.Commands(), dialogue, 20000);
 
     {
       TQuestionWatch cancel(QMessageBox::Cancel);
-      form.Telefonalhat->click();
+      form.AlarmPages().Telefonalhat().click();
       QCOMPARE(cancel.asked, QStringList{"Letiltja a telefon hívásokat?"});
-      QVERIFY(form.Telefonalhat->isChecked());
+      QVERIFY(form.AlarmPages().Telefonalhat().isChecked());
     }
     {
       TQuestionWatch yes(QMessageBox::Yes);
-      form.SMStKuldhet->click();
-      form.Telefonalhat->click();
+      form.AlarmPages().SMStKuldhet().click();
+      form.AlarmPages().Telefonalhat().click();
       QCOMPARE(yes.asked, (QStringList{"Letiltja az SMS küldéseket?", "Letiltja a telefon hívásokat?"}));
-      QVERIFY(!form.SMStKuldhet->isChecked() && !form.Telefonalhat->isChecked());
+      QVERIFY(!form.AlarmPages().SMStKuldhet().isChecked() && !form.AlarmPages().Telefonalhat().isChecked());
     }
     const QStringList changes = project.Texts(
         dm.ConnectData,
@@ -151,15 +156,15 @@ void TestModemForm::phoneBoxes() {
     form.Timer1()->stop();
     QCOMPARE(none.asked, QStringList());
   }
-  QVERIFY(!form.Telefonalhat->isChecked() && !form.SMStKuldhet->isChecked());
+  QVERIFY(!form.AlarmPages().Telefonalhat().isChecked() && !form.AlarmPages().SMStKuldhet().isChecked());
   WaitProcessingEvents(50);
   QCOMPARE(fake.Received, QStringList());
   QVERIFY(!ModemOf(form).GsmOpen());
 
   TQuestionWatch yes(QMessageBox::Yes);
-  form.SMStKuldhet->click();
+  form.AlarmPages().SMStKuldhet().click();
   QCOMPARE(yes.asked, QStringList{"Engedélyezi az SMS küldéseket?"});
-  QVERIFY(form.SMStKuldhet->isChecked());
+  QVERIFY(form.AlarmPages().SMStKuldhet().isChecked());
   QTRY_COMPARE_WITH_TIMEOUT(fake.Commands(), dialogue, 20000);
   QVERIFY(ModemOf(form).GsmOpen());
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
@@ -186,10 +191,12 @@ void TestModemForm::gsmPage() {
   TDmData data(dm);
   TMainForm form;
   form.SetData(&data);
-  TGsmPage *page = form.GsmPage;
+  TGsmPage *page = form.AlarmPages().GsmPage();
   QVERIFY(page);
-  QVERIFY(form.ModemTab->isAncestorOf(page));
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.ModemTab)), QStringLiteral("Gsm"));
+  QVERIFY(Part<QWidget>(form, "ModemTab")->isAncestorOf(page));
+  QCOMPARE(Part<QTabWidget>(form, "SetPages")
+               ->tabText(Part<QTabWidget>(form, "SetPages")->indexOf(Part<QWidget>(form, "ModemTab"))),
+           QStringLiteral("Gsm"));
   QCOMPARE(page->GsmModemBox->text(), QStringLiteral("Van Gsm Modem"));
   QCOMPARE(page->GsmModemResetBox->text(), QStringLiteral("Van Gsm Modem Reset  relé"));
   QCOMPARE(Items(page->GsmOffCombo), (QStringList{"<STX>SET1<ETX>//ArduinoNano+relé", "<0x00>//ICSE012A",
@@ -205,8 +212,12 @@ void TestModemForm::gsmPage() {
   };
 
   // "Van Gsm Modem" is posted at once; the phone page is shown only with it or the SMS gateway.
-  QWidget *phonePage = form.SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
-  const auto phoneShown = [&] { return form.SetPages->isTabVisible(form.SetPages->indexOf(phonePage)); };
+  QWidget *phonePage =
+      Part<QTabWidget>(form, "SetPages")->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
+  const auto phoneShown = [&] {
+    return Part<QTabWidget>(form, "SetPages")
+        ->isTabVisible(Part<QTabWidget>(form, "SetPages")->indexOf(phonePage));
+  };
   page->GsmModemBox->click();
   QCOMPARE(column("GsmModem").toBool(), true);
   QVERIFY(phoneShown());
@@ -295,7 +306,7 @@ void TestModemForm::gsmPage() {
   QCOMPARE(callPages->tabText(1), QStringLiteral("Kimenő hívások"));
 
   form.SetData(nullptr);
-  QVERIFY(!form.GsmPage);
+  QVERIFY(!form.AlarmPages().GsmPage());
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
 }
 
@@ -307,15 +318,19 @@ void TestModemForm::seeMeBoxes() {
   TDmData data(dm);
   TMainForm form;
   form.SetData(&data);
-  TGsmPage *page = form.GsmPage;
+  TGsmPage *page = form.AlarmPages().GsmPage();
   QVERIFY(page);
   QCOMPARE(page->SeeMeSmsCheck->text(), QStringLiteral("SeeMe SMS küldés"));
   QCOMPARE(page->SeeMeKeyEdit->echoMode(), QLineEdit::Password);
   const auto column = [&](const char *name) {
     return project.Scalar(dm.Connection, QStringLiteral("SELECT %1 FROM Settings").arg(QLatin1String(name)));
   };
-  QWidget *phonePage = form.SetPages->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
-  const auto phoneShown = [&] { return form.SetPages->isTabVisible(form.SetPages->indexOf(phonePage)); };
+  QWidget *phonePage =
+      Part<QTabWidget>(form, "SetPages")->findChild<QWidget *>(QStringLiteral("PhoneSetPage"));
+  const auto phoneShown = [&] {
+    return Part<QTabWidget>(form, "SetPages")
+        ->isTabVisible(Part<QTabWidget>(form, "SetPages")->indexOf(phonePage));
+  };
   const QString endpoint = QStringLiteral("https://sms.example/send");
   TIniFile(ProgramIniPath())
       .WriteString(QStringLiteral("Installation"), QStringLiteral("DefaultSeeMeUrl"), endpoint);

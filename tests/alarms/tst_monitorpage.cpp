@@ -4,6 +4,7 @@
 // and the main window that builds the page over its data module.
 #include "DmData.h"
 #include "FilterGrid.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "Messages.h"
 #include "ModalHelper.h"
@@ -274,11 +275,14 @@ void TestMonitorPage::mainForm() {
   monitor.Refresh();
   TDmData data(*p.dm);
   form.SetData(&data);
-  QVERIFY(form.MonitorPage);
-  QCOMPARE(form.SetPages->tabText(form.SetPages->indexOf(form.MonitorPage->parentWidget())),
-           QStringLiteral("Adat monitor"));
+  QVERIFY(form.AlarmPages().MonitorPage());
+  QCOMPARE(
+      Part<QTabWidget>(form, "SetPages")
+          ->tabText(
+              Part<QTabWidget>(form, "SetPages")->indexOf(form.AlarmPages().MonitorPage()->parentWidget())),
+      QStringLiteral("Adat monitor"));
   fixture::WhenModal<TTorzsEdit>([](TTorzsEdit &edit) { edit.EscBtn->click(); });
-  form.MonitorPage->findChild<QPushButton *>(QStringLiteral("NewMonitorBtn"))->click();
+  form.AlarmPages().MonitorPage()->findChild<QPushButton *>(QStringLiteral("NewMonitorBtn"))->click();
   QCoreApplication::sendPostedEvents(&form);
   QCOMPARE(designer->entered, 1);
   const QString file = form.SaveMonitorCSV();
@@ -288,7 +292,7 @@ void TestMonitorPage::mainForm() {
   QVERIFY(csv.open(QIODevice::ReadOnly));
   QCOMPARE(csv.readAll(), QByteArray("Idopont\t\r\n"));
   form.SetData(nullptr);
-  QVERIFY(!form.MonitorPage);
+  QVERIFY(!form.AlarmPages().MonitorPage());
 }
 
 QTEST_MAIN(TestMonitorPage)

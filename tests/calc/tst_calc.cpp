@@ -2,6 +2,7 @@
 // messages, and the slot path agreeing with plain substitution.
 #include "ArtFormula.h"
 #include "CalcValue.h"
+#include "PlcListStandIn.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

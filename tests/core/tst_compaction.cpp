@@ -12,6 +12,7 @@
 #include "ErrorLog.h"
 #include "IniFile.h"
 #include "MailQueue.h"
+#include "MailQueueStandIn.h"
 #include "ProgramDir.h"
 #include "RunState.h"
 #include "Schema.h"

@@ -5,6 +5,7 @@
 #include "DmData.h"
 #include "ErrorLog.h"
 #include "MailQueue.h"
+#include "MailQueueStandIn.h"
 #include "RunState.h"
 #include "Schema.h"
 #include "TestDb.h"

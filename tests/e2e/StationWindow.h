@@ -5,6 +5,7 @@
 
 #include "ChildIndex.h"
 #include "DmData.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "PasswordHash.h"
 #include "ProgramDir.h"
@@ -56,8 +57,8 @@ struct TStationWindow {
   // The operator opens the map tab (the start page is the about tab while no start map is
   // chosen), on the first map page.
   void ShowMapTab() {
-    form.Pages->setCurrentWidget(form.TerkepTab);
-    form.MapPages->setCurrentIndex(0);
+    Part<QTabWidget>(form, "Pages")->setCurrentWidget(Part<QWidget>(form, "TerkepTab"));
+    Part<QTabWidget>(form, "MapPages")->setCurrentIndex(0);
   }
 
   // An operator's click on a map object: its handler runs once the click's event is done.
@@ -120,7 +121,7 @@ struct TStationWindow {
 
   // The object of a Controls row on the page shown, taken as T; nullptr when there is none.
   template <class T> T *Object(int id) {
-    QWidget *sheet = form.MapPages->currentWidget();
+    QWidget *sheet = Part<QTabWidget>(form, "MapPages")->currentWidget();
     TRaScrollBox *box = sheet ? TScreens::PageBox(sheet) : nullptr;
     if (!box)
       return nullptr;

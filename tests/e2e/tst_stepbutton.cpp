@@ -2,6 +2,7 @@
 // rights check opens the login, the user-event row is stored, and the new value goes through the
 // scan to the simulator or to an independent libmodbus peer on 127.0.0.1, and the button shows it
 // on the next cycle.
+#include "FormParts.h"
 #include "StationWindow.h"
 
 #include "BlinkBtn.h"
@@ -88,7 +89,7 @@ void TestStepButton::clickReachesThePlc() {
                                              {"Rights", 50}});
   s.Activate();
   if (!onLine)
-    s.form.SimulatorBtn->click();
+    Part<QToolButton>(s.form, "SimulatorBtn")->click();
   QCOMPARE(s.form.Run().RunMode, onLine ? rmOnLine : rmSimulator);
   s.ShowMapTab();
   auto *button = s.Object<TBlinkBtn>(id);
@@ -97,7 +98,7 @@ void TestStepButton::clickReachesThePlc() {
   QVERIFY2(s.CycleUntil([&] { return button->Caption() == QLatin1String("Ki"); }),
            qPrintable(button->Caption()));
   QCOMPARE(s.UserEvents(), QStringList{"Program start.."});
-  QCOMPARE(s.form.UserNameLabel->text(), QStringLiteral("Itt lépj be!"));
+  QCOMPARE(Part<QLabel>(s.form, "UserNameLabel")->text(), QStringLiteral("Itt lépj be!"));
 
   // Nobody with rights 50 is logged in: the login opens; cancelled, it writes nothing.
   WhenModal<TUserForm>([](TUserForm &form) { form.reject(); });
@@ -117,7 +118,7 @@ void TestStepButton::clickReachesThePlc() {
   s.Click(button);
   QTRY_COMPARE(s.UserEvents(), (QStringList{"Program start..", "Kilépés", "Belépés",
                                             "Vezérlő gomb kattintás, B.Szivattyu(0)=1 Be"}));
-  QCOMPARE(s.form.UserNameLabel->text(), QStringLiteral("Kovács"));
+  QCOMPARE(Part<QLabel>(s.form, "UserNameLabel")->text(), QStringLiteral("Kovács"));
   QCOMPARE(client.Holding(kRegister), 0);
   QVERIFY2(s.CycleUntil([&] { return button->Caption() == QLatin1String("Be"); }),
            qPrintable(button->Caption()));

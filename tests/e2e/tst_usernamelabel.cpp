@@ -1,6 +1,7 @@
 // The logged-in user's name on the main window: a click leaves designer mode and opens the login,
 // and the name follows every login and logout, the automatic one too, which waits while the login
 // is open.
+#include "FormParts.h"
 #include "StationWindow.h"
 
 #include "ModalHelper.h"
@@ -50,14 +51,14 @@ void TestUserNameLabel::labelFollowsLoginAndLogout() {
   TStationWindow s;
   s.AddUser(QStringLiteral("Kovács"), QStringLiteral("titok"), 100);
   s.Activate();
-  QLabel *label = s.form.UserNameLabel;
+  QLabel *label = Part<QLabel>(s.form, "UserNameLabel");
   QVERIFY(label);
-  QVERIFY(s.form.ErrorPanel->isAncestorOf(label));
+  QVERIFY(Part<QFrame>(s.form, "ErrorPanel")->isAncestorOf(label));
   QCOMPARE(label->toolTip(), QStringLiteral("Bejelentkezett felhasználó"));
   QCOMPARE(label->text(), QStringLiteral("Itt lépj be!"));
 
   // From designer mode: the mode is left before the login shows.
-  s.form.TervezoMod->setChecked(true);
+  Part<QAction>(s.form, "TervezoMod")->setChecked(true);
   QVERIFY(s.form.Run().DesignerMode);
   bool designerDuringLogin = true;
   WhenModal<TUserForm>([&](TUserForm &form) {
@@ -66,7 +67,7 @@ void TestUserNameLabel::labelFollowsLoginAndLogout() {
   });
   QTest::mouseClick(label, Qt::LeftButton);
   QVERIFY(!designerDuringLogin);
-  QVERIFY(!s.form.TervezoMod->isChecked());
+  QVERIFY(!Part<QAction>(s.form, "TervezoMod")->isChecked());
   QCOMPARE(label->text(), QStringLiteral("Kovács"));
   QVERIFY(s.form.Run().Admin100);
 
@@ -104,8 +105,8 @@ void TestUserNameLabel::loginOfAClick() {
   s.Activate();
   s.ShowMapTab();
   WhenModal<TUserForm>([](TUserForm &form) { LogInAs(form, QStringLiteral("Kis")); });
-  QTest::mouseClick(s.form.UserNameLabel, Qt::LeftButton);
-  QCOMPARE(s.form.UserNameLabel->text(), QStringLiteral("Kis"));
+  QTest::mouseClick(Part<QLabel>(s.form, "UserNameLabel"), Qt::LeftButton);
+  QCOMPARE(Part<QLabel>(s.form, "UserNameLabel")->text(), QStringLiteral("Kis"));
   Expire(s);
   WhenModal<TUserForm>([&](TUserForm &form) {
     s.form.PeriodicDuties();
@@ -113,7 +114,7 @@ void TestUserNameLabel::loginOfAClick() {
   });
   s.Click(s.Object<QWidget>(id));
   QTRY_COMPARE(s.UserEvents(), (QStringList{"Program start..", "Belépés", "Kilépés"}));
-  QCOMPARE(s.form.UserNameLabel->text(), QStringLiteral("Itt lépj be!"));
+  QCOMPARE(Part<QLabel>(s.form, "UserNameLabel")->text(), QStringLiteral("Itt lépj be!"));
 }
 
 QTEST_MAIN(TestUserNameLabel)

@@ -5,6 +5,7 @@
 #include "DialogStation.h"
 #include "DmMaps.h"
 #include "ErrorLog.h"
+#include "FormParts.h"
 #include "MapForm.h"
 #include "RaScrollBox.h"
 
@@ -269,7 +270,7 @@ void TestMapForm::renamedTabFollows() {
 // colour; another tab is left alone.
 void TestMapForm::mainFormRenamesTheTab() {
   TDialogStation s;
-  QTabWidget *pages = s.form.MapPages;
+  QTabWidget *pages = Part<QTabWidget>(s.form, "MapPages");
   QList<QWidget *> sheets;
   for (const char *name : {"Másik", "A lap"}) {
     auto *sheet = new QWidget;

@@ -699,7 +699,7 @@ void TestShapeForm::helpByKeyword() {
   page.write("<html><body><p>Az alakzat adatai</p></body></html>");
   page.close();
   QWidget window;
-  TShellStandIn shell(s.form.Context(), window);
+  TBasicShellServices shell(s.form.Context(), window);
   shell.HH(QStringLiteral("alakzatobjektumtulajdonságok"));
   QTextBrowser *help = shell.HelpWindow();
   QVERIFY(help && help->isVisible());

@@ -10,6 +10,7 @@
 #include "DmPlc.h"
 #include "ErrorLog.h"
 #include "MailQueue.h"
+#include "MailQueueStandIn.h"
 #include "PlcFrm.h"
 #include "PlcLists.h"
 #include "PlcPorts.h"

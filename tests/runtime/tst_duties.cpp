@@ -5,6 +5,7 @@
 // the sending of mails, and the logout.
 #include "DataStoreLink.h"
 #include "MailQueue.h"
+#include "MailQueueStandIn.h"
 #include "Modem.h"
 #include "PeriodicDuties.h"
 #include "Schema.h"

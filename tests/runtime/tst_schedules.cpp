@@ -2,6 +2,7 @@
 // PostgreSQL): which forms are due, the typed values of one form row, and the mails queued.
 #include "DataStoreFixture.h"
 #include "MailQueue.h"
+#include "MailQueueStandIn.h"
 #include "Schedules.h"
 
 #include <QtTest>

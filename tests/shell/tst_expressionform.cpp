@@ -37,9 +37,9 @@ struct TStation {
     void SetPlcErrors() override { ++calls; }
     int &calls;
   };
-  class TShell : public TShellStandIn {
+  class TShell : public TBasicShellServices {
    public:
-    TShell(TMainForm &form, QStringList &help) : TShellStandIn(form.Context(), form), help(help) {}
+    TShell(TMainForm &form, QStringList &help) : TBasicShellServices(form.Context(), form), help(help) {}
     void HH(const QString &keyword) override { help << keyword; }
     QStringList &help;
   };

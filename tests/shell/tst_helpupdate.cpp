@@ -157,9 +157,9 @@ struct TProgramFolder {
 };
 
 // The shell services with the connection test set by the test.
-class TTestShell : public TShellStandIn {
+class TTestShell : public TBasicShellServices {
  public:
-  using TShellStandIn::TShellStandIn;
+  using TBasicShellServices::TBasicShellServices;
   bool IsInternetConnected() override { return online; }
   bool online = true;
 };

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "Application.h"
+#include "BackupRepairStandIn.h"
 #include "CloseForm.h"
 #include "Dm.h"
 #include "DmData.h"
@@ -24,6 +25,7 @@
 #include "DmStartUp.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
+#include "FormParts.h"
 #include "IniFile.h"
 #include "LogoBox.h"
 #include "MainForm.h"
@@ -184,9 +186,9 @@ class TTestScreens : public TScreensStandIn {
   TTestServices &t;
 };
 
-class TTestShell : public TShellStandIn {
+class TTestShell : public TBasicShellServices {
  public:
-  TTestShell(TTestServices &t, TMainForm &form) : TShellStandIn(form.Context(), form), t(t) {}
+  TTestShell(TTestServices &t, TMainForm &form) : TBasicShellServices(form.Context(), form), t(t) {}
   void PagesChange() override { t.Fail("lapváltás"); }
   void LogUserEvent(const QString &text) override {
     t.userEvents << text;
@@ -439,7 +441,9 @@ void TestLifecycle::switches() {
   rig.form->Arguments = args;
   rig.form->FormActivate();
 
-  for (QToolButton *b : {rig.form->OffLineBtn, rig.form->OnLineBtn, rig.form->SimulatorBtn})
+  for (QToolButton *b :
+       {Part<QToolButton>(*rig.form, "OffLineBtn"), Part<QToolButton>(*rig.form, "OnLineBtn"),
+        Part<QToolButton>(*rig.form, "SimulatorBtn")})
     QCOMPARE(b->isChecked(), b->objectName() == down);
   QCOMPARE(rig.form->Run().RunMode == rmOffLine, down == "OffLineBtn");
   QStringList modeClicks;
@@ -546,14 +550,14 @@ void TestLifecycle::formCloseRunsEveryStep() {
   TRig rig;
   rig.data.throwing = true;
   rig.services->throwing = true;
-  rig.form->TervezoMod->setChecked(true);
+  Part<QAction>(*rig.form, "TervezoMod")->setChecked(true);
   rig.form->Timer1()->start();
-  rig.form->EventRefreshTimer->start(1000);
+  Part<QTimer>(*rig.form, "EventRefreshTimer")->start(1000);
   rig.form->FormClose();
 
   QVERIFY(rig.form->Run().FInFormClose);
   QVERIFY(!rig.form->Timer1()->isActive());
-  QVERIFY(!rig.form->EventRefreshTimer->isActive());
+  QVERIFY(!Part<QTimer>(*rig.form, "EventRefreshTimer")->isActive());
   QVERIFY(rig.form->MapTables.empty());
   QVERIFY(!rig.form->TrendControlsT);
   // Every step ran and reported its own failure in order; the ports' failure is not reported.
@@ -617,7 +621,7 @@ void TestLifecycle::formCloseBackupInDesignerMode() {
     ErrorChannel().Clear();
     TRig rig;
     rig.services->backupOk = ok;
-    rig.form->TervezoMod->setChecked(true);
+    Part<QAction>(*rig.form, "TervezoMod")->setChecked(true);
     rig.form->FormClose();
     QCOMPARE(ErrorTexts(),
              QStringList{(ok ? "Adatbázis mentés: " : "Adatbázis mentés sikertelen: ") + project + ".1"});
@@ -741,7 +745,7 @@ void TestLifecycle::dbChooser() {
       warning = box->text();
       box->button(QMessageBox::StandardButton(answer))->click();
     });
-  rig.form->DbNameLabelClick(rig.form->LoadDb);
+  rig.form->DbNameLabelClick(Part<QAction>(*rig.form, "LoadDb"));
   QCOMPARE(rig.services->chooserCalls, 1);
   if (answer)
     QCOMPARE(warning,
@@ -780,7 +784,7 @@ void TestLifecycle::dbChooserDialogs() {
     QVERIFY(project.open(QIODevice::WriteOnly));
   }
   TMainForm form;
-  TShellStandIn shell(form.Context(), form);
+  TBasicShellServices shell(form.Context(), form);
   QString shownTitle;
   QStringList boxes;
   // A dialog that refused the name stays, under its message: both are closed.
@@ -815,7 +819,7 @@ void TestLifecycle::dbChooserOnlyForRights100() {
     TRig rig;
     rig.LogIn(rights);
     rig.services->chosenDb = dir_->filePath("Uj.db");
-    rig.form->DbNameLabelClick(rig.form->DbNameLabel);
+    rig.form->DbNameLabelClick(Part<QLabel>(*rig.form, "DbNameLabel"));
     QCOMPARE(rig.services->chooserCalls, 0);
   }
   QVERIFY(!QFile::exists(ProgramIniPath()));
@@ -847,7 +851,7 @@ void TestLifecycle::filesReportShownOnceTheWindowIsUp() {
     ErrorChannel().ReportDamage(damage);
   rig.form->WErrorInfo(QStringLiteral("Utána jött üzenet"));
   rig.form->FormActivate();
-  QCOMPARE(rig.form->ErrorInfo->text(), shown);
+  QCOMPARE(Part<TErrorLine>(*rig.form, "ErrorInfo")->text(), shown);
   QVERIFY(repairs.isEmpty() || !ErrorTexts().contains(repairs));
 }
 
@@ -905,14 +909,14 @@ void TestLifecycle::firstActivation() {
   QCOMPARE(rig.services->userEvents, QStringList{"Program start.."});
   // Trend tabs: the first row always, later ones unless tree roots, "ID:" for a missing name.
   QStringList tabs;
-  for (int i = 0; i < rig.form->GrafikonPages->count(); ++i)
-    tabs << rig.form->GrafikonPages->tabText(i);
+  for (int i = 0; i < Part<QTabBar>(*rig.form, "GrafikonPages")->count(); ++i)
+    tabs << Part<QTabBar>(*rig.form, "GrafikonPages")->tabText(i);
   QCOMPARE(tabs, (QStringList{"Első", "ID:2", "Negyedik"}));
   QCOMPARE(rig.form->MapTables.size(), std::size_t(4));
   QCOMPARE(rig.services->popups, (QList<int>{1, 4}));
-  QVERIFY(rig.form->Pages->isEnabled());
-  QCOMPARE(rig.form->Pages->currentWidget(), rig.form->NevjegyTab);
-  QCOMPARE(rig.form->HistoryEdit->toPlainText(), QStringLiteral("v1.0 első kiadás"));
+  QVERIFY(Part<QTabWidget>(*rig.form, "Pages")->isEnabled());
+  QCOMPARE(Part<QTabWidget>(*rig.form, "Pages")->currentWidget(), Part<QWidget>(*rig.form, "NevjegyTab"));
+  QCOMPARE(Part<QTextEdit>(*rig.form, "HistoryEdit")->toPlainText(), QStringLiteral("v1.0 első kiadás"));
   QCOMPARE(rig.form->Run().BlockDir, ProgramPath("Blocks"));
   QVERIFY(QFileInfo(rig.form->Run().BlockDir).isDir());
   QCOMPARE(rig.form->Run().TelefonSzabad, 1);
@@ -967,7 +971,7 @@ void TestLifecycle::firstActivationStepFails() {
   QVERIFY(rig.form->FirstActivationDone());
   QCOMPARE(rig.services->calls.count("LookSaveData"), 1);
   QVERIFY(rig.form->Timer1()->isActive());
-  QVERIFY(rig.form->Pages->isEnabled());
+  QVERIFY(Part<QTabWidget>(*rig.form, "Pages")->isEnabled());
   QCOMPARE(rig.Settings().FieldByName("RestartHours").AsInteger(), 72);
   QVERIFY(!LogoBox);
   QCOMPARE(completed.count(), 1);
@@ -1039,7 +1043,7 @@ void TestLifecycle::firstActivationOnSqliteProject() {
   form.Timer1()->stop();
 
   QCOMPARE(form.ScanCycle()->ScanPeriod(), 550);
-  QVERIFY(form.SimulatorBtn->isChecked());
+  QVERIFY(Part<QToolButton>(form, "SimulatorBtn")->isChecked());
   QVERIFY(dm.DataSet("PlcT").Active());
   QCOMPARE(services->userEvents, QStringList{"Program start.."});
   // The start-up's defaults reach the project file.
@@ -1081,8 +1085,8 @@ void TestLifecycle::firstActivationWithoutProject() {
   form.SetData(&data);
   form.FormActivate();
   QVERIFY(form.FirstActivationDone());
-  QVERIFY(form.SimulatorBtn->isChecked());
-  QVERIFY(form.Pages->isEnabled());
+  QVERIFY(Part<QToolButton>(form, "SimulatorBtn")->isChecked());
+  QVERIFY(Part<QTabWidget>(form, "Pages")->isEnabled());
   QVERIFY(form.Timer1()->isActive());
   form.FormClose();
   QCOMPARE(ErrorTexts().size(), 1);
@@ -1165,14 +1169,14 @@ void TestLifecycle::scanTimeSpinExit() {
   rig.SetSetting("ScanTimeSec", 1.0);
   rig.form->FormActivate();
   QCOMPARE(rig.form->ScanCycle()->ScanPeriod(), 1000);
-  QCOMPARE(rig.form->ScanTimeSpin->value(), 1.0);
+  QCOMPARE(Part<QDoubleSpinBox>(*rig.form, "ScanTimeSpin")->value(), 1.0);
 
   // Leaving the field without a change: the table is not being edited, the period stays.
   rig.SetSetting("ScanTimeSec", 3.0); // posted elsewhere, not through the field
   rig.form->ScanTimeSpinExit();
   QCOMPARE(rig.form->ScanCycle()->ScanPeriod(), 1000);
 
-  rig.form->ScanTimeSpin->setValue(2.5);
+  Part<QDoubleSpinBox>(*rig.form, "ScanTimeSpin")->setValue(2.5);
   QCOMPARE(rig.Settings().State(), TDataSetState::Edit);
   rig.form->ScanTimeSpinExit();
   QCOMPARE(rig.Settings().State(), TDataSetState::Browse);
@@ -1220,7 +1224,7 @@ void TestLifecycle::fullCycleThroughMainForm() {
                              "SetValuesNowT",   "HandleAlarms",    "AdatMentes",
                              "SaveStack",       "TerkepFrissites", "HandlePhone"}; // 5
   QCOMPARE(chain.mid(0, start.size()), start);
-  QVERIFY(QRegularExpression("^Térkép  \\d+ ms$").match(rig.form->StatusInfo.last()->text()).hasMatch());
+  QVERIFY(QRegularExpression("^Térkép  \\d+ ms$").match(StatusPanels(*rig.form).last()->text()).hasMatch());
   QCOMPARE(rig.form->Run().TelefonSzabad, 6); // the phone queue's stand-in counts the modem's free cycles
   QVERIFY(ErrorTexts().isEmpty());
 }
@@ -1229,15 +1233,15 @@ void TestLifecycle::portHostAnswersFromRunStateAndStatusBar() {
   TRig rig;
   IPortHost &host = rig.form->PortHost();
   QVERIFY(host.OnLine() && !host.SimulatorMode());
-  rig.form->SimulatorBtn->click();
+  Part<QToolButton>(*rig.form, "SimulatorBtn")->click();
   QVERIFY(!host.OnLine() && host.SimulatorMode());
-  rig.form->OffLineBtn->click();
+  Part<QToolButton>(*rig.form, "OffLineBtn")->click();
   QVERIFY(!host.OnLine() && !host.SimulatorMode());
   QCOMPARE(rig.form->Run().RunMode, rmOffLine);
 
-  rig.form->TervezoMod->setChecked(true);
+  Part<QAction>(*rig.form, "TervezoMod")->setChecked(true);
   QVERIFY(host.DesignerMode());
-  rig.form->TervezoMod->setChecked(false);
+  Part<QAction>(*rig.form, "TervezoMod")->setChecked(false);
   QVERIFY(!host.DesignerMode());
   rig.form->Run().JelzoW = 0x8001;
   QCOMPARE(host.JelzoW(), quint16(0x8001));
@@ -1246,7 +1250,7 @@ void TestLifecycle::portHostAnswersFromRunStateAndStatusBar() {
   QCOMPARE(host.StatusPanelCount(), 1);
   host.SetStatusText(0, "PLC1  nincs kapcsolat");
   host.SetStatusText(1, "nincs ilyen panel");
-  QCOMPARE(rig.form->StatusInfo.last()->text(), QStringLiteral("PLC1  nincs kapcsolat"));
+  QCOMPARE(StatusPanels(*rig.form).last()->text(), QStringLiteral("PLC1  nincs kapcsolat"));
   // The ports report the end of their scan to the scan driver itself.
   QCOMPARE(host.ScanDoneTarget(), static_cast<QObject *>(rig.form->ScanCycle()));
   host.WErrorInfo("Hiba PortForm: próba");
@@ -1372,12 +1376,13 @@ void TestLifecycle::runningStationSavesHistoryAndStacks() {
   vs.Post();
   form.WMScanDone(1);
   QCOMPARE(column(saved), (QStringList{"42", "43"}));
-  QVERIFY(!form.SaveAdatLabel->isVisible());
+  QVERIFY(!Part<QLabel>(form, "SaveAdatLabel")->isVisible());
 
   // The timer's duties reach the window: the minute's labels, with the one PLC at 100 %.
   form.PeriodicDuties();
-  QVERIFY2(form.MemLabel->text().startsWith("memory used: "), qPrintable(form.MemLabel->text()));
-  QCOMPARE(form.Stat_All_Label->text(), QStringLiteral("100.0"));
+  QVERIFY2(Part<QLabel>(form, "MemLabel")->text().startsWith("memory used: "),
+           qPrintable(Part<QLabel>(form, "MemLabel")->text()));
+  QCOMPARE(Part<QLabel>(form, "Stat_All_Label")->text(), QStringLiteral("100.0"));
   QCOMPARE(column("SELECT UserEvent FROM UserEvent"), QStringList{"Program start.."});
   QVERIFY2(ErrorTexts().isEmpty(), qPrintable(ErrorTexts().join('\n')));
   form.FormClose();
@@ -1397,7 +1402,7 @@ void TestLifecycle::newProjectGetsTheDefaultFonts() {
     TMainForm form;
     QFont tabs(QStringLiteral("Tahoma"), 11);
     tabs.setBold(true);
-    form.MapPages->setFont(tabs);
+    Part<QTabWidget>(form, "MapPages")->setFont(tabs);
     TDm dm;
     TStartUpHooks hooks;
     hooks.Pause = [](int) {};

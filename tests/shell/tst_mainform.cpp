@@ -22,6 +22,7 @@
 #include "Dm.h"
 #include "ErrorLog.h"
 #include "FontText.h"
+#include "FormParts.h"
 #include "IniFile.h"
 #include "LogoBox.h"
 #include "MainForm.h"
@@ -111,28 +112,28 @@ void TestMainForm::errorLineShowsForSevenSeconds() {
   form.show();
   // The construction makes the log folder the writer relies on.
   QVERIFY(QFileInfo(ProgramPath(QStringLiteral("LOG"))).isDir());
-  QVERIFY(!form.InfoTimer->isActive());
-  QCOMPARE(form.InfoTimer->interval(), 7000);
+  QVERIFY(!Part<QTimer>(form, "InfoTimer")->isActive());
+  QCOMPARE(Part<QTimer>(form, "InfoTimer")->interval(), 7000);
 
   form.WErrorInfo(QStringLiteral("Hiba PortForm read: időtúllépés"));
-  QCOMPARE(form.ErrorInfo->text(), QStringLiteral("Hiba PortForm read: időtúllépés"));
-  QVERIFY(form.InfoTimer->isActive());
-  QVERIFY(form.ErrorPanel->isVisible());
-  QVERIFY(form.ErrorInfo->font().bold());
-  QCOMPARE(form.ErrorInfo->palette().color(QPalette::WindowText), QColor(Qt::red));
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), QStringLiteral("Hiba PortForm read: időtúllépés"));
+  QVERIFY(Part<QTimer>(form, "InfoTimer")->isActive());
+  QVERIFY(Part<QFrame>(form, "ErrorPanel")->isVisible());
+  QVERIFY(Part<TErrorLine>(form, "ErrorInfo")->font().bold());
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->palette().color(QPalette::WindowText), QColor(Qt::red));
   // Engine code reaches the same line through the free function.
   WErrorInfo(QStringLiteral("második"));
-  QCOMPARE(form.ErrorInfo->text(), QStringLiteral("második"));
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), QStringLiteral("második"));
 
   form.InfoTimerTimer();
-  QVERIFY(!form.InfoTimer->isActive());
-  QVERIFY(form.ErrorInfo->text().isEmpty());
-  QVERIFY(form.ErrorPanel->isVisible());
+  QVERIFY(!Part<QTimer>(form, "InfoTimer")->isActive());
+  QVERIFY(Part<TErrorLine>(form, "ErrorInfo")->text().isEmpty());
+  QVERIFY(Part<QFrame>(form, "ErrorPanel")->isVisible());
 
-  form.TervezoMod->setChecked(true);
+  Part<QAction>(form, "TervezoMod")->setChecked(true);
   form.WErrorInfo(QStringLiteral("harmadik"));
   form.InfoTimerTimer();
-  QVERIFY(!form.ErrorPanel->isVisible());
+  QVERIFY(!Part<QFrame>(form, "ErrorPanel")->isVisible());
   QCOMPARE(ErrorChannel().WErrorT().size(), 3);
 }
 
@@ -144,17 +145,17 @@ void TestMainForm::graveReportStaysInTheLine() {
   const QString damaged =
       QStringLiteral("A mentett adatokat tartalmazó adatbázis sérült: /adat/TarvindoData.db");
   ErrorChannel().ReportDamage(damaged);
-  QCOMPARE(form.ErrorInfo->text(), damaged);
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), damaged);
   form.WErrorInfo(QStringLiteral("Szint nincs értéke."));
-  QCOMPARE(form.ErrorInfo->text(), damaged);
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), damaged);
   form.InfoTimerTimer();
-  QCOMPARE(form.ErrorInfo->text(), damaged);
-  QVERIFY(form.ErrorPanel->isVisible());
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), damaged);
+  QVERIFY(Part<QFrame>(form, "ErrorPanel")->isVisible());
   // Both are in the log.
   QCOMPARE(ErrorChannel().WErrorT().size(), 2);
   const QString back = QStringLiteral("A mentett adatokat tartalmazó adatbázis kapcsolata helyreállt.");
   ErrorChannel().ReportGrave(back);
-  QCOMPARE(form.ErrorInfo->text(), back);
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), back);
 }
 
 void TestMainForm::longErrorKeepsTheWindowWidth_data() {
@@ -175,17 +176,17 @@ void TestMainForm::longErrorKeepsTheWindowWidth() {
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCoreApplication::processEvents();
   const int width = form.width();
-  const int lineWidth = form.ErrorInfo->width();
+  const int lineWidth = Part<TErrorLine>(form, "ErrorInfo")->width();
   form.WErrorInfo(QStringLiteral("rövid"));
   QCoreApplication::processEvents();
-  const int lineHeight = form.ErrorInfo->height();
+  const int lineHeight = Part<TErrorLine>(form, "ErrorInfo")->height();
   form.WErrorInfo(text);
   QCoreApplication::processEvents();
   QCOMPARE(form.width(), width);
-  QCOMPARE(form.ErrorInfo->width(), lineWidth);
-  QCOMPARE(form.ErrorInfo->height(), lineHeight);
-  QVERIFY(form.ErrorInfo->minimumSizeHint().width() < width);
-  const QString tip = form.ErrorInfo->toolTip();
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->width(), lineWidth);
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->height(), lineHeight);
+  QVERIFY(Part<TErrorLine>(form, "ErrorInfo")->minimumSizeHint().width() < width);
+  const QString tip = Part<TErrorLine>(form, "ErrorInfo")->toolTip();
   QVERIFY(tip.size() < 2000);
   QVERIFY(tip.startsWith(text.left(100).replace(QLatin1Char('\r'), QLatin1Char('\n'))));
   // A click on the line: the window of the whole text.
@@ -196,7 +197,7 @@ void TestMainForm::longErrorKeepsTheWindowWidth() {
       window->reject();
     }
   });
-  QTest::mouseClick(form.ErrorInfo, Qt::LeftButton);
+  QTest::mouseClick(Part<TErrorLine>(form, "ErrorInfo"), Qt::LeftButton);
   QCOMPARE(shown.remove(u'\n'), QString(text).remove(u'\r').remove(u'\n'));
   QCOMPARE(form.width(), width);
 }
@@ -218,7 +219,7 @@ void TestMainForm::unhandledExceptionThroughDispatch() {
   QFETCH(QString, message);
   QFETCH(bool, restartText);
   TMainForm form;
-  form.MemLabel->setText(QStringLiteral("MU: 123"));
+  Part<QLabel>(form, "MemLabel")->setText(QStringLiteral("MU: 123"));
   TThrower thrower;
   thrower.kind = TThrower::TKind(kind);
   thrower.message = message;
@@ -231,15 +232,17 @@ void TestMainForm::unhandledExceptionThroughDispatch() {
   if (restartText)
     QCOMPARE(rows[1].ErrorStr,
              QStringLiteral("Program újra indítás...\r") + message + QStringLiteral("\rMU: 123"));
-  QCOMPARE(form.ErrorInfo->text(), rows.last().ErrorStr);
-  QVERIFY2(form.frmMemMon->lbExceptions->currentItem()->text().contains(QStringLiteral(" | ") + message +
-                                                                        QStringLiteral(" [MU: ")),
-           qPrintable(form.frmMemMon->lbExceptions->currentItem()->text()));
+  QCOMPARE(Part<TErrorLine>(form, "ErrorInfo")->text(), rows.last().ErrorStr);
+  QVERIFY2(Part<TfrmMemMon>(form, "frmMemMon")
+               ->lbExceptions->currentItem()
+               ->text()
+               .contains(QStringLiteral(" | ") + message + QStringLiteral(" [MU: ")),
+           qPrintable(Part<TfrmMemMon>(form, "frmMemMon")->lbExceptions->currentItem()->text()));
 
   // The program keeps running: the next event is delivered as usual.
   QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
   QTRY_COMPARE(thrower.handled, 2);
-  QCOMPARE(form.frmMemMon->lbExceptions->count(), 2);
+  QCOMPARE(Part<TfrmMemMon>(form, "frmMemMon")->lbExceptions->count(), 2);
 }
 
 void TestMainForm::logFailureBoxOnlyOnceWhileOpen() {
@@ -272,7 +275,7 @@ void TestMainForm::logFailureBoxOnlyOnceWhileOpen() {
 
 void TestMainForm::exceptionLogWindow() {
   TMainForm form;
-  TfrmMemMon *mon = form.frmMemMon;
+  TfrmMemMon *mon = Part<TfrmMemMon>(form, "frmMemMon");
   // Every activation places it again, after the window has taken its size.
   form.FormActivate();
   QVERIFY(mon->isVisible());
@@ -303,7 +306,7 @@ void TestMainForm::logoBoxProgress() {
     QCOMPARE(LogoBox->windowTitle(), QStringLiteral("Névjegy"));
     QCOMPARE(LogoBox->ProductName->text(), QStringLiteral("Tarvindo"));
     QCOMPARE(LogoBox->Version->text(), GetVersionText());
-    QCOMPARE(form.Version->text(), GetVersionText());
+    QCOMPARE(Part<QLabel>(form, "Version")->text(), GetVersionText());
     QCOMPARE(LogoBox->PBar->value(), 0);
     // Engine code reports its progress without knowing the box.
     LogoBoxSetInf(QStringLiteral("Táblák megnyitása"), 60);
@@ -406,24 +409,24 @@ void TestMainForm::runModeButtonsAndPopupMenu() {
   TMainForm form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QCOMPARE(form.OnLineBtn->text(), QStringLiteral("On Line"));
-  QCOMPARE(form.OffLineBtn->text(), QStringLiteral("Off Line"));
-  QCOMPARE(form.SimulatorBtn->text(), QStringLiteral("Szimulátor"));
-  QVERIFY(form.menuBar()->actions().contains(form.Szimultor2));
+  QCOMPARE(Part<QToolButton>(form, "OnLineBtn")->text(), QStringLiteral("On Line"));
+  QCOMPARE(Part<QToolButton>(form, "OffLineBtn")->text(), QStringLiteral("Off Line"));
+  QCOMPARE(Part<QToolButton>(form, "SimulatorBtn")->text(), QStringLiteral("Szimulátor"));
+  QVERIFY(form.menuBar()->actions().contains(Part<QAction>(form, "Szimultor2")));
 
   QWidget *bar = form.statusBar();
   QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(bar, &click);
-  QTRY_VERIFY(form.PopupMenu1->isVisible());
+  QTRY_VERIFY(Part<QMenu>(form, "PopupMenu1")->isVisible());
   QStringList items;
-  for (QAction *a : form.PopupMenu1->actions())
+  for (QAction *a : Part<QMenu>(form, "PopupMenu1")->actions())
     items << a->text() + QLatin1Char('|') + a->shortcut().toString();
   QCOMPARE(items, QStringList{QStringLiteral("Szimulátor|Alt+S")});
-  QCOMPARE(form.Pages->currentWidget(), form.NevjegyTab);
-  QTest::keyClick(form.PopupMenu1, Qt::Key_Down);
-  QTest::keyClick(form.PopupMenu1, Qt::Key_Return);
-  QTRY_VERIFY(!form.PopupMenu1->isVisible());
-  QCOMPARE(form.Pages->currentWidget(), form.SimulatorTab);
+  QCOMPARE(Part<QTabWidget>(form, "Pages")->currentWidget(), Part<QWidget>(form, "NevjegyTab"));
+  QTest::keyClick(Part<QMenu>(form, "PopupMenu1"), Qt::Key_Down);
+  QTest::keyClick(Part<QMenu>(form, "PopupMenu1"), Qt::Key_Return);
+  QTRY_VERIFY(!Part<QMenu>(form, "PopupMenu1")->isVisible());
+  QCOMPARE(Part<QTabWidget>(form, "Pages")->currentWidget(), Part<QWidget>(form, "SimulatorTab"));
 }
 
 // Qt's own buttons and file dialogs in the language of the questions they stand under.

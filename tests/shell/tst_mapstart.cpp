@@ -3,6 +3,7 @@
 // about page without one); afterwards a page change needs the rights.
 #include "AbrakColors.h"
 #include "DmData.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "MapPagesPage.h"
 #include "RaScrollBox.h"
@@ -68,7 +69,9 @@ struct TStartRig {
     maps.Post();
     return maps.FieldByName("ID").AsInteger();
   }
-  QString CurrentMap() { return form.MapPages->tabText(form.MapPages->currentIndex()); }
+  QString CurrentMap() {
+    return Part<QTabWidget>(form, "MapPages")->tabText(Part<QTabWidget>(form, "MapPages")->currentIndex());
+  }
 };
 
 QString TTreeSelected(QTreeWidget *tree) {
@@ -100,13 +103,13 @@ void TestMapStart::startMapByRights() {
   QFETCH(int, rights);
   QFETCH(QString, map);
   TStartRig rig(rights);
-  QCOMPARE(rig.form.Pages->currentWidget(), rig.form.TerkepTab);
-  QVERIFY(rig.form.Pages->isEnabled());
+  QCOMPARE(Part<QTabWidget>(rig.form, "Pages")->currentWidget(), Part<QWidget>(rig.form, "TerkepTab"));
+  QVERIFY(Part<QTabWidget>(rig.form, "Pages")->isEnabled());
   QCOMPARE(rig.CurrentMap(), map);
   // Every page built at the stored zoom (100 %), one table per map row, the heading without a page.
-  QCOMPARE(rig.form.MapPages->count(), 2);
+  QCOMPARE(Part<QTabWidget>(rig.form, "MapPages")->count(), 2);
   QCOMPARE(rig.form.MapTables.size(), std::size_t(3));
-  const QList<QWidget *> objects = TScreens::PageBox(rig.form.MapPages->widget(1))
+  const QList<QWidget *> objects = TScreens::PageBox(Part<QTabWidget>(rig.form, "MapPages")->widget(1))
                                        ->Page()
                                        ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
   QCOMPARE(objects.size(), 1);
@@ -116,7 +119,7 @@ void TestMapStart::startMapByRights() {
   // as no display can answer it), and the page stays.
   if (rights < 0) {
     rig.form.Run().ConsoleOnly = true;
-    rig.form.MapPages->setCurrentIndex(0);
+    Part<QTabWidget>(rig.form, "MapPages")->setCurrentIndex(0);
     QCOMPARE(rig.CurrentMap(), QStringLiteral("Nyílt"));
   }
 }
@@ -135,7 +138,7 @@ void TestMapStart::noPermittedMap() {
   second.SetData(&rig.data);
   second.FormActivate();
   second.Timer1()->stop();
-  QCOMPARE(second.Pages->currentWidget(), second.NevjegyTab);
+  QCOMPARE(Part<QTabWidget>(second, "Pages")->currentWidget(), Part<QWidget>(second, "NevjegyTab"));
   second.SetData(nullptr);
 }
 
@@ -144,12 +147,12 @@ void TestMapStart::noPermittedMap() {
 void TestMapStart::zoomOfSettingsAndMenu() {
   TStartRig rig(-1);
   const auto object = [&rig] {
-    return TScreens::PageBox(rig.form.MapPages->widget(1))
+    return TScreens::PageBox(Part<QTabWidget>(rig.form, "MapPages")->widget(1))
         ->Page()
         ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)[0];
   };
   const auto checkedItem = [&rig] {
-    for (QAction *action : rig.form.ZoomMenu->actions())
+    for (QAction *action : Part<QMenu>(rig.form, "Nagyitas")->actions())
       if (action->isChecked())
         return action->objectName();
     return QString();
@@ -174,8 +177,8 @@ void TestMapStart::zoomOfSettingsAndMenu() {
   item->trigger();
   QCOMPARE(object()->geometry(), QRect(67, 27, 34, 13));
   QCOMPARE(checkedItem(), QStringLiteral("N671"));
-  QCOMPARE(rig.form.ZoomMenu->title(), QStringLiteral("Nagyítás"));
-  QCOMPARE(rig.form.ZoomMenu->actions().size(), 10);
+  QCOMPARE(Part<QMenu>(rig.form, "Nagyitas")->title(), QStringLiteral("Nagyítás"));
+  QCOMPARE(Part<QMenu>(rig.form, "Nagyitas")->actions().size(), 10);
 }
 
 // The trees of the start-up; designer mode switched on and off through its menu item; the map
@@ -184,13 +187,13 @@ void TestMapStart::designerModeAndMapTab() {
   TStartRig rig(-1);
   const auto lines = [&rig] {
     QStringList l;
-    for (QTreeWidgetItem *item :
-         rig.form.MapsTree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+    for (QTreeWidgetItem *item : Part<QTreeWidget>(rig.form, "MapsTree")
+                                     ->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
       l << item->text(0);
     return l;
   };
   QCOMPARE(lines().mid(0, 4), (QStringList{"Térképek", "Zárt", "Fejléc", "Nyílt"}));
-  QCOMPARE(TTreeSelected(rig.form.MapsTree), QStringLiteral("Nyílt"));
+  QCOMPARE(TTreeSelected(Part<QTreeWidget>(rig.form, "MapsTree")), QStringLiteral("Nyílt"));
 
   const int popup = rig.AddMap(QStringLiteral("Felugró"), 0, false);
   TDataSet &maps = *rig.data.MapsT();
@@ -199,17 +202,18 @@ void TestMapStart::designerModeAndMapTab() {
   maps.FieldByName("OnlyPopup").SetAsBoolean(true);
   maps.FieldByName("Color").SetAsInteger(0x123456);
   maps.Post();
-  rig.form.TervezoMod->setChecked(true);
+  Part<QAction>(rig.form, "TervezoMod")->setChecked(true);
   QWidget *sheet = nullptr;
-  for (int i = 0; i < rig.form.MapPages->count(); ++i) {
-    QVERIFY(rig.form.MapPages->isTabVisible(i));
-    if (rig.form.MapPages->tabText(i) == QStringLiteral("Felugró"))
-      sheet = rig.form.MapPages->widget(i);
+  for (int i = 0; i < Part<QTabWidget>(rig.form, "MapPages")->count(); ++i) {
+    QVERIFY(Part<QTabWidget>(rig.form, "MapPages")->isTabVisible(i));
+    if (Part<QTabWidget>(rig.form, "MapPages")->tabText(i) == QStringLiteral("Felugró"))
+      sheet = Part<QTabWidget>(rig.form, "MapPages")->widget(i);
   }
   QVERIFY(sheet);
   QVERIFY(lines().contains(QStringLiteral("Felugró")));
-  rig.form.TervezoMod->setChecked(false);
-  QVERIFY(!rig.form.MapPages->isTabVisible(rig.form.MapPages->indexOf(sheet)));
+  Part<QAction>(rig.form, "TervezoMod")->setChecked(false);
+  QVERIFY(!Part<QTabWidget>(rig.form, "MapPages")
+               ->isTabVisible(Part<QTabWidget>(rig.form, "MapPages")->indexOf(sheet)));
   QVERIFY(!lines().contains(QStringLiteral("Felugró")));
   QCOMPARE(rig.form.MapTables.size(), std::size_t(4));
 
@@ -219,8 +223,8 @@ void TestMapStart::designerModeAndMapTab() {
   maps.FieldByName("Color").SetAsInteger(0x654321);
   maps.Post();
   SetMapPageColor(0);
-  rig.form.Pages->setCurrentWidget(rig.form.NevjegyTab);
-  rig.form.Pages->setCurrentWidget(rig.form.TerkepTab);
+  Part<QTabWidget>(rig.form, "Pages")->setCurrentWidget(Part<QWidget>(rig.form, "NevjegyTab"));
+  Part<QTabWidget>(rig.form, "Pages")->setCurrentWidget(Part<QWidget>(rig.form, "TerkepTab"));
   QCOMPARE(MapPageColor(), TColor(0x654321));
 }
 
@@ -228,13 +232,15 @@ void TestMapStart::designerModeAndMapTab() {
 // place.
 void TestMapStart::mapPagesSettingsPage() {
   TStartRig rig(-1);
-  auto *page = qobject_cast<TMapPagesPage *>(rig.form.MapPagesPage);
+  auto *page = qobject_cast<TMapPagesPage *>(Part<QWidget>(rig.form, "MapPagesPage"));
   QVERIFY(page);
-  QCOMPARE(rig.form.SetPages->tabText(rig.form.SetPages->indexOf(page)), QStringLiteral("Térkép"));
+  QCOMPARE(
+      Part<QTabWidget>(rig.form, "SetPages")->tabText(Part<QTabWidget>(rig.form, "SetPages")->indexOf(page)),
+      QStringLiteral("Térkép"));
   const auto tabs = [&rig] {
     QStringList t;
-    for (int i = 0; i < rig.form.MapPages->count(); ++i)
-      t << rig.form.MapPages->tabText(i);
+    for (int i = 0; i < Part<QTabWidget>(rig.form, "MapPages")->count(); ++i)
+      t << Part<QTabWidget>(rig.form, "MapPages")->tabText(i);
     return t;
   };
   QCOMPARE(tabs(), (QStringList{"Zárt", "Nyílt"}));

@@ -2,6 +2,7 @@
 #include "CommFixture.h"
 #include "DmData.h"
 #include "DmPlc.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "Messages.h"
 #include "ModalHelper.h"
@@ -409,7 +410,7 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
   TDmData data(p.dm);
   form.SetData(&data);
   form.CreatePLCList();
-  QVERIFY(form.PlcTabPage);
+  QVERIFY(form.CommPages().PlcTabPage());
   // Off line: a scan start rebuilds the lists after a saved row and scans no port.
   form.Run().RunMode = rmOffLine;
 
@@ -418,13 +419,13 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
     QTest::keyClicks(e.NameEdit, QStringLiteral("SIM2"));
     e.OkBtn->click();
   });
-  form.PlcTabPage->UjPlcBtn->click();
+  form.CommPages().PlcTabPage()->UjPlcBtn->click();
   // The lists follow at the top of the next scan start.
   QCOMPARE(int(form.PlcPorts().PlcList().size()), 1);
   form.ScanCycle()->WMStartScan();
   QCOMPARE(int(form.PlcPorts().PlcList().size()), 2);
-  QCOMPARE(form.StatusInfo.size(), 3);
-  QCOMPARE(form.StatusInfo[1]->text(), QStringLiteral("SIM2"));
+  QCOMPARE(StatusPanels(form).size(), 3);
+  QCOMPARE(StatusPanels(form)[1]->text(), QStringLiteral("SIM2"));
   QTRY_COMPARE(enterDesign, 1);
 
   WhenModal<TPlcEditForm>([](TPlcEditForm &e) {
@@ -436,7 +437,7 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
   form.CommWindows().EditPlc(sim);
   QCOMPARE(NameInDb(p.dm, sim), QStringLiteral("Tartaly"));
   form.ScanCycle()->WMStartScan();
-  QCOMPARE(form.StatusInfo[0]->text(), QStringLiteral("Tartaly"));
+  QCOMPARE(StatusPanels(form)[0]->text(), QStringLiteral("Tartaly"));
 
   // "Töröl" asks through the record editor; Yes deletes the row.
   TDataSet &plcs = p.dm.DataSet(QStringLiteral("PlcT"));
@@ -446,7 +447,7 @@ void TestPlcEditor::mainFormAddsAndEditsPlcs() {
     asked = box.text();
     box.button(QMessageBox::Yes)->click();
   });
-  form.PlcTabPage->DelPlcBtn->click();
+  form.CommPages().PlcTabPage()->DelPlcBtn->click();
   QVERIFY2(asked.startsWith(QStringLiteral("Biztos benne?")), qPrintable(asked));
   QVERIFY(!plcs.Locate(QStringLiteral("ID"), sim));
 }
@@ -469,7 +470,7 @@ void TestPlcEditor::mainFormUndoesPlcChanges() {
   form.SetData(&data);
   form.CreatePLCList();
   form.Run().RunMode = rmOffLine;
-  TPlcTab &tab = *form.PlcTabPage;
+  TPlcTab &tab = *form.CommPages().PlcTabPage();
   const auto names = [&] {
     QStringList out;
     QSqlQuery q = p.dm.Connection.Exec(QStringLiteral("SELECT ID || ':' || Name FROM Plc ORDER BY ID"));
@@ -480,8 +481,8 @@ void TestPlcEditor::mainFormUndoesPlcChanges() {
   const auto shown = [&] {
     form.ScanCycle()->WMStartScan();
     QStringList out;
-    for (int i = 0; i + 1 < form.StatusInfo.size(); ++i)
-      out << form.StatusInfo[i]->text();
+    for (int i = 0; i + 1 < StatusPanels(form).size(); ++i)
+      out << StatusPanels(form)[i]->text();
     return out;
   };
   const QStringList before = names();

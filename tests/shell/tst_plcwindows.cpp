@@ -3,6 +3,7 @@
 #include "CommFixture.h"
 #include "DmData.h"
 #include "DmPlc.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "PlcLists.h"
 #include "PlcPages.h"
@@ -286,16 +287,16 @@ void TestPlcWindows::mainFormRunsThePlcsOfTheProject() {
   TDmData data(p.dm);
   form.SetData(&data);
   form.CreatePLCList();
-  QCOMPARE(form.StatusInfo.size(), 2);
-  QCOMPARE(form.StatusInfo[0]->text(), QStringLiteral("SIM1"));
+  QCOMPARE(StatusPanels(form).size(), 2);
+  QCOMPARE(StatusPanels(form)[0]->text(), QStringLiteral("SIM1"));
   QCOMPARE(int(form.PortList().size()), 1);
-  QVERIFY(form.PlcView);
-  QCOMPARE(form.PlcView->model()->rowCount(), 1);
-  emit form.PlcView->doubleClicked(form.PlcView->model()->index(0, 0));
+  QVERIFY(form.CommPages().PlcView());
+  QCOMPARE(form.CommPages().PlcView()->model()->rowCount(), 1);
+  emit form.CommPages().PlcView()->doubleClicked(form.CommPages().PlcView()->model()->index(0, 0));
   QVERIFY(form.CommWindows().PlcWindowOf(form.PlcPorts().GetPLCForm(sim)));
   form.Szimultor2Click();
-  QCOMPARE(form.Pages->currentWidget(), form.SimulatorTab);
-  QVERIFY(form.SimulatorPage);
+  QCOMPARE(Part<QTabWidget>(form, "Pages")->currentWidget(), Part<QWidget>(form, "SimulatorTab"));
+  QVERIFY(form.CommPages().SimulatorPage());
 
   // A PLC saved in the table takes effect at the top of the next scan start.
   plcT.Append();
@@ -308,8 +309,8 @@ void TestPlcWindows::mainFormRunsThePlcsOfTheProject() {
   QCOMPARE(int(form.PlcPorts().PlcList().size()), 1);
   form.ScanCycle()->WMStartScan();
   QCOMPARE(int(form.PlcPorts().PlcList().size()), 2);
-  QCOMPARE(form.StatusInfo.size(), 3);
-  QCOMPARE(form.StatusInfo[1]->text(), QStringLiteral("TCP2"));
+  QCOMPARE(StatusPanels(form).size(), 3);
+  QCOMPARE(StatusPanels(form)[1]->text(), QStringLiteral("TCP2"));
 
   // What the variables and the expressions see of the PLCs.
   IVarsHost *host = form.Vars.Host();
@@ -363,15 +364,15 @@ void TestPlcWindows::mainFormRunsThePlcsOfTheProject() {
   // "Szimulátor" opens the simulator table.
   TDataSet &simT = p.dm.DataSet(QStringLiteral("SimulatorT"));
   simT.Close();
-  form.SimulatorBtn->click();
+  Part<QToolButton>(form, "SimulatorBtn")->click();
   QVERIFY(simT.Active());
   QCOMPARE(form.Run().RunMode, rmSimulator);
 
   // Without the data module the lists and pages go.
   form.SetData(nullptr);
-  QVERIFY(!form.PlcView);
-  QVERIFY(!form.SimulatorPage);
-  QCOMPARE(form.StatusInfo.size(), 1);
+  QVERIFY(!form.CommPages().PlcView());
+  QVERIFY(!form.CommPages().SimulatorPage());
+  QCOMPARE(StatusPanels(form).size(), 1);
   QVERIFY(form.PortList().empty());
 }
 

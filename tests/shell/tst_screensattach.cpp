@@ -2,6 +2,7 @@
 // map pages and loads their tables; without the module the stand-in is back and the tables are
 // gone.
 #include "DmData.h"
+#include "FormParts.h"
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "RaScrollBox.h"
@@ -35,10 +36,10 @@ void TestScreensAttach::firstActivationBuildsTheMapPages() {
   form.Timer1()->stop();
 
   // A new project has one map with one value display (whose builder is not there yet).
-  QCOMPARE(form.MapPages->count(), 1);
-  QCOMPARE(form.MapPages->tabText(0), QStringLiteral("1. térkép oldal."));
-  QVERIFY(form.MapPages->isTabVisible(0));
-  QVERIFY(form.MapPages->widget(0)->findChild<TRaScrollBox *>(QStringLiteral("Box")));
+  QCOMPARE(Part<QTabWidget>(form, "MapPages")->count(), 1);
+  QCOMPARE(Part<QTabWidget>(form, "MapPages")->tabText(0), QStringLiteral("1. térkép oldal."));
+  QVERIFY(Part<QTabWidget>(form, "MapPages")->isTabVisible(0));
+  QVERIFY(Part<QTabWidget>(form, "MapPages")->widget(0)->findChild<TRaScrollBox *>(QStringLiteral("Box")));
   QCOMPARE(form.MapTables.size(), std::size_t(1));
   QVERIFY(form.MapTables[0]->Active());
   QCOMPARE(form.MapTables[0]->RowCount(), 1);
@@ -64,18 +65,18 @@ void TestScreensAttach::chartPageOfAButton() {
   form.SetData(&data);
   form.FormActivate();
   form.Timer1()->stop();
-  const int kazan = form.GrafikonPages->count() - 4;
+  const int kazan = Part<QTabBar>(form, "GrafikonPages")->count() - 4;
   QVERIFY(kazan >= 0);
-  form.GrafikonPages->setCurrentIndex(kazan + 3);
+  Part<QTabBar>(form, "GrafikonPages")->setCurrentIndex(kazan + 3);
 
   form.ShowGrafikon(ids[0]);
-  QCOMPARE(form.Pages->currentWidget(), form.GrafikonTab);
-  QCOMPARE(form.GrafikonPages->currentIndex(), kazan + 2);
+  QCOMPARE(Part<QTabWidget>(form, "Pages")->currentWidget(), Part<QWidget>(form, "GrafikonTab"));
+  QCOMPARE(Part<QTabBar>(form, "GrafikonPages")->currentIndex(), kazan + 2);
   form.ShowGrafikon(ids[1]);
-  QCOMPARE(form.GrafikonPages->currentIndex(), kazan + 1);
+  QCOMPARE(Part<QTabBar>(form, "GrafikonPages")->currentIndex(), kazan + 1);
   // An unknown chart leaves the tab.
   form.ShowGrafikon(ids.constLast() + 100);
-  QCOMPARE(form.GrafikonPages->currentIndex(), kazan + 1);
+  QCOMPARE(Part<QTabBar>(form, "GrafikonPages")->currentIndex(), kazan + 1);
   form.SetData(nullptr);
 }
 

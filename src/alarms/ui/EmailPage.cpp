@@ -180,13 +180,7 @@ TEmailPage::TEmailPage(TDm &dm, IRecordEditor &editor, IMailQueue &mail, TRunSta
 TEmailPage::~TEmailPage() = default;
 
 void TEmailPage::Guarded(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const EAbort &) {
-    // a handler stopped it silently
-  } catch (...) {
-    Inform(CurrentExceptionText());
-  }
+  tarvindo::Guarded(action, [this](const QString &text) { Inform(text); });
 }
 
 void TEmailPage::ShowNoMailInAdmin() {

@@ -78,7 +78,7 @@ class TEmailPage : public QWidget {
   TSqlQuery &SentEmailQ() { return *sentEmailQ; }
 
  private:
-  // Runs a button's action; what fails is told in a message box.
+  // Runs a button's action; what fails is told through Inform.
   void Guarded(const std::function<void()> &action);
   void Requery();
   void ShowNoMailInAdmin();

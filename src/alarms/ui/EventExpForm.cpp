@@ -1,6 +1,7 @@
 #include "EventExpForm.h"
 
 #include "AlarmHosts.h"
+#include "DialogButtons.h"
 #include "Dm.h"
 #include "LookupCombo.h"
 #include "MessageBoxes.h"
@@ -164,21 +165,13 @@ TEventExpForm::TEventExpForm(TDm &dm, IAlarmExpressions &expressions, QWidget *p
   InactiveCheck = check("Inactive", QStringLiteral("Inaktív esemény feltétel"));
   add(InactiveCheck, QString());
 
-  OkBtn = new QPushButton(QStringLiteral("OKÉ"), this);
-  OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  OkBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Mégse"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
+  const TOkCancelButtons okCancel = NewOkCancelButtons(this, QStringLiteral("OKÉ"), TEnterKey::Ok);
+  OkBtn = okCancel.Ok;
+  CancelBtn = okCancel.Cancel;
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(fields);
   layout->addStretch(1);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(okCancel));
   resize(560, sizeHint().height());
 
   FillLookupCombo(*EventGroupCombo, dm.DataSet(QStringLiteral("EventGroupT")), QStringLiteral("ID"),

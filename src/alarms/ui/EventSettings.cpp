@@ -117,16 +117,6 @@ TEventSettings::TEventSettings(TDm &dm, IRecordEditor &editor, IAlarmExpressions
   };
 }
 
-void TEventSettings::Guarded(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const EAbort &) {
-    // a handler stopped it silently
-  } catch (...) {
-    ShowMessageBox(CurrentExceptionText());
-  }
-}
-
 void TEventSettings::ShowEventExpForm(bool ujAdat, bool copyAdat) {
   Guarded([&] {
     TDataSet &exp = dm.DataSet(QStringLiteral("EventExpT"));

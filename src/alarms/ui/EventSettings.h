@@ -49,8 +49,6 @@ class TEventSettings : public QScrollArea {
   // The dialog for a new condition ('ujAdat'), a copy of the current one ('copyAdat') or the
   // current one.
   void ShowEventExpForm(bool ujAdat, bool copyAdat);
-  // Runs a button's action; what fails is told in a message box.
-  void Guarded(const std::function<void()> &action);
 
   TDm &dm;
   IRecordEditor &editor;

@@ -67,7 +67,6 @@ class TEventsPage : public QWidget {
 
   TSqlTable &EventQ() { return *eventQ; }
   TEventRowsModel *AlarmViewRows() const { return alarmRows; }
-  TEventRowsModel *AlarmsViewRows() const { return eventRows; }
 
   QTabWidget *EventViewTabPC;
   QTableView *AlarmGrid;

@@ -1,5 +1,6 @@
 #include "GsmPortDialog.h"
 
+#include "DialogButtons.h"
 #include "MessageBoxes.h"
 
 #include <QComboBox>
@@ -40,8 +41,10 @@ TGsmPortDialog::TGsmPortDialog(const QString &caption, const TSerialSettings &se
                                const QStringList &portNames, QWidget *parent)
     : QDialog(parent), PortCombo(NewCombo(this, "PortCombo")), BaudCombo(NewCombo(this, "BaudCombo")),
       DataBitsCombo(NewCombo(this, "DataBitsCombo")), ParityCombo(NewCombo(this, "ParityCombo")),
-      StopBitsCombo(NewCombo(this, "StopBitsCombo")), OkBtn(new QPushButton(QStringLiteral("OKÉ"), this)),
-      CancelBtn(new QPushButton(QStringLiteral("Mégse"), this)) {
+      StopBitsCombo(NewCombo(this, "StopBitsCombo")) {
+  const TOkCancelButtons okCancel = NewOkCancelButtons(this, QStringLiteral("OKÉ"), TEnterKey::Ok);
+  OkBtn = okCancel.Ok;
+  CancelBtn = okCancel.Cancel;
   setObjectName(QStringLiteral("GsmPortDialog"));
   setWindowTitle(caption);
   PortCombo->setEditable(true);
@@ -61,25 +64,15 @@ TGsmPortDialog::TGsmPortDialog(const QString &caption, const TSerialSettings &se
   StopBitsCombo->addItem(QStringLiteral("1"), 1);
   StopBitsCombo->addItem(QStringLiteral("2"), 2);
   SelectData(StopBitsCombo, settings.Stopbits);
-  OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  OkBtn->setDefault(true);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-
   auto *form = new QFormLayout;
   form->addRow(QStringLiteral("Port:"), PortCombo);
   form->addRow(QStringLiteral("Sebesség:"), BaudCombo);
   form->addRow(QStringLiteral("Adatbitek:"), DataBitsCombo);
   form->addRow(QStringLiteral("Paritás:"), ParityCombo);
   form->addRow(QStringLiteral("Stop bitek:"), StopBitsCombo);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addLayout(buttons);
-  connect(OkBtn, &QPushButton::clicked, this, &TGsmPortDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &TGsmPortDialog::reject);
+  layout->addLayout(OkCancelRow(okCancel));
 }
 
 QStringList TGsmPortDialog::SystemPortNames() {

@@ -129,16 +129,6 @@ TMonitorPage::TMonitorPage(TDm &dm, IRecordEditor &editor, ISavedVarChooser &cho
   setWidget(content);
 }
 
-void TMonitorPage::Guarded(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const EAbort &) {
-    // a handler stopped it silently
-  } catch (...) {
-    ShowMessageBox(CurrentExceptionText());
-  }
-}
-
 void TMonitorPage::EnterDesign() {
   postMessage(messageTarget, WM_EnterDesign);
 }

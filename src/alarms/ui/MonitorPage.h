@@ -63,8 +63,6 @@ class TMonitorPage : public QScrollArea {
   TFolderDelegate *MappaDelegate;
 
  private:
-  // Runs a button's action; what fails is told in a message box.
-  void Guarded(const std::function<void()> &action);
   void EnterDesign();
 
   TDm &dm;

@@ -107,16 +107,6 @@ TTelefonTab::TTelefonTab(TDm &dm, IRecordEditor &editor, QWidget *parent)
   setWidget(content);
 }
 
-void TTelefonTab::Guarded(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const EAbort &) {
-    // a handler stopped it silently
-  } catch (...) {
-    ShowMessageBox(CurrentExceptionText());
-  }
-}
-
 void TTelefonTab::UjSzamBtnClick() {
   Guarded([this] { editor.TorzsNewRecord(dm.DataSet(QStringLiteral("TelefonT"))); });
 }

@@ -40,9 +40,6 @@ class TTelefonTab : public QScrollArea {
   QPlainTextEdit *TelefonNote;
 
  private:
-  // Runs a button's action; what fails is told in a message box.
-  void Guarded(const std::function<void()> &action);
-
   TDm &dm;
   IRecordEditor &editor;
 };

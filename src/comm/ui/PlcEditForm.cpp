@@ -1,5 +1,6 @@
 #include "PlcEditForm.h"
 
+#include "DialogButtons.h"
 #include "Dm.h"
 #include "RowBinder.h"
 
@@ -206,17 +207,10 @@ TPlcEditForm::TPlcEditForm(TDm &dm, const ISerialPortList &ports, QWidget *paren
              "Hiba feltöltés MW", "Idő feltöltés minden percben", "Riasztás idő (mp)", "DWord sorrend",
              "Float sorrend", "MD cím fele az MW-nek", "Munkanap+Hétnapja is"});
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  OkBtn = new QPushButton(QStringLiteral("OKÉ"), this);
-  OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  CancelBtn = new QPushButton(QStringLiteral("Mégse"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
-  layout->addLayout(buttons);
-  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  const TOkCancelButtons okCancel = NewOkCancelButtons(this, QStringLiteral("OKÉ"));
+  OkBtn = okCancel.Ok;
+  CancelBtn = okCancel.Cancel;
+  layout->addLayout(OkCancelRow(okCancel));
 }
 
 void TPlcEditForm::BuildPage(TPage page, const QStringList &captions) {

@@ -1,6 +1,7 @@
 #include "HintEditForm.h"
 
 #include "DataSet.h"
+#include "DialogButtons.h"
 #include "RowBinder.h"
 
 #include <QHBoxLayout>
@@ -20,19 +21,10 @@ THintEditForm::THintEditForm(TDataSet &controlsT, QWidget *parent)
   Memo->setObjectName(QStringLiteral("Memo"));
   binder->BindMemo(Memo, QStringLiteral("Hint"));
   layout->addWidget(Memo, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  OkBtn = new QPushButton(QStringLiteral("OKÉ"), this);
-  OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  OkBtn->setAutoDefault(false);
-  CancelBtn = new QPushButton(QStringLiteral("Mégse"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  CancelBtn->setAutoDefault(false);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
-  layout->addLayout(buttons);
-  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  const TOkCancelButtons okCancel = NewOkCancelButtons(this, QStringLiteral("OKÉ"), TEnterKey::NoButton);
+  OkBtn = okCancel.Ok;
+  CancelBtn = okCancel.Cancel;
+  layout->addLayout(OkCancelRow(okCancel));
   resize(360, 180);
 }
 

@@ -2,6 +2,7 @@
 
 #include "DataEditors.h"
 #include "DataSet.h"
+#include "DialogButtons.h"
 #include "Dm.h"
 #include "MessageBoxes.h"
 #include "RowBinder.h"
@@ -74,21 +75,12 @@ TMapForm::TMapForm(TDm &dm, QWidget *parent)
   form->addRow(QStringLiteral("X pozíció"), spin(QStringLiteral("X")));
   form->addRow(QStringLiteral("Y pozíció"), spin(QStringLiteral("Y")));
 
-  OkBtn = new QPushButton(QStringLiteral("OKÉ"), this);
-  OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  OkBtn->setAutoDefault(false);
-  CancelBtn = new QPushButton(QStringLiteral("Mégse"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  CancelBtn->setAutoDefault(false);
-  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
+  const TOkCancelButtons okCancel = NewOkCancelButtons(this, QStringLiteral("OKÉ"), TEnterKey::NoButton);
+  OkBtn = okCancel.Ok;
+  CancelBtn = okCancel.Cancel;
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(okCancel));
   binder->Load();
   RightsEdit->setText(MapsT.FieldByName("Rights").AsString());
 }

@@ -2,6 +2,7 @@
 
 #include "CalcItem.h"
 #include "DataEditors.h"
+#include "DialogButtons.h"
 #include "Dm.h"
 #include "ExpressionCheck.h"
 #include "FormPlacement.h"
@@ -25,15 +26,9 @@ TPropertyDialog::TPropertyDialog(TDm &dm, IPropertyDialogHost &host, const QStri
       keepSize(keepSize) {
   setWindowFlag(Qt::WindowContextHelpButtonHint);
   Help = [this](const QString &keyword) { this->host.HH(keyword); };
-  OkBtn = new QPushButton(QStringLiteral("OKÉ"), this);
-  OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  OkBtn->setDefault(false);
-  OkBtn->setAutoDefault(false);
-  CancelBtn = new QPushButton(QStringLiteral("Mégse"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  CancelBtn->setAutoDefault(false);
-  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  const TOkCancelButtons okCancel = NewOkCancelButtons(this, QStringLiteral("OKÉ"), TEnterKey::NoButton);
+  OkBtn = okCancel.Ok;
+  CancelBtn = okCancel.Cancel;
 }
 
 TPropertyDialog::~TPropertyDialog() = default;

@@ -1,5 +1,8 @@
 #include "MessageBoxes.h"
 
+#include "DataSet.h"
+#include "ExceptionText.h"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -18,6 +21,16 @@ void OnTop(QMessageBox &box) {
 }
 
 } // namespace
+
+void Guarded(const std::function<void()> &action, const std::function<void(const QString &)> &show) {
+  try {
+    action();
+  } catch (const EAbort &) {
+    // a handler stopped it silently
+  } catch (...) {
+    show(CurrentExceptionText());
+  }
+}
 
 void ShowMessageBox(const QString &text) {
   QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), WithLineBreaks(text),

@@ -1,6 +1,7 @@
 #include "SaveDataPCForm.h"
 
 #include "DataSetModel.h"
+#include "DialogButtons.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
 
@@ -62,17 +63,10 @@ TSaveDataPCForm::TSaveDataPCForm(TConnection *connection, QWidget *parent) : QDi
   connect(model, &TDataSetModel::EditFailed, this,
           [this](const QString &message) { QMessageBox::warning(this, windowTitle(), message); });
 
-  OkBtn = new QPushButton(QStringLiteral("OKÉ"), this);
-  OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  CancelBtn = new QPushButton(QStringLiteral("Mégse"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
+  const TOkCancelButtons okCancel = NewOkCancelButtons(this, QStringLiteral("OKÉ"));
+  OkBtn = okCancel.Ok;
+  CancelBtn = okCancel.Cancel;
+  QHBoxLayout *buttons = OkCancelRow(okCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(PCGrid, 1);

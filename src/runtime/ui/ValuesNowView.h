@@ -51,7 +51,6 @@ class TValuesNowView : public QListView {
 
   explicit TValuesNowView(TDataSet *valuesNow, QWidget *parent = nullptr);
 
-  TValuesNowCards *Cards() const { return cards; }
   // The lines of 'card' as they are drawn, each cut to the card's width.
   QString ShownText(const QModelIndex &card) const;
   // ValuesNowViewMouseWheel: over the focused card, when it is visible, the wheel scrolls its lines

@@ -1,25 +1,51 @@
-#include "MailQueue.h"
+// The e-mail queue of the tests below the alarm subsystem: it queues the text alone, as a SentEmail
+// row of the data store, and sends nothing.
+#pragma once
 
 #include "CoreContext.h"
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
 #include "ExceptionText.h"
+#include "MailQueue.h"
 #include "RunState.h"
+
+#include <QDateTime>
+
+#include <functional>
 
 namespace tarvindo {
 
-namespace {
+// A queue for the tests of the layers below the alarm subsystem: queues the recipients, the text (the row's
+// text, a line break and 'extraMsg'), the subject (the row's subject, the window caption and the time
+// "yyyy.MM.dd HH:mm"), the time, Processed 0 and no attachments. No mail sender: the queue stays.
+class TMailQueueStandIn : public IMailQueue {
+ public:
+  explicit TMailQueueStandIn(TCoreContext &context) : context(context) {}
 
-TDm *DataModule(TCoreContext &context) {
+  void MakeEmail(const QString &extraMsg) override;
+  void QueryUnsentMails() override;
+  void SendEmail() override {}
+  bool EmailStatusVisible() override { return false; }
+
+  // The main window's caption for the subject; empty without one.
+  void SetCaption(std::function<QString()> caption) { this->caption = std::move(caption); }
+  // The time of the mail; the system clock unless replaced.
+  void SetClock(std::function<QDateTime()> clock) { this->clock = std::move(clock); }
+
+ private:
+  TCoreContext &context;
+  std::function<QString()> caption;
+  std::function<QDateTime()> clock;
+};
+
+inline TDm *MailQueueDataModule(TCoreContext &context) {
   return context.Data ? context.Data->Dm() : nullptr;
 }
 
-} // namespace
-
-void TMailQueueStandIn::MakeEmail(const QString &extraMsg) {
+inline void TMailQueueStandIn::MakeEmail(const QString &extraMsg) {
   try {
-    TDm *dm = DataModule(context);
+    TDm *dm = MailQueueDataModule(context);
     if (!dm)
       throw EDatabaseError(QStringLiteral("nincs megnyitott adatbázis"));
     TDataSet &row = dm->DataSet(QStringLiteral("EmailTimeT"));
@@ -48,9 +74,9 @@ void TMailQueueStandIn::MakeEmail(const QString &extraMsg) {
   }
 }
 
-void TMailQueueStandIn::QueryUnsentMails() {
+inline void TMailQueueStandIn::QueryUnsentMails() {
   try {
-    TDm *dm = DataModule(context);
+    TDm *dm = MailQueueDataModule(context);
     if (!dm)
       throw EDatabaseError(QStringLiteral("nincs megnyitott adatbázis"));
     TConnection &data = dm->ConnectData;
