@@ -70,7 +70,6 @@ bool TTrends::DelGrafikonBtn2Visible() {
 }
 
 void TTrends::UjGrafikonBtn2Click() {
-  GrafikonAdding = true;
   TFlagGuard adding(GrafikonAdding);
   if (!host.RecordEditor().TorzsNewRecord(Pages()))
     return;
@@ -88,7 +87,6 @@ void TTrends::UjGrafikonBtn2Click() {
 }
 
 void TTrends::UjGrafikonBtnClick() {
-  GrafikonAdding = true;
   TFlagGuard adding(GrafikonAdding);
   if (host.RecordEditor().TorzsNewRecord(Pages()))
     SelectLastTab();

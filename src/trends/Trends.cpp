@@ -87,7 +87,6 @@ void TTrends::GrafikonPagesChange() {
     return;
   QString name;
   {
-    GrafikonPageChanging = true;
     TFlagGuard changing(GrafikonPageChanging);
     bool disabled = false;
     try {
