@@ -1,6 +1,8 @@
 // The block row of buttons on a real project with its dialog and question shown offscreen: each
 // command enters design mode, takes one undo snapshot of the variables before its first change
 // (undoing it brings the variables back with their ids), and cancelling changes nothing.
+#include "DmData.h"
+#include "MainForm.h"
 #include "Messages.h"
 #include "ModalHelper.h"
 #include "MoveValsForm.h"
@@ -26,6 +28,7 @@ class TestVarBlockCommands : public QObject {
   void cancelChangesNothing_data();
   void cancelChangesNothing();
   void conversionErrorShown();
+  void mainFormReachesTheBlockRow();
 };
 
 namespace {
@@ -195,6 +198,41 @@ void TestVarBlockCommands::conversionErrorShown() {
   QCOMPARE(v.shown, QStringList{QStringLiteral("'99999999999' nem érvényes egész szám")});
   QVERIFY(v.host.snapshots.isEmpty());
   QCOMPARE(v.Rows(), before);
+}
+
+// Through the station: the block row works on the variables of its data module, the snapshot
+// counted in its run state, and the run-time variables follow.
+void TestVarBlockCommands::mainFormReachesTheBlockRow() {
+  TStartedProject p;
+  TMainForm form;
+  TStartUpHooks hooks;
+  form.ConnectDataModule(*p.dm, hooks);
+  TDmData data(*p.dm);
+  form.SetData(&data);
+  OpenUndos(*p.dm, form.Run());
+  TDataSet &vs = p.dm->DataSet(QStringLiteral("ValuesSetsT"));
+  vs.Append();
+  vs.FieldByName("PlcID").SetAsInteger(1);
+  vs.FieldByName("Block").SetAsString(QStringLiteral("Tank"));
+  vs.FieldByName("ValueName").SetAsString(QStringLiteral("Level"));
+  vs.FieldByName("TypeI").SetAsInteger(2);
+  vs.FieldByName("FCode").SetAsInteger(3);
+  vs.FieldByName("WordNo").SetAsInteger(100);
+  vs.Post();
+  const int id = vs.FieldByName("ID").AsInteger();
+  QVERIFY(form.Vars.GetVarByID(id));
+  const int level = form.Run().UndoValuesLevel;
+
+  Answer(QMessageBox::Yes);
+  form.DelVarTableBtnClick();
+  QVERIFY(!vs.Locate(QStringLiteral("ID"), id));
+  QVERIFY(!form.Vars.GetVarByID(id));
+  QCOMPARE(form.Run().UndoValuesLevel, level + 1);
+  QCOMPARE(
+      p.Texts(p.dm->UndoConnection,
+              QStringLiteral("SELECT Operation FROM UndoValuesLevel WHERE UndoLevel = %1").arg(level + 1)),
+      QStringList{QStringLiteral("Érték törlés")});
+  form.SetData(nullptr);
 }
 
 QTEST_MAIN(TestVarBlockCommands)
