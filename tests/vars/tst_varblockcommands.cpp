@@ -172,12 +172,19 @@ void TestVarBlockCommands::cancelChangesNothing() {
   const int id = v.AddVar(QStringLiteral("Tank"), QStringLiteral("A"), 10);
   QVERIFY(v.T("ValuesSetsT").Locate(QStringLiteral("ID"), id));
   const QStringList before = v.Rows();
+  QStringList offsets;
   if (command == QLatin1String("delete")) {
     Answer(QMessageBox::No);
   } else {
-    fixture::WhenModal<TMoveValsForm>([](TMoveValsForm &form) {
+    fixture::WhenModal<TMoveValsForm>([&](TMoveValsForm &form) {
       form.BlockEdit->selectAll();
       QTest::keyClicks(form.BlockEdit, QStringLiteral("Other"));
+      form.OffsetEdits[0]->selectAll();
+      QTest::keyClicks(form.OffsetEdits[0], QStringLiteral("7"));
+      offsets << form.OffsetEdits[0]->text();
+      form.OffsetEdits[2]->selectAll();
+      QTest::keyClicks(form.OffsetEdits[2], QStringLiteral("7"));
+      offsets << form.OffsetEdits[2]->text();
       form.CancelBtn->click();
     });
   }
@@ -185,6 +192,9 @@ void TestVarBlockCommands::cancelChangesNothing() {
   QTRY_COMPARE(v.host.enterDesign, 1);
   QVERIFY(v.host.snapshots.isEmpty());
   QCOMPARE(v.Rows(), before);
+  // The offset of %M follows its start (none there: -1 to -1), that of %MW takes what is typed.
+  if (command != QLatin1String("delete"))
+    QCOMPARE(offsets, (QStringList{command == QLatin1String("move") ? "0" : "2", "7"}));
 }
 
 void TestVarBlockCommands::conversionErrorShown() {

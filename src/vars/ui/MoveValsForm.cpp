@@ -66,8 +66,12 @@ TMoveValsForm::TMoveValsForm(TDm &dm, const QString &caption, QWidget *parent)
     const QString offsetField = QStringLiteral("Offset") + n;
     binder->BindInteger(wordNo, wordNoField, INT_MIN, INT_MAX,
                         [this, wordNoField] { MoveDataFieldChanged(MoveDataT, wordNoField); });
-    binder->BindInteger(offset, offsetField, INT_MIN, INT_MAX,
-                        [this, offsetField] { MoveDataFieldChanged(MoveDataT, offsetField); });
+    binder->BindInteger(offset, offsetField, INT_MIN, INT_MAX, [this, offsetField, k] {
+      MoveDataFieldChanged(MoveDataT, offsetField);
+      // An offset that follows its start shows that again at once, in its own editor too.
+      if (k != 3)
+        binder->Load();
+    });
     const int row = k - 1;
     grid->addWidget(
         new QLabel(QStringLiteral("Új Kezdő cím (%1?)").arg(QString::fromLatin1(kSpaceNames[k - 1])), this),
