@@ -460,6 +460,7 @@ void TMainForm::BuildWidgets() {
   alarmPages = std::make_unique<TAlarmPages>(*Pages, *AlarmTab, *SetPages, hosts->alarmPagesHost);
   commPages = std::make_unique<TCommPages>(*PLCTab, *SimulatorTab, hosts->plcTabHost);
   runtimePages = std::make_unique<TRuntimePages>(*AktualTab, *VeremTab);
+  designerPages = std::make_unique<TDesignerPages>(*SetPages, *designerHost);
   setCentralWidget(central);
 
   QMenu *dbMenu = menuBar()->addMenu(QStringLiteral("Adatbázis"));
@@ -536,7 +537,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   expressionForm.reset();
   alarmPages->Rebuild(dm);
   KeywordEmailPage();
-  BuildMapPagesPage(SetPages, MapPagesPage, dm, *designerHost);
+  designerPages->Rebuild(dm);
   commPages->Rebuild(dm);
   runtimePages->Rebuild(dm, *recordEditor);
 }

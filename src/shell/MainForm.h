@@ -17,6 +17,7 @@
 #include "DataMonitor.h"
 #include "DbMenuCommands.h"
 #include "Designer.h"
+#include "DesignerPages.h"
 #include "DmData.h"
 #include "EmailQueue.h"
 #include "ErrorLine.h"
@@ -128,6 +129,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   TAlarmPages &AlarmPages() { return *alarmPages; }
   TCommPages &CommPages() { return *commPages; }
   TRuntimePages &RuntimePages() { return *runtimePages; }
+  TDesignerPages &DesignerPages() { return *designerPages; }
   // MakeEmail and QueryUnsentMails.
   IMailQueue &MailQueue() { return *mailQueue; }
   // TorzsNewRecord, TorzsModRecord and TorzsDelRecord.
@@ -385,8 +387,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   QDoubleSpinBox *ScanTimeSpin;
   // The page "Események", which the alarm subsystem's pages fill.
   QWidget *AlarmTab = nullptr;
-  // The page "Térkép" of the settings (the map pages), while a data module is attached.
-  QWidget *MapPagesPage = nullptr;
   // The left panel beside Pages with the alarm list and the event list.
   QWidget *MapsTreePanel = nullptr;
   TAlarmList *AlarmsMemo = nullptr;
@@ -482,6 +482,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TAlarmPages> alarmPages;
   std::unique_ptr<TCommPages> commPages;
   std::unique_ptr<TRuntimePages> runtimePages;
+  std::unique_ptr<TDesignerPages> designerPages;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;
