@@ -68,7 +68,7 @@ QWidget *TMainForm::TFormDesignerHost::NewMapPage(QTabWidget *pages) {
 }
 QList<QWidget *> TMainForm::TFormDesignerHost::PopupWindows() {
   QList<QWidget *> out;
-  for (const QPointer<TPopupMapForm> &popup : form.PopupMaps)
+  for (const QPointer<TPopupMapForm> &popup : form.screens->Lists().PopupMaps)
     if (popup)
       out.append(popup);
   return out;

@@ -125,6 +125,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Throws the failures of the data store, the folder and the file.
   QString SaveMonitorCSV();
   IPlcPorts &PlcPorts() { return *plcPorts; }
+  // The screens, with their run-time lists (Lists()).
+  IScreens &Screens() { return *screens; }
   // The subsystems' pages in the window's tabs, each built over the data module attached.
   TAlarmPages &AlarmPages() { return *alarmPages; }
   TCommPages &CommPages() { return *commPages; }
@@ -300,14 +302,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   TArtFormula Calc;
   // Owned by the alarm subsystem.
   QObject *SpVoice = nullptr;
-  // The screens' run-time lists (TScreensContext).
-  TMapControls MapControls;
-  TClockControls ClockControls;
-  TPictureList PictureList;
-  TColorSchemaList ColorSchemaList;
-  TMapTables MapTables;
-  std::unique_ptr<TSqlQuery> TrendControlsT;
-  TPopupMapList PopupMaps;
 
   // The chart page of a map button: Pages shows GrafikonTab, and every tab of GrafikonPages named
   // as the chart 'grafikonId' is selected in turn (the last one stays); an unknown chart selects
