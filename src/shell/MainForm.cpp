@@ -241,7 +241,7 @@ TMainForm::TMainForm(QWidget *parent)
   run.NewIs.clear();
   // Numbers in files and queries always with ".".
   run.FormatSettings = QLocale::c();
-  SpVoice = alarms->CreateSpVoice();
+  spVoice = alarms->CreateSpVoice();
   // The window placement lives in the program's ini file (section "TMainForm"): restored below,
   // stored when the window goes.
   // The log writer never creates its folder; the first start of a new installation does it.

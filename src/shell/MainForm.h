@@ -125,6 +125,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Throws the failures of the data store, the folder and the file.
   QString SaveMonitorCSV();
   IPlcPorts &PlcPorts() { return *plcPorts; }
+  // The alarm subsystem's speech, as the alarm pages have it.
+  QObject *SpVoice() const { return spVoice; }
   // The screens, with their run-time lists (Lists()).
   IScreens &Screens() { return *screens; }
   // The subsystems' pages in the window's tabs, each built over the data module attached.
@@ -300,8 +302,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   TVars Vars;
   // The formula engine of every expression of the project.
   TArtFormula Calc;
-  // Owned by the alarm subsystem.
-  QObject *SpVoice = nullptr;
 
   // The chart page of a map button: Pages shows GrafikonTab, and every tab of GrafikonPages named
   // as the chart 'grafikonId' is selected in turn (the last one stays); an unknown chart selects
@@ -459,6 +459,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<IPlcPorts> plcPorts;
   std::unique_ptr<IRuntimeEngine> runtimeEngine;
   std::unique_ptr<IAlarms> alarms;
+  // The alarm subsystem's speech, which it owns.
+  QObject *spVoice = nullptr;
   std::unique_ptr<IScreens> screens;
   std::unique_ptr<ITrends> trends;
   std::unique_ptr<IDesigner> designer;

@@ -124,10 +124,10 @@ void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
   alarms = std::move(s);
   context.Modem = &alarms->Modem();
   // The speech object is the new subsystem's, once the form has one.
-  if (SpVoice) {
-    SpVoice = alarms->CreateSpVoice();
+  if (spVoice) {
+    spVoice = alarms->CreateSpVoice();
     if (alarmPages)
-      alarmPages->SetVoice(qobject_cast<TSpVoice *>(SpVoice));
+      alarmPages->SetVoice(qobject_cast<TSpVoice *>(spVoice));
   }
   ConnectAlarmViews();
   if (modemPage)
