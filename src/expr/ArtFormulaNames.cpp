@@ -121,8 +121,6 @@ int TArtFormula::ClassifyIdentifier(const QString &ident) {
 
 // True when 'name' already names a function, a variable or a subroutine.
 bool TArtFormula::NameKnown(const QString &name) {
-  const bool saveUsed = false;
-  Q_UNUSED(saveUsed);
   const QString up = name.toUpper();
   for (const auto &row : BuiltinTable())
     if (row->name == up)
