@@ -7,6 +7,7 @@
 #include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
+#include "EventsPage.h"
 #include "ExceptionText.h"
 #include "HelpServices.h"
 #include "HintStyle.h"
@@ -24,6 +25,7 @@
 #include "Schema.h"
 #include "SqlDataSet.h"
 #include "StartUp.h"
+#include "UserPages.h"
 #include "Wait.h"
 #include "WindowTools.h"
 
@@ -534,11 +536,17 @@ void TMainForm::SetData(IDmData *d) {
 void TMainForm::BuildDataPages(TDm *dm) {
   // The builder shows the tables of the data module it was made with.
   expressionForm.reset();
+  userPages.reset();
   alarmPages->Rebuild(dm);
   KeywordEmailPage();
   BuildMapPagesPage(SetPages, MapPagesPage, dm, *designerHost);
   commPages->Rebuild(dm);
   runtimePages->Rebuild(dm, *recordEditor);
+  if (dm) {
+    TEventsPage *events = alarmPages->EventsPage();
+    userPages = std::make_unique<TUserPages>(context, *dm, *recordEditor, *SetPages,
+                                             events ? events->EventViewTabPC : nullptr, this);
+  }
 }
 
 void TMainForm::StatusInfoSizeing() {

@@ -73,6 +73,7 @@ class TCommWindows;
 class TDm;
 class TfrmMemMon;
 class TLogoBox;
+class TUserPages;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -482,6 +483,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TAlarmPages> alarmPages;
   std::unique_ptr<TCommPages> commPages;
   std::unique_ptr<TRuntimePages> runtimePages;
+  // The users' settings page and the user event log tab; before the alarm pages it adds a tab to.
+  std::unique_ptr<TUserPages> userPages;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;
