@@ -25,6 +25,7 @@
 #include "Schema.h"
 #include "SqlDataSet.h"
 #include "StartUp.h"
+#include "UserForm.h"
 #include "UserPages.h"
 #include "Wait.h"
 #include "WindowTools.h"
@@ -975,20 +976,7 @@ void TMainForm::LoginBySwitch() {
         users->FieldByName("PassNev").SetAsString(HashPassword(*password));
         users->Post();
       }
-      if (userNow->IsEmpty())
-        userNow->Append();
-      else {
-        userNow->First();
-        userNow->Edit();
-      }
-      CopyRecordFields(*userNow, *users);
-      const int minutes = users->FieldByName("ExpiredMinutes").AsInteger();
-      if (minutes > 0)
-        userNow->FieldByName("ExpiredTime")
-            .SetAsDateTime(QDateTime::currentDateTime().addSecs(qint64(minutes) * 60));
-      else
-        userNow->FieldByName("ExpiredTime").Clear();
-      userNow->Post();
+      SetLoggedInUser(*userNow, *users);
       shellServices->LogUserEvent(QStringLiteral("Program start 100 .."));
       return;
     }

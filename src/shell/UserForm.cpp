@@ -118,20 +118,7 @@ bool TUserForm::Login() {
     users->FieldByName("PassNev").SetAsString(HashPassword(password));
     users->Post();
   }
-  if (now->IsEmpty()) {
-    now->Append();
-  } else {
-    now->First();
-    now->Edit();
-  }
-  for (int i = 0; i < now->FieldCount(); ++i)
-    now->Fields(i).Clear();
-  for (const char *column : kUserNowColumns)
-    now->FieldByName(column).SetValue(users->FieldByName(column).AsVariant());
-  const int minutes = users->FieldByName("ExpiredMinutes").AsInteger();
-  if (minutes > 0)
-    now->FieldByName("ExpiredTime").SetAsDateTime(QDateTime::currentDateTime().addSecs(qint64(minutes) * 60));
-  now->Post();
+  SetLoggedInUser(*now, *users);
   LogUserEvent(context, QStringLiteral("Belépés"));
   TIniFile(ProgramIniPath()).WriteInteger(kIniSection, kIniKey, id.toInt());
   return true;
@@ -156,6 +143,23 @@ void TUserForm::done(int r) {
   }
   PassEdit->clear();
   QDialog::done(r);
+}
+
+void SetLoggedInUser(TDataSet &now, TDataSet &users) {
+  if (now.IsEmpty()) {
+    now.Append();
+  } else {
+    now.First();
+    now.Edit();
+  }
+  for (int i = 0; i < now.FieldCount(); ++i)
+    now.Fields(i).Clear();
+  for (const char *column : kUserNowColumns)
+    now.FieldByName(column).SetValue(users.FieldByName(column).AsVariant());
+  const int minutes = users.FieldByName("ExpiredMinutes").AsInteger();
+  if (minutes > 0)
+    now.FieldByName("ExpiredTime").SetAsDateTime(QDateTime::currentDateTime().addSecs(qint64(minutes) * 60));
+  now.Post();
 }
 
 QPoint LoginDialogPos(const QRect &control, const QSize &dialog, const QRect &screen) {

@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace tarvindo {
 
+class TDataSet;
 struct TCoreContext;
 
 // The users of UserT that are not barred, by name, and the password. OK with the right password
@@ -42,6 +43,10 @@ class TUserForm : public QDialog {
   TCoreContext &context;
   bool loggedIn = false;
 };
+
+// The current row of 'users' becomes the logged-in user of 'now' (UserNowT): its ID, name, level,
+// group and logout minutes, never a password; the logout time set from the minutes, empty below 1.
+void SetLoggedInUser(TDataSet &now, TDataSet &users);
 
 // Where the login dialog of size 'dialog' opens for a control at 'control' (screen coordinates) on
 // 'screen': its bottom on the control's top, below the control when that leaves the screen at the
