@@ -18,11 +18,14 @@
 #include <QHeaderView>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tarvindo {
 
@@ -142,6 +145,7 @@ TUserSetPage::TUserSetPage(TCoreContext &context, TDm &dm, IRecordEditor &editor
           [this] { Guarded([this] { NewUserGroupBtnClick(); }); });
   connect(ModUserGroupBtn, &QPushButton::clicked, this,
           [this] { Guarded([this] { ModUserGroupBtnClick(); }); });
+  ApplyRights();
 }
 
 TUserSetPage::~TUserSetPage() {
@@ -234,6 +238,12 @@ void TUserSetPage::UserAccessDeniedBtnClick() {
   users.Post();
 }
 
+void TUserSetPage::ApplyRights() {
+  const bool groups = LoggedInUser(context.Data).Rights >= 90;
+  NewUserGroupBtn->setVisible(groups);
+  ModUserGroupBtn->setVisible(groups);
+}
+
 void TUserSetPage::NewUserGroupBtnClick() {
   if (LoggedInUser(context.Data).Rights < 90)
     return void(Refuse());
@@ -265,8 +275,8 @@ TUserEventPage::TUserEventPage(TCoreContext &context, TDm &dm, QObject *messageT
   layout->addWidget(UserEventPanel);
   UserEventGrid = ReadOnlyGrid(this, "UserEventGrid");
   UserEventGrid->setWordWrap(true);
-  UserEventGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   UserEventGrid->horizontalHeader()->setStretchLastSection(true);
+  connect(UserEventGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitVisibleRows(); });
   layout->addWidget(UserEventGrid, 1);
   connect(UserEventRecordDelBtn, &QPushButton::clicked, this,
           [this] { Guarded([this] { UserEventRecordDelBtnClick(); }); });
@@ -296,6 +306,23 @@ void TUserEventPage::Bind(bool on) {
   UserEventGrid->resizeColumnToContents(0);
   UserEventGrid->resizeColumnToContents(1);
   FollowCurrentRow(UserEventGrid, rows);
+  connect(rows, &QAbstractItemModel::modelReset, this, [this] { FitVisibleRows(); });
+  connect(rows, &QAbstractItemModel::rowsInserted, this, [this] { FitVisibleRows(); });
+  // The row a delete takes is the one shown as current.
+  if (events.Active() && events.VisibleRowOfCurrent() >= 0)
+    UserEventGrid->setCurrentIndex(rows->index(events.VisibleRowOfCurrent(), 0));
+  FitVisibleRows();
+}
+
+void TUserEventPage::FitVisibleRows() {
+  if (!rows || rows->rowCount() == 0)
+    return;
+  const int first = std::max(0, UserEventGrid->rowAt(0));
+  int last = UserEventGrid->rowAt(UserEventGrid->viewport()->height());
+  if (last < 0)
+    last = rows->rowCount() - 1;
+  for (int r = first; r <= std::min(last + 1, rows->rowCount() - 1); ++r)
+    UserEventGrid->resizeRowToContents(r);
 }
 
 void TUserEventPage::showEvent(QShowEvent *e) {
@@ -356,13 +383,15 @@ void TUserEventPage::UserEventsDelBtnClick() {
 // --- Both ----------------------------------------------------------------------------------------
 
 TUserPages::TUserPages(TCoreContext &context, TDm &dm, IRecordEditor &editor, QTabWidget &setPages,
-                       QTabWidget *eventTabs, QObject *messageTarget) {
+                       QTabWidget *eventTabs, QObject *messageTarget)
+    : context(context), setPages(setPages) {
   setPage = new TUserSetPage(context, dm, editor);
   setPages.addTab(setPage, QStringLiteral("Felhasználók"));
   if (eventTabs) {
     eventPage = new TUserEventPage(context, dm, messageTarget);
     eventTabs->addTab(eventPage, QStringLiteral("Felhasználók"));
   }
+  ApplyRights();
 }
 
 TUserPages::~TUserPages() {
@@ -371,6 +400,13 @@ TUserPages::~TUserPages() {
 }
 
 void TUserPages::ApplyRights() {
+  if (setPage) {
+    setPage->ApplyRights();
+    const int index = setPages.indexOf(setPage);
+    if (index >= 0)
+      setPages.setTabVisible(
+          index, MayEditUsers(context.Data, SettingOf(context.Data, "UsersEditUsers", false).toBool()));
+  }
   if (eventPage)
     eventPage->ApplyRights();
 }

@@ -43,6 +43,8 @@ class TUserSetPage : public QWidget {
   // "Új csoport" and its "Módosít": the record editor on UserGroupT.
   void NewUserGroupBtnClick();
   void ModUserGroupBtnClick();
+  // The user groups' buttons from level 90.
+  void ApplyRights();
 
  protected:
   void showEvent(QShowEvent *e) override;
@@ -93,6 +95,8 @@ class TUserEventPage : public QWidget {
  private:
   bool Allowed();
   void Bind(bool on);
+  // The rows in sight take the height of their text; the whole log is never measured.
+  void FitVisibleRows();
 
   TCoreContext &context;
   TDm &dm;
@@ -112,9 +116,13 @@ class TUserPages {
 
   TUserSetPage *SetPage() const { return setPage; }
   TUserEventPage *EventPage() const { return eventPage; }
+  // The settings page is offered from level 90, or from 50 with UsersEditUsers; the groups'
+  // buttons and the log's panel from 90.
   void ApplyRights();
 
  private:
+  TCoreContext &context;
+  QTabWidget &setPages;
   QPointer<TUserSetPage> setPage;
   QPointer<TUserEventPage> eventPage;
 };

@@ -4,6 +4,7 @@
 #include "CoreContext.h"
 #include "DataSetModel.h"
 #include "DmData.h"
+#include "Messages.h"
 #include "ModalHelper.h"
 #include "PasswordHash.h"
 #include "RecordEditor.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -102,6 +104,18 @@ struct TUsersRig {
   }
 };
 
+// The messages posted to the main form.
+class TMessageCatcher : public QObject {
+ public:
+  QList<int> messages;
+
+ protected:
+  void customEvent(QEvent *e) override {
+    if (const TMessageEvent *m = AsMessage(e))
+      messages.append(m->Msg);
+  }
+};
+
 QStringList LoginList(TCoreContext &context) {
   TUserForm form(context);
   QStringList names;
@@ -136,6 +150,8 @@ class TestUserPages : public QObject {
   void deleteAll_data();
   void deleteAll();
   void deleteAllDisconnectedAsksAndKeeps();
+  void pagesFollowTheLevel_data();
+  void pagesFollowTheLevel();
 };
 
 void TestUserPages::dialogChecks_data() {
@@ -395,15 +411,49 @@ void TestUserPages::deleteAllDisconnectedAsksAndKeeps() {
   TUsersRig rig;
   LogUserEvent(rig.context, QStringLiteral("Sor"));
   rig.LogIn(100);
-  TUserEventPage page(rig.context, *rig.project.dm, nullptr);
+  TMessageCatcher form;
+  TUserEventPage page(rig.context, *rig.project.dm, &form);
   page.show();
   rig.project.dm->ConnectData.Close();
   bool asked = false;
   AnswerQuestion(asked, QMessageBox::Yes);
   page.UserEventsDelBtnClick();
   QTRY_VERIFY_WITH_TIMEOUT(asked, fixture::kModalWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(form.messages, QList<int>{WM_EnterDesign}, fixture::kModalWaitMs);
   rig.project.dm->ConnectData.Open();
   QCOMPARE(rig.UserEventRows(), 1);
+}
+
+void TestUserPages::pagesFollowTheLevel_data() {
+  QTest::addColumn<int>("rights");
+  QTest::addColumn<bool>("usersEditUsers");
+  QTest::addColumn<bool>("page");
+  QTest::addColumn<bool>("panels");
+  QTest::newRow("nobody") << -1 << true << false << false;
+  QTest::newRow("60 without the setting") << 60 << false << false << false;
+  QTest::newRow("60 with the setting") << 60 << true << true << false;
+  QTest::newRow("90") << 90 << false << true << true;
+}
+
+// The settings page, the groups' buttons and the log's panel by the logged-in user's level.
+void TestUserPages::pagesFollowTheLevel() {
+  QFETCH(int, rights);
+  QFETCH(bool, usersEditUsers);
+  QFETCH(bool, page);
+  QFETCH(bool, panels);
+  TUsersRig rig;
+  rig.UsersEditUsers(usersEditUsers);
+  rig.LogIn(100);
+  QTabWidget setPages, eventTabs;
+  setPages.addTab(new QWidget, QStringLiteral("Általános"));
+  TUserPages pages(rig.context, *rig.project.dm, rig.editor, setPages, &eventTabs, nullptr);
+  rig.LogIn(rights);
+  pages.ApplyRights();
+  QCOMPARE(setPages.isTabVisible(1), page);
+  QCOMPARE(setPages.tabText(1), QStringLiteral("Felhasználók"));
+  QCOMPARE(eventTabs.tabText(0), QStringLiteral("Felhasználók"));
+  QCOMPARE(!pages.SetPage()->NewUserGroupBtn->isHidden(), panels);
+  QCOMPARE(!pages.EventPage()->UserEventPanel->isHidden(), panels);
 }
 
 QTEST_MAIN(TestUserPages)
