@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace tarvindo {
 
@@ -110,6 +111,12 @@ class TUserEventRowsModel : public TDataSetModel {
   QHash<int, QString> names;
 };
 
+// A page shown or left while its database is gone: reported on the message line, never thrown out
+// of an event handler or a destructor.
+void Quietly(TCoreContext &context, const std::function<void()> &step) {
+  Guarded(step, [&context](const QString &text) { context.Errors.WErrorInfo(text); });
+}
+
 const QString kNoRight = QStringLiteral("Ehhez nincs jogosultsága a bejelentkezett felhasználónak.");
 
 } // namespace
@@ -151,7 +158,7 @@ TUserSetPage::TUserSetPage(TCoreContext &context, TDm &dm, IRecordEditor &editor
 TUserSetPage::~TUserSetPage() {
   UserGrid->setModel(nullptr);
   if (isVisible())
-    SetLoginFilter(true);
+    Quietly(context, [this] { SetLoginFilter(true); });
 }
 
 void TUserSetPage::SetLoginFilter(bool on) {
@@ -168,13 +175,13 @@ void TUserSetPage::SetLoginFilter(bool on) {
 void TUserSetPage::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   if (!e->spontaneous())
-    SetLoginFilter(false);
+    Quietly(context, [this] { SetLoginFilter(false); });
 }
 
 void TUserSetPage::hideEvent(QHideEvent *e) {
   QWidget::hideEvent(e);
   if (!e->spontaneous())
-    SetLoginFilter(true);
+    Quietly(context, [this] { SetLoginFilter(true); });
 }
 
 bool TUserSetPage::Refuse() {
@@ -328,7 +335,7 @@ void TUserEventPage::FitVisibleRows() {
 void TUserEventPage::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   ApplyRights();
-  Bind(true);
+  Quietly(context, [this] { Bind(true); });
 }
 
 void TUserEventPage::hideEvent(QHideEvent *e) {
