@@ -38,10 +38,7 @@ TUserNewForm::TUserNewForm(TCoreContext &context, TDataSet &users, TDataSet *gro
   RightsSpin = new QSpinBox(this);
   RightsSpin->setObjectName(QStringLiteral("RightsSpin"));
   RightsSpin->setRange(0, 100);
-  const TField &rights = users.FieldByName("Rights");
-  RightsSpin->setValue(rights.AsInteger());
-  if (rights.IsNull())
-    RightsSpin->findChild<QLineEdit *>()->clear();
+  RightsSpin->setValue(users.FieldByName("Rights").AsInteger());
   GroupBox = new QComboBox(this);
   GroupBox->setObjectName(QStringLiteral("GroupBox"));
   GroupBox->addItem(QString());

@@ -63,13 +63,21 @@ class TUserRowsModel : public TDataSetModel {
   TUserRowsModel(TDataSet *users, QObject *parent) : TDataSetModel(users, parent) {}
 
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override {
-    if (role != Qt::ForegroundRole)
+    const int barredField = DataSet()->TableDef().IndexOf(QStringLiteral("AccessDenied"));
+    const bool barredColumn = barredField >= 0 && FieldOfColumn(index.column()) == barredField;
+    if (role != Qt::ForegroundRole &&
+        !(barredColumn && (role == Qt::DisplayRole || role == Qt::CheckStateRole)))
       return TDataSetModel::data(index, role);
     const TRecord *r = Row(index.row());
-    const int barred = DataSet()->TableDef().IndexOf(QStringLiteral("AccessDenied"));
-    if (!r || barred < 0 || !IsUserBarred(r->value(barred)))
+    if (!r || barredField < 0)
       return QVariant();
-    return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+    const bool barred = IsUserBarred(r->value(barredField));
+    // The mark shows as a check box, half checked when it was never set (barred all the same).
+    if (role == Qt::DisplayRole)
+      return QVariant();
+    if (role == Qt::CheckStateRole)
+      return r->value(barredField).isNull() ? Qt::PartiallyChecked : barred ? Qt::Checked : Qt::Unchecked;
+    return barred ? QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text) : QVariant();
   }
 };
 
@@ -142,6 +150,7 @@ TUserSetPage::TUserSetPage(TCoreContext &context, TDm &dm, IRecordEditor &editor
                     QStringLiteral("ExpiredMinutes"), QStringLiteral("AccessDenied")});
   rows->SetReadOnly(true);
   UserGrid->setModel(rows);
+  UserGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   FollowCurrentRow(UserGrid, rows);
   layout->addWidget(UserGrid, 1);
   connect(NewUserBtn, &QPushButton::clicked, this, [this] { Guarded([this] { NewUserBtnClick(); }); });
