@@ -59,6 +59,7 @@ TUserForm::TUserForm(TCoreContext &context, QWidget *parent) : QDialog(parent), 
   PassEdit = new QLineEdit(this);
   PassEdit->setObjectName(QStringLiteral("PassEdit"));
   PassEdit->setEchoMode(QLineEdit::Password);
+  PassEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
   PassEdit->setMaxLength(30);
   MessageLabel = new QLabel(QStringLiteral("A jelszó nem a megfelelő"), this);
   MessageLabel->setObjectName(QStringLiteral("MessageLabel"));

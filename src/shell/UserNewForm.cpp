@@ -30,10 +30,12 @@ TUserNewForm::TUserNewForm(TCoreContext &context, TDataSet &users, TDataSet *gro
   PassEdit = new QLineEdit(this);
   PassEdit->setObjectName(QStringLiteral("PassEdit"));
   PassEdit->setEchoMode(QLineEdit::Password);
+  PassEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
   PassEdit->setMaxLength(30);
   ConfirmEdit = new QLineEdit(this);
   ConfirmEdit->setObjectName(QStringLiteral("ConfirmEdit"));
   ConfirmEdit->setEchoMode(QLineEdit::Password);
+  ConfirmEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
   ConfirmEdit->setMaxLength(30);
   RightsSpin = new QSpinBox(this);
   RightsSpin->setObjectName(QStringLiteral("RightsSpin"));
