@@ -5,6 +5,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "HelpServices.h"
 #include "MessageBoxes.h"
 #include "Messages.h"
 #include "RecordEditing.h"
@@ -133,7 +134,9 @@ const QString kNoRight = QStringLiteral("Ehhez nincs jogosultsága a bejelentkez
 
 TUserSetPage::TUserSetPage(TCoreContext &context, TDm &dm, IRecordEditor &editor, QWidget *parent)
     : QWidget(parent), context(context), dm(dm), editor(editor) {
-  setObjectName(QStringLiteral("UserSetPage"));
+  setObjectName(QStringLiteral("UsersSetPage"));
+  // Built after the main window gave its pages their keywords.
+  SetHelpKeyword(this, QStringLiteral("felhasználók"));
   auto *layout = new QVBoxLayout(this);
   auto *bar = new QHBoxLayout;
   NewUserBtn = Button(this, bar, "NewUserBtn", QStringLiteral("Új Felhasználó"));
