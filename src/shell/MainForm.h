@@ -483,7 +483,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TAlarmPages> alarmPages;
   std::unique_ptr<TCommPages> commPages;
   std::unique_ptr<TRuntimePages> runtimePages;
-  // The users' settings page and the user event log tab; before the alarm pages it adds a tab to.
+  // The users' settings page and the user event log tab. Declared after the alarm pages, so it goes
+  // first: its log tab lies on their events page.
   std::unique_ptr<TUserPages> userPages;
   TDbMenuUi dbMenuUi;
 
