@@ -40,6 +40,7 @@
 #include "StoreCheck.h"
 #include "Trends.h"
 #include "Undo.h"
+#include "VarBlockCommands.h"
 #include "Vars.h"
 #include "VarsEditor.h"
 
@@ -243,6 +244,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   void PlcUndoBtnClick();
   void PlcRedoBtnClick();
   void UjValueBtnClick(QObject *sender);
+  // The block row of the variables: "Módosít" moves, "Duplikál" copies and "Töröl" deletes the
+  // block of the variable where ValuesSetsT stands; nothing without a data module.
+  void MoveValuesBtnClick();
+  void CopyVarTableBtnClick();
+  void DelVarTableBtnClick();
   // The map page table's hook: the tab captioned 'oldName' and its container take the page's new
   // name and colour.
   void RenameMapTab(const QString &oldName, const QString &newName, quint32 color);
@@ -449,6 +455,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   class TFormExpressionHost;
   class TFormPropertyDialogHost;
   class TFormPlcTabHost;
+  class TFormVarBlocksHost;
   class TFormAlarmsHost;
   class TFormAlarmPagesHost;
   class TFormEmailPages;

@@ -349,6 +349,18 @@ void TMainForm::PlcRedoBtnClick() {
 void TMainForm::UjValueBtnClick(QObject *sender) {
   varsEditor->UjValueBtnClick(sender);
 }
+void TMainForm::MoveValuesBtnClick() {
+  if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+    TVarBlockCommands(*dm, hosts->varBlocksHost, this).MoveValuesBtnClick();
+}
+void TMainForm::CopyVarTableBtnClick() {
+  if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+    TVarBlockCommands(*dm, hosts->varBlocksHost, this).CopyVarTableBtnClick();
+}
+void TMainForm::DelVarTableBtnClick() {
+  if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+    TVarBlockCommands(*dm, hosts->varBlocksHost, this).DelVarTableBtnClick();
+}
 
 int TMainForm::TodayIsHoliday() const {
   return tarvindo::TodayIsHoliday() ? 1 : 0;
