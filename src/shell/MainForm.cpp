@@ -7,6 +7,7 @@
 #include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
+#include "EventsPage.h"
 #include "ExceptionText.h"
 #include "HelpServices.h"
 #include "HintStyle.h"
@@ -24,6 +25,8 @@
 #include "Schema.h"
 #include "SqlDataSet.h"
 #include "StartUp.h"
+#include "UserForm.h"
+#include "UserPages.h"
 #include "Wait.h"
 #include "WindowTools.h"
 
@@ -535,11 +538,17 @@ void TMainForm::SetData(IDmData *d) {
 void TMainForm::BuildDataPages(TDm *dm) {
   // The builder shows the tables of the data module it was made with.
   expressionForm.reset();
+  userPages.reset();
   alarmPages->Rebuild(dm);
   KeywordEmailPage();
   designerPages->Rebuild(dm);
   commPages->Rebuild(dm);
   runtimePages->Rebuild(dm, *recordEditor);
+  if (dm) {
+    TEventsPage *events = alarmPages->EventsPage();
+    userPages = std::make_unique<TUserPages>(context, *dm, *recordEditor, *SetPages,
+                                             events ? events->EventViewTabPC : nullptr, this);
+  }
 }
 
 void TMainForm::StatusInfoSizeing() {
@@ -968,20 +977,7 @@ void TMainForm::LoginBySwitch() {
         users->FieldByName("PassNev").SetAsString(HashPassword(*password));
         users->Post();
       }
-      if (userNow->IsEmpty())
-        userNow->Append();
-      else {
-        userNow->First();
-        userNow->Edit();
-      }
-      CopyRecordFields(*userNow, *users);
-      const int minutes = users->FieldByName("ExpiredMinutes").AsInteger();
-      if (minutes > 0)
-        userNow->FieldByName("ExpiredTime")
-            .SetAsDateTime(QDateTime::currentDateTime().addSecs(qint64(minutes) * 60));
-      else
-        userNow->FieldByName("ExpiredTime").Clear();
-      userNow->Post();
+      SetLoggedInUser(*userNow, *users);
       shellServices->LogUserEvent(QStringLiteral("Program start 100 .."));
       return;
     }

@@ -75,6 +75,7 @@ class TCommWindows;
 class TDm;
 class TfrmMemMon;
 class TLogoBox;
+class TUserPages;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -486,6 +487,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TCommPages> commPages;
   std::unique_ptr<TRuntimePages> runtimePages;
   std::unique_ptr<TDesignerPages> designerPages;
+  // The users' settings page and the user event log tab. Declared after the alarm pages, so it goes
+  // first: its log tab lies on their events page.
+  std::unique_ptr<TUserPages> userPages;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;

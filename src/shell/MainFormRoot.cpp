@@ -32,6 +32,7 @@
 #include "StartUp.h"
 #include "TrendsHost.h"
 #include "UserForm.h"
+#include "UserPages.h"
 #include "ValueFormat.h"
 #include "VarFindForm.h"
 #include "VarTableRules.h"
@@ -569,6 +570,8 @@ void TMainForm::TFormRuntimeHost::BeallitasokEngedelyezese() {
   form.run.Admin100 = form.UserNowTRights() == 100;
   form.run.Admin90 = form.UserNowTRights() >= 90;
   form.shellServices->BeallitasokEngedelyezese();
+  if (form.userPages)
+    form.userPages->ApplyRights();
   form.ShowUserName();
 }
 // --- What the screens ask ------------------------------------------------------------------------
