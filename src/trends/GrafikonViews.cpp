@@ -13,8 +13,10 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +80,21 @@ QPushButton *Button(QWidget *parent, QLayout *layout, const char *name, const QS
   return b;
 }
 
+// The Delete key clears the choice of a lookup box, as a choice of the user.
+class TClearOnDelete : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    auto *combo = qobject_cast<TLookupCombo *>(watched);
+    if (combo && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Delete) {
+      combo->SetKeyValue(QVariant());
+      emit combo->KeyEdited();
+      return true;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+};
+
 TDataSet *Lookup(TDm &dm, const char *component) {
   const QString name = QString::fromLatin1(component);
   return dm.HasDataSet(name) ? &dm.DataSet(name) : nullptr;
@@ -105,21 +122,53 @@ void TTrends::BuildViews() {
     QObject::connect(setBtn, &QToolButton::toggled, top,
                      [this](bool on) { Guarded([this, on] { GrafikonSetBtnClick(on); }); });
     auto *topBinder = new TRowBinder(pages, top);
+    topBinder->SetAutoEdit(true);
+    // What the interval box, the emphasis box and the check boxes change is posted at once; the
+    // window's ends stay in edit until the next drawing posts them.
+    const auto postPage = [this] {
+      Guarded([this] {
+        TDataSet &p = Pages();
+        if (p.State() == TDataSetState::Edit)
+          p.Post();
+      });
+    };
+    for (const auto &[name, caption, field] : {std::tuple{"GrafikonStartTime", "Kezd", "StartTime"},
+                                               std::tuple{"GrafikonEndTime", "Vége", "EndTime"}}) {
+      row->addWidget(new QLabel(QString::fromUtf8(caption), top));
+      auto *edit = new QDateTimeEdit(top);
+      edit->setObjectName(QString::fromLatin1(name));
+      edit->setCalendarPopup(true);
+      edit->setDisplayFormat(QStringLiteral("yyyy.MM.dd HH:mm"));
+      topBinder->BindDateTime(edit, QString::fromLatin1(field));
+      row->addWidget(edit);
+    }
+    row->addWidget(new QLabel(QStringLiteral("Intervallum"), top));
+    auto *interval = new TLookupCombo(top);
+    interval->setObjectName(QStringLiteral("GrafikonIntervall"));
+    interval->SetSource(Lookup(dm, "IntervallT"), {QStringLiteral("IdoStr")}, QStringLiteral("IdoValue"));
+    topBinder->BindLookup(interval, QStringLiteral("Intervallum"), postPage);
+    row->addWidget(interval);
+    row->addWidget(new QLabel(QStringLiteral("Kiemelt"), top));
+    auto *emphasized = new TLookupCombo(top);
+    emphasized->setObjectName(QStringLiteral("GrafikonEmphaSized"));
+    emphasized->setMinimumContentsLength(12);
+    emphasized->SetSource(&lines, {QStringLiteral("ValueName")}, QStringLiteral("ID"));
+    topBinder->BindLookup(emphasized, QStringLiteral("EmphaSized"), postPage);
+    emphasized->installEventFilter(new TClearOnDelete(emphasized));
+    row->addWidget(emphasized);
     for (const auto &[name, caption, field] :
          {std::tuple{"TrendCheck", "Trendel", "Trend"}, std::tuple{"MinMaxCheck", "Min/Max", "MinMax"}}) {
       auto *box = new QCheckBox(QString::fromUtf8(caption), top);
       box->setObjectName(QString::fromLatin1(name));
       row->addWidget(box);
-      // Posted at once, as the box is clicked.
-      topBinder->BindCheck(box, QString::fromLatin1(field), [this] {
-        Guarded([this] {
-          TDataSet &p = Pages();
-          if (p.State() == TDataSetState::Edit)
-            p.Post();
+      topBinder->BindCheck(box, QString::fromLatin1(field), postPage);
+      // The min/max table shows as its box says, also as the box shows another page.
+      if (QLatin1String(field) == QLatin1String("MinMax"))
+        QObject::connect(box, &QCheckBox::toggled, top, [this](bool on) {
+          if (QWidget *panel = host.GrafikonMinMaxPanel())
+            panel->setVisible(on);
         });
-      });
     }
-    topBinder->SetAutoEdit(true);
     QObject::connect(Button(top, row, "StartGrafikonBtn", QStringLiteral("Start grafikon")),
                      &QPushButton::clicked, top,
                      [this] { Guarded([this] { drawing->StartGrafikonBtnClick(); }); });
@@ -129,6 +178,11 @@ void TTrends::BuildViews() {
     QObject::connect(del, &QPushButton::clicked, top,
                      [this] { Guarded([this] { DelGrafikonBtn2Click(); }); });
     delGrafikonBtn2 = del;
+    QObject::connect(Button(top, row, "GrafikonExportBtn", QStringLiteral("Export")), &QPushButton::clicked,
+                     top, [this] { Guarded([this] { drawing->GrafikonExportBtnClick(); }); });
+    // Printing the page and showing it as a table have no behaviour: their buttons stay hidden.
+    Button(top, row, "PrintGrafikonBtn", QStringLiteral("Nyomtat"))->hide();
+    Button(top, row, "GrafikonToTablazatBtn", QStringLiteral("Táblázat"))->hide();
     row->addStretch(1);
     QObject::connect(&pages, &TDataSet::Scrolled, topBinder, [topBinder] { topBinder->Load(); });
     topBinder->Load();

@@ -100,6 +100,8 @@ void TTrends::GrafikonPagesChange() {
         name = pages.FieldByName("Grafikon").AsString();
         if (delGrafikonBtn2)
           delGrafikonBtn2->setVisible(DelGrafikonBtn2Visible());
+        if (QWidget *minMax = host.GrafikonMinMaxPanel())
+          minMax->setVisible(pages.FieldByName("MinMax").AsBoolean());
         if (pages.FieldByName("Trend").AsBoolean())
           drawing->GrafikonLastBtnClick();
         else

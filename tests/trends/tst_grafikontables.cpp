@@ -12,6 +12,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -77,12 +80,18 @@ struct TWindowTrendsHost : TTestTrendsHost {
   QTabWidget setPages;
   QTabBar *bar = new QTabBar(&tab);
   QWidget *setPanel = new QWidget(&tab);
+  QWidget *minMax = new QWidget(&tab);
+  QStringList treeChoices;
   TWindowTrendsHost() {
     auto *layout = new QVBoxLayout(&tab);
     layout->addWidget(bar);
     layout->addWidget(setPanel, 1);
+    layout->addWidget(minMax);
     setPanel->hide();
+    minMax->hide();
   }
+  QWidget *GrafikonMinMaxPanel() override { return minMax; }
+  void SetTreeChartPage(const QString &name) override { treeChoices << name; }
   QTabBar *GrafikonPages() override { return bar; }
   QWidget *GrafikonSetPanel() override { return setPanel; }
   QWidget *GrafikonTab() override { return &tab; }
@@ -610,6 +619,77 @@ class TestGrafikonTables : public QObject {
     trends.reset();
     QVERIFY(!host.tab.findChild<QWidget *>(QStringLiteral("GrafikonTopPanel")));
     QCOMPARE(host.setPages.count(), 0);
+  }
+
+  void topPanel_data() { kinds_data(); }
+  // The top panel shows the current page: the window's ends stay in edit once changed, the
+  // interval, the emphasized line and the min/max box are posted at once, Delete clears the
+  // emphasized line, the min/max panel and the chart trees follow the page, and "Export" asks the
+  // drawing.
+  void topPanel() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    const int var = p.AddVar(QStringLiteral("K"), QStringLiteral("Hőm"), QString(), 0);
+    TDataSet &g = p.Pages();
+    g.SetIndexFieldNames(QStringLiteral("GIndex"));
+    g.First();
+    const int line = p.AddLine(var);
+    p.AddPage(QStringLiteral("Második"));
+    g.Edit();
+    g.FieldByName("MinMax").SetAsBoolean(true);
+    g.Post();
+    TWindowTrendsHost host;
+    TTrends trends(*p.dm, host);
+    trends.GrafikonRendezes();
+    auto *start = Find<QDateTimeEdit>(host.tab, "GrafikonStartTime");
+    auto *interval = Find<QComboBox>(host.tab, "GrafikonIntervall");
+    auto *emphasized = Find<QComboBox>(host.tab, "GrafikonEmphaSized");
+    auto *minMaxBox = Find<QCheckBox>(host.tab, "MinMaxCheck");
+    QVERIFY(start && interval && emphasized && minMaxBox && Find<QWidget>(host.tab, "GrafikonEndTime"));
+    QVERIFY(Find<QWidget>(host.tab, "PrintGrafikonBtn")->isHidden());
+    QVERIFY(Find<QWidget>(host.tab, "GrafikonToTablazatBtn")->isHidden());
+
+    host.bar->setCurrentIndex(1);
+    trends.GrafikonPagesChange();
+    QVERIFY(!host.minMax->isHidden());
+    QVERIFY(minMaxBox->isChecked());
+    QCOMPARE(host.treeChoices, QStringList{"Második"});
+    host.bar->setCurrentIndex(0);
+    trends.GrafikonPagesChange();
+    QVERIFY(host.minMax->isHidden());
+    QCOMPARE(host.treeChoices, (QStringList{"Második", "Grafikon 1."}));
+    QCOMPARE(interval->currentText(), QStringLiteral("1 nap"));
+    QCOMPARE(emphasized->count(), 1);
+    QCOMPARE(emphasized->itemText(0), QStringLiteral("K.Hőm"));
+
+    const QDateTime from = QDateTime(QDate(2026, 3, 1), QTime(6, 30));
+    start->setDateTime(from);
+    QCOMPARE(g.State(), TDataSetState::Edit);
+    QCOMPARE(g.FieldByName("StartTime").AsDateTime(), from);
+    interval->setCurrentIndex(interval->findText(QStringLiteral("6 óra")));
+    emit interval->activated(interval->currentIndex());
+    QCOMPARE(g.State(), TDataSetState::Browse);
+    const QString id = QString::number(g.FieldByName("ID").AsInteger());
+    QCOMPARE(p.Scalar(p.dm->ConnectData, "SELECT Intervallum FROM Grafikon WHERE ID = " + id).toDouble(),
+             0.25);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, "SELECT StartTime FROM Grafikon WHERE ID = " + id).toDateTime(),
+             from);
+
+    emphasized->setCurrentIndex(0);
+    emit emphasized->activated(0);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, "SELECT EmphaSized FROM Grafikon WHERE ID = " + id).toInt(), line);
+    QTest::keyClick(emphasized, Qt::Key_Delete);
+    QCOMPARE(emphasized->currentIndex(), -1);
+    QVERIFY(p.Scalar(p.dm->ConnectData, "SELECT EmphaSized FROM Grafikon WHERE ID = " + id).isNull());
+
+    minMaxBox->click();
+    QVERIFY(!host.minMax->isHidden());
+    QVERIFY(p.Scalar(p.dm->ConnectData, "SELECT MinMax FROM Grafikon WHERE ID = " + id).toBool());
+
+    Find<QAbstractButton>(host.tab, "GrafikonExportBtn")->click();
+    QCOMPARE(Calls(trends).constLast(), QStringLiteral("Export"));
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
   }
 
   void parentColumn_data() {
