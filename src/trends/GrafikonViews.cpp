@@ -6,7 +6,9 @@
 #include "Dm.h"
 #include "ExceptionText.h"
 #include "GrafikonDrawing.h"
+#include "GrafikonPictures.h"
 #include "RowBinder.h"
+#include "SettingsGrid.h"
 #include "SqlDataSet.h"
 #include "Trends.h"
 #include "TrendsHost.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -79,6 +82,24 @@ QPushButton *Button(QWidget *parent, QLayout *layout, const char *name, const QS
   layout->addWidget(b);
   return b;
 }
+
+// A colour column edited with the colour list.
+class TColorDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override {
+    return new TColorCombo(parent);
+  }
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    if (auto *combo = qobject_cast<TColorCombo *>(editor))
+      combo->SetColorValue(index.data(Qt::EditRole));
+  }
+  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
+    auto *combo = qobject_cast<TColorCombo *>(editor);
+    if (combo && CompareValues(combo->ColorValue(), index.data(Qt::EditRole)) != 0)
+      model->setData(index, combo->ColorValue(), Qt::EditRole);
+  }
+};
 
 // The Delete key clears the choice of a lookup box, as a choice of the user.
 class TClearOnDelete : public QObject {
@@ -247,6 +268,15 @@ void TTrends::BuildViews() {
     if (TDataSet *t = Lookup(dm, "AvgT"))
       model->SetDisplayLookup(QStringLiteral("Average"), t, QStringLiteral("ID"), QStringLiteral("Style"));
     view->setModel(model);
+    view->setItemDelegateForColumn(1, new TColorDelegate(view));
+    view->setItemDelegateForColumn(2, new TLinePictureDelegate(TLinePicture::Style, view));
+    view->setItemDelegateForColumn(3, new TLinePictureDelegate(TLinePicture::Width, view));
+    if (TDataSet *t = Lookup(dm, "Intervall2T"))
+      view->setItemDelegateForColumn(
+          6, new TLookupDelegate(*t, QStringLiteral("IdoValue"), QStringLiteral("IdoStr"), true, view));
+    if (TDataSet *t = Lookup(dm, "AvgT"))
+      view->setItemDelegateForColumn(
+          7, new TLookupDelegate(*t, QStringLiteral("ID"), QStringLiteral("Style"), false, view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,

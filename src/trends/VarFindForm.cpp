@@ -9,6 +9,7 @@
 #include "ExceptionText.h"
 #include "FilterGrid.h"
 #include "FormPlacement.h"
+#include "GrafikonPictures.h"
 #include "MemTable.h"
 #include "RowBinder.h"
 #include "Schema.h"
@@ -267,14 +268,28 @@ void TVarFindForm::BuildLinePanel(TDm &dm) {
     combo->setObjectName(QString::fromLatin1(name));
     lineBinder->BindChoice(combo, field, items);
     form->addRow(caption, combo);
+    return combo;
   };
-  choice("LineStyleCombo", QStringLiteral("Vonal stílus"), QStringLiteral("LineStyle"),
-         ChoicesOf(dm, "LineStyleT", "ID", "Style"));
-  choice("LineWidthCombo", QStringLiteral("Vonal szélesség"), QStringLiteral("LineWidth"),
-         {{QStringLiteral("1"), 1},
-          {QStringLiteral("2"), 2},
-          {QStringLiteral("3"), 3},
-          {QStringLiteral("4"), 4}});
+  // Pictures in place of the texts, which stay as their tool tips.
+  const auto pictures = [](QComboBox *combo, TLinePicture kind) {
+    const QSize size = kind == TLinePicture::ChartKind ? QSize(20, 20) : QSize(48, 12);
+    combo->setIconSize(size);
+    const QColor colour = combo->palette().color(QPalette::Text);
+    for (int i = 0; i < combo->count(); ++i) {
+      combo->setItemIcon(i, QIcon(LinePicture(kind, combo->itemData(i).toInt(), size, colour)));
+      combo->setItemData(i, combo->itemText(i), Qt::ToolTipRole);
+      combo->setItemText(i, QString());
+    }
+  };
+  pictures(choice("LineStyleCombo", QStringLiteral("Vonal stílus"), QStringLiteral("LineStyle"),
+                  ChoicesOf(dm, "LineStyleT", "ID", "Style")),
+           TLinePicture::Style);
+  pictures(choice("LineWidthCombo", QStringLiteral("Vonal szélesség"), QStringLiteral("LineWidth"),
+                  {{QStringLiteral("1"), 1},
+                   {QStringLiteral("2"), 2},
+                   {QStringLiteral("3"), 3},
+                   {QStringLiteral("4"), 4}}),
+           TLinePicture::Width);
   auto check = [&](const char *name, const QString &caption, const QString &field) {
     auto *box = new QCheckBox(caption, LinePanel);
     box->setObjectName(QString::fromLatin1(name));
@@ -293,11 +308,12 @@ void TVarFindForm::BuildLinePanel(TDm &dm) {
          ChoicesOf(dm, "AvgT", "ID", "Style"));
   StairCheck = check("StairCheck", QStringLiteral("Lépcsős"), QStringLiteral("Stair"));
   InvertCheck = check("InvertCheck", QStringLiteral("Inverz"), QStringLiteral("Invert"));
-  choice("GStyleCombo", QStringLiteral("Grafikon stílus"), QStringLiteral("GStyle"),
-         {{QStringLiteral("Vonal"), 0},
-          {QStringLiteral("Terület"), 1},
-          {QStringLiteral("Oszlop"), 2},
-          {QStringLiteral("Torta"), 3}});
+  pictures(choice("GStyleCombo", QStringLiteral("Grafikon stílus"), QStringLiteral("GStyle"),
+                  {{QStringLiteral("Vonal"), 0},
+                   {QStringLiteral("Terület"), 1},
+                   {QStringLiteral("Oszlop"), 2},
+                   {QStringLiteral("Torta"), 3}}),
+           TLinePicture::ChartKind);
   check("SmoothCheck", QStringLiteral("Kerekített töréspontokkal rajzoljon"), QStringLiteral("Smooth"))
       ->hide();
   connect(StairCheck, &QCheckBox::toggled, InvertCheck, &QCheckBox::setEnabled);

@@ -5,6 +5,7 @@
 // PostgreSQL data stores.
 #include "DmGrafikon.h"
 #include "GrafikonDrawing.h"
+#include "GrafikonPictures.h"
 #include "RecordEditing.h"
 #include "StartedProject.h"
 #include "Trends.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -689,6 +691,70 @@ class TestGrafikonTables : public QObject {
 
     Find<QAbstractButton>(host.tab, "GrafikonExportBtn")->click();
     QCOMPARE(Calls(trends).constLast(), QStringLiteral("Export"));
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
+  }
+
+  // The pictures of the line settings: each style, width and kind of chart its own picture, a
+  // wider line more ink, a value without a picture none.
+  void linePictures() {
+    const QSize size(48, 12);
+    const auto ink = [](const QPixmap &p) {
+      const QImage img = p.toImage();
+      int n = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+          n += qAlpha(img.pixel(x, y)) > 0;
+      return n;
+    };
+    for (TLinePicture kind : {TLinePicture::Style, TLinePicture::Width, TLinePicture::ChartKind}) {
+      QList<QImage> seen;
+      for (int v : LinePictureValues(kind)) {
+        const QImage img = LinePicture(kind, v, size).toImage();
+        QVERIFY(ink(QPixmap::fromImage(img)) > 0);
+        QVERIFY2(!seen.contains(img), qPrintable(QString::number(v)));
+        seen << img;
+      }
+      QCOMPARE(ink(LinePicture(kind, 9, size)), 0);
+    }
+    QVERIFY(ink(LinePicture(TLinePicture::Width, 4, size)) > ink(LinePicture(TLinePicture::Width, 1, size)));
+    QVERIFY(ink(LinePicture(TLinePicture::Style, 2, size)) < ink(LinePicture(TLinePicture::Style, 0, size)));
+  }
+
+  void lineGridEditors_data() { kinds_data(); }
+  // The lines grid edits a line's style and width with their pictures and its averaging and time
+  // shift with their texts; each change reaches the table.
+  void lineGridEditors() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    p.Pages().SetIndexFieldNames(QStringLiteral("GIndex"));
+    p.Pages().First();
+    const int line = p.AddLine();
+    TWindowTrendsHost host;
+    TTrends trends(*p.dm, host);
+    auto *view = Find<QTableView>(host.tab, "GrafikonLinesView");
+    QVERIFY(view);
+    const auto choose = [&](int column, const QString &text, const QVariant &data) {
+      const QModelIndex cell = view->model()->index(0, column);
+      view->setCurrentIndex(cell);
+      view->edit(cell);
+      auto *combo = view->viewport()->findChild<QComboBox *>();
+      QVERIFY(combo);
+      const int at = data.isValid() ? combo->findData(data) : combo->findText(text);
+      QVERIFY(at >= 0);
+      combo->setCurrentIndex(at);
+      view->itemDelegateForColumn(column)->setModelData(combo, view->model(), cell);
+      view->closePersistentEditor(cell);
+      delete combo;
+    };
+    choose(2, QString(), 2);
+    choose(3, QString(), 4);
+    choose(7, QStringLiteral("1 napos"), QVariant());
+    const QString sql = QStringLiteral("SELECT %1 FROM GrafikonLines WHERE ID = ") + QString::number(line);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, sql.arg("LineStyle")).toInt(), 2);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, sql.arg("LineWidth")).toInt(), 4);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, sql.arg("Average")).toInt(), 2);
+    QCOMPARE(view->model()->index(0, 2).data(Qt::EditRole).toInt(), 2);
     QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
   }
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -189,6 +190,12 @@ class TestVarFindForm : public QObject {
     QCOMPARE(r.FieldByName("Smooth").AsBoolean(), true);
     QCOMPARE(r.FieldByName("Average").AsInteger(), 0);
     QVERIFY(!form.LinePanel->isHidden());
+    // The style shows as its picture, named by its tool tip.
+    auto *styles = form.findChild<QComboBox *>(QStringLiteral("LineStyleCombo"));
+    QVERIFY(styles);
+    QCOMPARE(styles->currentData().toInt(), style);
+    QVERIFY(!styles->itemIcon(styles->currentIndex()).isNull());
+    QCOMPARE(styles->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("szaggatott"));
     QCOMPARE(form.property("helpKeyword").toString(), QStringLiteral("változóhozzáadásaagrafikonhoz"));
   }
 
