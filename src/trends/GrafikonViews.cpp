@@ -5,6 +5,7 @@
 #include "DataSetModel.h"
 #include "Dm.h"
 #include "ExceptionText.h"
+#include "FormPlacement.h"
 #include "GrafikonDrawing.h"
 #include "GrafikonPictures.h"
 #include "RowBinder.h"
@@ -115,6 +116,9 @@ class TClearOnDelete : public QObject {
     return QObject::eventFilter(watched, e);
   }
 };
+
+// Where the main window's grids keep their column widths.
+const QString kGridSection = QStringLiteral("TMainForm");
 
 TDataSet *Lookup(TDm &dm, const char *component) {
   const QString name = QString::fromLatin1(component);
@@ -285,6 +289,8 @@ void TTrends::BuildViews() {
                          model->SelectRow(current.row());
                      });
     column->addWidget(view, 1);
+    RestoreColumnWidths(view, kGridSection);
+    grids.emplace_back(view);
 
     auto *tools = new QHBoxLayout;
     column->addLayout(tools);
@@ -355,6 +361,8 @@ void TTrends::BuildViews() {
                        SetGrafikonViewFocusedRecordChanged();
                      });
     column->addWidget(view, 1);
+    RestoreColumnWidths(view, kGridSection);
+    grids.emplace_back(view);
     // SetGrafikonViewTree, the parent chart column, means something only while the charts are
     // shown in a tree; it follows the settings row as it is edited and posted.
     QPointer<TDataSet> settings = &dm.DataSet(QStringLiteral("SettingsT"));
@@ -371,6 +379,12 @@ void TTrends::BuildViews() {
     setPages->addTab(page, QStringLiteral("Grafikon"));
     views.emplace_back(page);
   }
+}
+
+void TTrends::SaveGridLayouts() {
+  for (const QPointer<QTableView> &grid : grids)
+    if (grid)
+      SaveColumnWidths(grid, kGridSection);
 }
 
 void TTrends::SetGrafikonViewFocusedRecordChanged() {

@@ -10,6 +10,7 @@
 #include "TrendsHost.h"
 
 #include <QTabBar>
+#include <QTableView>
 
 namespace tarvindo {
 
@@ -35,6 +36,7 @@ void TTrends::SetDrawing(std::unique_ptr<IGrafikonDrawing> d) {
 }
 
 TTrends::~TTrends() {
+  SaveGridLayouts();
   for (const QPointer<QWidget> &w : views)
     delete w.data();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QTabBar;
+class QTableView;
 class QWidget;
 
 namespace tarvindo {
@@ -135,6 +136,9 @@ class TTrends : public ITrends {
   // pages other than the current one, opened anew only when that page changed.
   void SetGrafikonViewFocusedRecordChanged();
   TDataSet &TreeGrafQ();
+  // The column widths of the lines grid and the pages grid into the ini file (they are read back
+  // as the grids are built); also done as the trends go.
+  void SaveGridLayouts();
 
  private:
   // The top panel and the settings panel of the trend tab and the settings sub-page, in the
@@ -161,6 +165,8 @@ class TTrends : public ITrends {
   int treeGrafQId = 0;
   // The widgets built into the host's places; they go with the trends.
   std::vector<QPointer<QWidget>> views;
+  // The lines grid and the pages grid, whose column widths the ini file keeps.
+  std::vector<QPointer<QTableView>> grids;
 };
 
 } // namespace tarvindo

@@ -165,6 +165,7 @@ TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent)
   VarView = new TFilterGrid(model, QStringLiteral("Írj be egy szűrőt"), this);
   VarView->setObjectName(QStringLiteral("VarView"));
   QTableView *view = VarView->View;
+  view->setObjectName(QStringLiteral("VarViewGrid"));
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setItemDelegate(new TPointDelegate(view));
@@ -218,11 +219,13 @@ TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent)
                                       : QStringLiteral("Változó adatok"));
   resize(900, 500);
   TFormPlacement(QStringLiteral("VarFindForm")).Restore(this);
+  RestoreColumnWidths(view, QStringLiteral("VarFindForm"));
   FreeOnClose = false;
 }
 
 TVarFindForm::~TVarFindForm() {
   TFormPlacement(QStringLiteral("VarFindForm")).Save(this);
+  SaveColumnWidths(VarView->View, QStringLiteral("VarFindForm"));
   // The grid goes before the datasets it shows.
   delete VarView;
   VarView = nullptr;

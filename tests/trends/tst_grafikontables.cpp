@@ -618,9 +618,15 @@ class TestGrafikonTables : public QObject {
     QCOMPARE(parents, QStringList{"Grafikon 1."});
     QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
 
+    lines->setColumnWidth(0, 173);
+    grid->setColumnWidth(0, 151);
     trends.reset();
     QVERIFY(!host.tab.findChild<QWidget *>(QStringLiteral("GrafikonTopPanel")));
     QCOMPARE(host.setPages.count(), 0);
+    // The grids come back with the widths they had.
+    trends = std::make_unique<TTrends>(*p.dm, host);
+    QCOMPARE(Find<QTableView>(host.tab, "GrafikonLinesView")->columnWidth(0), 173);
+    QCOMPARE(Find<QTableView>(host.setPages, "SetGrafikonView")->columnWidth(0), 151);
   }
 
   void topPanel_data() { kinds_data(); }

@@ -3,7 +3,9 @@
 // the mode of a chooser opened after a chart-line one.
 #include "DmGrafikon.h"
 #include "FilterGrid.h"
+#include "IniFile.h"
 #include "ModalHelper.h"
+#include "ProgramDir.h"
 #include "RecordEditing.h"
 #include "StartedProject.h"
 #include "Trends.h"
@@ -243,6 +245,40 @@ class TestVarFindForm : public QObject {
     QCOMPARE(Listed(form).size(),
              p.Scalar(p.dm->Connection, QStringLiteral("SELECT COUNT(*) FROM ValuesSets")).toInt());
     QVERIFY(p.errors.isEmpty());
+  }
+
+  void columnWidths_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("as stored") << "" << true;
+    QTest::newRow("letters") << "80,x,80,80,80,80,80,80,80,80,80" << false;
+    QTest::newRow("too few") << "80,80" << false;
+    QTest::newRow("negative") << "80,-5,80,80,80,80,80,80,80,80,80" << false;
+    QTest::newRow("huge") << "80,80,80,80,80,80,80,80,80,80,99999999" << false;
+  }
+  // The grid's column widths come back at the next opening; a stored list that is not one sensible
+  // width per column is left alone.
+  void columnWidths() {
+    QFETCH(QString, stored);
+    QFETCH(bool, kept);
+    TChooserProject p;
+    VarFindMonitorMode = true;
+    QList<int> defaults;
+    {
+      TVarFindForm form(*p.dm);
+      QTableView *grid = form.VarView->View;
+      for (int i = 0; i < grid->model()->columnCount(); ++i)
+        defaults << grid->columnWidth(i);
+      grid->setColumnWidth(2, defaults[2] + 57);
+    }
+    if (!stored.isEmpty())
+      TIniFile(ProgramIniPath())
+          .WriteString(QStringLiteral("VarFindForm"), QStringLiteral("VarViewGrid.Widths"), stored);
+    TVarFindForm again(*p.dm);
+    VarFindMonitorMode = false;
+    QTableView *grid = again.VarView->View;
+    QCOMPARE(grid->columnWidth(2), kept ? defaults[2] + 57 : defaults[2]);
+    QCOMPARE(grid->columnWidth(0), defaults[0]);
   }
 
   // A monitor chooser made after a chart-line dialog is in the monitor mode.
