@@ -193,6 +193,7 @@ TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent)
                           QAbstractItemView::AnyKeyPressed);
 
   auto *buttonPanel = new QWidget(this);
+  ButtonPanel = buttonPanel;
   buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
   auto *buttons = new QHBoxLayout(buttonPanel);
   buttons->addStretch(1);
@@ -443,6 +444,11 @@ void TVarFindForm::SetExistLst(const QStringList &names) {
   }
 }
 
+void TVarFindForm::SetAllVariables(bool all) {
+  if (valuesSetsT)
+    valuesSetsT->SetFiltered(!all);
+}
+
 void TVarFindForm::closeEvent(QCloseEvent *e) {
   if (valuesSetsT && valuesSetsT->State() == TDataSetState::Edit) {
     try {
@@ -470,6 +476,21 @@ std::optional<QList<int>> TVarFindChooser::ChooseSavedVars(TDm &dm, QWidget *par
   if (form->exec() != QDialog::Accepted)
     return std::nullopt;
   return form->SelectedIDs();
+}
+
+std::optional<QList<int>> TVarFindChooser::ChooseRecipeVars(TDm &dm, QWidget *parent) {
+  // The variable-list mode: neither switch is set.
+  TVarFindForm form(dm, parent);
+  form.VarView->View->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  form.ButtonPanel->show();
+  // Enter edits a cell here; only the buttons close the dialog.
+  form.OkBtn->setDefault(false);
+  form.OkBtn->setAutoDefault(false);
+  form.CancelBtn->setAutoDefault(false);
+  form.SetAllVariables(true);
+  if (form.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return form.SelectedIDs();
 }
 
 } // namespace tarvindo

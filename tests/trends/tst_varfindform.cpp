@@ -310,6 +310,35 @@ class TestVarFindForm : public QObject {
     QCOMPARE(*ids, (QList<int>{p.ids[0], p.ids[1]}));
     QVERIFY(!VarFindMonitorMode);
   }
+
+  // The recipe's chooser: every variable, the one not saved too, with OK and Cancel shown and
+  // Enter confirming nothing; Cancel chooses none.
+  void recipeVars() {
+    TChooserProject p;
+    TVarFindChooser chooser;
+    QStringList listed;
+    bool enterConfirms = true;
+    bool buttonsShown = false;
+    fixture::WhenModal<TVarFindForm>([&](TVarFindForm &f) {
+      listed = Listed(f);
+      enterConfirms = f.OkBtn->isDefault();
+      buttonsShown = !f.ButtonPanel->isHidden();
+      f.VarView->View->selectAll();
+      f.OkBtn->click();
+    });
+    const std::optional<QList<int>> ids = chooser.ChooseRecipeVars(*p.dm, nullptr);
+    QVERIFY(listed.contains(QStringLiteral("Rejtett")));
+    QVERIFY(!enterConfirms);
+    QVERIFY(buttonsShown);
+    QVERIFY(ids);
+    QVERIFY(ids->contains(p.ids[2]));
+    QCOMPARE(ids->size(), listed.size());
+    fixture::WhenModal<TVarFindForm>([](TVarFindForm &f) {
+      f.VarView->View->selectAll();
+      f.CancelBtn->click();
+    });
+    QVERIFY(!chooser.ChooseRecipeVars(*p.dm, nullptr));
+  }
 };
 
 QTEST_MAIN(TestVarFindForm)
