@@ -214,6 +214,11 @@ void TTrends::BuildViews() {
     if (auto *box = qobject_cast<QBoxLayout *>(tab->layout()))
       box->insertWidget(1, top);
     views.emplace_back(top);
+    if (QTabWidget *mainPages = host.Pages())
+      QObject::connect(mainPages, &QTabWidget::currentChanged, top, [this, mainPages, tab] {
+        if (mainPages->currentWidget() == tab)
+          GrafikonTabShow();
+      });
   }
 
   // The settings panel: the page's name, axes and colours, and its lines.

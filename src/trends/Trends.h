@@ -132,6 +132,8 @@ class TTrends : public ITrends {
   void BitBtn1Click();
   // The delete button of the trend tab is for users whose rights reach the page's.
   bool DelGrafikonBtn2Visible();
+  // The trend tab was shown: its delete button follows the rights of the user now logged in.
+  void GrafikonTabShow();
   // The pages grid of the settings sub-page moved: the parent list TreeGrafQ offers the top-level
   // pages other than the current one, opened anew only when that page changed.
   void SetGrafikonViewFocusedRecordChanged();

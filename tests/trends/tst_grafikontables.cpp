@@ -78,6 +78,8 @@ struct TTestTrendsHost : ITrendsHost {
 
 // A host with the trend tab's places as the main window lays them out.
 struct TWindowTrendsHost : TTestTrendsHost {
+  // The main page control, holding the trend tab (which goes first, out of it).
+  QTabWidget mainPages;
   QWidget tab;
   QTabWidget setPages;
   QTabBar *bar = new QTabBar(&tab);
@@ -91,7 +93,10 @@ struct TWindowTrendsHost : TTestTrendsHost {
     layout->addWidget(minMax);
     setPanel->hide();
     minMax->hide();
+    mainPages.addTab(new QWidget, QStringLiteral("Térkép"));
+    mainPages.addTab(&tab, QStringLiteral("Grafikon"));
   }
+  QTabWidget *Pages() override { return &mainPages; }
   QWidget *GrafikonMinMaxPanel() override { return minMax; }
   void SetTreeChartPage(const QString &name) override { treeChoices << name; }
   QTabBar *GrafikonPages() override { return bar; }
@@ -587,6 +592,15 @@ class TestGrafikonTables : public QObject {
     host.bar->setCurrentIndex(0);
     host.bar->setCurrentIndex(1);
     trends->GrafikonPagesChange();
+    QVERIFY(!del->isHidden());
+    // Shown again after a logout, the trend tab hides the button.
+    host.rights = 0;
+    host.mainPages.setCurrentIndex(0);
+    host.mainPages.setCurrentIndex(1);
+    QVERIFY(del->isHidden());
+    host.rights = 100;
+    host.mainPages.setCurrentIndex(0);
+    host.mainPages.setCurrentIndex(1);
     QVERIFY(!del->isHidden());
 
     setBtn->click();
