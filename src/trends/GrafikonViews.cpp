@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <map>
 #include <set>
 
 namespace tarvindo {
@@ -63,6 +64,19 @@ class TGrafikonModel : public TDataSetModel {
         return QColor(Qt::gray);
     }
     return TDataSetModel::data(index, role);
+  }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    // The grid's own captions where the field's label is not what the column shows.
+    static const std::map<QString, QString> captions{
+        {QStringLiteral("LeftAxis"), QStringLiteral("Bal lépték")},
+        {QStringLiteral("Dim3"), QStringLiteral("3D")}};
+    const int f = FieldOfColumn(section);
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && f >= 0) {
+      const auto it = captions.find(DataSet()->TableDef().fields[f].name);
+      if (it != captions.end())
+        return it->second;
+    }
+    return TDataSetModel::headerData(section, o, role);
   }
   Qt::ItemFlags flags(const QModelIndex &index) const override {
     Qt::ItemFlags fl = TDataSetModel::flags(index);
@@ -357,6 +371,11 @@ void TTrends::BuildViews() {
     // focused and leaves that page out, so it would show parents as bare numbers.
     model->SetDisplayLookup(QStringLiteral("Tree"), &pages, QStringLiteral("ID"), QStringLiteral("Grafikon"));
     view->setModel(model);
+    // The parent is chosen among the pages TreeGrafQ offers (the empty item: none).
+    view->setItemDelegateForColumn(
+        1, new TLookupDelegate(*treeGrafQ, QStringLiteral("id"), QStringLiteral("grafikon"), true, view));
+    view->setItemDelegateForColumn(3, new TColorDelegate(view));
+    view->setItemDelegateForColumn(4, new TColorDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,

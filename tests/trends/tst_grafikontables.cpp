@@ -119,6 +119,29 @@ QStringList TabTexts(const QTabBar &tabs) {
   return out;
 }
 
+// Edits cell (row, column) of 'view' with its list editor: the item of 'data' (when valid) or of
+// 'text' is chosen and written. The texts the list offered; empty when there was no list or no
+// such item.
+QStringList ChooseInGrid(QTableView &view, int row, int column, const QString &text,
+                         const QVariant &data = QVariant()) {
+  const QModelIndex cell = view.model()->index(row, column);
+  view.setCurrentIndex(cell);
+  view.edit(cell);
+  auto *combo = view.viewport()->findChild<QComboBox *>();
+  if (!combo)
+    return {};
+  QStringList offered;
+  for (int i = 0; i < combo->count(); ++i)
+    offered << combo->itemText(i);
+  const int at = data.isValid() ? combo->findData(data) : combo->findText(text);
+  if (at >= 0) {
+    combo->setCurrentIndex(at);
+    view.itemDelegateForColumn(column)->setModelData(combo, view.model(), cell);
+  }
+  delete combo;
+  return at >= 0 ? offered : QStringList();
+}
+
 QStringList Calls(TTrends &t) {
   return static_cast<TGrafikonDrawingStandIn &>(t.Drawing()).Calls;
 }
@@ -754,27 +777,39 @@ class TestGrafikonTables : public QObject {
     TTrends trends(*p.dm, host);
     auto *view = Find<QTableView>(host.tab, "GrafikonLinesView");
     QVERIFY(view);
-    const auto choose = [&](int column, const QString &text, const QVariant &data) {
-      const QModelIndex cell = view->model()->index(0, column);
-      view->setCurrentIndex(cell);
-      view->edit(cell);
-      auto *combo = view->viewport()->findChild<QComboBox *>();
-      QVERIFY(combo);
-      const int at = data.isValid() ? combo->findData(data) : combo->findText(text);
-      QVERIFY(at >= 0);
-      combo->setCurrentIndex(at);
-      view->itemDelegateForColumn(column)->setModelData(combo, view->model(), cell);
-      view->closePersistentEditor(cell);
-      delete combo;
-    };
-    choose(2, QString(), 2);
-    choose(3, QString(), 4);
-    choose(7, QStringLiteral("1 napos"), QVariant());
+    QVERIFY(!ChooseInGrid(*view, 0, 2, QString(), 2).isEmpty());
+    QVERIFY(!ChooseInGrid(*view, 0, 3, QString(), 4).isEmpty());
+    QVERIFY(!ChooseInGrid(*view, 0, 7, QStringLiteral("1 napos")).isEmpty());
     const QString sql = QStringLiteral("SELECT %1 FROM GrafikonLines WHERE ID = ") + QString::number(line);
     QCOMPARE(p.Scalar(p.dm->ConnectData, sql.arg("LineStyle")).toInt(), 2);
     QCOMPARE(p.Scalar(p.dm->ConnectData, sql.arg("LineWidth")).toInt(), 4);
     QCOMPARE(p.Scalar(p.dm->ConnectData, sql.arg("Average")).toInt(), 2);
     QCOMPARE(view->model()->index(0, 2).data(Qt::EditRole).toInt(), 2);
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
+  }
+
+  void pagesGridEditors_data() { kinds_data(); }
+  // The pages grid: a page's parent is chosen among the other top-level pages, or none; the
+  // columns carry their captions.
+  void pagesGridEditors() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    const int folder = p.AddPage(QStringLiteral("Kazánház"), true);
+    const int child = p.AddPage(QStringLiteral("Kazán 1"));
+    TDataSet &g = p.Pages();
+    g.SetIndexFieldNames(QStringLiteral("GIndex"));
+    TWindowTrendsHost host;
+    TTrends trends(*p.dm, host);
+    auto *grid = Find<QTableView>(host.setPages, "SetGrafikonView");
+    QVERIFY(grid);
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("3D"));
+    const QStringList offered = ChooseInGrid(*grid, 2, 1, QStringLiteral("Kazánház"));
+    QCOMPARE(offered, (QStringList{QString(), "Grafikon 1.", "Kazánház"}));
+    const QString sql = QStringLiteral("SELECT Tree FROM Grafikon WHERE ID = ") + QString::number(child);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, sql).toInt(), folder);
+    QVERIFY(!ChooseInGrid(*grid, 2, 1, QString()).isEmpty());
+    QVERIFY(p.Scalar(p.dm->ConnectData, sql).isNull());
     QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
   }
 
