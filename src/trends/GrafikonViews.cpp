@@ -223,7 +223,10 @@ void TTrends::BuildViews() {
     Button(top, row, "PrintGrafikonBtn", QStringLiteral("Nyomtat"))->hide();
     Button(top, row, "GrafikonToTablazatBtn", QStringLiteral("Táblázat"))->hide();
     row->addStretch(1);
-    QObject::connect(&pages, &TDataSet::Scrolled, topBinder, [topBinder] { topBinder->Load(); });
+    // Another page, or the page stored anew (the drawing moves its window): the editors show it.
+    for (auto signal : {&TDataSet::Scrolled, &TDataSet::DataChanged})
+      QObject::connect(&pages, signal, topBinder, [topBinder] { topBinder->Load(); });
+    QObject::connect(&pages, &TDataSet::RowChanged, topBinder, [topBinder] { topBinder->Load(); });
     topBinder->Load();
     if (auto *box = qobject_cast<QBoxLayout *>(tab->layout()))
       box->insertWidget(1, top);

@@ -732,6 +732,12 @@ class TestGrafikonTables : public QObject {
     QVERIFY(!host.minMax->isHidden());
     QVERIFY(p.Scalar(p.dm->ConnectData, "SELECT MinMax FROM Grafikon WHERE ID = " + id).toBool());
 
+    // The window moved by others (the drawing) shows once stored.
+    g.Edit();
+    g.FieldByName("StartTime").SetAsDateTime(from.addDays(-1));
+    g.Post();
+    QCOMPARE(start->dateTime(), from.addDays(-1));
+
     Find<QAbstractButton>(host.tab, "GrafikonExportBtn")->click();
     QCOMPARE(Calls(trends).constLast(), QStringLiteral("Export"));
     QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));

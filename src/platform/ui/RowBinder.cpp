@@ -216,8 +216,8 @@ void TRowBinder::LoadEditor(const TBinding &b) {
     static_cast<TLookupCombo *>(b.editor)->SetKeyValue(f->AsVariant());
     break;
   case TKind::DateTime:
-    if (!f->IsNull())
-      static_cast<QDateTimeEdit *>(b.editor)->setDateTime(f->AsDateTime());
+    if (auto *e = static_cast<QDateTimeEdit *>(b.editor); !f->IsNull() && e->dateTime() != f->AsDateTime())
+      e->setDateTime(f->AsDateTime());
     break;
   }
 }
