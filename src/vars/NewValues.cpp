@@ -42,7 +42,7 @@ class TControlsDisabled {
 };
 
 // Posts the row ValuesSetsT is inserting; a refusal cancels it and goes to 'failed' with 'prefix'
-// (a refusal of the rules, which showed its own message, goes nowhere). Whether it was stored.
+// (a refusal of the rules, which showed its own message, as an empty text). Whether it was stored.
 bool PostOrSkip(TDataSet &vs, const QString &prefix, const std::function<void(const QString &)> &failed,
                 const std::function<void()> &fill) {
   try {
@@ -51,6 +51,8 @@ bool PostOrSkip(TDataSet &vs, const QString &prefix, const std::function<void(co
     return true;
   } catch (const EAbort &) {
     vs.Cancel();
+    if (failed)
+      failed(QString());
   } catch (const std::exception &e) {
     vs.Cancel();
     if (failed)

@@ -42,7 +42,7 @@ void StoreValueChange(TDm &dm, const QVariant &id);
 // The dialog record stored as Multi new variables (0 counting as one): the second and later ones
 // with the next free name of the dialog's name and the next free position (and write address)
 // after the dialog's, the ones stored before counting as used. A refused copy is cancelled and
-// told to 'failed' (nothing for a refusal the rules have shown themselves); the next goes on.
+// told to 'failed' (an empty text for a refusal the rules have shown themselves); the next goes on.
 // The number stored.
 int StoreNewValues(TDm &dm, const std::function<void(const QString &text)> &failed);
 
@@ -66,8 +66,8 @@ struct TValueTable {
 
 // The variables of 'table' appended to ValuesSetsT column after column, named "<column>_0",
 // "<column>_1"... and addressed one after the other from the start address, bits of a register
-// filling it from bit 0 across the columns. A row the rules refuse is skipped (a failure other
-// than their refusal, which they show themselves, goes to 'failed'). The number stored.
+// filling it from bit 0 across the columns. A row the rules refuse is skipped and told to 'failed'
+// (an empty text for a refusal the rules have shown themselves). The number stored.
 int GenerateValueTable(TDm &dm, const TValueTable &table, const std::function<void(const QString &text)> &failed);
 
 // The address of a variable as the same-address search compares it.
