@@ -79,7 +79,8 @@ void ProposeValueName(const QString &text, QString &block, QString &valueName) {
   valueName = text.mid(dot + 1, to - dot - 1);
 }
 
-std::optional<QString> DialogNameRefusal(const QString &name, const QString &firstText, const QString &restText) {
+std::optional<QString> DialogNameRefusal(const QString &name, const QString &firstText,
+                                         const QString &restText) {
   if (name.isEmpty())
     return std::nullopt;
   if (!NameStart(name[0]))
@@ -105,7 +106,8 @@ void PrepareNewValue(TDm &dm, const std::optional<QString> &proposal) {
     nv.FieldByName("LongName").Clear();
     const QString block = vs.FieldByName("Block").AsString();
     nv.FieldByName("Block").SetAsString(block);
-    nv.FieldByName("ValueName").SetAsString(NewValueName(dm, block, vs.FieldByName("ValueName").AsString(), false));
+    nv.FieldByName("ValueName")
+        .SetAsString(NewValueName(dm, block, vs.FieldByName("ValueName").AsString(), false));
     nv.FieldByName("WordNo").SetAsInteger(GetNewAddress(dm, IntOr(nv, "PlcID", 0), IntOr(nv, "FCode", 0)));
   }
   if (proposal) {
@@ -134,7 +136,8 @@ void PrepareValueRecord(TDm &dm, bool copy) {
   else
     nv.FieldByName("LongName").SetAsString(NextLongName(longName));
   const QString block = nv.FieldByName("Block").AsString();
-  nv.FieldByName("ValueName").SetAsString(NewValueName(dm, block, nv.FieldByName("ValueName").AsString(), false));
+  nv.FieldByName("ValueName")
+      .SetAsString(NewValueName(dm, block, nv.FieldByName("ValueName").AsString(), false));
   int wordNo = IntOr(nv, "WordNo", 0);
   int bitNo = IntOr(nv, "BitNo", 0);
   FindFreeAddress(dm, IntOr(nv, "PlcID", 0), IntOr(nv, "FCode", 0), wordNo, bitNo,
@@ -200,7 +203,8 @@ int StoreNewValues(TDm &dm, const std::function<void(const QString &text)> &fail
   return stored;
 }
 
-int GenerateValueTable(TDm &dm, const TValueTable &table, const std::function<void(const QString &)> &failed) {
+int GenerateValueTable(TDm &dm, const TValueTable &table,
+                       const std::function<void(const QString &)> &failed) {
   TDataSet &vs = dm.DataSet(QStringLiteral("ValuesSetsT"));
   TControlsDisabled quiet(vs);
   const bool mdHalf = dm.HasDataSet(QStringLiteral("PlcT")) &&
@@ -297,7 +301,7 @@ bool RepeatsAddress(const TVarAddress &prev, const TVarAddress &row) {
 TSameAddressStep SearchSameAddress(TDataSet &vs) {
   if (!vs.Active() || vs.IsEmpty())
     return TSameAddressStep::Empty;
-  const QString order = QStringLiteral("PlcID,FCode,WordNo,BitNo");
+  const QString order = QStringLiteral("PlcID;FCode;WordNo;BitNo");
   if (vs.IndexFieldNames().compare(order, Qt::CaseInsensitive) != 0) {
     const QVariant id = vs.FieldByName("ID").AsVariant();
     vs.SetIndexFieldNames(order);

@@ -24,7 +24,8 @@ void ProposeValueName(const QString &text, QString &block, QString &valueName);
 
 // The refusal of a block or variable name typed in a dialog, or none: a letter, "_" or a non-ASCII
 // character first ('firstText' otherwise), then also digits ('restText' otherwise).
-std::optional<QString> DialogNameRefusal(const QString &name, const QString &firstText, const QString &restText);
+std::optional<QString> DialogNameRefusal(const QString &name, const QString &firstText,
+                                         const QString &restText);
 
 // NewValuesT emptied and holding one posted record, put into edit again: a copy of the newest
 // variable (none in an empty project) with its block, the next free name of that block and the
@@ -68,7 +69,8 @@ struct TValueTable {
 // "<column>_1"... and addressed one after the other from the start address, bits of a register
 // filling it from bit 0 across the columns. A row the rules refuse is skipped and told to 'failed'
 // (an empty text for a refusal the rules have shown themselves). The number stored.
-int GenerateValueTable(TDm &dm, const TValueTable &table, const std::function<void(const QString &text)> &failed);
+int GenerateValueTable(TDm &dm, const TValueTable &table,
+                       const std::function<void(const QString &text)> &failed);
 
 // The address of a variable as the same-address search compares it.
 struct TVarAddress {

@@ -102,7 +102,8 @@ TNewValsForm::TNewValsForm(TDm &dm, QWidget *parent)
   form->addRow(QStringLiteral("Block"), BlockEdit);
   FCodeCombo = new QComboBox(this);
   FCodeCombo->setObjectName(QStringLiteral("FCodeCombo"));
-  binder->BindChoice(FCodeCombo, QStringLiteral("FCode"), FCodeChoices(dm), [this] { AddressPlaceChanged(); });
+  binder->BindChoice(FCodeCombo, QStringLiteral("FCode"), FCodeChoices(dm),
+                     [this] { AddressPlaceChanged(); });
   form->addRow(QStringLiteral("Címtér"), FCodeCombo);
   StartAddressEdit = Line(this, "StartAddressEdit");
   binder->BindInteger(StartAddressEdit, QStringLiteral("StartAddress"), INT_MIN, 65535);
@@ -114,8 +115,10 @@ TNewValsForm::TNewValsForm(TDm &dm, QWidget *parent)
   SizeEdit = Line(this, "SizeEdit");
   binder->BindInteger(SizeEdit, QStringLiteral("Size"), 0, 65535);
   form->addRow(QStringLiteral("Méret"), SizeEdit);
-  form->addRow(new QLabel(QStringLiteral("grafikon táblázatoknál a grafikonok számának megfelelően kell megadni"), this));
-  form->addRow(new QLabel(QStringLiteral("paraméter grafikonoknál +1-et elé kell tenni, az időtengelynek."), this));
+  form->addRow(new QLabel(
+      QStringLiteral("grafikon táblázatoknál a grafikonok számának megfelelően kell megadni"), this));
+  form->addRow(
+      new QLabel(QStringLiteral("paraméter grafikonoknál +1-et elé kell tenni, az időtengelynek."), this));
 
   layout->addWidget(new QLabel(QStringLiteral("Oszlop nevek"), this));
   columns = new TDataSetModel(&OszlopT, this);
@@ -163,7 +166,8 @@ void TNewValsForm::AddressPlaceChanged() {
         TField &plc = NewValsT.FieldByName("PLCID");
         TField &fCode = NewValsT.FieldByName("FCode");
         NewValsT.FieldByName("StartAddress")
-            .SetAsInteger(GetNewAddress(dm, plc.IsNull() ? 0 : plc.AsInteger(), fCode.IsNull() ? 0 : fCode.AsInteger()));
+            .SetAsInteger(GetNewAddress(dm, plc.IsNull() ? 0 : plc.AsInteger(),
+                                        fCode.IsNull() ? 0 : fCode.AsInteger()));
       },
       ShowMessage);
 }
@@ -177,7 +181,8 @@ void TNewValsForm::UpdateTotal() {
       ++named;
   }
   TField &rows = NewValsT.FieldByName("RowCount");
-  TotalLabel->setText(QString::number(named * (rows.IsNull() ? 0 : rows.AsInteger())) + QStringLiteral(" regiszter"));
+  TotalLabel->setText(QString::number(named * (rows.IsNull() ? 0 : rows.AsInteger())) +
+                      QStringLiteral(" regiszter"));
 }
 
 bool TNewValsForm::Generate() {
@@ -198,7 +203,8 @@ bool TNewValsForm::Generate() {
   const QString block = v.FieldByName("Block").AsString();
   if (auto refusal = DialogNameRefusal(
           block, kBlockStart,
-          QStringLiteral("A blokk nevek nem tartalmazhatnak speciális karaktereket vagy szóközt. A _ megengedett."))) {
+          QStringLiteral(
+              "A blokk nevek nem tartalmazhatnak speciális karaktereket vagy szóközt. A _ megengedett."))) {
     ShowMessage(*refusal);
     return false;
   }

@@ -123,8 +123,9 @@ TNewValueForm::TNewValueForm(TDm &dm, QWidget *parent)
   form->addRow(QStringLiteral("Mentés"), SaveFlagCombo);
   ScaleEdit = new TNumberEdit(this);
   ScaleEdit->setObjectName(QStringLiteral("ScaleEdit"));
-  ScaleEdit->setToolTip(QStringLiteral("A Plcből beolvasott értéket megszorozza az itt megadott konstanssal, ha "
-                                       "számítás kifejezés nincs megadva."));
+  ScaleEdit->setToolTip(
+      QStringLiteral("A Plcből beolvasott értéket megszorozza az itt megadott konstanssal, ha "
+                     "számítás kifejezés nincs megadva."));
   binder->BindNumber(ScaleEdit, QStringLiteral("Scale"));
   form->addRow(QStringLiteral("Skála"), ScaleEdit);
   {
@@ -175,12 +176,14 @@ TNewValueForm::TNewValueForm(TDm &dm, QWidget *parent)
     c = new TLookupCombo(this);
     c->setObjectName(QStringLiteral("SaveLink%1Combo").arg(i + 1));
     if (dm.HasDataSet(QStringLiteral("SavedFieldsT")))
-      c->SetSource(&dm.DataSet(QStringLiteral("SavedFieldsT")), {QStringLiteral("LongName"), QStringLiteral("Plc")});
+      c->SetSource(&dm.DataSet(QStringLiteral("SavedFieldsT")),
+                   {QStringLiteral("LongName"), QStringLiteral("Plc")});
     binder->BindLookup(c, QStringLiteral("SaveLinkId%1").arg(i + 1));
     form->addRow(c);
   }
   MultiEdit = IntegerSpin(this, "MultiEdit", 1, INT_MAX);
-  MultiEdit->setToolTip(QStringLiteral("Több változót hozhat létre, a címet/bitet, nevet növekvően számozva"));
+  MultiEdit->setToolTip(
+      QStringLiteral("Több változót hozhat létre, a címet/bitet, nevet növekvően számozva"));
   binder->BindNumber(MultiEdit, QStringLiteral("Multi"));
   multiRow = new QWidget(this);
   {
@@ -260,8 +263,9 @@ bool TNewValueForm::StoreRecord() {
   const QString block = record.FieldByName("Block").AsString();
   if (auto refusal = DialogNameRefusal(
           block, QStringLiteral("A blokk neveknek betűvel kell kezdődnie. "),
-          QStringLiteral("A blokk nevek nem tartalmazhatnak speciális karaktereket vagy szóközt. A _ és az "
-                         "éketezetes betű megengedett, de nem magyar nyelvű windows alatt problémát okozhat."))) {
+          QStringLiteral(
+              "A blokk nevek nem tartalmazhatnak speciális karaktereket vagy szóközt. A _ és az "
+              "éketezetes betű megengedett, de nem magyar nyelvű windows alatt problémát okozhat."))) {
     ShowMessage(*refusal);
     return false;
   }
@@ -272,8 +276,9 @@ bool TNewValueForm::StoreRecord() {
   }
   if (auto refusal = DialogNameRefusal(
           name, QStringLiteral("A változó neveknek betűvel kell kezdődnie."),
-          QStringLiteral("A változó nevek nem tartalmazhatnak speciális karaktereket vagy szóközt. A _ és az "
-                         "éketezetes betű megengedett, de nem magyar nyelvű windows alatt problémát okozhat."))) {
+          QStringLiteral(
+              "A változó nevek nem tartalmazhatnak speciális karaktereket vagy szóközt. A _ és az "
+              "éketezetes betű megengedett, de nem magyar nyelvű windows alatt problémát okozhat."))) {
     ShowMessage(*refusal);
     return false;
   }

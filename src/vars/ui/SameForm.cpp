@@ -20,9 +20,9 @@ namespace tarvindo {
 
 namespace {
 
-const char *const kSameColumns[] = {"PlcID", "Block",    "ValueName", "TypeI",      "FCode",    "WordNo", "BitNo",
-                                    "Scale", "SaveFlag", "LongName",  "ID",         "Expression", "WriteToPlc",
-                                    "LifeSign"};
+const char *const kSameColumns[] = {"PlcID",  "Block",      "ValueName",  "TypeI",    "FCode",
+                                    "WordNo", "BitNo",      "Scale",      "SaveFlag", "LongName",
+                                    "ID",     "Expression", "WriteToPlc", "LifeSign"};
 
 // The variable table's columns, the ID a plain integer: the rows are copies, keyed on the variable.
 TTableDef SameTDef(TDm &dm) {
@@ -72,12 +72,12 @@ TSameForm::TSameForm(TDm &dm, QWidget *parent)
     columns << QString::fromLatin1(c);
   model->SetColumns(columns);
   if (dm.HasDataSet(QStringLiteral("PlcT")))
-    model->SetDisplayLookup(QStringLiteral("PlcID"), &dm.DataSet(QStringLiteral("PlcT")), QStringLiteral("ID"),
-                            QStringLiteral("Name"));
-  model->SetDisplayLookup(QStringLiteral("TypeI"), &dm.DataSet(QStringLiteral("ValueTypeT")), QStringLiteral("ID"),
-                          QStringLiteral("ValueType"));
-  model->SetDisplayLookup(QStringLiteral("FCode"), &dm.DataSet(QStringLiteral("FCodeT")), QStringLiteral("FCode"),
-                          QStringLiteral("Name"));
+    model->SetDisplayLookup(QStringLiteral("PlcID"), &dm.DataSet(QStringLiteral("PlcT")),
+                            QStringLiteral("ID"), QStringLiteral("Name"));
+  model->SetDisplayLookup(QStringLiteral("TypeI"), &dm.DataSet(QStringLiteral("ValueTypeT")),
+                          QStringLiteral("ID"), QStringLiteral("ValueType"));
+  model->SetDisplayLookup(QStringLiteral("FCode"), &dm.DataSet(QStringLiteral("FCodeT")),
+                          QStringLiteral("FCode"), QStringLiteral("Name"));
   model->SetDisplayLookup(QStringLiteral("SaveFlag"), &dm.DataSet(QStringLiteral("SaveFlagT")),
                           QStringLiteral("SaveFlag"), QStringLiteral("SaveFlagStr"));
   connect(model, &TDataSetModel::EditFailed, this, [this](const QString &text) {

@@ -15,11 +15,11 @@ namespace tarvindo {
 
 namespace {
 
-const char *const kColumns[] = {"PlcID",       "Block",       "ValueName",   "TypeI",    "FCode",   "WordNo",
-                                "BitNo",       "Scale",       "SaveFlag",    "LongName", "ID",      "Expression",
-                                "WriteToPlc",  "LifeSign",    "VSize",       "SaveLinkId1", "SaveLinkId2",
-                                "SaveLinkId3", "Minimum",     "Maximum",     "Prefix",   "Suffix",  "VarType",
-                                "Decimals",    "ReadOnly",    "Rights",      "Plc",      "WrAddr"};
+const char *const kColumns[] = {
+    "PlcID",  "Block",       "ValueName",   "TypeI",       "FCode",      "WordNo",     "BitNo",
+    "Scale",  "SaveFlag",    "LongName",    "ID",          "Expression", "WriteToPlc", "LifeSign",
+    "VSize",  "SaveLinkId1", "SaveLinkId2", "SaveLinkId3", "Minimum",    "Maximum",    "Prefix",
+    "Suffix", "VarType",     "Decimals",    "ReadOnly",    "Rights",     "Plc",        "WrAddr"};
 
 // A line whose typed commas are points: numbers are written with a point whatever the keyboard.
 QLineEdit *PointLine(QWidget *parent) {
@@ -93,7 +93,8 @@ void TValueCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index
   QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void TValueCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const {
+void TValueCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                      const QModelIndex &index) const {
   if (auto *combo = qobject_cast<QComboBox *>(editor)) {
     model->setData(index, editable ? QVariant(combo->currentText()) : combo->currentData(), Qt::EditRole);
     return;
@@ -131,7 +132,8 @@ TFilterGrid *NewValuesGrid(TDm &dm, TDataSetModel *model, QWidget *parent) {
   view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                         QAbstractItemView::AnyKeyPressed);
   view->setColumnHidden(columns.indexOf(QStringLiteral("VSize")), true);
-  QObject::connect(model, &TDataSetModel::EditFailed, view, [](const QString &text) { ShowMessageBox(text); });
+  QObject::connect(model, &TDataSetModel::EditFailed, view,
+                   [](const QString &text) { ShowMessageBox(text); });
 
   const auto editor = [&](const char *field, std::vector<TChoice> items, bool editable) {
     view->setItemDelegateForColumn(int(columns.indexOf(QString::fromLatin1(field))),
@@ -139,8 +141,10 @@ TFilterGrid *NewValuesGrid(TDm &dm, TDataSetModel *model, QWidget *parent) {
   };
   // Every other column takes its text with a typed comma as a point.
   view->setItemDelegate(new TValueCellDelegate({}, false, view));
-  editor("PlcID", RowsOf(dm, "PlcT", {QStringLiteral("Name"), QStringLiteral("IP"), QStringLiteral("Port"),
-                                      QStringLiteral("Serial"), QStringLiteral("Address")}),
+  editor("PlcID",
+         RowsOf(dm, "PlcT",
+                {QStringLiteral("Name"), QStringLiteral("IP"), QStringLiteral("Port"),
+                 QStringLiteral("Serial"), QStringLiteral("Address")}),
          false);
   editor("TypeI", ValueTypeChoices(dm), false);
   editor("FCode", FCodeChoices(dm), false);

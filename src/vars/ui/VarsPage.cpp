@@ -113,7 +113,8 @@ void TVarsEditor::UjValueBtnClick(QObject *sender) {
 
 void TVarsEditor::CopyValueBtnClick() {
   TDm *dm = host.Dm();
-  if (!dm || dm->DataSet(QStringLiteral("ValuesSetsT")).IsEmpty() || !Begin(QStringLiteral("Érték duplikálása")))
+  if (!dm || dm->DataSet(QStringLiteral("ValuesSetsT")).IsEmpty() ||
+      !Begin(QStringLiteral("Érték duplikálása")))
     return;
   Guarded(
       [&] {
@@ -125,7 +126,8 @@ void TVarsEditor::CopyValueBtnClick() {
 
 void TVarsEditor::ModValueBtnClick() {
   TDm *dm = host.Dm();
-  if (!dm || dm->DataSet(QStringLiteral("ValuesSetsT")).IsEmpty() || !Begin(QStringLiteral("Érték módosítás")))
+  if (!dm || dm->DataSet(QStringLiteral("ValuesSetsT")).IsEmpty() ||
+      !Begin(QStringLiteral("Érték módosítás")))
     return;
   Guarded(
       [&] {
@@ -201,11 +203,12 @@ void TVarsEditor::SearchSameAddressBtnClick() {
       ShowMessage);
 }
 
-TVarsPage *TVarsEditor::BuildPage(QWidget *parent) {
-  TDm *dm = host.Dm();
-  if (!dm)
-    return nullptr;
+TVarsPage *TVarsEditor::RebuildPage(QWidget *parent) {
+  delete sameForm.data();
   delete page.data();
+  TDm *dm = host.Dm();
+  if (!dm || !parent || !dm->HasDataSet(QStringLiteral("ValuesSetsT")))
+    return nullptr;
   page = new TVarsPage(*dm, *this, host, parent);
   if (parent && parent->layout())
     parent->layout()->addWidget(page);
@@ -243,7 +246,8 @@ TVarsPage::TVarsPage(TDm &dm, TVarsEditor &editor, IVarsPageHost &host, QWidget 
   connect(CopyVarTableBtn, &QPushButton::clicked, this, [&host] { host.CopyVarTableBtnClick(); });
   connect(MoveValuesBtn, &QPushButton::clicked, this, [&host] { host.MoveValuesBtnClick(); });
   connect(DelVarTableBtn, &QPushButton::clicked, this, [&host] { host.DelVarTableBtnClick(); });
-  connect(SearchSameAddressBtn, &QPushButton::clicked, this, [&editor] { editor.SearchSameAddressBtnClick(); });
+  connect(SearchSameAddressBtn, &QPushButton::clicked, this,
+          [&editor] { editor.SearchSameAddressBtnClick(); });
   connect(InfoWhereBtn, &QPushButton::clicked, this, [&host] { host.InfoWhereBtnClick(); });
 
   Model = new TValuesGridModel(&dm.DataSet(QStringLiteral("ValuesSetsT")), this);

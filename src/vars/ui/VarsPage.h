@@ -76,8 +76,9 @@ class TVarsEditor : public IVarsEditor {
   void ReceptEditBtnClick() override {}
   bool SelectRecipeDialog() override { return false; }
 
-  // The page on 'parent' (its layout) with this editor behind its buttons.
-  TVarsPage *BuildPage(QWidget *parent);
+  // The page of the present project put into the layout of 'parent' (nullptr: none), in place of
+  // the one before; the window of repeated addresses, which showed the project before, closes.
+  TVarsPage *RebuildPage(QWidget *parent);
   TVarsPage *Page() const { return page; }
 
   // How a message reaches the user (a message box unless replaced).
