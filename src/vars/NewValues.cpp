@@ -308,6 +308,8 @@ TSameAddressStep SearchSameAddress(TDataSet &vs) {
     if (id.isNull() || !vs.Locate(QStringLiteral("ID"), id))
       vs.First();
   }
+  // The views hear of the row the walk ends on only.
+  TControlsDisabled quiet(vs);
   TVarAddress prev = VarAddressOf(vs);
   const int start = vs.RecNo();
   for (;;) {

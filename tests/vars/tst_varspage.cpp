@@ -5,6 +5,7 @@
 #include "DataEditors.h"
 #include "DmData.h"
 #include "ExpressionForm.h"
+#include "FilterGrid.h"
 #include "MainForm.h"
 #include "Messages.h"
 #include "ModalHelper.h"
@@ -28,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 using namespace tarvindo;
 using namespace tarvindo::test;
 
@@ -49,6 +52,8 @@ class TestVarsPage : public QObject {
   void sameAddress();
   void sameAddressTripleAndRound();
   void sameFormEditGoesThroughRules();
+  void sameFormDeletesFoundVariable();
+  void gridCellEditing();
   void expressionBuilderProposesName();
 };
 
@@ -458,6 +463,60 @@ void TestVarsPage::sameFormEditGoesThroughRules() {
   QCOMPARE(v.messages.size(), 1);
   form->CloseBtn->click();
   QTRY_VERIFY_WITH_TIMEOUT(!v.SameForm(), 10000);
+}
+
+void TestVarsPage::sameFormDeletesFoundVariable() {
+  TPageProject v;
+  v.AddVar(QStringLiteral("X"), QStringLiteral("A"), 100);
+  const int b = v.AddVar(QStringLiteral("X"), QStringLiteral("B"), 100);
+  v.AddVar(QStringLiteral("X"), QStringLiteral("C"), 100);
+  QWidget parent;
+  new QVBoxLayout(&parent);
+  TVarsPage *page = v.editor.RebuildPage(&parent);
+  QVERIFY(page);
+  // A row the user had selected is no target of the window's buttons.
+  page->ValuesSetView->selectRow(2);
+  v.T("ValuesSetsT").First();
+  v.editor.SearchSameAddressBtnClick();
+  TSameForm *form = v.SameForm();
+  QVERIFY(form);
+  QCOMPARE(page->SelectedIDs(), QList<QVariant>{b});
+  form->DeleteBtn->click();
+  QVERIFY(!v.Has("ValuesSetsT", b));
+  QCOMPARE(v.Rows(), (QStringList{"X.A 100/0", "X.C 100/0"}));
+  QCOMPARE(form->SameT.RecordCount(), 2);
+  QCOMPARE(v.shown, QStringList());
+}
+
+void TestVarsPage::gridCellEditing() {
+  TPageProject v;
+  v.AddVar(QStringLiteral("X"), QStringLiteral("A"), 100);
+  const int b = v.AddVar(QStringLiteral("X"), QStringLiteral("B"), 101);
+  QWidget parent;
+  new QVBoxLayout(&parent);
+  TVarsPage *page = v.editor.RebuildPage(&parent);
+  QTableView *view = page->ValuesSetView;
+  QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 2, 10000);
+  QCOMPARE(page->FooterLabel->text(), QStringLiteral("2 változó"));
+  // Choosing a row makes its variable the one the commands work on.
+  view->setCurrentIndex(view->model()->index(1, 0));
+  QCOMPARE(v.T("ValuesSetsT").FieldByName("ID").AsInteger(), b);
+  // A comma typed into the scale becomes a point; the value goes through the variable table.
+  const QModelIndex scale = view->model()->index(1, 7);
+  QAbstractItemDelegate *delegate = view->itemDelegateForIndex(scale);
+  QStyleOptionViewItem option;
+  std::unique_ptr<QWidget> editor(delegate->createEditor(view->viewport(), option, scale));
+  auto *combo = qobject_cast<QComboBox *>(editor.get());
+  QVERIFY(combo && combo->lineEdit());
+  combo->lineEdit()->clear();
+  QTest::keyClicks(combo->lineEdit(), QStringLiteral("0,5"));
+  QCOMPARE(combo->currentText(), QStringLiteral("0.5"));
+  delegate->setModelData(editor.get(), view->model(), scale);
+  QCOMPARE(v.T("ValuesSetsT").Lookup(QStringLiteral("ID"), {b}, QStringLiteral("Scale")).toDouble(), 0.5);
+  // The filter row keeps the rows that match, whatever their case.
+  page->Grid->FilterRow[2]->setText(QStringLiteral("b"));
+  QCOMPARE(view->model()->rowCount(), 1);
+  QCOMPARE(page->FooterLabel->text(), QStringLiteral("1 változó"));
 }
 
 void TestVarsPage::expressionBuilderProposesName() {

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -186,6 +187,9 @@ void TVarsEditor::SearchSameAddressBtnClick() {
         case TSameAddressStep::Found:
           break;
         }
+        // The page's commands, which the window's buttons run, work on the variable found.
+        if (page)
+          page->SelectCurrent();
         auto *form = qobject_cast<TSameForm *>(sameForm.data());
         if (!form) {
           form = new TSameForm(*dm, host.DialogParent());
@@ -255,6 +259,43 @@ TVarsPage::TVarsPage(TDm &dm, TVarsEditor &editor, IVarsPageHost &host, QWidget 
   ValuesSetView = Grid->View;
   ValuesSetView->setObjectName(QStringLiteral("ValuesSetView"));
   layout->addWidget(Grid, 1);
+  FooterLabel = new QLabel(this);
+  FooterLabel->setObjectName(QStringLiteral("FooterLabel"));
+  layout->addWidget(FooterLabel);
+  // The commands work on the variable where ValuesSetsT stands: choosing a row moves it there.
+  connect(ValuesSetView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex &current) {
+            if (current.isValid())
+              Model->SelectRow(Grid->Filter->mapToSource(current).row());
+          });
+  connect(Model->DataSet(), &TDataSet::Scrolled, this, &TVarsPage::FollowCurrent);
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(Grid->Filter, signal, this, &TVarsPage::CountRows);
+  connect(Grid->Filter, &QAbstractItemModel::modelReset, this, &TVarsPage::CountRows);
+  connect(Grid->Filter, &QAbstractItemModel::layoutChanged, this, &TVarsPage::CountRows);
+  CountRows();
+}
+
+void TVarsPage::CountRows() {
+  FooterLabel->setText(QStringLiteral("%1 változó").arg(Grid->Filter->rowCount()));
+}
+
+void TVarsPage::FollowCurrent() {
+  TDataSet *d = Model->DataSet();
+  const int row = d ? d->VisibleRowOfCurrent() : -1;
+  if (row < 0)
+    return;
+  const QModelIndex at = Grid->Filter->mapFromSource(Model->index(row, 0));
+  if (at.isValid() && at.row() != ValuesSetView->currentIndex().row())
+    ValuesSetView->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+}
+
+void TVarsPage::SelectCurrent() {
+  FollowCurrent();
+  const QModelIndex at = ValuesSetView->currentIndex();
+  if (at.isValid())
+    ValuesSetView->selectionModel()->select(at,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QList<QVariant> TVarsPage::SelectedIDs() const {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QTableView;
 
@@ -107,9 +108,18 @@ class TVarsPage : public QWidget {
   TValuesGridModel *Model;
   TFilterGrid *Grid;
   QTableView *ValuesSetView;
+  // Under the grid: how many variables it shows.
+  QLabel *FooterLabel;
 
   // The IDs of the selected rows in the order they were selected.
   QList<QVariant> SelectedIDs() const;
+  // The row of the current variable of ValuesSetsT becomes the grid's current and only selected one.
+  void SelectCurrent();
+
+ private:
+  // The grid's current row follows the variable table's current record.
+  void FollowCurrent();
+  void CountRows();
 };
 
 } // namespace tarvindo
