@@ -1,0 +1,389 @@
+#include "HistoryQuery.h"
+
+#include "DataSet.h"
+#include "HistoryChart.h"
+#include "LineInterpolation.h"
+#include "Schema.h"
+#include "SqlDataSet.h"
+#include "StampReader.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvindo {
+
+namespace {
+
+constexpr double kMSecsPerDay = 86400000.0;
+
+qint64 ShiftMinutes(double timeOffset) {
+  return qint64(std::trunc(timeOffset * 1440.0));
+}
+
+QDateTime AddDays(const QDateTime &t, double days) {
+  return t.addMSecs(std::llround(days * kMSecsPerDay));
+}
+
+// Drawn order: by X, then by row.
+bool Before(const THistoryPoint &a, const THistoryPoint &b) {
+  return a.X < b.X || (a.X == b.X && a.Id < b.Id);
+}
+
+// The row (AValue, Idopont, Id) under 'q' as a point of the line, or none for a row without a
+// time or a value. 'endX' carries the row to that X instead of its own shifted time.
+std::optional<THistoryPoint> RowPoint(const QSqlQuery &q, const TGrafikonQuery &g, TStampReader &stamps,
+                                      std::optional<double> endX = std::nullopt) {
+  const QVariant value = q.value(0);
+  if (value.isNull())
+    return std::nullopt;
+  bool ok = false;
+  const double v = value.toDouble(&ok);
+  const std::optional<double> t = stamps.Days(q.value(1));
+  if (!ok || !t)
+    return std::nullopt;
+  THistoryPoint p;
+  p.X = endX ? *endX : HistoryTimeExpr(*t, g.TimeOffset);
+  p.Y = HistoryValueExpr(v, g.Offset);
+  p.Id = q.value(2).toLongLong();
+  return p;
+}
+
+void ThrowIfFailed(TConnection &data, const QSqlQuery &q, const QString &sql) {
+  if (!q.lastError().isValid())
+    return;
+  const QString message = q.lastError().text() + QStringLiteral("\r") + sql;
+  data.NoticeLoss(message);
+  throw EDatabaseError(message, q.lastError().nativeErrorCode());
+}
+
+// Every point that 'sql' with 'params' gives, in its order.
+std::vector<THistoryPoint> ReadPoints(TConnection &data, const TGrafikonQuery &g, const QString &sql,
+                                      const QVariantList &params, TStampReader &stamps,
+                                      std::optional<double> endX = std::nullopt) {
+  std::vector<THistoryPoint> out;
+  QSqlQuery q = data.Exec(sql, params);
+  while (q.next())
+    if (const std::optional<THistoryPoint> p = RowPoint(q, g, stamps, endX))
+      out.push_back(*p);
+  ThrowIfFailed(data, q, sql);
+  return out;
+}
+
+// The anchor and the end point, in drawn order.
+std::vector<THistoryPoint> BoundaryPoints(TConnection &data, const TGrafikonQuery &g, TStampReader &stamps) {
+  std::vector<THistoryPoint> out = ReadPoints(data, g, g.AnchorSql, {g.Start}, stamps);
+  for (const THistoryPoint &p : ReadPoints(data, g, g.EndSql, {}, stamps, g.EndPointX))
+    out.push_back(p);
+  std::sort(out.begin(), out.end(), Before);
+  return out;
+}
+
+// Hands the window's points to 'sink' merged with the boundary points 'extra' (in drawn order).
+class TMerge {
+ public:
+  TMerge(std::vector<THistoryPoint> extra, const THistorySink &sink) : extra(std::move(extra)), sink(sink) {}
+  void Add(const THistoryPoint &p) {
+    while (next < extra.size() && Before(extra[next], p))
+      sink(extra[next++]);
+    sink(p);
+  }
+  void Finish() {
+    while (next < extra.size())
+      sink(extra[next++]);
+  }
+
+ private:
+  std::vector<THistoryPoint> extra;
+  std::size_t next = 0;
+  const THistorySink &sink;
+};
+
+// The bucket of a window row, from 0 at the window's start, for 'perDay' buckets a day.
+QString BucketSql(TSqlDialect d, const QString &time) {
+  if (d == TSqlDialect::PostgreSQL)
+    return QStringLiteral("CAST(floor(CAST(EXTRACT(EPOCH FROM (%1 - CAST(? AS TIMESTAMP))) AS DOUBLE PRECISION) "
+                          "/ 86400.0 * ?) AS BIGINT)")
+        .arg(time);
+  return QStringLiteral("CAST((julianday(%1) - julianday(?)) * ? AS INTEGER)").arg(time);
+}
+
+} // namespace
+
+QString HistoryTableName(int id, TSqlDialect dialect) {
+  return QuoteIdent(QStringLiteral("Saved%1").arg(id), dialect);
+}
+
+QDateTime HistoryStartLiteral(const THistoryWindow &w, double shift) {
+  return AddDays(w.StartTime, -shift);
+}
+
+QDateTime HistoryEndLiteral(const THistoryWindow &w, double shift, bool clipToNow) {
+  QDateTime t = AddDays(w.EndTime, -shift);
+  if (clipToNow)
+    t = std::min(t, w.Now).addSecs(3);
+  return t;
+}
+
+double HistoryValueExpr(double value, double offset) {
+  return offset != 0 ? value + offset : value;
+}
+
+double HistoryTimeExpr(double time, double timeOffset) {
+  const qint64 n = ShiftMinutes(timeOffset);
+  return n == 0 ? time : time + double(n) / 1440.0;
+}
+
+QString TGrafikonQuery::Text() const {
+  return AnchorSql + QStringLiteral(";\r") + WindowSql + QStringLiteral(";\r") + EndSql;
+}
+
+TGrafikonQuery GrafikonSQL(TConnection &data, int id, double offset, double timeOffset, const THistoryWindow &w) {
+  const TSqlDialect d = data.Dialect();
+  if (HistoryTableMissing(data, id))
+    throw EDatabaseError(QStringLiteral("A(z) %1 tábla nem létezik.").arg(QStringLiteral("Saved%1").arg(id)));
+  TGrafikonQuery q;
+  q.Dialect = d;
+  q.Table = HistoryTableName(id, d);
+  const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
+  const QString columns = QuoteIdent(QStringLiteral("AValue"), d) + QStringLiteral(", ") + time +
+                          QStringLiteral(", ") + QuoteIdent(QStringLiteral("Id"), d);
+  const QString select = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + q.Table;
+  const QString newest = QStringLiteral(" ORDER BY ") + HistoryTimeOrder(d, true) + QStringLiteral(" LIMIT 1");
+  q.AnchorSql = select + QStringLiteral(" WHERE ") + time + QStringLiteral(" < ?") + newest;
+  q.WindowSql = select + QStringLiteral(" WHERE ") + time + QStringLiteral(" >= ? AND ") + time +
+                QStringLiteral(" <= ? ORDER BY ") + HistoryTimeOrder(d, false);
+  q.EndSql = select + QStringLiteral(" WHERE ") + time + QStringLiteral(" IS NOT NULL") + newest;
+  q.Start = StorageValue(TFieldType::DateTime, HistoryStartLiteral(w, 0), d);
+  q.WindowEnd = StorageValue(TFieldType::DateTime, HistoryEndLiteral(w, 0, true), d);
+  q.Offset = offset;
+  q.TimeOffset = timeOffset;
+  q.StartDays = DateTimeToDays(HistoryStartLiteral(w, 0));
+  q.WindowEndDays = DateTimeToDays(HistoryEndLiteral(w, 0, true));
+  q.EndPointX = DateTimeToDays(w.EndTime) + timeOffset;
+  return q;
+}
+
+void ReadGrafikonRows(TConnection &data, const TGrafikonQuery &g, const THistorySink &sink) {
+  TStampReader stamps;
+  TMerge merge(BoundaryPoints(data, g, stamps), sink);
+  QSqlQuery q = data.Exec(g.WindowSql, {g.Start, g.WindowEnd});
+  while (q.next())
+    if (const std::optional<THistoryPoint> p = RowPoint(q, g, stamps))
+      merge.Add(*p);
+  ThrowIfFailed(data, q, g.WindowSql);
+  merge.Finish();
+}
+
+void THistoryStats::Add(double v) {
+  if (Count == 0) {
+    Min = Max = v;
+  } else {
+    Min = std::min(Min, v);
+    Max = std::max(Max, v);
+  }
+  Sum += v;
+  ++Count;
+}
+
+void THistoryStats::Add(const THistoryStats &o) {
+  if (o.Count == 0)
+    return;
+  if (Count == 0) {
+    *this = o;
+    return;
+  }
+  Min = std::min(Min, o.Min);
+  Max = std::max(Max, o.Max);
+  Sum += o.Sum;
+  Count += o.Count;
+}
+
+void ReadThinnedGrafikonRows(TConnection &data, const TGrafikonQuery &g, int maxPoints, const THistorySink &sink,
+                             THistoryStats *stats) {
+  const TSqlDialect d = g.Dialect;
+  TStampReader stamps;
+  std::vector<THistoryPoint> boundary = BoundaryPoints(data, g, stamps);
+  THistoryStats all;
+  for (const THistoryPoint &p : boundary)
+    all.Add(p.Y);
+  TMerge merge(std::move(boundary), sink);
+
+  const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
+  const QString value = QuoteIdent(QStringLiteral("AValue"), d);
+  const QString id = QuoteIdent(QStringLiteral("Id"), d);
+  // Each bucket gives at most four rows.
+  const int buckets = std::max(1, maxPoints / 4);
+  const double from = g.StartDays;
+  const double to = g.WindowEndDays;
+  const double span = std::max(to - from, 1.0 / kMSecsPerDay);
+  const double perDay = double(buckets) / span;
+  const QString window = QStringLiteral("PARTITION BY b ORDER BY %1, %2 ROWS BETWEEN UNBOUNDED PRECEDING AND "
+                                        "UNBOUNDED FOLLOWING")
+                             .arg(time, id);
+  const QString sql =
+      QStringLiteral(
+          "SELECT %1, %2, %3, n, bs, bc FROM ("
+          "SELECT %1, %2, %3, n, c, bs, bc, "
+          "MIN(CASE WHEN %1 = lo THEN n END) OVER (PARTITION BY b) AS nlo, "
+          "MIN(CASE WHEN %1 = hi THEN n END) OVER (PARTITION BY b) AS nhi FROM ("
+          "SELECT %1, %2, %3, b, ROW_NUMBER() OVER w AS n, COUNT(*) OVER w AS c, MIN(%1) OVER w AS lo, "
+          "MAX(%1) OVER w AS hi, SUM(%1) OVER w AS bs, COUNT(%1) OVER w AS bc FROM ("
+          "SELECT %1, %2, %3, %4 AS b FROM %5 WHERE %2 >= ? AND %2 <= ?) AS r "
+          "WINDOW w AS (%6)) AS s) AS t "
+          "WHERE n = 1 OR n = c OR n = nlo OR n = nhi ORDER BY %7")
+          .arg(value, time, id, BucketSql(d, time), g.Table, window, HistoryTimeOrder(d, false));
+  QSqlQuery q = data.Exec(sql, {g.Start, perDay, g.Start, g.WindowEnd});
+  // The lowest and highest row of every bucket are among those read; the sum and the count of a
+  // bucket come with its first row.
+  double sum = 0;
+  qint64 count = 0;
+  THistoryStats drawn;
+  while (q.next()) {
+    if (q.value(3).toLongLong() == 1) {
+      const qint64 n = q.value(5).toLongLong();
+      sum += q.value(4).toDouble() + g.Offset * double(n);
+      count += n;
+    }
+    if (const std::optional<THistoryPoint> p = RowPoint(q, g, stamps)) {
+      drawn.Add(p->Y);
+      merge.Add(*p);
+    }
+  }
+  if (count > 0) {
+    drawn.Sum = sum;
+    drawn.Count = count;
+    all.Add(drawn);
+  }
+  ThrowIfFailed(data, q, sql);
+  merge.Finish();
+  if (stats)
+    *stats = all;
+}
+
+double AverageWidth(int avgType) {
+  switch (avgType) {
+  case 1:
+    return 1.0 / 24;
+  case 2:
+    return 1.0;
+  case 3:
+    return 7.0;
+  default:
+    return 0;
+  }
+}
+
+TAverageBuilder::TAverageBuilder(int avgType) : width(std::llround(AverageWidth(avgType) * kMSecsPerDay)) {}
+
+void TAverageBuilder::CloseBucket() {
+  lastMean = weight != 0 ? sum / weight : 0;
+  out.push_back({double(c) / kMSecsPerDay, lastMean, 0});
+  bucketFormed = true;
+  c = e;
+  // Halves to the even number, as the rounding of the day scale's date-times does.
+  e = qint64(std::nearbyint(double(c) / double(width))) * width + width;
+  sum = weight = 0;
+}
+
+void TAverageBuilder::Add(const THistoryPoint &row) {
+  const qint64 t = std::llround(row.X * kMSecsPerDay);
+  lastValue = row.Y;
+  if (!any) {
+    any = true;
+    c = prev = t;
+    e = qint64(std::nearbyint(double(c) / double(width))) * width + width;
+    return;
+  }
+  // A sample on a boundary opens the next bucket with no weight in either.
+  while (t >= e)
+    CloseBucket();
+  const qint64 dt = t - std::max(prev, c);
+  if (dt > 0) {
+    weight += double(dt);
+    sum += row.Y * double(dt);
+  }
+  prev = t;
+}
+
+std::vector<THistoryPoint> TAverageBuilder::Finish() {
+  if (!any || width <= 0)
+    return {};
+  const qint64 b = prev;
+  // The open bucket counts only when it starts before the last row.
+  if (c < b)
+    CloseBucket();
+  // Rows all of one time form no bucket: the closing point takes the last row's value.
+  out.push_back({double(b) / kMSecsPerDay, bucketFormed ? lastMean : lastValue, 0});
+  return std::move(out);
+}
+
+std::vector<THistoryPoint> BuildAverageSeries(TConnection &data, const TGrafikonQuery &q, int avgType) {
+  TAverageBuilder builder(avgType);
+  ReadGrafikonRows(data, q, [&builder](const THistoryPoint &p) { builder.Add(p); });
+  return builder.Finish();
+}
+
+double HistoryValueAt(TConnection &data, const TGrafikonQuery &g, double x, bool stairs, bool inverted) {
+  const TSqlDialect d = g.Dialect;
+  TStampReader stamps;
+  const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
+  const QString base = g.WindowSql.left(g.WindowSql.indexOf(QStringLiteral(" ORDER BY ")));
+  const QString up = QStringLiteral(" ORDER BY ") + HistoryTimeOrder(d, false);
+  const QString down = QStringLiteral(" ORDER BY ") + HistoryTimeOrder(d, true);
+  // The stored time of x, before the window rows' shift.
+  const QVariant at = StorageValue(
+      TFieldType::DateTime, DaysToDateTime(x - double(ShiftMinutes(g.TimeOffset)) / 1440.0), d);
+  const QVariantList window{g.Start, g.WindowEnd};
+  // Each kind of point (anchor, window row, end point) by its own list: the line's first point, its
+  // last two and the neighbours of x are among these.
+  std::vector<THistoryPoint> points = BoundaryPoints(data, g, stamps);
+  auto take = [&](const QString &sql, const QVariantList &params) {
+    for (const THistoryPoint &p : ReadPoints(data, g, sql, params, stamps)) {
+      const bool known = std::any_of(points.begin(), points.end(), [&p](const THistoryPoint &o) {
+        return o.Id == p.Id && o.X == p.X;
+      });
+      if (!known)
+        points.push_back(p);
+    }
+  };
+  take(base + up + QStringLiteral(" LIMIT 1"), window);
+  take(base + down + QStringLiteral(" LIMIT 2"), window);
+  take(base + QStringLiteral(" AND ") + time + QStringLiteral(" <= ?") + down + QStringLiteral(" LIMIT 1"),
+       {g.Start, g.WindowEnd, at});
+  take(base + QStringLiteral(" AND ") + time + QStringLiteral(" > ?") + up + QStringLiteral(" LIMIT 1"),
+       {g.Start, g.WindowEnd, at});
+  std::stable_sort(points.begin(), points.end(), Before);
+  QList<QPointF> line;
+  for (const THistoryPoint &p : points)
+    line.append({p.X, p.Y});
+  return InterpolateLineSeries(line, x, stairs, inverted);
+}
+
+std::optional<QDateTime> GrafikonFirstTime(TConnection &data, const QList<int> &valueIds) {
+  if (valueIds.isEmpty())
+    return std::nullopt;
+  const TSqlDialect d = data.Dialect();
+  const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
+  const QVariant dayOne = StorageValue(TFieldType::DateTime, QDateTime(QDate(1899, 12, 31), QTime(0, 0)), d);
+  QStringList parts;
+  QVariantList params;
+  for (int id : valueIds) {
+    parts << QStringLiteral("SELECT MIN(%1) AS t FROM %2 WHERE %1 > ?").arg(time, HistoryTableName(id, d));
+    params << dayOne;
+  }
+  const QString sql =
+      QStringLiteral("SELECT MIN(t) FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") AS f");
+  QSqlQuery q = data.Exec(sql, params);
+  std::optional<double> first;
+  if (q.next()) {
+    TStampReader stamps;
+    first = stamps.Days(q.value(0));
+  }
+  ThrowIfFailed(data, q, sql);
+  return first ? DaysToDateTime(*first) : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+} // namespace tarvindo
