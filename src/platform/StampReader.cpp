@@ -33,8 +33,13 @@ bool TStampReader::Split(const QVariant &v, TParts &p) {
   if (!((s.size() == 23 || s.size() == 19) && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' &&
         s[13] == u':' && s[16] == u':' && (s.size() == 19 || s[19] == u'.')))
     return false;
-  p = {Digits(s, 0, 4),  Digits(s, 5, 2),  Digits(s, 8, 2), Digits(s, 11, 2),
-       Digits(s, 14, 2), Digits(s, 17, 2), s.size() == 23 ? Digits(s, 20, 3) : 0};
+  p = {Digits(s, 0, 4),
+       Digits(s, 5, 2),
+       Digits(s, 8, 2),
+       Digits(s, 11, 2),
+       Digits(s, 14, 2),
+       Digits(s, 17, 2),
+       s.size() == 23 ? Digits(s, 20, 3) : 0};
   return p.y >= 0 && p.mo >= 1 && p.mo <= 12 && p.d >= 1 && p.d <= 31 && p.h >= 0 && p.h < 24 && p.mi >= 0 &&
          p.mi < 60 && p.sec >= 0 && p.sec < 60 && p.ms >= 0;
 }

@@ -25,7 +25,6 @@
 #include <QToolButton>
 #include <QValueAxis>
 
-
 namespace tarvindo {
 
 namespace {
@@ -66,23 +65,26 @@ QString TableOf(int id) {
 
 } // namespace
 
+QStringList LoadHistoryLineSql(TSqlDialect d, int id) {
+  const QString table = QuoteIdent(TableOf(id), d);
+  const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
+  const QString select = QStringLiteral("SELECT ") + time + QStringLiteral(", ") +
+                         QuoteIdent(QStringLiteral("AValue"), d) + QStringLiteral(" FROM ") + table +
+                         QStringLiteral(" WHERE ") + time;
+  return {select + QStringLiteral(" <= ? ORDER BY ") + HistoryTimeOrder(d, true) + QStringLiteral(" LIMIT 1"),
+          select + QStringLiteral(" >= ? ORDER BY ") + HistoryTimeOrder(d, false)};
+}
+
 void LoadHistoryLine(TConnection &data, int id, const QDateTime &start, const QDateTime &now,
                      THistoryLine &line) {
   const TSqlDialect d = data.Dialect();
-  const QString table = QuoteIdent(TableOf(id), d);
-  const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
-  const QString columns = time + QStringLiteral(", ") + QuoteIdent(QStringLiteral("AValue"), d);
+  const QStringList sql = LoadHistoryLineSql(d, id);
   const QVariant bound = StorageValue(TFieldType::DateTime, start, d);
   TStampReader stamps;
-  QSqlQuery before = data.Exec(
-      QStringLiteral("SELECT %1 FROM %2 WHERE %3 <= ? ORDER BY %4 LIMIT 1")
-          .arg(columns, table, time, HistoryTimeOrder(d, true)),
-      {bound});
+  QSqlQuery before = data.Exec(sql[0], {bound});
   ReadRows(before, stamps, line);
   before.finish();
-  QSqlQuery after = data.Exec(
-      QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? ORDER BY %4").arg(columns, table, time, HistoryTimeOrder(d, false)),
-      {bound});
+  QSqlQuery after = data.Exec(sql[1], {bound});
   ReadRows(after, stamps, line);
   if (!line.Points.isEmpty())
     line.Points.append({double(now.toMSecsSinceEpoch()), line.Points.constLast().y()});

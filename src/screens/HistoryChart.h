@@ -7,11 +7,13 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 namespace tarvindo {
 
 class TChartControl;
 class TConnection;
+enum class TSqlDialect;
 struct TConstruction;
 
 // One history line as read: its points in time order (X in milliseconds since the epoch), and the
@@ -29,6 +31,10 @@ struct THistoryLine {
 // rows read until then (without the final point).
 void LoadHistoryLine(TConnection &data, int id, const QDateTime &start, const QDateTime &now,
                      THistoryLine &line);
+
+// The two statements of LoadHistoryLine on the history table of variable 'id': the last row at or
+// before a time, then the rows from a time on; each binds that time.
+QStringList LoadHistoryLineSql(TSqlDialect dialect, int id);
 
 // Whether the history table of variable 'id' is missing from 'data', as its table names tell; false
 // when they cannot be read.

@@ -104,8 +104,9 @@ class TMerge {
 // The bucket of a window row, from 0 at the window's start, for 'perDay' buckets a day.
 QString BucketSql(TSqlDialect d, const QString &time) {
   if (d == TSqlDialect::PostgreSQL)
-    return QStringLiteral("CAST(floor(CAST(EXTRACT(EPOCH FROM (%1 - CAST(? AS TIMESTAMP))) AS DOUBLE PRECISION) "
-                          "/ 86400.0 * ?) AS BIGINT)")
+    return QStringLiteral(
+               "CAST(floor(CAST(EXTRACT(EPOCH FROM (%1 - CAST(? AS TIMESTAMP))) AS DOUBLE PRECISION) "
+               "/ 86400.0 * ?) AS BIGINT)")
         .arg(time);
   return QStringLiteral("CAST((julianday(%1) - julianday(?)) * ? AS INTEGER)").arg(time);
 }
@@ -140,7 +141,8 @@ QString TGrafikonQuery::Text() const {
   return AnchorSql + QStringLiteral(";\r") + WindowSql + QStringLiteral(";\r") + EndSql;
 }
 
-TGrafikonQuery GrafikonSQL(TConnection &data, int id, double offset, double timeOffset, const THistoryWindow &w) {
+TGrafikonQuery GrafikonSQL(TConnection &data, int id, double offset, double timeOffset,
+                           const THistoryWindow &w) {
   const TSqlDialect d = data.Dialect();
   if (HistoryTableMissing(data, id))
     throw EDatabaseError(QStringLiteral("A(z) %1 tábla nem létezik.").arg(QStringLiteral("Saved%1").arg(id)));
@@ -151,7 +153,8 @@ TGrafikonQuery GrafikonSQL(TConnection &data, int id, double offset, double time
   const QString columns = QuoteIdent(QStringLiteral("AValue"), d) + QStringLiteral(", ") + time +
                           QStringLiteral(", ") + QuoteIdent(QStringLiteral("Id"), d);
   const QString select = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + q.Table;
-  const QString newest = QStringLiteral(" ORDER BY ") + HistoryTimeOrder(d, true) + QStringLiteral(" LIMIT 1");
+  const QString newest =
+      QStringLiteral(" ORDER BY ") + HistoryTimeOrder(d, true) + QStringLiteral(" LIMIT 1");
   q.AnchorSql = select + QStringLiteral(" WHERE ") + time + QStringLiteral(" < ?") + newest;
   q.WindowSql = select + QStringLiteral(" WHERE ") + time + QStringLiteral(" >= ? AND ") + time +
                 QStringLiteral(" <= ? ORDER BY ") + HistoryTimeOrder(d, false);
@@ -201,8 +204,8 @@ void THistoryStats::Add(const THistoryStats &o) {
   Count += o.Count;
 }
 
-void ReadThinnedGrafikonRows(TConnection &data, const TGrafikonQuery &g, int maxPoints, const THistorySink &sink,
-                             THistoryStats *stats) {
+void ReadThinnedGrafikonRows(TConnection &data, const TGrafikonQuery &g, int maxPoints,
+                             const THistorySink &sink, THistoryStats *stats) {
   const TSqlDialect d = g.Dialect;
   TStampReader stamps;
   std::vector<THistoryPoint> boundary = BoundaryPoints(data, g, stamps);
@@ -334,17 +337,16 @@ double HistoryValueAt(TConnection &data, const TGrafikonQuery &g, double x, bool
   const QString up = QStringLiteral(" ORDER BY ") + HistoryTimeOrder(d, false);
   const QString down = QStringLiteral(" ORDER BY ") + HistoryTimeOrder(d, true);
   // The stored time of x, before the window rows' shift.
-  const QVariant at = StorageValue(
-      TFieldType::DateTime, DaysToDateTime(x - double(ShiftMinutes(g.TimeOffset)) / 1440.0), d);
+  const QVariant at =
+      StorageValue(TFieldType::DateTime, DaysToDateTime(x - double(ShiftMinutes(g.TimeOffset)) / 1440.0), d);
   const QVariantList window{g.Start, g.WindowEnd};
   // Each kind of point (anchor, window row, end point) by its own list: the line's first point, its
   // last two and the neighbours of x are among these.
   std::vector<THistoryPoint> points = BoundaryPoints(data, g, stamps);
   auto take = [&](const QString &sql, const QVariantList &params) {
     for (const THistoryPoint &p : ReadPoints(data, g, sql, params, stamps)) {
-      const bool known = std::any_of(points.begin(), points.end(), [&p](const THistoryPoint &o) {
-        return o.Id == p.Id && o.X == p.X;
-      });
+      const bool known = std::any_of(points.begin(), points.end(),
+                                     [&p](const THistoryPoint &o) { return o.Id == p.Id && o.X == p.X; });
       if (!known)
         points.push_back(p);
     }
@@ -374,8 +376,8 @@ std::optional<QDateTime> GrafikonFirstTime(TConnection &data, const QList<int> &
     parts << QStringLiteral("SELECT MIN(%1) AS t FROM %2 WHERE %1 > ?").arg(time, HistoryTableName(id, d));
     params << dayOne;
   }
-  const QString sql =
-      QStringLiteral("SELECT MIN(t) FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") AS f");
+  const QString sql = QStringLiteral("SELECT MIN(t) FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
+                      QStringLiteral(") AS f");
   QSqlQuery q = data.Exec(sql, params);
   std::optional<double> first;
   if (q.next()) {

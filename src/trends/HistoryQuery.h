@@ -73,7 +73,8 @@ struct TGrafikonQuery {
 
 // GrafikonSQL for variable 'id' over 'w'. Throws EDatabaseError when the line's history table is
 // missing from 'data' (or its names cannot be read), as the query would fail.
-TGrafikonQuery GrafikonSQL(TConnection &data, int id, double offset, double timeOffset, const THistoryWindow &w);
+TGrafikonQuery GrafikonSQL(TConnection &data, int id, double offset, double timeOffset,
+                           const THistoryWindow &w);
 
 using THistorySink = std::function<void(const THistoryPoint &)>;
 
@@ -94,8 +95,8 @@ struct THistoryStats {
 // The line for drawing: the anchor, at most 'maxPoints' of the window's rows (time buckets keeping
 // each bucket's first, lowest, highest and last row, chosen by the database), the end point.
 // 'stats' receives the statistics of every row of the line. Throws EDatabaseError.
-void ReadThinnedGrafikonRows(TConnection &data, const TGrafikonQuery &q, int maxPoints, const THistorySink &sink,
-                             THistoryStats *stats);
+void ReadThinnedGrafikonRows(TConnection &data, const TGrafikonQuery &q, int maxPoints,
+                             const THistorySink &sink, THistoryStats *stats);
 
 // --- Averaging --------------------------------------------------------------------------------
 // The bucket width in days of AvgType 1 (hour), 2 (day) and 3 (week); 0 for any other.
