@@ -378,13 +378,22 @@ std::optional<QDateTime> GrafikonFirstTime(TConnection &data, const QList<int> &
   }
   const QString sql = QStringLiteral("SELECT MIN(t) FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
                       QStringLiteral(") AS f");
-  QSqlQuery q = data.Exec(sql, params);
+  QSqlQuery q(data.Database());
+  q.setForwardOnly(true);
+  bool ran = q.prepare(sql);
+  for (int i = 0; ran && i < params.size(); ++i)
+    q.bindValue(i, params[i]);
+  ran = ran && q.exec();
   std::optional<double> first;
-  if (q.next()) {
+  if (ran && q.next()) {
     TStampReader stamps;
     first = stamps.Days(q.value(0));
   }
-  ThrowIfFailed(data, q, sql);
+  if (q.lastError().isValid()) {
+    data.NoticeLoss(q.lastError().text());
+    throw EDatabaseError(q.lastError().text() + QStringLiteral("\r\r") + sql,
+                         q.lastError().nativeErrorCode());
+  }
   return first ? DaysToDateTime(*first) : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 

@@ -137,7 +137,7 @@ double HistoryValueAt(TConnection &data, const TGrafikonQuery &q, double x, bool
 // --- "First" ----------------------------------------------------------------------------------
 // The earliest time later than day 1 of the day scale in the history tables of 'valueIds': none
 // for no tables; the zero of the day scale (30 December 1899) when every table is empty. Throws
-// EDatabaseError with the statement.
+// EDatabaseError: the database's words, two line breaks and the statement.
 std::optional<QDateTime> GrafikonFirstTime(TConnection &data, const QList<int> &valueIds);
 
 } // namespace tarvindo
