@@ -2,22 +2,48 @@
 
 #include "DataSet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvindo {
 
 namespace {
 
-// The digits s[at .. at + n) as a number; -1 when one is no digit.
-int Digits(QStringView s, int at, int n) {
+char16_t Unit(QChar c) {
+  return c.unicode();
+}
+char16_t Unit(char c) {
+  return char16_t(static_cast<unsigned char>(c));
+}
+
+// The digits s[at .. at + n) as a number; -1 when one is no digit. 'S' holds UTF-16 or UTF-8 units.
+template <typename S> int Digits(const S &s, int at, int n) {
   int v = 0;
   for (int i = at; i < at + n; ++i) {
-    const char16_t ch = s[i].unicode();
+    const char16_t ch = Unit(s[i]);
     if (ch < u'0' || ch > u'9')
       return -1;
     v = v * 10 + (ch - u'0');
   }
   return v;
+}
+
+// The stored text "yyyy-MM-dd HH:mm:ss[.zzz]" split into its numbers; false when 's' is not
+// that text.
+template <typename S> bool SplitStamp(const S &s, qsizetype size, int (&p)[7]) {
+  if (!((size == 23 || size == 19) && Unit(s[4]) == u'-' && Unit(s[7]) == u'-' && Unit(s[10]) == u' ' &&
+        Unit(s[13]) == u':' && Unit(s[16]) == u':' && (size == 19 || Unit(s[19]) == u'.')))
+    return false;
+  const int v[7] = {Digits(s, 0, 4),
+                    Digits(s, 5, 2),
+                    Digits(s, 8, 2),
+                    Digits(s, 11, 2),
+                    Digits(s, 14, 2),
+                    Digits(s, 17, 2),
+                    size == 23 ? Digits(s, 20, 3) : 0};
+  std::copy(v, v + 7, p);
+  return p[0] >= 0 && p[1] >= 1 && p[1] <= 12 && p[2] >= 1 && p[2] <= 31 && p[3] >= 0 && p[3] < 24 &&
+         p[4] >= 0 && p[4] < 60 && p[5] >= 0 && p[5] < 60 && p[6] >= 0;
 }
 
 // The Julian day of 30 December 1899, the zero of the day scale.
@@ -30,18 +56,11 @@ bool TStampReader::Split(const QVariant &v, TParts &p) {
     return false;
   const QString text = v.toString();
   const QStringView s(text);
-  if (!((s.size() == 23 || s.size() == 19) && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' &&
-        s[13] == u':' && s[16] == u':' && (s.size() == 19 || s[19] == u'.')))
+  int n[7];
+  if (!SplitStamp(s, s.size(), n))
     return false;
-  p = {Digits(s, 0, 4),
-       Digits(s, 5, 2),
-       Digits(s, 8, 2),
-       Digits(s, 11, 2),
-       Digits(s, 14, 2),
-       Digits(s, 17, 2),
-       s.size() == 23 ? Digits(s, 20, 3) : 0};
-  return p.y >= 0 && p.mo >= 1 && p.mo <= 12 && p.d >= 1 && p.d <= 31 && p.h >= 0 && p.h < 24 && p.mi >= 0 &&
-         p.mi < 60 && p.sec >= 0 && p.sec < 60 && p.ms >= 0;
+  p = {n[0], n[1], n[2], n[3], n[4], n[5], n[6]};
+  return true;
 }
 
 std::optional<double> TStampReader::MSecs(const QVariant &v) {
@@ -70,19 +89,17 @@ std::optional<double> TStampReader::Days(const QVariant &v) {
     return t.isValid() ? std::optional<double>(DateTimeToDays(t)) : std::nullopt;
   }
   TParts p;
-  if (Split(v, p)) {
-    const qint64 key = (qint64(p.y) * 100 + p.mo) * 100 + p.d;
-    if (key != dayKey) {
-      const QDate day(p.y, p.mo, p.d);
-      if (!day.isValid())
-        return std::nullopt;
-      dayKey = key;
-      dayNumber = double(day.toJulianDay() - kDayZero);
-    }
-    return dayNumber + double(((p.h * 60 + p.mi) * 60 + p.sec) * 1000 + p.ms) / 86400000.0;
-  }
+  if (Split(v, p))
+    return DaysOf(p);
   const std::optional<QDateTime> t = Fallback(v);
   return t ? std::optional<double>(DateTimeToDays(*t)) : std::nullopt;
+}
+
+std::optional<double> TStampReader::Days(const char *text, qsizetype size) {
+  int n[7];
+  if (!SplitStamp(text, size, n))
+    return Days(QVariant(QString::fromUtf8(text, size)));
+  return DaysOf({n[0], n[1], n[2], n[3], n[4], n[5], n[6]});
 }
 
 std::optional<QDateTime> TStampReader::Fallback(const QVariant &v) {
@@ -90,6 +107,18 @@ std::optional<QDateTime> TStampReader::Fallback(const QVariant &v) {
   if (t.isNull() || !t.toDateTime().isValid())
     return std::nullopt;
   return t.toDateTime();
+}
+
+std::optional<double> TStampReader::DaysOf(const TParts &p) {
+  const qint64 key = (qint64(p.y) * 100 + p.mo) * 100 + p.d;
+  if (key != dayKey) {
+    const QDate day(p.y, p.mo, p.d);
+    if (!day.isValid())
+      return std::nullopt;
+    dayKey = key;
+    dayNumber = double(day.toJulianDay() - kDayZero);
+  }
+  return dayNumber + double(((p.h * 60 + p.mi) * 60 + p.sec) * 1000 + p.ms) / 86400000.0;
 }
 
 double DateTimeToDays(const QDateTime &t) {

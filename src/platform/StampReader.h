@@ -17,6 +17,8 @@ class TStampReader {
   // The same time on the day scale: days since 30 December 1899, 00:00, on the wall clock (no
   // local offset is involved).
   std::optional<double> Days(const QVariant &v);
+  // The same from the stored text in UTF-8, 'size' bytes.
+  std::optional<double> Days(const char *text, qsizetype size);
 
  private:
   struct TParts {
@@ -25,6 +27,7 @@ class TStampReader {
   // The stored text split into its numbers; false when 'v' is not that text.
   static bool Split(const QVariant &v, TParts &p);
   static std::optional<QDateTime> Fallback(const QVariant &v);
+  std::optional<double> DaysOf(const TParts &p);
 
   qint64 hourKey = -1;
   double hourMSecs = 0;

@@ -5,13 +5,17 @@
 #include "LineInterpolation.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
+#include "SqliteReader.h"
 #include "StampReader.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace tarvindo {
 
@@ -101,6 +105,53 @@ class TMerge {
   const THistorySink &sink;
 };
 
+// The window's rows of a SQLite file straight from the library: a year of rows at one a second
+// spends most of its time in the driver's values otherwise. False when 'data' is no SQLite
+// connection.
+bool ReadSqliteWindow(TConnection &data, const TGrafikonQuery &g, TStampReader &stamps, TMerge &merge) {
+  sqlite3 *db = SqliteHandle(data.Database());
+  if (!db)
+    return false;
+  const QByteArray sql = g.WindowSql.toUtf8();
+  sqlite3_stmt *raw = nullptr;
+  auto fail = [&](const char *words) {
+    const QString message = QString::fromUtf8(words) + QStringLiteral("\r") + g.WindowSql;
+    data.NoticeLoss(message);
+    throw EDatabaseError(message, QString::number(sqlite3_extended_errcode(db)));
+  };
+  if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+    fail(sqlite3_errmsg(db));
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+  if (BindSqliteValue(raw, 1, g.Start) != SQLITE_OK || BindSqliteValue(raw, 2, g.WindowEnd) != SQLITE_OK)
+    fail(sqlite3_errmsg(db));
+  int rc;
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    if (sqlite3_column_type(raw, 0) == SQLITE_NULL)
+      continue;
+    std::optional<double> t;
+    switch (sqlite3_column_type(raw, 1)) {
+    case SQLITE_NULL:
+      continue;
+    case SQLITE_TEXT:
+      t = stamps.Days(reinterpret_cast<const char *>(sqlite3_column_text(raw, 1)),
+                      sqlite3_column_bytes(raw, 1));
+      break;
+    default:
+      t = stamps.Days(QVariant(sqlite3_column_double(raw, 1)));
+    }
+    if (!t)
+      continue;
+    THistoryPoint p;
+    p.X = HistoryTimeExpr(*t, g.TimeOffset);
+    p.Y = HistoryValueExpr(sqlite3_column_double(raw, 0), g.Offset);
+    p.Id = sqlite3_column_int64(raw, 2);
+    merge.Add(p);
+  }
+  if (rc != SQLITE_DONE)
+    fail(sqlite3_errmsg(db));
+  return true;
+}
+
 // The bucket of a window row, from 0 at the window's start, for 'perDay' buckets a day.
 QString BucketSql(TSqlDialect d, const QString &time) {
   if (d == TSqlDialect::PostgreSQL)
@@ -172,11 +223,13 @@ TGrafikonQuery GrafikonSQL(TConnection &data, int id, double offset, double time
 void ReadGrafikonRows(TConnection &data, const TGrafikonQuery &g, const THistorySink &sink) {
   TStampReader stamps;
   TMerge merge(BoundaryPoints(data, g, stamps), sink);
-  QSqlQuery q = data.Exec(g.WindowSql, {g.Start, g.WindowEnd});
-  while (q.next())
-    if (const std::optional<THistoryPoint> p = RowPoint(q, g, stamps))
-      merge.Add(*p);
-  ThrowIfFailed(data, q, g.WindowSql);
+  if (!ReadSqliteWindow(data, g, stamps, merge)) {
+    QSqlQuery q = data.Exec(g.WindowSql, {g.Start, g.WindowEnd});
+    while (q.next())
+      if (const std::optional<THistoryPoint> p = RowPoint(q, g, stamps))
+        merge.Add(*p);
+    ThrowIfFailed(data, q, g.WindowSql);
+  }
   merge.Finish();
 }
 
