@@ -85,7 +85,7 @@ void MakeTable(TConnection &c, int id, qint64 seconds) {
   if (d == TSqlDialect::PostgreSQL) {
     c.Exec(QStringLiteral(
                "INSERT INTO %1 (idopont, avalue) SELECT CAST(? AS TIMESTAMP) + i * interval '1 second', "
-               "(i * 7919 % 1000) / 10.0 FROM generate_series(0, ?) AS i")
+               "((i % 1000) * 7919 % 1000) / 10.0 FROM generate_series(0, ?) AS i")
                .arg(HistoryTableName(id, d)),
            {StorageValue(TFieldType::DateTime, first, d), seconds - 1});
   } else {
@@ -164,6 +164,18 @@ int Run(const TFixture &f) {
   std::printf("%s 10 lines, 1-day raw window: %.1f ms\n", qPrintable(e), Ms(t0));
 
   const THistoryWindow longWindow{kNow.addMSecs(-qint64(f.longDays * 86400000.0)), kNow.addSecs(600), kNow};
+  // For comparison: the database alone visiting the large table's rows of that window.
+  {
+    const TGrafikonQuery q = GrafikonSQL(c, 1, 0, 0, longWindow);
+    t0 = Clock::now();
+    QSqlQuery bare = c.Exec(QStringLiteral("SELECT SUM(%1), COUNT(*) FROM %2 WHERE %3 >= ? AND %3 <= ?")
+                                .arg(QuoteIdent(QStringLiteral("AValue"), c.Dialect()), q.Table,
+                                     QuoteIdent(QStringLiteral("Idopont"), c.Dialect())),
+                            {q.Start, q.WindowEnd});
+    bare.next();
+    std::printf("%s bare SUM and COUNT of the %s table's rows in the database: %.1f ms\n", qPrintable(e),
+                qPrintable(large), Ms(t0));
+  }
   t0 = Clock::now();
   for (int id = 1; id <= 10; ++id) {
     const TGrafikonQuery q = GrafikonSQL(c, id, 0, 0, longWindow);

@@ -108,7 +108,8 @@ class TMerge {
 // The window's rows of a SQLite file straight from the library: a year of rows at one a second
 // spends most of its time in the driver's values otherwise. False when 'data' is no SQLite
 // connection.
-bool ReadSqliteWindow(TConnection &data, const TGrafikonQuery &g, TStampReader &stamps, TMerge &merge) {
+bool ReadSqliteWindow(TConnection &data, const TGrafikonQuery &g, TStampReader &stamps,
+                      const std::function<void(const THistoryPoint &)> &row) {
   sqlite3 *db = SqliteHandle(data.Database());
   if (!db)
     return false;
@@ -145,12 +146,58 @@ bool ReadSqliteWindow(TConnection &data, const TGrafikonQuery &g, TStampReader &
     p.X = HistoryTimeExpr(*t, g.TimeOffset);
     p.Y = HistoryValueExpr(sqlite3_column_double(raw, 0), g.Offset);
     p.Id = sqlite3_column_int64(raw, 2);
-    merge.Add(p);
+    row(p);
   }
   if (rc != SQLITE_DONE)
     fail(sqlite3_errmsg(db));
   return true;
 }
+
+// The window's rows thinned as they pass: of each time bucket its first, lowest, highest and last
+// row (the first of equal lowest or highest values), handed on in their order once the bucket
+// ends; every value counts in the statistics.
+class TThinner {
+ public:
+  TThinner(double origin, double perDay, TMerge &merge, THistoryStats &stats)
+      : origin(origin), perDay(perDay), merge(merge), stats(stats) {}
+  void Add(const THistoryPoint &p) {
+    stats.Add(p.Y);
+    const qint64 b = qint64(std::floor((p.X - origin) * perDay));
+    if (count == 0 || b != bucket) {
+      Flush();
+      bucket = b;
+      first = lo = hi = last = {p, 0};
+    } else {
+      last = {p, count};
+      if (p.Y < lo.point.Y)
+        lo = {p, count};
+      if (p.Y > hi.point.Y)
+        hi = {p, count};
+    }
+    ++count;
+  }
+  void Flush() {
+    if (count == 0)
+      return;
+    TKept kept[] = {first, lo, hi, last};
+    std::sort(std::begin(kept), std::end(kept), [](const TKept &a, const TKept &b) { return a.at < b.at; });
+    for (int i = 0; i < 4; ++i)
+      if (i == 0 || kept[i].at != kept[i - 1].at)
+        merge.Add(kept[i].point);
+    count = 0;
+  }
+
+ private:
+  struct TKept {
+    THistoryPoint point;
+    qint64 at = 0;
+  };
+  double origin, perDay;
+  TMerge &merge;
+  THistoryStats &stats;
+  qint64 bucket = 0, count = 0;
+  TKept first, lo, hi, last;
+};
 
 // The bucket of a window row, from 0 at the window's start, for 'perDay' buckets a day.
 QString BucketSql(TSqlDialect d, const QString &time) {
@@ -223,7 +270,7 @@ TGrafikonQuery GrafikonSQL(TConnection &data, int id, double offset, double time
 void ReadGrafikonRows(TConnection &data, const TGrafikonQuery &g, const THistorySink &sink) {
   TStampReader stamps;
   TMerge merge(BoundaryPoints(data, g, stamps), sink);
-  if (!ReadSqliteWindow(data, g, stamps, merge)) {
+  if (!ReadSqliteWindow(data, g, stamps, [&merge](const THistoryPoint &p) { merge.Add(p); })) {
     QSqlQuery q = data.Exec(g.WindowSql, {g.Start, g.WindowEnd});
     while (q.next())
       if (const std::optional<THistoryPoint> p = RowPoint(q, g, stamps))
@@ -267,15 +314,28 @@ void ReadThinnedGrafikonRows(TConnection &data, const TGrafikonQuery &g, int max
     all.Add(p.Y);
   TMerge merge(std::move(boundary), sink);
 
+  // Each bucket gives at most four rows.
+  const int buckets = std::max(1, maxPoints / 4);
+  const double span = std::max(g.WindowEndDays - g.StartDays, 1.0 / kMSecsPerDay);
+  const double perDay = double(buckets) / span;
+  // In a SQLite file the rows pass through this process anyway: they are thinned as they are read,
+  // ten times faster than by the database's window functions. A server sends only the rows kept.
+  {
+    THistoryStats window;
+    TThinner thinner(HistoryTimeExpr(g.StartDays, g.TimeOffset), perDay, merge, window);
+    if (ReadSqliteWindow(data, g, stamps, [&thinner](const THistoryPoint &p) { thinner.Add(p); })) {
+      thinner.Flush();
+      merge.Finish();
+      all.Add(window);
+      if (stats)
+        *stats = all;
+      return;
+    }
+  }
+
   const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
   const QString value = QuoteIdent(QStringLiteral("AValue"), d);
   const QString id = QuoteIdent(QStringLiteral("Id"), d);
-  // Each bucket gives at most four rows.
-  const int buckets = std::max(1, maxPoints / 4);
-  const double from = g.StartDays;
-  const double to = g.WindowEndDays;
-  const double span = std::max(to - from, 1.0 / kMSecsPerDay);
-  const double perDay = double(buckets) / span;
   const QString window = QStringLiteral("PARTITION BY b ORDER BY %1, %2 ROWS BETWEEN UNBOUNDED PRECEDING AND "
                                         "UNBOUNDED FOLLOWING")
                              .arg(time, id);
