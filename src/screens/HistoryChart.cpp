@@ -91,10 +91,16 @@ void LoadHistoryLine(TConnection &data, int id, const QDateTime &start, const QD
 }
 
 bool HistoryTableMissing(TConnection &data, int id) {
+  // One name asked for: a page of many lines asks at every refresh, and listing every table of a
+  // server's data store takes tens of milliseconds each time.
   try {
-    QStringList names;
-    GetDataTableNames(data, names);
-    return !names.contains(TableOf(id), Qt::CaseInsensitive);
+    QSqlQuery q = data.Exec(
+        data.Dialect() == TSqlDialect::SQLite
+            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+            : QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND "
+                             "lower(tablename) = lower(?)"),
+        {TableOf(id)});
+    return !q.next();
   } catch (...) {
     return false;
   }

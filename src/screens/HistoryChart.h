@@ -36,8 +36,8 @@ void LoadHistoryLine(TConnection &data, int id, const QDateTime &start, const QD
 // before a time, then the rows from a time on; each binds that time.
 QStringList LoadHistoryLineSql(TSqlDialect dialect, int id);
 
-// Whether the history table of variable 'id' is missing from 'data', as its table names tell; false
-// when they cannot be read.
+// Whether the history table of variable 'id' is missing from 'data' (a table of the current schema
+// on a server); false when that cannot be read.
 bool HistoryTableMissing(TConnection &data, int id);
 
 // The minimum and maximum markers of the first line against the top and the right axis; empty when

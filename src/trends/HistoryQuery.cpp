@@ -336,6 +336,27 @@ void ReadThinnedGrafikonRows(TConnection &data, const TGrafikonQuery &g, int max
   const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
   const QString value = QuoteIdent(QStringLiteral("AValue"), d);
   const QString id = QuoteIdent(QStringLiteral("Id"), d);
+  // A window of few rows travels whole: its count comes from the index.
+  {
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 >= ? AND %2 <= ?").arg(g.Table, time);
+    QSqlQuery q = data.Exec(sql, {g.Start, g.WindowEnd});
+    if (q.next() && q.value(0).toLongLong() <= maxPoints) {
+      q.finish();
+      QSqlQuery rows = data.Exec(g.WindowSql, {g.Start, g.WindowEnd});
+      while (rows.next())
+        if (const std::optional<THistoryPoint> p = RowPoint(rows, g, stamps)) {
+          all.Add(p->Y);
+          merge.Add(*p);
+        }
+      ThrowIfFailed(data, rows, g.WindowSql);
+      merge.Finish();
+      if (stats)
+        *stats = all;
+      return;
+    }
+    ThrowIfFailed(data, q, sql);
+  }
   const QString window = QStringLiteral("PARTITION BY b ORDER BY %1, %2 ROWS BETWEEN UNBOUNDED PRECEDING AND "
                                         "UNBOUNDED FOLLOWING")
                              .arg(time, id);
