@@ -30,17 +30,30 @@ template <typename S> int Digits(const S &s, int at, int n) {
 
 // The stored text "yyyy-MM-dd HH:mm:ss[.zzz]" split into its numbers; false when 's' is not
 // that text.
+// The stored text "yyyy-MM-dd HH:mm:ss", with a fraction of 1 to 6 digits after a point (SQLite
+// stores 3, a server writes as many as it needs), split into its numbers (the fraction as
+// milliseconds, truncated); false when 's' is not that text.
 template <typename S> bool SplitStamp(const S &s, qsizetype size, int (&p)[7]) {
-  if (!((size == 23 || size == 19) && Unit(s[4]) == u'-' && Unit(s[7]) == u'-' && Unit(s[10]) == u' ' &&
-        Unit(s[13]) == u':' && Unit(s[16]) == u':' && (size == 19 || Unit(s[19]) == u'.')))
+  if (!((size == 19 || (size >= 21 && size <= 26)) && Unit(s[4]) == u'-' && Unit(s[7]) == u'-' &&
+        Unit(s[10]) == u' ' && Unit(s[13]) == u':' && Unit(s[16]) == u':' &&
+        (size == 19 || Unit(s[19]) == u'.')))
     return false;
+  int ms = 0;
+  if (size > 19) {
+    const int digits = int(size) - 20;
+    if (Digits(s, 20, digits) < 0)
+      return false;
+    ms = Digits(s, 20, std::min(digits, 3));
+    for (int i = digits; i < 3; ++i)
+      ms *= 10;
+  }
   const int v[7] = {Digits(s, 0, 4),
                     Digits(s, 5, 2),
                     Digits(s, 8, 2),
                     Digits(s, 11, 2),
                     Digits(s, 14, 2),
                     Digits(s, 17, 2),
-                    size == 23 ? Digits(s, 20, 3) : 0};
+                    ms};
   std::copy(v, v + 7, p);
   return p[0] >= 0 && p[1] >= 1 && p[1] <= 12 && p[2] >= 1 && p[2] <= 31 && p[3] >= 0 && p[3] < 24 &&
          p[4] >= 0 && p[4] < 60 && p[5] >= 0 && p[5] < 60 && p[6] >= 0;

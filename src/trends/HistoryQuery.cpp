@@ -8,8 +8,11 @@
 #include "SqliteReader.h"
 #include "StampReader.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
 
 #include <sqlite3.h>
 
@@ -153,6 +156,85 @@ bool ReadSqliteWindow(TConnection &data, const TGrafikonQuery &g, TStampReader &
   return true;
 }
 
+// The client library's connection under an open PostgreSQL connection of Qt's driver; nullptr
+// for any other.
+PGconn *PgHandle(TConnection &data) {
+  const QSqlDatabase db = data.Database();
+  if (!db.isOpen() || !db.driver())
+    return nullptr;
+  const QVariant v = db.driver()->handle();
+  if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0)
+    return nullptr;
+  return *static_cast<PGconn *const *>(v.data());
+}
+
+// The window's rows of a server streamed one by one through the client library, in text form:
+// Qt's driver spends some microseconds on each row's date-time, a month of rows at one a second
+// half a minute. False when 'data' is no PostgreSQL connection.
+bool ReadPgWindow(TConnection &data, const TGrafikonQuery &g, TStampReader &stamps,
+                  const std::function<void(const THistoryPoint &)> &row) {
+  PGconn *pg = PgHandle(data);
+  if (!pg)
+    return false;
+  QString sql = g.WindowSql;
+  for (int i = 1, at = 0; (at = int(sql.indexOf(QLatin1Char('?'), at))) >= 0; ++i)
+    sql.replace(at, 1, QStringLiteral("$%1").arg(i));
+  auto text = [](const QVariant &v) {
+    return (v.metaType().id() == QMetaType::QDateTime ? DateTimeStorageText(v.toDateTime()) : v.toString())
+        .toUtf8();
+  };
+  const QByteArray statement = sql.toUtf8(), start = text(g.Start), end = text(g.WindowEnd);
+  const char *values[] = {start.constData(), end.constData()};
+  auto fail = [&](const QString &words) {
+    const QString message = words.trimmed() + QStringLiteral("\r") + g.WindowSql;
+    data.NoticeLoss(message);
+    throw EDatabaseError(message);
+  };
+  if (!PQsendQueryParams(pg, statement.constData(), 2, nullptr, values, nullptr, nullptr, 0))
+    fail(QString::fromUtf8(PQerrorMessage(pg)));
+  PQsetSingleRowMode(pg);
+  QString error;
+  // Every result is taken, also after a failure, so that the connection is free again.
+  while (PGresult *r = PQgetResult(pg)) {
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_SINGLE_TUPLE && error.isEmpty() && !PQgetisnull(r, 0, 0) && !PQgetisnull(r, 0, 1)) {
+      try {
+        const std::optional<double> t = stamps.Days(PQgetvalue(r, 0, 1), PQgetlength(r, 0, 1));
+        bool ok = false;
+        const double v = QByteArray::fromRawData(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0)).toDouble(&ok);
+        if (t && ok) {
+          THistoryPoint p;
+          p.X = HistoryTimeExpr(*t, g.TimeOffset);
+          p.Y = HistoryValueExpr(v, g.Offset);
+          p.Id = QByteArray::fromRawData(PQgetvalue(r, 0, 2), PQgetlength(r, 0, 2)).toLongLong();
+          row(p);
+        }
+      } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+      }
+    } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+      error = QString::fromUtf8(PQresultErrorMessage(r));
+    }
+    PQclear(r);
+  }
+  if (!error.isEmpty())
+    fail(error);
+  return true;
+}
+
+// The window's rows through the fastest road of the connection: straight from the library of a
+// SQLite file or of a server; Qt's driver otherwise.
+void ReadWindow(TConnection &data, const TGrafikonQuery &g, TStampReader &stamps,
+                const std::function<void(const THistoryPoint &)> &row) {
+  if (ReadSqliteWindow(data, g, stamps, row) || ReadPgWindow(data, g, stamps, row))
+    return;
+  QSqlQuery q = data.Exec(g.WindowSql, {g.Start, g.WindowEnd});
+  while (q.next())
+    if (const std::optional<THistoryPoint> p = RowPoint(q, g, stamps))
+      row(*p);
+  ThrowIfFailed(data, q, g.WindowSql);
+}
+
 // The window's rows thinned as they pass: of each time bucket its first, lowest, highest and last
 // row (the first of equal lowest or highest values), handed on in their order once the bucket
 // ends; every value counts in the statistics.
@@ -270,13 +352,7 @@ TGrafikonQuery GrafikonSQL(TConnection &data, int id, double offset, double time
 void ReadGrafikonRows(TConnection &data, const TGrafikonQuery &g, const THistorySink &sink) {
   TStampReader stamps;
   TMerge merge(BoundaryPoints(data, g, stamps), sink);
-  if (!ReadSqliteWindow(data, g, stamps, [&merge](const THistoryPoint &p) { merge.Add(p); })) {
-    QSqlQuery q = data.Exec(g.WindowSql, {g.Start, g.WindowEnd});
-    while (q.next())
-      if (const std::optional<THistoryPoint> p = RowPoint(q, g, stamps))
-        merge.Add(*p);
-    ThrowIfFailed(data, q, g.WindowSql);
-  }
+  ReadWindow(data, g, stamps, [&merge](const THistoryPoint &p) { merge.Add(p); });
   merge.Finish();
 }
 
@@ -343,13 +419,10 @@ void ReadThinnedGrafikonRows(TConnection &data, const TGrafikonQuery &g, int max
     QSqlQuery q = data.Exec(sql, {g.Start, g.WindowEnd});
     if (q.next() && q.value(0).toLongLong() <= maxPoints) {
       q.finish();
-      QSqlQuery rows = data.Exec(g.WindowSql, {g.Start, g.WindowEnd});
-      while (rows.next())
-        if (const std::optional<THistoryPoint> p = RowPoint(rows, g, stamps)) {
-          all.Add(p->Y);
-          merge.Add(*p);
-        }
-      ThrowIfFailed(data, rows, g.WindowSql);
+      ReadWindow(data, g, stamps, [&](const THistoryPoint &p) {
+        all.Add(p.Y);
+        merge.Add(p);
+      });
       merge.Finish();
       if (stats)
         *stats = all;
