@@ -98,7 +98,7 @@ bool HistoryTableMissing(TConnection &data, int id) {
         data.Dialect() == TSqlDialect::SQLite
             ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
             : QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND "
-                             "lower(tablename) = lower(?)"),
+                             "tablename = lower(?)"),
         {TableOf(id)});
     return !q.next();
   } catch (...) {

@@ -163,7 +163,8 @@ PGconn *PgHandle(TConnection &data) {
   if (!db.isOpen() || !db.driver())
     return nullptr;
   const QVariant v = db.driver()->handle();
-  if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0)
+  // Qt's driver names the type by the library's struct.
+  if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
     return nullptr;
   return *static_cast<PGconn *const *>(v.data());
 }
@@ -412,23 +413,22 @@ void ReadThinnedGrafikonRows(TConnection &data, const TGrafikonQuery &g, int max
   const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
   const QString value = QuoteIdent(QStringLiteral("AValue"), d);
   const QString id = QuoteIdent(QStringLiteral("Id"), d);
-  // A window of few rows travels whole: its count comes from the index.
+  // A window of few rows travels whole: up to one row more than the line draws is read first.
   {
-    const QString sql =
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 >= ? AND %2 <= ?").arg(g.Table, time);
-    QSqlQuery q = data.Exec(sql, {g.Start, g.WindowEnd});
-    if (q.next() && q.value(0).toLongLong() <= maxPoints) {
-      q.finish();
-      ReadWindow(data, g, stamps, [&](const THistoryPoint &p) {
+    TGrafikonQuery first = g;
+    first.WindowSql += QStringLiteral(" LIMIT %1").arg(maxPoints + 1);
+    std::vector<THistoryPoint> rows;
+    ReadWindow(data, first, stamps, [&rows](const THistoryPoint &p) { rows.push_back(p); });
+    if (rows.size() <= std::size_t(maxPoints)) {
+      for (const THistoryPoint &p : rows) {
         all.Add(p.Y);
         merge.Add(p);
-      });
+      }
       merge.Finish();
       if (stats)
         *stats = all;
       return;
     }
-    ThrowIfFailed(data, q, sql);
   }
   const QString window = QStringLiteral("PARTITION BY b ORDER BY %1, %2 ROWS BETWEEN UNBOUNDED PRECEDING AND "
                                         "UNBOUNDED FOLLOWING")

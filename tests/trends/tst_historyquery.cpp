@@ -110,6 +110,8 @@ class TestHistoryQuery : public QObject {
   void firstTime();
   void missingTableRaises_data() { kinds(); }
   void missingTableRaises();
+  void storedTimes_data();
+  void storedTimes();
 
  private:
   static void kinds() {
@@ -561,6 +563,40 @@ void TestHistoryQuery::missingTableRaises() {
   TTestDb db(kind);
   QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                            GrafikonSQL(db.Conn(), 12, 0, 0, {At("10:00"), At("11:00"), At("12:00")}));
+}
+
+// Stored times as SQLite keeps them and as a server writes them, in UTF-16 and UTF-8.
+void TestHistoryQuery::storedTimes_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("seconds") << "2026-03-10 10:20:30"
+                           << "2026-03-10 10:20:30.000";
+  QTest::newRow("milliseconds") << "2026-03-10 10:20:30.045"
+                                << "2026-03-10 10:20:30.045";
+  QTest::newRow("one digit") << "2026-03-10 10:20:30.5"
+                             << "2026-03-10 10:20:30.500";
+  QTest::newRow("microseconds truncated") << "2026-03-10 10:20:30.123987"
+                                          << "2026-03-10 10:20:30.123";
+  QTest::newRow("day scale zero") << "1899-12-30 00:00:00.000"
+                                  << "1899-12-30 00:00:00.000";
+  QTest::newRow("no such day") << "2026-02-30 10:00:00.000"
+                               << "";
+  QTest::newRow("not a time") << "tegnap"
+                              << "";
+}
+
+void TestHistoryQuery::storedTimes() {
+  QFETCH(QString, text);
+  QFETCH(QString, expected);
+  auto shown = [](std::optional<double> days) {
+    return days ? DaysToDateTime(*days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QString();
+  };
+  TStampReader stamps;
+  QCOMPARE(shown(stamps.Days(QVariant(text))), expected);
+  const QByteArray utf8 = text.toUtf8();
+  QCOMPARE(shown(stamps.Days(utf8.constData(), utf8.size())), expected);
+  if (!expected.isEmpty())
+    QCOMPARE(DateTimeToDays(DaysToDateTime(*stamps.Days(QVariant(text)))), *stamps.Days(QVariant(text)));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryQuery)
