@@ -175,7 +175,9 @@ PGconn *PgHandle(TConnection &data) {
 bool ReadPgWindow(TConnection &data, const TGrafikonQuery &g, TStampReader &stamps,
                   const std::function<void(const THistoryPoint &)> &row) {
   PGconn *pg = PgHandle(data);
-  if (!pg)
+  // A query of Qt's driver still fetching its rows on this connection is left to the driver,
+  // which takes the rest of them first.
+  if (!pg || PQtransactionStatus(pg) == PQTRANS_ACTIVE)
     return false;
   QString sql = g.WindowSql;
   for (int i = 1, at = 0; (at = int(sql.indexOf(QLatin1Char('?'), at))) >= 0; ++i)
