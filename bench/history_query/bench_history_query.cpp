@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -114,7 +116,8 @@ void Generate(TConnection &c, qint64 largeSeconds) {
     MakeTable(c, id, id == 1 ? largeSeconds : kWeek);
     c.CommitTrans();
   }
-  c.Exec(QStringLiteral("ANALYZE"));
+  // A server's tables as autovacuum leaves them after a while: visibility known, statistics taken.
+  c.Exec(d == TSqlDialect::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
   c.Exec(QStringLiteral("CREATE TABLE FixtureDone (Id INTEGER)"));
   std::fprintf(stderr, "bench: fixture made in %.0f s\n", Ms(t0) / 1000);
 }
@@ -195,6 +198,8 @@ int Run(const TFixture &f) {
   std::printf("%s live refresh of 50 lines: %.1f ms\n", qPrintable(e), Median(refreshes));
 
   // A page of 50 lines as drawn: every line's points kept.
+  // The memory freed by the figures before goes back first, so that the page's own shows.
+  malloc_trim(0);
   const qint64 base = StatusKb("VmRSS:");
   ResetPeak();
   {
