@@ -410,7 +410,23 @@ void TMainForm::BuildWidgets() {
   GrafikonSetPanel = new QWidget(GrafikonTab);
   GrafikonSetPanel->setObjectName(QStringLiteral("GrafikonSetPanel"));
   grafikonLayout->addWidget(GrafikonPages);
-  grafikonLayout->addWidget(GrafikonSetPanel, 1);
+  // Under the tabs (and the top panel the trends put there) the settings panel on the left and the
+  // chart with the min/max panel below it; the chart's place takes the room, so that the rows
+  // above stay at the top while the settings are hidden and no chart is drawn.
+  auto *grafikonBody = new QHBoxLayout;
+  grafikonBody->setContentsMargins(0, 0, 0, 0);
+  grafikonLayout->addLayout(grafikonBody, 1);
+  grafikonBody->addWidget(GrafikonSetPanel);
+  auto *chartPanel = new QWidget(GrafikonTab);
+  chartPanel->setObjectName(QStringLiteral("GrafikonChartPanel"));
+  auto *chartColumn = new QVBoxLayout(chartPanel);
+  chartColumn->setContentsMargins(0, 0, 0, 0);
+  chartColumn->addStretch(1);
+  GrafikonMinMaxPanel = new QWidget(chartPanel);
+  GrafikonMinMaxPanel->setObjectName(QStringLiteral("GrafikonMinMaxPanel"));
+  GrafikonMinMaxPanel->hide();
+  chartColumn->addWidget(GrafikonMinMaxPanel);
+  grafikonBody->addWidget(chartPanel, 1);
 
   auto *settingsLayout = new QVBoxLayout(SettingsTab);
   SetPages = new QTabWidget(SettingsTab);

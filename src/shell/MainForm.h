@@ -176,6 +176,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   int TodayIsHoliday() const;
   // Rebuilds the map tree and the chart tree.
   void CreateTree() { screens->CreateTree(); }
+  // The chart trees select the chart 'name', the trend tab's page.
+  void SelectChartInTrees(const QString &name) { screens->SelectChartInTrees(name); }
 
   // --- Error channel ---------------------------------------------------------------------------
   void WErrorInfo(const QString &text);
@@ -369,6 +371,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   TNavigation Navigation;
   QTabBar *GrafikonPages;
   QWidget *GrafikonSetPanel;
+  QWidget *GrafikonMinMaxPanel;
   QTabWidget *SetPages;
   QTextEdit *HistoryEdit;
   QLabel *Version;

@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <QTabBar>
+#include <QTableView>
 
 #include <cmath>
 
@@ -39,6 +40,7 @@ void TTrends::SetDrawing(std::unique_ptr<IGrafikonDrawing> d) {
 }
 
 TTrends::~TTrends() {
+  SaveGridLayouts();
   for (const QPointer<QWidget> &w : views)
     delete w.data();
 }
@@ -104,6 +106,8 @@ void TTrends::GrafikonPagesChange() {
         name = pages.FieldByName("Grafikon").AsString();
         if (delGrafikonBtn2)
           delGrafikonBtn2->setVisible(DelGrafikonBtn2Visible());
+        if (QWidget *minMax = host.GrafikonMinMaxPanel())
+          minMax->setVisible(pages.FieldByName("MinMax").AsBoolean());
         if (pages.FieldByName("Trend").AsBoolean())
           drawing->GrafikonLastBtnClick();
         else
