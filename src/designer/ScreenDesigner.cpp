@@ -2,6 +2,7 @@
 
 #include "Abra.h"
 #include "CoreContext.h"
+#include "DesignPanel.h"
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
@@ -9,9 +10,15 @@
 #include "RunState.h"
 #include "Schema.h"
 
+#include <QAction>
+#include <QButtonGroup>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QToolButton>
 
 namespace tarvindo {
 
@@ -30,8 +37,8 @@ void TResizer::Deactivate() {
 
 TDesigner::TDesigner(TCoreContext &context, IDesignerHost &host)
     : context(context), host(host),
-      undo(std::make_unique<TDesignerUndo>(TDesignerUndo::THooks{
-          [this] { return this->host.ActiveMapID(); }, [this] { this->host.RebuildActivePage(); }})) {}
+      undo(std::make_unique<TDesignerUndo>(TDesignerUndo::THooks{[this] { return this->host.ActiveMapID(); },
+                                                                 [this] { ReDrawBtnClick(); }})) {}
 
 TDesigner::~TDesigner() = default;
 
@@ -64,16 +71,52 @@ void TDesigner::DesignStopBtnClick() {
 }
 
 void TDesigner::TervezoModClick(bool on) {
+  ShowDesignParts(on);
   DesignMode = on;
   if (on)
     Enter();
   else
     Leave();
+  const TDesignerWindowParts parts = host.WindowParts();
+  if (parts.UpdateBtn)
+    parts.UpdateBtn->setVisible(on);
+  if (parts.HistoryEdit)
+    parts.HistoryEdit->setVisible(on);
+}
+
+void TDesigner::ShowDesignParts(bool on) {
+  for (const QPointer<QAction> &item : designItems)
+    if (item) {
+      item->setVisible(on);
+      item->setEnabled(on);
+    }
+  for (const QPointer<QAction> &separator : designSeparators)
+    if (separator)
+      separator->setVisible(on);
+  // Hidden, its shortcut works while it is enabled.
+  if (masolMenu2)
+    masolMenu2->setEnabled(on);
+  const TDesignerWindowParts parts = host.WindowParts();
+  if (parts.StatusSplitter)
+    parts.StatusSplitter->setVisible(on);
+  // In design mode a new message shows the panel again, at the bottom, until the info timer.
+  host.ErrorPanelAtBottom(on);
+  if (parts.ErrorPanel)
+    parts.ErrorPanel->setVisible(!on);
+  for (QWidget *w : {parts.URLLabel, parts.UrlLabelLabel})
+    if (w)
+      w->setVisible(on);
 }
 
 void TDesigner::Enter() {
   tervezoModStatus = true;
+  host.SetTerkepHelpKeyword(QStringLiteral("terkep_tervezo"));
   host.CloseAlarmWindow();
+  const TDesignerWindowParts parts = host.WindowParts();
+  if (designPanel)
+    designPanel->setVisible(true);
+  if (parts.ErrorInfo)
+    parts.ErrorInfo->setVisible(false);
   SetMaxDim();
   TRaScrollBox *box = host.ActivePageBox();
   if (box && host.TerkepTabShown())
@@ -100,16 +143,41 @@ void TDesigner::Enter() {
       DmErrorInfo(QStringLiteral("Nem sikerült megnyitni a táblát.\r\rClipBoardT\r\r") + e.Message());
     }
   }
+  inspector->Create();
+  inspector->Detach();
+  inspector->SetShown(inspectorOnBtn);
+  // The pages of popup-only maps, every tab shown, the popups closed and the page change, which
+  // puts the resizer on the active page.
+  host.ScreensTervezoModClick();
 }
 
 void TDesigner::Leave() {
   const bool wasOn = tervezoModStatus;
   tervezoModStatus = false;
+  host.SetTerkepHelpKeyword(QStringLiteral("terkep"));
+  // The map tables, the tabs' visibility and the first visible tab, one refresh and the further
+  // monitors.
+  host.ScreensTervezoModClick();
+  try {
+    host.MakeTrendControls();
+  } catch (const EDatabaseError &e) {
+    ErrorChannel().WErrorInfo(QStringLiteral("Hiba a trend objektumok létrehozásakor. ") + e.Message());
+  }
+  host.SetPlcErrors();
   if (context.Run.JelzoW & 1 && !host.AlarmWindowShowing())
     host.ShowAlarmWindow();
+  inspector->Detach();
+  inspector->SetShown(false);
   if (TDm *dm = Dm())
     dm->Table(QStringLiteral("ClipBoardT")).Close();
   resizer.Deactivate();
+  const TDesignerWindowParts parts = host.WindowParts();
+  if (designPanel)
+    designPanel->setVisible(false);
+  if (parts.ErrorInfo)
+    parts.ErrorInfo->setVisible(true);
+  OpenAlwaysOpenPopups();
+  variableSearch->Close();
   // Without a project there is nothing to copy.
   if (!wasOn || !Dm())
     return;
@@ -123,6 +191,168 @@ void TDesigner::Leave() {
   else
     ErrorChannel().WErrorInfo(QStringLiteral("Adatbázis mentés sikertelen: ") +
                               (backupPath.isEmpty() ? project : backupPath));
+}
+
+void TDesigner::OpenAlwaysOpenPopups() {
+  TDm *dm = Dm();
+  if (!dm)
+    return;
+  TDataSet &maps = dm->DataSet(QStringLiteral("MapsT"));
+  if (!maps.Active())
+    return;
+  // The grid and the tabs keep their row.
+  const int current = maps.IsEmpty() ? 0 : maps.FieldByName("ID").AsInteger();
+  QList<int> popups;
+  for (maps.First(); !maps.Eof(); maps.Next())
+    if (maps.FieldByName("OnlyPopup").AsBoolean() && maps.FieldByName("NoClosePopup").AsBoolean())
+      popups.append(maps.FieldByName("ID").AsInteger());
+  if (current)
+    maps.Locate(QStringLiteral("ID"), current);
+  for (int id : popups)
+    host.PopupMap(id);
+}
+
+void TDesigner::InstallWidgets() {
+  if (designPanel)
+    return;
+  designPanel = new TDesignPanel;
+  TDesignPanel &panel = *designPanel;
+  panel.setVisible(false);
+  QObject::connect(panel.UndoBtn, &QToolButton::clicked, [this] { UndoBtnClick(); });
+  QObject::connect(panel.RedoBtn, &QToolButton::clicked, [this] { RedoBtnClick(); });
+  QObject::connect(panel.toolSelectBtn, &QToolButton::pressed, [this] { MoreControl = false; });
+  for (QToolButton *tool : panel.PlacementTools)
+    QObject::connect(tool, &QToolButton::pressed, [this, tool] {
+      MoreControl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+      ControlType = tool->property("tag").toInt();
+    });
+  QObject::connect(panel.toolSelectBtn, &QToolButton::toggled, [this](bool down) {
+    if (down)
+      ControlType = 0;
+  });
+  QObject::connect(panel.toolCutBtn, &QToolButton::clicked, [this] { clipboardUsers->Cut(); });
+  QObject::connect(panel.toolCopyBtn, &QToolButton::clicked, [this] { clipboardUsers->Copy(); });
+  QObject::connect(panel.toolPasteBtn, &QToolButton::clicked, [this] { clipboardUsers->Paste(-1); });
+  QObject::connect(panel.toolDeleteBtn, &QToolButton::clicked, [this] { clipboardUsers->Delete(); });
+  QObject::connect(panel.GridVisibleBtn, &QToolButton::toggled,
+                   [this](bool down) { GridVisibleBtnClick(down); });
+  QObject::connect(panel.SnapToGridBtn, &QToolButton::toggled,
+                   [this](bool down) { SnapToGridBtnClick(down); });
+  QObject::connect(panel.ReDrawBtn, &QToolButton::clicked, [this] { ReDrawBtnClick(); });
+  QObject::connect(panel.InspectorOnBtn, &QToolButton::toggled,
+                   [this](bool down) { InspectorOnBtnClick(down); });
+  QObject::connect(panel.SelectOption, &QToolButton::clicked, [this] { SelectOptionClick(); });
+  QObject::connect(panel.InfoWhereBtn, &QToolButton::clicked, [this] { variableSearch->Show(); });
+  QObject::connect(panel.DesignStopBtn, &QToolButton::clicked, [this] { DesignStopBtnClick(); });
+  QList<QToolButton *> tools{panel.toolSendToBackBtn, panel.toolBringToFrontBtn, panel.InfoViewBtn,
+                             panel.InfoViewBtn2, panel.VarFormBtn};
+  tools += panel.AlignButtons;
+  for (QToolButton *tool : tools)
+    QObject::connect(tool, &QToolButton::clicked, [this, tool] { designTools->Click(tool->objectName()); });
+  host.PlaceDesignPanel(designPanel);
+
+  const TDesignerWindowParts parts = host.WindowParts();
+  if (parts.ErrorPanel && parts.ErrorPanel->layout()) {
+    designStartBtn = new QToolButton(parts.ErrorPanel);
+    designStartBtn->setObjectName(QStringLiteral("DesignStartBtn"));
+    designStartBtn->setText(QStringLiteral("✎"));
+    designStartBtn->setToolTip(QStringLiteral("Belépés a tervező módba"));
+    designStartBtn->setAutoRaise(true);
+    designStartBtn->setVisible(false);
+    parts.ErrorPanel->layout()->addWidget(designStartBtn);
+    QObject::connect(designStartBtn, &QToolButton::clicked, [this] { DesignStartBtnClick(); });
+  }
+
+  QMenu *menu = parts.TerkepMenu;
+  if (!menu)
+    return;
+  if (parts.TervezoMod)
+    menu->addAction(parts.TervezoMod);
+  // The shortcuts work wherever the window has the focus, not only while the menu is open.
+  QWidget *window = menu->parentWidget() ? menu->parentWidget()->window() : nullptr;
+  auto separator = [&](const char *name) {
+    QAction *s = menu->addSeparator();
+    s->setObjectName(QLatin1String(name));
+    designSeparators.append(s);
+  };
+  auto item = [&](const char *name, const QString &caption, const char *shortcut, auto click) {
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    if (shortcut)
+      a->setShortcut(QKeySequence(QLatin1String(shortcut)));
+    a->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(a, &QAction::triggered, click);
+    if (window)
+      window->addAction(a);
+    designItems.append(a);
+    return a;
+  };
+  separator("N2");
+  item("KivagMenu", QStringLiteral("Kivág"), "Ctrl+X", [this] { clipboardUsers->Cut(); });
+  item("MasolMenu", QStringLiteral("Másol"), "Ctrl+C", [this] { clipboardUsers->Copy(); });
+  beillesztMenu = new QMenu(QStringLiteral("Beilleszt"), menu);
+  beillesztMenu->setObjectName(QStringLiteral("BeillesztMenuItems"));
+  QAction *paste = menu->addMenu(beillesztMenu);
+  paste->setObjectName(QStringLiteral("BeillesztMenu"));
+  designItems.append(paste);
+  item("TorolMenu", QStringLiteral("Töröl"), "Ctrl+Del", [this] { clipboardUsers->Delete(); });
+  item("DuplikacioMenu", QStringLiteral("Duplikál"), "Ctrl+D", [this] { clipboardUsers->Duplicate(); });
+  separator("N3");
+  item("BlockSaveMenu", QStringLiteral("Térkép blokk mentése"), "Ctrl+S",
+       [this] { clipboardUsers->BlockSave(); });
+  item("BlockLoadMenu", QStringLiteral("Térkép blokk betöltése"), "Ctrl+L",
+       [this] { clipboardUsers->BlockLoad(); });
+  separator("N4");
+  item("UndoMenu", QStringLiteral("Visszavon"), "Ctrl+Z", [this] { UndoBtnClick(); });
+  item("RedoMenu", QStringLiteral("Újra csinál"), "Shift+Ctrl+Z", [this] { RedoBtnClick(); });
+  // Never shown: only its shortcut, while it is enabled.
+  masolMenu2 = new QAction(QStringLiteral("Másol 2"), menu);
+  masolMenu2->setObjectName(QStringLiteral("MasolMenu2"));
+  masolMenu2->setShortcut(QKeySequence(QStringLiteral("Ctrl+Ins")));
+  masolMenu2->setShortcutContext(Qt::WindowShortcut);
+  if (window)
+    window->addAction(masolMenu2);
+  QObject::connect(masolMenu2, &QAction::triggered, [this] { clipboardUsers->Copy(); });
+  ShowDesignParts(host.TervezoModChecked());
+}
+
+TDesignPanel *TDesigner::DesignPanel() const {
+  return designPanel;
+}
+QToolButton *TDesigner::DesignStartBtn() const {
+  return designStartBtn;
+}
+QMenu *TDesigner::BeillesztMenu() const {
+  return beillesztMenu;
+}
+
+QAction *TDesigner::MenuItem(const QString &name) const {
+  for (const QList<QPointer<QAction>> *list : {&designItems, &designSeparators})
+    for (const QPointer<QAction> &a : *list)
+      if (a && a->objectName() == name)
+        return a;
+  return masolMenu2 && masolMenu2->objectName() == name ? masolMenu2.data() : nullptr;
+}
+
+void TDesigner::ApplyRights(bool admin100) {
+  if (QAction *mode = host.WindowParts().TervezoMod)
+    mode->setVisible(admin100);
+  if (designStartBtn)
+    designStartBtn->setVisible(admin100);
+}
+
+void TDesigner::ReDrawBtnClick() {
+  resizer.Deactivate();
+  host.FreeActivePageObjects();
+  host.InsertActiveMapControls();
+  if (TRaScrollBox *box = host.ActivePageBox(); box && host.TervezoModChecked() && host.TerkepTabShown())
+    resizer.Activate(box);
+}
+
+void TDesigner::InspectorOnBtnClick(bool down) {
+  inspectorOnBtn = down;
+  if (host.TervezoModChecked())
+    inspector->SetShown(down);
 }
 
 void TDesigner::ResizerActivate(TRaScrollBox *box) {

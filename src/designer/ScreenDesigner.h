@@ -3,18 +3,39 @@
 #pragma once
 
 #include "Designer.h"
+#include "DesignerParts.h"
 #include "DesignerUndo.h"
 #include "Resizer.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
+class QAction;
+class QMenu;
 class QTimer;
+class QToolBar;
+class QToolButton;
 
 namespace tarvindo {
 
+class TDesignPanel;
 class TDm;
 struct TCoreContext;
+
+// The window's parts that design mode shows, hides or moves; nullptr for a part the window lacks.
+struct TDesignerWindowParts {
+  QMenu *TerkepMenu = nullptr;   // the map pages' context menu
+  QAction *TervezoMod = nullptr; // "Térkép tervező mód"
+  QWidget *ErrorPanel = nullptr; // the top message panel, whose layout takes DesignStartBtn last
+  QWidget *ErrorInfo = nullptr;  // its message label
+  QWidget *HistoryEdit = nullptr;
+  QWidget *URLLabel = nullptr;
+  QWidget *UrlLabelLabel = nullptr;
+  QWidget *UpdateBtn = nullptr;
+  QWidget *StatusSplitter = nullptr;
+};
 
 // What the designer asks of the main window.
 class IDesignerHost {
@@ -34,8 +55,25 @@ class IDesignerHost {
   virtual bool AlarmWindowShowing() = 0;
   virtual void CloseAlarmWindow() = 0;
   virtual void ShowAlarmWindow() = 0;
-  // The active map page built again from the objects table.
-  virtual void RebuildActivePage() = 0;
+  // The active map page's objects freed with their registry entries, and built again from the
+  // objects table.
+  virtual void FreeActivePageObjects() = 0;
+  virtual void InsertActiveMapControls() = 0;
+  // The window's parts, the design panel placed at the top of the window, and the message panel
+  // aligned to the bottom (true) or the top.
+  virtual TDesignerWindowParts WindowParts() = 0;
+  virtual void PlaceDesignPanel(QToolBar *panel) = 0;
+  virtual void ErrorPanelAtBottom(bool bottom) = 0;
+  // The help keyword of the map tab.
+  virtual void SetTerkepHelpKeyword(const QString &keyword) = 0;
+  // The screens' share of the mode switch: the pages, tabs, popups, further monitors, map tables,
+  // the page change and the map tree.
+  virtual void ScreensTervezoModClick() = 0;
+  // Leaving design mode: the trend objects rebuilt, the PLC error flags refreshed, and the popup
+  // window of a map opened.
+  virtual void MakeTrendControls() = 0;
+  virtual void SetPlcErrors() = 0;
+  virtual void PopupMap(int mapId) = 0;
   // The project database file, and its numbered copy in "BACKUP" beside it.
   virtual QString ProjectFile() = 0;
   virtual bool BackupFile(const QString &fileName, QString &backupPath) = 0;
@@ -53,6 +91,8 @@ class TDesigner : public IDesigner {
   void DesignStopBtnClick() override;
   void TervezoModClick(bool on) override;
   bool TervezoModStatus() const override { return tervezoModStatus; }
+  void InstallWidgets() override;
+  void ApplyRights(bool admin100) override;
 
   void ResizerActivate(TRaScrollBox *box) override;
   void ResizerDeactivate() override;
@@ -71,14 +111,39 @@ class TDesigner : public IDesigner {
   // The grid and snap buttons (up, respectively down, at start).
   void GridVisibleBtnClick(bool down);
   void SnapToGridBtnClick(bool down);
+  // Rebuilds the active page's objects from the objects table, the resizer off meanwhile.
+  void ReDrawBtnClick();
+  // The inspector shown or hidden by InspectorOnBtn.
+  void InspectorOnBtnClick(bool down);
 
   const TResizer &Resizer() const { return resizer; }
+  TDesignPanel *DesignPanel() const;
+  QToolButton *DesignStartBtn() const;
+  // The design items of TerkepMenu by name (KivagMenu ... RedoMenu, MasolMenu2, the separators
+  // N2, N3 and N4); nullptr before InstallWidgets.
+  QAction *MenuItem(const QString &name) const;
+  QMenu *BeillesztMenu() const;
+
+  // The current placement tool: the kind of object a click places (0: none, the selection tool),
+  // and whether more than one is placed (Shift held on the tool).
+  int ControlType = 0;
+  bool MoreControl = false;
+
+  // The parts that land with their own windows and commands.
+  void Attach(IInspector *part) { inspector = part ? part : &inspectorStandIn; }
+  void Attach(IClipboardUsers *part) { clipboardUsers = part ? part : &clipboardStandIn; }
+  void Attach(IVariableSearch *part) { variableSearch = part ? part : &variableSearchStandIn; }
+  void Attach(IDesignTools *part) { designTools = part ? part : &designToolsStandIn; }
 
  private:
   TDm *Dm() const;
   void Enter();
   void Leave();
   void Guarded(const std::function<void()> &step);
+  // Step 1, 2 and 5 of the switch, in both directions: menus, panels and labels.
+  void ShowDesignParts(bool on);
+  // The popups of the maps shown only in popup windows that may not be closed.
+  void OpenAlwaysOpenPopups();
 
   TCoreContext &context;
   IDesignerHost &host;
@@ -87,6 +152,22 @@ class TDesigner : public IDesigner {
   bool tervezoModStatus = false;
   bool gridVisibleBtn = false;
   bool snapToGridBtn = true;
+  bool inspectorOnBtn = false;
+
+  QPointer<TDesignPanel> designPanel;
+  QPointer<QToolButton> designStartBtn;
+  QPointer<QMenu> beillesztMenu;
+  QList<QPointer<QAction>> designItems, designSeparators;
+  QPointer<QAction> masolMenu2;
+
+  TInspectorStandIn inspectorStandIn;
+  TClipboardUsersStandIn clipboardStandIn;
+  TVariableSearchStandIn variableSearchStandIn;
+  TDesignToolsStandIn designToolsStandIn;
+  IInspector *inspector = &inspectorStandIn;
+  IClipboardUsers *clipboardUsers = &clipboardStandIn;
+  IVariableSearch *variableSearch = &variableSearchStandIn;
+  IDesignTools *designTools = &designToolsStandIn;
 };
 
 } // namespace tarvindo

@@ -502,6 +502,8 @@ void TMainForm::BuildWidgets() {
     }
   });
   BuildMapTrees();
+  designer->InstallWidgets();
+  designer->ApplyRights(run.Admin100);
 
   // The last panel shows the map refresh time; PLC panels are inserted before it.
   auto *lastPanel = new QLabel(this);
@@ -829,6 +831,7 @@ void TMainForm::FirstActivation() {
   GuardedStep(QStringLiteral("Hiba a jogosultságok beállításakor. "), [this] {
     run.Admin100 = UserNowTRights() == 100;
     run.Admin90 = UserNowTRights() >= 90;
+    designer->ApplyRights(run.Admin100);
     shellServices->BeallitasokEngedelyezese();
     ShowUserName();
     runtimeEngine->SetPlcErrors();

@@ -557,6 +557,7 @@ void TMainForm::TFormRuntimeHost::LogUserEvent(const QString &text) {
 void TMainForm::TFormRuntimeHost::BeallitasokEngedelyezese() {
   form.run.Admin100 = form.UserNowTRights() == 100;
   form.run.Admin90 = form.UserNowTRights() >= 90;
+  form.designer->ApplyRights(form.run.Admin100);
   form.shellServices->BeallitasokEngedelyezese();
   form.ShowUserName();
 }

@@ -13,9 +13,12 @@
 #include "StartedProject.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace tarvindo;
 
@@ -31,7 +34,10 @@ struct THost : IDesignerHost {
   int alarmShown = 0, alarmClosed = 0, switches = 0, backups = 0;
   QString project;
 
-  THost() { tervezoMod.setCheckable(true); }
+  THost() {
+    tervezoMod.setCheckable(true);
+    new QHBoxLayout(&errorPanel);
+  }
   bool TervezoModChecked() const override { return tervezoMod.isChecked(); }
   void SetTervezoModChecked(bool on) override { tervezoMod.setChecked(on); }
   QTimer *HandleEventTimer() override { return &watchdog; }
@@ -47,7 +53,34 @@ struct THost : IDesignerHost {
     ++alarmShown;
     alarmShowing = true;
   }
-  void RebuildActivePage() override {}
+  // What the switch asked of the window, in order.
+  QStringList calls;
+  QMenu terkepMenu;
+  QWidget window, errorPanel{&window}, errorInfo{&errorPanel}, historyEdit{&window};
+  QToolBar *panel = nullptr;
+  bool errorPanelAtBottom = false;
+  QString helpKeyword;
+  void FreeActivePageObjects() override { calls << QStringLiteral("free"); }
+  void InsertActiveMapControls() override { calls << QStringLiteral("build"); }
+  TDesignerWindowParts WindowParts() override {
+    TDesignerWindowParts parts;
+    parts.TerkepMenu = &terkepMenu;
+    parts.TervezoMod = &tervezoMod;
+    parts.ErrorPanel = &errorPanel;
+    parts.ErrorInfo = &errorInfo;
+    parts.HistoryEdit = &historyEdit;
+    return parts;
+  }
+  void PlaceDesignPanel(QToolBar *p) override {
+    panel = p;
+    p->setParent(&window);
+  }
+  void ErrorPanelAtBottom(bool bottom) override { errorPanelAtBottom = bottom; }
+  void SetTerkepHelpKeyword(const QString &keyword) override { helpKeyword = keyword; }
+  void ScreensTervezoModClick() override { calls << QStringLiteral("screens"); }
+  void MakeTrendControls() override { calls << QStringLiteral("trends"); }
+  void SetPlcErrors() override { calls << QStringLiteral("plc errors"); }
+  void PopupMap(int mapId) override { calls << QStringLiteral("popup %1").arg(mapId); }
   QString ProjectFile() override { return project; }
   bool BackupFile(const QString &fileName, QString &backupPath) override {
     ++backups;
