@@ -12,15 +12,34 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 
 namespace tarvindo {
+
+namespace {
+
+// Calls 'pressed' with the modifiers of a left mouse-down on a watched object.
+class TPressFilter : public QObject {
+ public:
+  using TPressed = std::function<void(QObject *, Qt::KeyboardModifiers)>;
+  TPressFilter(QObject *parent, TPressed pressed) : QObject(parent), pressed(std::move(pressed)) {}
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
+      pressed(watched, static_cast<QMouseEvent *>(e)->modifiers());
+    return false;
+  }
+
+ private:
+  TPressed pressed;
+};
+
+} // namespace
 
 void TResizer::Activate(TRaScrollBox *b) {
   box = b;
@@ -40,7 +59,18 @@ TDesigner::TDesigner(TCoreContext &context, IDesignerHost &host)
       undo(std::make_unique<TDesignerUndo>(TDesignerUndo::THooks{[this] { return this->host.ActiveMapID(); },
                                                                  [this] { ReDrawBtnClick(); }})) {}
 
-TDesigner::~TDesigner() = default;
+TDesigner::~TDesigner() {
+  // Its widgets call back into it: they go with it.
+  delete designPanel;
+  delete designStartBtn;
+  // The paste submenu before the items: it owns its own item.
+  delete beillesztMenu;
+  for (const QPointer<QAction> &a : designItems)
+    delete a;
+  for (const QPointer<QAction> &a : designSeparators)
+    delete a;
+  delete masolMenu2;
+}
 
 TDm *TDesigner::Dm() const {
   return context.Data ? context.Data->Dm() : nullptr;
@@ -220,16 +250,19 @@ void TDesigner::InstallWidgets() {
   panel.setVisible(false);
   QObject::connect(panel.UndoBtn, &QToolButton::clicked, [this] { UndoBtnClick(); });
   QObject::connect(panel.RedoBtn, &QToolButton::clicked, [this] { RedoBtnClick(); });
-  QObject::connect(panel.toolSelectBtn, &QToolButton::pressed, [this] { MoreControl = false; });
+  // The tools act on the mouse-down itself, whose Shift places more than one object.
+  auto *toolPress = new TPressFilter(
+      &panel, [this, select = panel.toolSelectBtn](QObject *tool, Qt::KeyboardModifiers modifiers) {
+        if (tool == select) {
+          MoreControl = false;
+          return;
+        }
+        MoreControl = modifiers.testFlag(Qt::ShiftModifier);
+        ControlType = tool->property("tag").toInt();
+      });
+  panel.toolSelectBtn->installEventFilter(toolPress);
   for (QToolButton *tool : panel.PlacementTools)
-    QObject::connect(tool, &QToolButton::pressed, [this, tool] {
-      MoreControl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-      ControlType = tool->property("tag").toInt();
-    });
-  QObject::connect(panel.toolSelectBtn, &QToolButton::toggled, [this](bool down) {
-    if (down)
-      ControlType = 0;
-  });
+    tool->installEventFilter(toolPress);
   QObject::connect(panel.toolCutBtn, &QToolButton::clicked, [this] { clipboardUsers->Cut(); });
   QObject::connect(panel.toolCopyBtn, &QToolButton::clicked, [this] { clipboardUsers->Copy(); });
   QObject::connect(panel.toolPasteBtn, &QToolButton::clicked, [this] { clipboardUsers->Paste(-1); });

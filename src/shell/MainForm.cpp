@@ -625,6 +625,8 @@ void TMainForm::ShowErrorLine(const QString &text) {
   lastErrorText = text;
   ErrorInfo->repaint();
   InfoTimer->start();
+  // Design mode hides the label with the panel; a new message brings both back.
+  ErrorInfo->setVisible(true);
   ErrorPanel->setVisible(true);
 }
 

@@ -10,10 +10,13 @@
 #include "ModalHelper.h"
 #include "StartedProject.h"
 
+#include <QBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
 
 using namespace tarvindo;
 
@@ -42,6 +45,7 @@ class TestMapPagesForm : public QObject {
 
  private slots:
   void newPageThroughTheDialog();
+  void designModeInTheWindow();
 };
 
 void TestMapPagesForm::newPageThroughTheDialog() {
@@ -88,6 +92,40 @@ void TestMapPagesForm::newPageThroughTheDialog() {
   QCOMPARE(Tag(tabs->widget(tabs->count() - 1)),
            p.Scalar(p.dm->Connection, QStringLiteral("SELECT ID FROM Maps WHERE MapName = 'Kazán''s lap'"))
                .toInt());
+}
+
+// The window's side of the switch: the mode item in the map pages' menu, hidden without a user of
+// rights 100; the design panel at the top; the message panel moving to the bottom with its label
+// hidden, and back.
+void TestMapPagesForm::designModeInTheWindow() {
+  TStation s;
+  TMainForm &form = *s.form;
+  form.show();
+  auto *mode = form.findChild<QAction *>(QStringLiteral("TervezoMod"));
+  auto *menu = form.findChild<QMenu *>(QStringLiteral("TerkepMenu"));
+  QVERIFY(mode && menu);
+  QVERIFY(menu->actions().contains(mode));
+  QVERIFY(!mode->isVisible());
+  auto *panel = form.findChild<QToolBar *>(QStringLiteral("DesignPanel"));
+  auto *errorPanel = form.findChild<QWidget *>(QStringLiteral("ErrorPanel"));
+  auto *errorInfo = form.findChild<QWidget *>(QStringLiteral("ErrorInfo"));
+  QVERIFY(panel && errorPanel && errorInfo);
+  QCOMPARE(form.toolBarArea(panel), Qt::TopToolBarArea);
+  QVERIFY(!panel->isVisible());
+  auto *layout = qobject_cast<QBoxLayout *>(form.centralWidget()->layout());
+  QCOMPARE(layout->indexOf(errorPanel), 0);
+
+  mode->setChecked(true);
+  QVERIFY(panel->isVisible());
+  QVERIFY(!errorPanel->isVisible());
+  QCOMPARE(layout->indexOf(errorPanel), layout->count() - 1);
+  QVERIFY(!errorInfo->isVisibleTo(errorPanel));
+
+  mode->setChecked(false);
+  QVERIFY(!panel->isVisible());
+  QVERIFY(errorPanel->isVisible());
+  QVERIFY(errorInfo->isVisible());
+  QCOMPARE(layout->indexOf(errorPanel), 0);
 }
 
 QTEST_MAIN(TestMapPagesForm)
