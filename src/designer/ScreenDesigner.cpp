@@ -1,17 +1,20 @@
 #include "ScreenDesigner.h"
 
 #include "Abra.h"
+#include "ChildIndex.h"
 #include "CoreContext.h"
 #include "DesignPanel.h"
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
 #include "RaScrollBox.h"
+#include "Rounding.h"
 #include "RunState.h"
 #include "Schema.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -41,23 +44,191 @@ class TPressFilter : public QObject {
 
 } // namespace
 
-void TResizer::Activate(TRaScrollBox *b) {
-  box = b;
-  active = b != nullptr;
-  if (active)
-    ++activations;
-}
-
-void TResizer::Deactivate() {
-  active = false;
-  box = nullptr;
-  controls.clear();
-}
-
 TDesigner::TDesigner(TCoreContext &context, IDesignerHost &host)
     : context(context), host(host),
-      undo(std::make_unique<TDesignerUndo>(TDesignerUndo::THooks{[this] { return this->host.ActiveMapID(); },
-                                                                 [this] { ReDrawBtnClick(); }})) {}
+      undo(std::make_unique<TDesignerUndo>(
+          TDesignerUndo::THooks{[this] { return this->host.ActiveMapID(); }, [this] { ReDrawBtnClick(); }})) {
+  resizer.OnControlListInsert = [this](QWidget *control, bool &accept) {
+    cyResizer1ControlListInsert(control, accept);
+  };
+  resizer.AfterMoveSelection = [this] { cyResizer1AfterMoveSelection(); };
+  resizer.OnClick = [this] { cyResizer1Click(); };
+  resizer.OnMouseUp = [this](const QPoint &at) { cyResizer1MouseUp(at); };
+  resizer.OnMouseMove = [this](const QPoint &at) { cyResizer1MouseMove(at); };
+  resizer.OnKeyDown = [this](int key, Qt::KeyboardModifiers) { cyResizer1KeyDown(key); };
+  resizer.OnKeyUp = [this](int key, Qt::KeyboardModifiers) { cyResizer1KeyUp(key); };
+}
+
+void TDesigner::SelectOptionClick() {
+  resizer.SelectWhollyInside = !(designPanel && designPanel->SelectOption->isChecked());
+}
+
+void TDesigner::cyResizer1ControlListInsert(QWidget *control, bool &accept) {
+  accept = true;
+  SizeControls.resize(resizer.Controls().size() + 1);
+  SizeControls.last() = {Tag(control), control->width(), control->height()};
+}
+
+void TDesigner::cyResizer1AfterMoveSelection() {
+  ResizedOrMoved = true;
+  const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
+  const bool alt = keys.testFlag(Qt::AltModifier), ctrl = keys.testFlag(Qt::ControlModifier);
+  for (const QPointer<QWidget> &c : resizer.Controls()) {
+    if (!c)
+      continue;
+    int w = c->width(), h = c->height();
+    if (alt && ctrl) {
+      // The proportions the object had when it was selected.
+      for (const TSizeControl &size : SizeControls)
+        if (size.ID == Tag(c) && size.Width > 0 && size.Height > 0) {
+          if (w > h)
+            h = RoundToInt(double(w) * size.Height / size.Width);
+          else
+            w = RoundToInt(double(h) * size.Width / size.Height);
+          break;
+        }
+    } else if (alt) {
+      if (w > h)
+        h = w;
+      else
+        w = h;
+    }
+    if (w != c->width() || h != c->height())
+      TResizer::SetControlBounds(c, QRect(c->x(), c->y(), w, h));
+    if (auto *abra = qobject_cast<TAbra *>(c))
+      abra->NewOrigin();
+  }
+}
+
+void TDesigner::SelectionRefresh() {
+  inspector->Detach();
+  const QList<QPointer<QWidget>> selection = resizer.Controls();
+  TDm *dm = Dm();
+  if (selection.size() != 1 || !selection.first() || !dm)
+    return;
+  TDataSet &controls = dm->DataSet(QStringLiteral("ControlsT"));
+  if (controls.Active())
+    controls.Locate(QStringLiteral("ID"), Tag(selection.first()));
+}
+
+void TDesigner::cyResizer1Click() {
+  if (!designPanel || designPanel->toolSelectBtn->isChecked())
+    SelectionRefresh();
+}
+
+void TDesigner::SaveMove() {
+  MakeUndo(QStringLiteral("Move object"));
+  SavePositions();
+}
+
+void TDesigner::cyResizer1MouseUp(const QPoint &at) {
+  LastPointer = at;
+  if (ResizedOrMoved) {
+    ResizedOrMoved = false;
+    SaveMove();
+  }
+  if (!designPanel || designPanel->toolSelectBtn->isChecked())
+    SelectionRefresh();
+}
+
+void TDesigner::cyResizer1MouseMove(const QPoint &at) {
+  LastPointer = at;
+  TRaScrollBox *box = resizer.Box();
+  QWidget *view = resizer.View();
+  if (!box || !view)
+    return;
+  const double zoom = host.Zoom() > 0 ? host.Zoom() : 1.0;
+  // The page's own units: the page under the overlay less the scrolling, unzoomed.
+  const QPoint page = box->Page()->mapFrom(view, at);
+  host.ShowStatusText(
+      QStringLiteral("X:%1  Y:%2").arg(RoundToInt(page.x() / zoom)).arg(RoundToInt(page.y() / zoom)));
+  QWidget *under = resizer.ControlAt(at);
+  if (under != MouseOnControl) {
+    if (under)
+      under->update();
+    OMouseOnControl = MouseOnControl;
+    MouseOnControl = under;
+  }
+}
+
+void TDesigner::cyResizer1KeyDown(int key) {
+  if (key != Qt::Key_Control && key != Qt::Key_Shift)
+    return;
+  if (TDm *dm = Dm()) {
+    dm->DataSet(QStringLiteral("ControlsT")).DisableControls();
+    ++heldUpdates;
+  }
+}
+
+void TDesigner::cyResizer1KeyUp(int key) {
+  TDm *dm = Dm();
+  if (!dm)
+    return;
+  TDataSet &controls = dm->DataSet(QStringLiteral("ControlsT"));
+  if (key == Qt::Key_Control || key == Qt::Key_Shift) {
+    for (; heldUpdates > 0; --heldUpdates)
+      controls.EnableControls();
+    // A keyboard move is undone to where it began, as a pointer move is.
+    if (ResizedOrMoved) {
+      ResizedOrMoved = false;
+      SaveMove();
+    }
+  }
+  const QList<QPointer<QWidget>> selection = resizer.Controls();
+  if (!selection.isEmpty() && selection.last() && controls.Active())
+    controls.Locate(QStringLiteral("ID"), Tag(selection.last()));
+}
+
+void TDesigner::SavePositions() {
+  TDm *dm = Dm();
+  if (!dm)
+    return;
+  TDataSet &controls = dm->DataSet(QStringLiteral("ControlsT"));
+  const double zoom = host.Zoom() > 0 ? host.Zoom() : 1.0;
+  try {
+    if (!controls.Active())
+      controls.Open();
+    for (const QPointer<QWidget> &c : resizer.Controls()) {
+      if (!c || !controls.Locate(QStringLiteral("ID"), Tag(c)))
+        continue;
+      controls.Edit();
+      // Objects on the page and in containers alike keep their place in their parent, which the
+      // page box does not move when it scrolls.
+      controls.FieldByName("Xpoz").SetAsInteger(RoundToInt(c->x() / zoom));
+      controls.FieldByName("YPoz").SetAsInteger(RoundToInt(c->y() / zoom));
+      const int w = RoundToInt(c->width() / zoom), h = RoundToInt(c->height() / zoom);
+      if (controls.FieldByName("ControlType").AsString() == QLatin1String("6") &&
+          controls.FieldByName("AutoSize").AsBoolean() &&
+          (w != controls.FieldByName("Width").AsInteger() || h != controls.FieldByName("Height").AsInteger()))
+        controls.FieldByName("AutoSize").SetValue(false);
+      controls.FieldByName("Width").SetAsInteger(w);
+      controls.FieldByName("Height").SetAsInteger(h);
+      controls.Post();
+    }
+  } catch (const EDatabaseError &e) {
+    if (controls.State() == TDataSetState::Edit)
+      controls.Cancel();
+    ErrorChannel().WErrorInfo(QStringLiteral("Hiba az objektumok helyének mentésekor. ") + e.Message());
+  }
+}
+
+int TDesigner::MinMapZOrder(int mapID) {
+  TDm *dm = Dm();
+  if (!dm)
+    return 0;
+  QSqlQuery q = dm->Connection.Exec(
+      QStringLiteral("select min(ZOrder) as ZOrder from Controls where MapID = ?"), {mapID});
+  return q.next() ? q.value(0).toInt() : 0;
+}
+
+int TDesigner::MaxMapZOrder(int mapID) {
+  TDm *dm = Dm();
+  if (!dm)
+    return 0;
+  QSqlQuery q = dm->Connection.Exec(
+      QStringLiteral("select max(ZOrder) as ZOrder from Controls where MapID = ?"), {mapID});
+  return q.next() ? q.value(0).toInt() : 0;
+}
 
 TDesigner::~TDesigner() {
   // Its widgets call back into it: they go with it.
@@ -297,6 +468,7 @@ void TDesigner::InstallWidgets() {
   }
 
   QMenu *menu = parts.TerkepMenu;
+  resizer.PopupMenu = menu;
   if (!menu)
     return;
   if (parts.TervezoMod)

@@ -74,6 +74,9 @@ class IDesignerHost {
   virtual void MakeTrendControls() = 0;
   virtual void SetPlcErrors() = 0;
   virtual void PopupMap(int mapId) = 0;
+  // The zoom of the map pages (1.0 at 100 %), and the last panel of the status bar.
+  virtual double Zoom() = 0;
+  virtual void ShowStatusText(const QString &text) = 0;
   // The project database file, and its numbered copy in "BACKUP" beside it.
   virtual QString ProjectFile() = 0;
   virtual bool BackupFile(const QString &fileName, QString &backupPath) = 0;
@@ -84,7 +87,7 @@ class TDesigner : public IDesigner {
   TDesigner(TCoreContext &context, IDesignerHost &host);
   ~TDesigner() override;
 
-  void SelectOptionClick() override {}
+  void SelectOptionClick() override;
   void WMEnterDesign() override;
   void EnterDesign() override;
   void DesignStartBtnClick() override;
@@ -96,7 +99,7 @@ class TDesigner : public IDesigner {
 
   void ResizerActivate(TRaScrollBox *box) override;
   void ResizerDeactivate() override;
-  void ResizerBringToFront() override {}
+  void ResizerBringToFront() override { resizer.BringToFront(); }
   void ResizerClear() override;
   void ResizerInsertControl(QWidget *control) override;
   void SetSnapToGrid(bool on) override;
@@ -117,6 +120,33 @@ class TDesigner : public IDesigner {
   void InspectorOnBtnClick(bool down);
 
   const TResizer &Resizer() const { return resizer; }
+  TResizer &Resizer() { return resizer; }
+
+  // The handlers of the resizer's events.
+  void cyResizer1ControlListInsert(QWidget *control, bool &accept);
+  void cyResizer1AfterMoveSelection();
+  void cyResizer1Click();
+  void cyResizer1MouseUp(const QPoint &at);
+  void cyResizer1MouseMove(const QPoint &at);
+  void cyResizer1KeyDown(int key);
+  void cyResizer1KeyUp(int key);
+  // Writes the position and size of every selected object into its row, in page units.
+  void SavePositions();
+  // The lowest and highest Z order of a page's objects; 0 for a page without objects.
+  int MinMapZOrder(int mapID);
+  int MaxMapZOrder(int mapID);
+
+  // The sizes of the selected objects as each joined the selection (TSizeControl).
+  struct TSizeControl {
+    int ID, Width, Height;
+  };
+  QList<TSizeControl> SizeControls;
+  // The selection was moved or sized since the last save.
+  bool ResizedOrMoved = false;
+  // The object under the pointer, and the one before it.
+  QPointer<QWidget> MouseOnControl, OMouseOnControl;
+  // The last pointer position over the resizer.
+  QPoint LastPointer;
   TDesignPanel *DesignPanel() const;
   QToolButton *DesignStartBtn() const;
   // The design items of TerkepMenu by name (KivagMenu ... RedoMenu, MasolMenu2, the separators
@@ -144,6 +174,12 @@ class TDesigner : public IDesigner {
   void ShowDesignParts(bool on);
   // The popups of the maps shown only in popup windows that may not be closed.
   void OpenAlwaysOpenPopups();
+  // The inspector follows the selection; the objects row of a single selection is located.
+  void SelectionRefresh();
+  // The "Move object" snapshot, then the positions saved.
+  void SaveMove();
+  // ControlsT's display updates held back while Ctrl or Shift is down.
+  int heldUpdates = 0;
 
   TCoreContext &context;
   IDesignerHost &host;

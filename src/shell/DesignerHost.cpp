@@ -106,6 +106,14 @@ void TMainForm::TFormDesignerHost::PopupMap(int mapId) {
   form.screens->PopupMap(false, mapId);
 }
 
+double TMainForm::TFormDesignerHost::Zoom() {
+  return form.screens->Zoom();
+}
+void TMainForm::TFormDesignerHost::ShowStatusText(const QString &text) {
+  if (!form.StatusInfo.isEmpty())
+    form.StatusInfo.last()->setText(text);
+}
+
 bool TMainForm::TFormDesignerHost::ShowMapForm(TDataSet &) {
   TDm *dm = form.context.Data ? form.context.Data->Dm() : nullptr;
   if (!dm)

@@ -29,6 +29,8 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost 
   void MakeTrendControls() override;
   void SetPlcErrors() override;
   void PopupMap(int mapId) override;
+  double Zoom() override;
+  void ShowStatusText(const QString &text) override;
   QString ProjectFile() override;
   bool BackupFile(const QString &fileName, QString &backupPath) override;
   // The map pages' settings page.

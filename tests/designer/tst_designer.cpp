@@ -84,6 +84,10 @@ struct THost : IDesignerHost {
   void MakeTrendControls() override { calls << QStringLiteral("trends"); }
   void SetPlcErrors() override { calls << QStringLiteral("plc errors"); }
   void PopupMap(int mapId) override { calls << QStringLiteral("popup %1").arg(mapId); }
+  double zoom = 1.0;
+  QString statusText;
+  double Zoom() override { return zoom; }
+  void ShowStatusText(const QString &text) override { statusText = text; }
   QString ProjectFile() override { return project; }
   bool BackupFile(const QString &fileName, QString &backupPath) override {
     ++backups;
