@@ -385,7 +385,7 @@ QWidget *TResizer::ControlAt(const QPoint &at) const {
   if (!view || !box)
     return nullptr;
   QWidget *page = box->Page();
-  QWidget *w = page->childAt(page->mapFrom(box->viewport(), at + view->pos()));
+  QWidget *w = page->childAt(page->mapFrom(box->viewport(), view->mapToParent(at)));
   // The topmost widget under the point that is an object (or a tab sheet of one).
   while (w && w != page && Tag(w) == 0)
     w = w->parentWidget();

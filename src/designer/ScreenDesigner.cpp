@@ -139,7 +139,7 @@ void TDesigner::cyResizer1MouseMove(const QPoint &at) {
     return;
   const double zoom = host.Zoom() > 0 ? host.Zoom() : 1.0;
   // The page's own units: the page under the overlay less the scrolling, unzoomed.
-  const QPoint page = box->Page()->mapFrom(view, at);
+  const QPoint page = box->Page()->mapFrom(box->viewport(), view->mapToParent(at));
   host.ShowStatusText(
       QStringLiteral("X:%1  Y:%2").arg(RoundToInt(page.x() / zoom)).arg(RoundToInt(page.y() / zoom)));
   QWidget *under = resizer.ControlAt(at);

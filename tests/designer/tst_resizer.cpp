@@ -1,0 +1,334 @@
+// The designer's resizer over a page the screens built, offscreen: selection by click and frame,
+// moves and sizes by mouse and keyboard, their undo snapshots and the rows they write under zoom,
+// scrolling and containers.
+#include <QtTest>
+
+#include "ChildIndex.h"
+#include "ScreenDesigner.h"
+#include "ScreensRig.h"
+#include "Undo.h"
+
+#include <QScrollBar>
+#include <QTabWidget>
+
+using namespace tarvindo;
+using namespace tarvindo::test;
+
+namespace {
+
+// The screens' rig whose resizer calls reach the designer, and the designer's window host.
+struct TDesignRig : TScreensRig, IDesignerHost {
+  QAction tervezoMod;
+  QTimer watchdog;
+  int map = 0;
+  QString statusText;
+  std::unique_ptr<TDesigner> designer;
+
+  TDesignRig() {
+    tervezoMod.setCheckable(true);
+    designer = std::make_unique<TDesigner>(runtime, static_cast<IDesignerHost &>(*this));
+    OpenUndos(dm, run);
+  }
+  ~TDesignRig() override { designer.reset(); }
+
+  // A page of 'map' built in design mode and shown, the resizer on its box.
+  void BuildPage() {
+    run.DesignerMode = true;
+    OnMap(map);
+    // A zoom change has built the pages already.
+    if (!Sheet(map))
+      screens.InsertMapControls(1, false);
+    mapPages.setCurrentWidget(Sheet(map));
+    mapPages.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mapPages));
+    designer->ResizerActivate(Box(map));
+    QVERIFY(designer->Resizer().View());
+  }
+  QWidget *View() { return designer->Resizer().View(); }
+  // The object of a row, and a point of it in the overlay.
+  QWidget *Obj(int id) { return screens.FindControl(Box(map), Key(id)); }
+  QPoint At(int id, QPoint inside = QPoint(3, 3)) {
+    return View()->mapFrom(Box(map)->viewport(), Obj(id)->mapTo(Box(map)->viewport(), inside));
+  }
+  QList<QWidget *> Selection() {
+    QList<QWidget *> out;
+    for (const QPointer<QWidget> &w : designer->Resizer().Controls())
+      out << w.data();
+    return out;
+  }
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
+    QTest::mousePress(View(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(View(), from + (to - from) / 2);
+    QTest::mouseMove(View(), to);
+    QTest::mouseRelease(View(), Qt::LeftButton, keys, to);
+  }
+  void SendKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent e(type, key, modifiers);
+    QCoreApplication::sendEvent(View(), &e);
+  }
+  int UndoRows() {
+    return project.Scalar(dm.UndoConnection, QStringLiteral("SELECT COUNT(*) FROM UndoLevel")).toInt();
+  }
+  QString Place(int id) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(Column(id, "Xpoz").toInt())
+        .arg(Column(id, "YPoz").toInt())
+        .arg(Column(id, "Width").toInt())
+        .arg(Column(id, "Height").toInt());
+  }
+
+  // The screens' resizer seams reach the designer.
+  void ResizerActivate(TRaScrollBox *box) override {
+    TScreensRig::ResizerActivate(box);
+    designer->ResizerActivate(box);
+  }
+  void ResizerDeactivate() override {
+    TScreensRig::ResizerDeactivate();
+    designer->ResizerDeactivate();
+  }
+  void ResizerClear() override {
+    TScreensRig::ResizerClear();
+    designer->ResizerClear();
+  }
+  void ResizerInsertControl(QWidget *control) override {
+    TScreensRig::ResizerInsertControl(control);
+    designer->ResizerInsertControl(control);
+  }
+
+  // IDesignerHost
+  bool TervezoModChecked() const override { return tervezoMod.isChecked(); }
+  void SetTervezoModChecked(bool on) override { tervezoMod.setChecked(on); }
+  QTimer *HandleEventTimer() override { return &watchdog; }
+  TRaScrollBox *ActivePageBox() override { return Box(map); }
+  int ActiveMapID() override { return map; }
+  bool TerkepTabShown() const override { return terkepTabShown; }
+  bool AlarmWindowShowing() override { return false; }
+  void CloseAlarmWindow() override {}
+  void ShowAlarmWindow() override {}
+  QString ProjectFile() override { return {}; }
+  bool BackupFile(const QString &, QString &) override { return false; }
+  void FreeActivePageObjects() override { screens.FreeActivePageObjects(); }
+  void InsertActiveMapControls() override { screens.InsertActiveMapControls(); }
+  TDesignerWindowParts WindowParts() override { return {}; }
+  void PlaceDesignPanel(QToolBar *) override {}
+  void ErrorPanelAtBottom(bool) override {}
+  void SetTerkepHelpKeyword(const QString &) override {}
+  void ScreensTervezoModClick() override {}
+  void MakeTrendControls() override {}
+  void SetPlcErrors() override {}
+  void PopupMap(int) override {}
+  double Zoom() override { return screens.Zoom(); }
+  void ShowStatusText(const QString &text) override { statusText = text; }
+};
+
+} // namespace
+
+class TestResizer : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void selection_data();
+  void selection();
+  void moveMakesOneSnapshotBeforeSaving();
+  void proportions_data();
+  void proportions();
+  void zoomAndScroll();
+  void halvesRoundToEven();
+  void objectInATabSheet();
+  void keyboardMoveIsUndone();
+  void objectBuiltInDesignMode();
+};
+
+void TestResizer::selection_data() {
+  QTest::addColumn<bool>("touch");
+  QTest::newRow("frame encloses") << false;
+  QTest::newRow("frame touches") << true;
+}
+
+// A click selects one object, a Shift-click adds another; a frame drawn from the bare page takes
+// the objects it encloses, or with the option those it touches.
+void TestResizer::selection() {
+  QFETCH(bool, touch);
+  TDesignRig r;
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  const int a = r.AddControl(r.map, {{"Xpoz", 20}, {"YPoz", 20}, {"Width", 40}, {"Height", 20}});
+  const int b = r.AddControl(r.map, {{"Xpoz", 100}, {"YPoz", 20}, {"Width", 40}, {"Height", 20}});
+  const int c = r.AddControl(r.map, {{"Xpoz", 20}, {"YPoz", 100}, {"Width", 40}, {"Height", 20}});
+  r.BuildPage();
+  QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(a));
+  QCOMPARE(r.Selection(), QList<QWidget *>{r.Obj(a)});
+  QTest::mouseClick(r.View(), Qt::LeftButton, Qt::ShiftModifier, r.At(c));
+  QCOMPARE(r.Selection(), (QList<QWidget *>{r.Obj(a), r.Obj(c)}));
+  // A click on the bare page empties it.
+  QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(a, QPoint(-10, -10)));
+  QVERIFY(r.Selection().isEmpty());
+
+  r.designer->Resizer().SelectWhollyInside = !touch;
+  // From above the left of a to the middle of b.
+  r.Drag(r.At(a, QPoint(-5, -5)), r.At(b, QPoint(20, 25)));
+  QCOMPARE(r.Selection(), touch ? (QList<QWidget *>{r.Obj(a), r.Obj(b)}) : QList<QWidget *>{r.Obj(a)});
+}
+
+// Dragging an object moves it on the 4-pixel grid; the release takes one "Move object" snapshot
+// holding the old place, then writes the new one.
+void TestResizer::moveMakesOneSnapshotBeforeSaving() {
+  TDesignRig r;
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  const int a = r.AddControl(r.map, {{"Xpoz", 20}, {"YPoz", 20}, {"Width", 40}, {"Height", 20}});
+  r.BuildPage();
+  const int before = r.UndoRows();
+  r.Drag(r.At(a), r.At(a) + QPoint(13, 7));
+  QCOMPARE(r.Obj(a)->pos(), QPoint(32, 28));
+  QCOMPARE(r.UndoRows(), before + 1);
+  const int level = r.run.UndoLevel;
+  QCOMPARE(r.project
+               .Scalar(r.dm.UndoConnection,
+                       QStringLiteral("SELECT Operation FROM UndoLevel WHERE UndoLevel = ?"), {level})
+               .toString(),
+           QStringLiteral("Move object"));
+  QCOMPARE(
+      r.project
+          .Scalar(r.dm.UndoConnection, QStringLiteral("SELECT Xpoz FROM Undo%1 WHERE ID = ?").arg(level), {a})
+          .toInt(),
+      20);
+  QCOMPARE(r.Place(a), QStringLiteral("32,28 40x20"));
+  // A click without a move takes no snapshot.
+  QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(a));
+  QCOMPARE(r.UndoRows(), before + 1);
+}
+
+void TestResizer::proportions_data() {
+  QTest::addColumn<int>("keys");
+  QTest::addColumn<QString>("place");
+  QTest::newRow("free") << 0 << "20,20 200x50";
+  QTest::newRow("Ctrl+Alt keeps the ratio") << int(Qt::ControlModifier | Qt::AltModifier) << "20,20 200x100";
+  QTest::newRow("Alt squares") << int(Qt::AltModifier) << "20,20 200x200";
+}
+
+// A 100 x 50 object widened to 200 by its right handle.
+void TestResizer::proportions() {
+  QFETCH(int, keys);
+  QFETCH(QString, place);
+  TDesignRig r;
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  const int a = r.AddControl(r.map, {{"Xpoz", 20}, {"YPoz", 20}, {"Width", 100}, {"Height", 50}});
+  r.BuildPage();
+  QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(a));
+  QCOMPARE(r.Obj(a)->size(), QSize(100, 50));
+  const QPoint handle = r.At(a, QPoint(99, 25));
+  r.Drag(handle, handle + QPoint(100, 0), Qt::KeyboardModifiers(keys));
+  QCOMPARE(r.Place(a), place);
+}
+
+// Under 150 % in a scrolled box the pointer's numbers on the status bar and the stored place are
+// page units alike.
+void TestResizer::zoomAndScroll() {
+  TDesignRig r;
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  const int a = r.AddControl(r.map, {{"Xpoz", 200}, {"YPoz", 150}, {"Width", 40}, {"Height", 20}});
+  r.AddControl(r.map, {{"Xpoz", 900}, {"YPoz", 900}, {"Width", 40}, {"Height", 20}});
+  r.OnMap(r.map);
+  r.screens.SetZoom(150);
+  r.BuildPage();
+  TRaScrollBox *box = r.Box(r.map);
+  QTRY_VERIFY(box->horizontalScrollBar()->maximum() > 100 && box->verticalScrollBar()->maximum() > 100);
+  box->horizontalScrollBar()->setValue(100);
+  box->verticalScrollBar()->setValue(75);
+  QCOMPARE(r.Obj(a)->pos(), QPoint(300, 225));
+  QCOMPARE(r.At(a, QPoint(0, 0)), QPoint(200, 150));
+  r.Drag(r.At(a, QPoint(5, 5)), r.At(a, QPoint(5, 5)) + QPoint(12, 24));
+  QCOMPARE(r.Obj(a)->pos(), QPoint(312, 248));
+  QCOMPARE(r.Place(a), QStringLiteral("208,165 40x20"));
+  QTest::mouseMove(r.View(), r.At(a, QPoint(0, 0)));
+  QTRY_COMPARE(r.statusText, QStringLiteral("X:208  Y:165"));
+}
+
+// At 200 % an object at 10 (5 page units) moved by one pixel stores 5.5 as 6... and 4.5 as 4.
+void TestResizer::halvesRoundToEven() {
+  TDesignRig r;
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  const int a = r.AddControl(r.map, {{"Xpoz", 5}, {"YPoz", 5}, {"Width", 20}, {"Height", 20}});
+  r.OnMap(r.map);
+  r.screens.SetZoom(200);
+  r.BuildPage();
+  QCOMPARE(r.Obj(a)->pos(), QPoint(10, 10));
+  QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(a));
+  QTest::keyClick(r.View(), Qt::Key_Right, Qt::ControlModifier);
+  QTest::keyClick(r.View(), Qt::Key_Up, Qt::ControlModifier);
+  QCOMPARE(r.Obj(a)->pos(), QPoint(11, 9));
+  r.designer->SavePositions();
+  // 5.5 goes to 6, 4.5 to 4.
+  QCOMPARE(r.Place(a), QStringLiteral("6,4 20x20"));
+}
+
+// An object on a tab sheet is selected on its own and stores its place in the sheet.
+void TestResizer::objectInATabSheet() {
+  TDesignRig r;
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  const int pc = r.AddControl(r.map, {{"ControlType", "1"},
+                                      {"ControlType2", 2},
+                                      {"Caption", "A\nB"},
+                                      {"Xpoz", 20},
+                                      {"YPoz", 20},
+                                      {"Width", 200},
+                                      {"Height", 150}});
+  const int child = r.AddControl(
+      r.map,
+      {{"ParentID", pc}, {"ParentPageIndex", 0}, {"Xpoz", 16}, {"YPoz", 16}, {"Width", 40}, {"Height", 20}});
+  r.BuildPage();
+  QWidget *object = r.Obj(child);
+  QVERIFY(object->parentWidget() != r.Box(r.map)->Page());
+  r.Drag(r.At(child), r.At(child) + QPoint(8, 4));
+  QCOMPARE(r.Selection(), QList<QWidget *>{object});
+  QCOMPARE(object->pos(), QPoint(24, 20));
+  QCOMPARE(r.Place(child), QStringLiteral("24,20 40x20"));
+  QCOMPARE(r.Place(pc), QStringLiteral("20,20 200x150"));
+  // The bare part of the sheet stands for the tab object.
+  QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(child, QPoint(100, 60)));
+  QCOMPARE(r.Selection(), QList<QWidget *>{r.Obj(pc)});
+}
+
+// Ctrl with the arrows moves the selection; releasing Ctrl takes the snapshot and saves, and an
+// undo puts the object back where the move began.
+void TestResizer::keyboardMoveIsUndone() {
+  TDesignRig r;
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  const int a = r.AddControl(r.map, {{"Xpoz", 20}, {"YPoz", 20}, {"Width", 40}, {"Height", 20}});
+  r.BuildPage();
+  QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(a));
+  // Ctrl held over three strokes of the arrow (Qt Test presses and releases the modifier with
+  // each key of its own).
+  r.SendKey(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  for (int i = 0; i < 3; ++i) {
+    r.SendKey(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+    r.SendKey(QEvent::KeyRelease, Qt::Key_Right, Qt::ControlModifier);
+  }
+  QVERIFY(r.dm.DataSet(QStringLiteral("ControlsT")).ControlsDisabled());
+  QCOMPARE(r.Place(a), QStringLiteral("20,20 40x20"));
+  r.SendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+  QCOMPARE(r.Place(a), QStringLiteral("23,20 40x20"));
+  QVERIFY(!r.dm.DataSet(QStringLiteral("ControlsT")).ControlsDisabled());
+  r.designer->UndoBtnClick();
+  QCOMPARE(r.project.errors, QStringList());
+  QCOMPARE(r.Place(a), QStringLiteral("20,20 40x20"));
+  QCOMPARE(r.Obj(a)->pos(), QPoint(20, 20));
+}
+
+// An object built on the page in design mode comes selected through the screens' seam.
+void TestResizer::objectBuiltInDesignMode() {
+  TDesignRig r;
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  r.AddControl(r.map, {{"Xpoz", 20}, {"YPoz", 20}, {"Width", 40}, {"Height", 20}});
+  r.BuildPage();
+  const int b = r.AddControl(r.map, {{"Xpoz", 100}, {"YPoz", 20}, {"Width", 40}, {"Height", 20}});
+  TDataSet &controls = r.Controls();
+  controls.Refresh();
+  QVERIFY(controls.Locate(QStringLiteral("ID"), b));
+  r.screens.InsertMapControl(controls, r.map, r.Box(r.map), false);
+  QWidget *built = r.Obj(b);
+  QVERIFY(built);
+  QCOMPARE(r.Selection(), QList<QWidget *>{built});
+}
+
+QTEST_MAIN(TestResizer)
+#include "tst_resizer.moc"
