@@ -7,6 +7,8 @@
 
 namespace tarvindo {
 
+class TDataSet;
+
 // The property inspector window ("Tulajdonságok").
 class IInspector {
  public:
@@ -16,6 +18,11 @@ class IInspector {
   // The grid lets go of its data (the selection is about to change or design mode ends).
   virtual void Detach() = 0;
   virtual void SetShown(bool shown) = 0;
+  // Chooses the rows of the kind of the object whose row is current in 'controls' (the first of a
+  // selection sets them up), and binds the grid to 'data': the objects table for one object, the
+  // common row and the copies for several.
+  virtual void SelectInspectorItem(TDataSet &controls, bool first) = 0;
+  virtual void Bind(TDataSet &data) = 0;
 };
 
 // The commands over the selection that go through the clipboard table, duplication and blocks.
@@ -53,6 +60,8 @@ struct TInspectorStandIn : IInspector {
   void Create() override {}
   void Detach() override {}
   void SetShown(bool) override {}
+  void SelectInspectorItem(TDataSet &, bool) override {}
+  void Bind(TDataSet &) override {}
 };
 struct TClipboardUsersStandIn : IClipboardUsers {
   void Cut() override {}

@@ -7,6 +7,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "MemTable.h"
 #include "RaScrollBox.h"
 #include "Rounding.h"
 #include "RunState.h"
@@ -102,13 +103,79 @@ void TDesigner::cyResizer1AfterMoveSelection() {
 
 void TDesigner::SelectionRefresh() {
   inspector->Detach();
-  const QList<QPointer<QWidget>> selection = resizer.Controls();
+  QList<QWidget *> selection;
+  for (const QPointer<QWidget> &c : resizer.Controls())
+    if (c)
+      selection.append(c);
   TDm *dm = Dm();
-  if (selection.size() != 1 || !selection.first() || !dm)
+  if (selection.isEmpty() || !dm)
     return;
   TDataSet &controls = dm->DataSet(QStringLiteral("ControlsT"));
-  if (controls.Active())
-    controls.Locate(QStringLiteral("ID"), Tag(selection.first()));
+  try {
+    if (!controls.Active())
+      controls.Open();
+    if (selection.size() == 1) {
+      if (controls.Locate(QStringLiteral("ID"), Tag(selection.first())) && inspectorOnBtn) {
+        inspector->SelectInspectorItem(controls, true);
+        inspector->Bind(controls);
+      }
+      return;
+    }
+    FillMemControls(controls, selection);
+  } catch (const EDatabaseError &e) {
+    ErrorChannel().WErrorInfo(QStringLiteral("Hiba a kijelölés frissítésekor. ") + e.Message());
+  }
+}
+
+void TDesigner::FillMemControls(TDataSet &controls, const QList<QWidget *> &selection) {
+  TMemTable &mem = Dm()->MemTable(QStringLiteral("MemControlsT"));
+  mem.Close();
+  // The columns of the objects table as they are now: an upgrade may have added some.
+  TTableDef def;
+  def.name = QStringLiteral("MemControlsT");
+  for (const TFieldDef &f : controls.TableDef().fields) {
+    if (f.kind != TFieldKind::Data)
+      continue;
+    TFieldDef copy = f;
+    // The copies keep their objects' IDs.
+    if (copy.type == TFieldType::AutoInc)
+      copy.type = TFieldType::Integer;
+    copy.required = false;
+    def.fields.append(copy);
+  }
+  mem.SetTableDef(def);
+  mem.Open();
+  mem.EmptyTable();
+  if (!inspectorOnBtn)
+    return;
+  bool first = true;
+  for (QWidget *c : selection) {
+    if (!controls.Locate(QStringLiteral("ID"), Tag(c)))
+      continue;
+    inspector->SelectInspectorItem(controls, first);
+    if (first) {
+      mem.Append();
+      CopyRecordFields(mem, controls);
+      mem.Post();
+    } else {
+      // The common row keeps only the values every object has.
+      mem.First();
+      mem.Edit();
+      for (int i = 0; i < mem.FieldCount(); ++i) {
+        TField &field = mem.Fields(i);
+        const TField *own = controls.FindField(field.Def().name);
+        if (!field.IsNull() && (!own || own->AsVariant() != field.AsVariant()))
+          field.Clear();
+      }
+      mem.Post();
+    }
+    mem.Append();
+    CopyRecordFields(mem, controls);
+    mem.Post();
+    first = false;
+  }
+  mem.First();
+  inspector->Bind(mem);
 }
 
 void TDesigner::cyResizer1Click() {

@@ -21,6 +21,7 @@ class QToolButton;
 namespace tarvindo {
 
 class TDesignPanel;
+class TDataSet;
 class TDm;
 struct TCoreContext;
 
@@ -176,6 +177,9 @@ class TDesigner : public IDesigner {
   void OpenAlwaysOpenPopups();
   // The inspector follows the selection; the objects row of a single selection is located.
   void SelectionRefresh();
+  // MemControlsT over a multiple selection: the objects table's columns, the common row and a copy
+  // of each object's row.
+  void FillMemControls(TDataSet &controls, const QList<QWidget *> &selection);
   // The "Move object" snapshot, then the positions saved.
   void SaveMove();
   // ControlsT's display updates held back while Ctrl or Shift is down.

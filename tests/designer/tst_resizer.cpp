@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "ChildIndex.h"
+#include "MemTable.h"
 #include "ScreenDesigner.h"
 #include "ScreensRig.h"
 #include "Undo.h"
@@ -137,6 +138,7 @@ class TestResizer : public QObject {
   void objectInATabSheet();
   void keyboardMoveIsUndone();
   void objectBuiltInDesignMode();
+  void commonRowOfSeveral();
 };
 
 void TestResizer::selection_data() {
@@ -328,6 +330,31 @@ void TestResizer::objectBuiltInDesignMode() {
   QWidget *built = r.Obj(b);
   QVERIFY(built);
   QCOMPARE(r.Selection(), QList<QWidget *>{built});
+}
+
+// Two objects selected with the inspector on: the common row keeps the width they share and has
+// no ID, height or font size, as theirs differ; each object follows with its own row.
+void TestResizer::commonRowOfSeveral() {
+  TDesignRig r;
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  const int a =
+      r.AddControl(r.map, {{"Xpoz", 20}, {"YPoz", 20}, {"Width", 40}, {"Height", 20}, {"FontSize", 12}});
+  const int b =
+      r.AddControl(r.map, {{"Xpoz", 100}, {"YPoz", 20}, {"Width", 40}, {"Height", 24}, {"FontSize", 14}});
+  r.BuildPage();
+  r.designer->InspectorOnBtnClick(true);
+  QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(a));
+  QTest::mouseClick(r.View(), Qt::LeftButton, Qt::ShiftModifier, r.At(b));
+  TMemTable &mem = r.dm.MemTable(QStringLiteral("MemControlsT"));
+  QVERIFY(mem.Active());
+  QVERIFY(mem.FindField("Caption"));
+  QStringList rows;
+  for (mem.First(); !mem.Eof(); mem.Next())
+    rows << QStringLiteral("%1|%2|%3|%4")
+                .arg(mem.FieldByName("ID").AsString(), mem.FieldByName("Width").AsString(),
+                     mem.FieldByName("Height").AsString(), mem.FieldByName("FontSize").AsString());
+  QCOMPARE(rows, (QStringList{QStringLiteral("|40||"), QStringLiteral("%1|40|20|12").arg(a),
+                              QStringLiteral("%1|40|24|14").arg(b)}));
 }
 
 QTEST_MAIN(TestResizer)
