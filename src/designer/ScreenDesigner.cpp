@@ -7,6 +7,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "MapControls.h"
 #include "MemTable.h"
 #include "RaScrollBox.h"
 #include "Rounding.h"
@@ -19,6 +20,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTimer>
@@ -58,6 +60,7 @@ TDesigner::TDesigner(TCoreContext &context, IDesignerHost &host)
   resizer.OnMouseMove = [this](const QPoint &at) { cyResizer1MouseMove(at); };
   resizer.OnKeyDown = [this](int key, Qt::KeyboardModifiers) { cyResizer1KeyDown(key); };
   resizer.OnKeyUp = [this](int key, Qt::KeyboardModifiers) { cyResizer1KeyUp(key); };
+  resizer.AfterPaint = [this](QPainter &painter) { cyResizer1AfterPaint(painter); };
 }
 
 void TDesigner::SelectOptionClick() {
@@ -96,8 +99,61 @@ void TDesigner::cyResizer1AfterMoveSelection() {
     }
     if (w != c->width() || h != c->height())
       TResizer::SetControlBounds(c, QRect(c->x(), c->y(), w, h));
-    if (auto *abra = qobject_cast<TAbra *>(c))
+    if (auto *abra = qobject_cast<TAbra *>(c)) {
       abra->NewOrigin();
+      // The page keeps its objects in its own coordinates: no scroll offset to add.
+      if (resizer.Box() && c->parentWidget() == resizer.Box()->Page())
+        ReplaceInfoPlace(c, QStringLiteral("X:%1 Y:%2").arg(c->x()).arg(c->y()));
+    }
+  }
+}
+
+void TDesigner::ReplaceInfoPlace(QWidget *control, const QString &place) {
+  TMapControls *registry = host.MapControls();
+  TMapControl *entry = registry ? registry->FindID(Tag(control)) : nullptr;
+  if (!entry || !entry->Info.startsWith(QLatin1Char('X')))
+    return;
+  qsizetype end = entry->Info.indexOf(QLatin1Char('\r'));
+  if (const qsizetype lf = entry->Info.indexOf(QLatin1Char('\n')); lf >= 0 && (end < 0 || lf < end))
+    end = lf;
+  entry->Info = place + (end < 0 ? QString() : entry->Info.mid(end));
+}
+
+void TDesigner::cyResizer1AfterPaint(QPainter &painter) {
+  const bool all = designPanel && designPanel->InfoViewBtn->isChecked();
+  const bool underPointer = designPanel && designPanel->InfoViewBtn2->isChecked();
+  TMapControls *registry = host.MapControls();
+  TRaScrollBox *box = resizer.Box();
+  QWidget *view = resizer.View();
+  if ((!all && !underPointer) || !registry || !box || !view)
+    return;
+  try {
+    const int map = host.ActiveMapID();
+    painter.save();
+    painter.setFont(view->window()->font());
+    for (const std::unique_ptr<TMapControl> &entry : registry->Items()) {
+      if (entry->MapID != map || entry->Info.isEmpty() || !entry->Parent)
+        continue;
+      QWidget *object = entry->Parent->findChild<QWidget *>(entry->Name, Qt::FindDirectChildrenOnly);
+      // Objects on a tab sheet not in front are not shown.
+      if (!object || !object->isVisibleTo(box))
+        continue;
+      if (!all && object != MouseOnControl)
+        continue;
+      const QPoint at =
+          view->mapFrom(box->viewport(), object->mapTo(box->viewport(), QPoint(0, object->height())));
+      QString text = entry->Info;
+      text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      const QRect bounds = painter.fontMetrics().boundingRect(QRect(at.x() + 2, at.y() + 2, 10000, 10000),
+                                                              Qt::AlignLeft | Qt::AlignTop, text);
+      painter.fillRect(bounds, QColor(255, 255, 255, 200));
+      painter.setPen(Qt::black);
+      painter.drawText(bounds, Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    painter.restore();
+  } catch (const std::exception &e) {
+    painter.restore();
+    ErrorChannel().WErrorInfo(QStringLiteral("Hiba térkép info kiíráskor. ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -271,6 +327,8 @@ void TDesigner::SavePositions() {
       controls.FieldByName("Width").SetAsInteger(w);
       controls.FieldByName("Height").SetAsInteger(h);
       controls.Post();
+      ReplaceInfoPlace(c, QStringLiteral("X:") + controls.FieldByName("Xpoz").AsString() +
+                              QStringLiteral(" Y:") + controls.FieldByName("YPoz").AsString());
     }
   } catch (const EDatabaseError &e) {
     if (controls.State() == TDataSetState::Edit)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QPainter;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -23,6 +24,7 @@ namespace tarvindo {
 class TDesignPanel;
 class TDataSet;
 class TDm;
+class TMapControls;
 struct TCoreContext;
 
 // The window's parts that design mode shows, hides or moves; nullptr for a part the window lacks.
@@ -77,6 +79,8 @@ class IDesignerHost {
   virtual void PopupMap(int mapId) = 0;
   // The zoom of the map pages (1.0 at 100 %), and the last panel of the status bar.
   virtual double Zoom() = 0;
+  // The registry of the built objects, whose information texts the designer shows and keeps.
+  virtual TMapControls *MapControls() = 0;
   virtual void ShowStatusText(const QString &text) = 0;
   // The project database file, and its numbered copy in "BACKUP" beside it.
   virtual QString ProjectFile() = 0;
@@ -131,6 +135,8 @@ class TDesigner : public IDesigner {
   void cyResizer1MouseMove(const QPoint &at);
   void cyResizer1KeyDown(int key);
   void cyResizer1KeyUp(int key);
+  // The information texts of the page's objects under them, while an information button is down.
+  void cyResizer1AfterPaint(QPainter &painter);
   // Writes the position and size of every selected object into its row, in page units.
   void SavePositions();
   // The lowest and highest Z order of a page's objects; 0 for a page without objects.
@@ -180,6 +186,8 @@ class TDesigner : public IDesigner {
   // MemControlsT over a multiple selection: the objects table's columns, the common row and a copy
   // of each object's row.
   void FillMemControls(TDataSet &controls, const QList<QWidget *> &selection);
+  // The first line of an object's information text, when it holds the place ("X..."): 'place'.
+  void ReplaceInfoPlace(QWidget *control, const QString &place);
   // The "Move object" snapshot, then the positions saved.
   void SaveMove();
   // ControlsT's display updates held back while Ctrl or Shift is down.

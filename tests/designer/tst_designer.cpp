@@ -87,6 +87,7 @@ struct THost : IDesignerHost {
   double zoom = 1.0;
   QString statusText;
   double Zoom() override { return zoom; }
+  TMapControls *MapControls() override { return nullptr; }
   void ShowStatusText(const QString &text) override { statusText = text; }
   QString ProjectFile() override { return project; }
   bool BackupFile(const QString &fileName, QString &backupPath) override {

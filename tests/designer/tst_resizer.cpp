@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "ChildIndex.h"
+#include "DesignPanel.h"
 #include "MemTable.h"
 #include "ScreenDesigner.h"
 #include "ScreensRig.h"
@@ -11,6 +12,7 @@
 
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace tarvindo;
 using namespace tarvindo::test;
@@ -119,6 +121,7 @@ struct TDesignRig : TScreensRig, IDesignerHost {
   void SetPlcErrors() override {}
   void PopupMap(int) override {}
   double Zoom() override { return screens.Zoom(); }
+  TMapControls *MapControls() override { return &mapControls; }
   void ShowStatusText(const QString &text) override { statusText = text; }
 };
 
@@ -139,6 +142,7 @@ class TestResizer : public QObject {
   void keyboardMoveIsUndone();
   void objectBuiltInDesignMode();
   void commonRowOfSeveral();
+  void informationTexts();
 };
 
 void TestResizer::selection_data() {
@@ -355,6 +359,41 @@ void TestResizer::commonRowOfSeveral() {
                      mem.FieldByName("Height").AsString(), mem.FieldByName("FontSize").AsString());
   QCOMPARE(rows, (QStringList{QStringLiteral("|40||"), QStringLiteral("%1|40|20|12").arg(a),
                               QStringLiteral("%1|40|24|14").arg(b)}));
+}
+
+// The information texts follow a move in their first line, on the overlay and in the row's
+// place once saved, and are painted under their objects while an information button is down.
+void TestResizer::informationTexts() {
+  TDesignRig r;
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  const int a = r.AddControl(r.map, {{"Xpoz", 20}, {"YPoz", 20}, {"Width", 40}, {"Height", 20}});
+  r.BuildPage();
+  TMapControl *entry = r.mapControls.FindID(a);
+  QVERIFY(entry);
+  QVERIFY(entry->Info.startsWith(QStringLiteral("X:20 Y:20\r\n")));
+  const QString rest = entry->Info.mid(entry->Info.indexOf(QLatin1Char('\r')));
+  r.designer->InstallWidgets();
+  // Light pixels in a band under the object, where the text's white box goes.
+  const auto whiteUnder = [&r, a] {
+    const QImage image = r.View()->grab().toImage();
+    const QPoint from = r.At(a, QPoint(2, r.Obj(a)->height() + 3));
+    int light = 0;
+    for (int y = from.y(); y < from.y() + 8; ++y)
+      for (int x = from.x(); x < from.x() + 30; ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        light += pixel.red() >= 190 && pixel.green() >= 190 && pixel.blue() >= 190;
+      }
+    return light > 60;
+  };
+  QVERIFY(!whiteUnder());
+  r.designer->DesignPanel()->InfoViewBtn->setChecked(true);
+  QVERIFY(whiteUnder());
+
+  r.Drag(r.At(a), r.At(a) + QPoint(8, 4));
+  QCOMPARE(entry->Info, QStringLiteral("X:28 Y:24") + rest);
+  r.designer->DesignPanel()->InfoViewBtn->setChecked(false);
+  QVERIFY(!whiteUnder());
+  QCOMPARE(r.reports, QStringList());
 }
 
 QTEST_MAIN(TestResizer)
