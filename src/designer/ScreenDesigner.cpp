@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -250,8 +252,39 @@ void TDesigner::cyResizer1MouseUp(const QPoint &at) {
     ResizedOrMoved = false;
     SaveMove();
   }
+  ForwardTabClick(at);
   if (!designPanel || designPanel->toolSelectBtn->isChecked())
     SelectionRefresh();
+}
+
+void TDesigner::ForwardTabClick(const QPoint &at) {
+  TRaScrollBox *box = resizer.Box();
+  QWidget *view = resizer.View();
+  if (!box || !view)
+    return;
+  QWidget *page = box->Page();
+  const QPoint onPage = page->mapFrom(box->viewport(), view->mapToParent(at));
+  QWidget *under = page->childAt(onPage);
+  // The tabs of a tab object on the page switch under the overlay as they do without it.
+  QTabBar *tabs = nullptr;
+  for (QWidget *w = under; w && w != page; w = w->parentWidget())
+    if (auto *bar = qobject_cast<QTabBar *>(w);
+        bar && qobject_cast<QTabWidget *>(bar->parentWidget()) && Tag(bar->parentWidget()) != 0) {
+      tabs = bar;
+      break;
+    }
+  if (!tabs)
+    return;
+  const QPoint local = tabs->mapFrom(page, onPage);
+  view->hide();
+  QMouseEvent press(QEvent::MouseButtonPress, local, tabs->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(tabs, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, tabs->mapToGlobal(local), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tabs, &release);
+  view->show();
+  view->raise();
 }
 
 void TDesigner::cyResizer1MouseMove(const QPoint &at) {

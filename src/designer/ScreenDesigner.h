@@ -188,6 +188,9 @@ class TDesigner : public IDesigner {
   void FillMemControls(TDataSet &controls, const QList<QWidget *> &selection);
   // The first line of an object's information text, when it holds the place ("X..."): 'place'.
   void ReplaceInfoPlace(QWidget *control, const QString &place);
+  // A release over the tabs of a tab object on the page reaches them: the overlay steps aside for
+  // the press and release.
+  void ForwardTabClick(const QPoint &at);
   // The "Move object" snapshot, then the positions saved.
   void SaveMove();
   // ControlsT's display updates held back while Ctrl or Shift is down.

@@ -11,6 +11,7 @@
 #include "Undo.h"
 
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -292,6 +293,17 @@ void TestResizer::objectInATabSheet() {
   // The bare part of the sheet stands for the tab object.
   QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(child, QPoint(100, 60)));
   QCOMPARE(r.Selection(), QList<QWidget *>{r.Obj(pc)});
+  // A click on its second tab switches the tab, and the overlay stays on top.
+  auto *tabWidget = qobject_cast<QTabWidget *>(r.Obj(pc));
+  QVERIFY(tabWidget);
+  QCOMPARE(tabWidget->currentIndex(), 0);
+  QTabBar *bar = tabWidget->tabBar();
+  const QPoint second = r.View()->mapFrom(r.Box(r.map)->viewport(),
+                                          bar->mapTo(r.Box(r.map)->viewport(), bar->tabRect(1).center()));
+  QTest::mouseClick(r.View(), Qt::LeftButton, {}, second);
+  QCOMPARE(tabWidget->currentIndex(), 1);
+  QVERIFY(r.View()->isVisible());
+  QVERIFY(!object->isVisibleTo(r.Box(r.map)));
 }
 
 // Ctrl with the arrows moves the selection; releasing Ctrl takes the snapshot and saves, and an
