@@ -4,6 +4,7 @@
 #include "MainFormHosts.h"
 
 #include "AbrakColors.h"
+#include "ControlsHandlers.h"
 #include "DesignerHost.h"
 #include "Dm.h"
 #include "DmGrafikon.h"
@@ -194,6 +195,7 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
                        RenameMapTab(oldName, newName, color);
                      }});
   AttachStackHandlers(dm);
+  AttachControlsHandlers(dm);
   // The chart tabs are rebuilt once the page's post or delete has finished.
   AttachGrafikonHandlers(dm,
                          {[self = QPointer<TMainForm>(this)] { postMessage(self, WM_ChartTabsChanged); }});

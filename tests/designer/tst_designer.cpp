@@ -4,7 +4,9 @@
 
 #include "Abra.h"
 #include "BackupRepair.h"
+#include "ControlsHandlers.h"
 #include "CoreContext.h"
+#include "DataSetModel.h"
 #include "DesignPanel.h"
 #include "DmData.h"
 #include "DmVars.h"
@@ -139,6 +141,7 @@ class TestDesigner : public QObject {
   void rights();
   void placementTools();
   void undoRebuildsTheActivePage();
+  void controlsTableHandlers();
 };
 
 // A second entry changes nothing; leaving copies the project once and says where.
@@ -405,6 +408,36 @@ void TestDesigner::undoRebuildsTheActivePage() {
   QCOMPARE(p.host.calls, (QStringList{"free", "build"}));
   QVERIFY(p.designer->Resizer().Active());
   QCOMPARE(p.designer->Resizer().Activations(), activations + 1);
+}
+
+// New rows of the objects table count their Z order on; a time step shows as a time of day while
+// its flag is set.
+void TestDesigner::controlsTableHandlers() {
+  TProject p;
+  AttachControlsHandlers(*p.dm);
+  TDataSet &controls = p.dm->DataSet(QStringLiteral("ControlsT"));
+  if (!controls.Active())
+    controls.Open();
+  const int before = LastNewZorder();
+  controls.Append();
+  QCOMPARE(controls.FieldByName("Zorder").AsInteger(), before + 1);
+  controls.FieldByName("MapID").SetAsInteger(1);
+  controls.FieldByName("XIncrement").SetAsFloat(0.5 + 1.0 / 48);
+  controls.FieldByName("XDateTime").SetValue(true);
+  controls.FieldByName("YIncrement").SetAsFloat(2.5);
+  controls.FieldByName("YDateTime").SetValue(false);
+  controls.Post();
+  const int id = controls.FieldByName("ID").AsInteger();
+  controls.Append();
+  QCOMPARE(controls.FieldByName("Zorder").AsInteger(), before + 2);
+  controls.Cancel();
+  QVERIFY(controls.Locate(QStringLiteral("ID"), id));
+  TDataSetModel model(&controls);
+  model.SetColumns({QStringLiteral("XIncrement"), QStringLiteral("YIncrement")});
+  const int row = controls.RecNo();
+  QCOMPARE(model.index(row, 0).data().toString(), QStringLiteral("12:30"));
+  QCOMPARE(model.index(row, 1).data().toString(), QStringLiteral("2.5"));
+  QCOMPARE(TimeStepText(1.0 / 24 / 60 * 59.6), QStringLiteral("01:00"));
 }
 
 QTEST_MAIN(TestDesigner)
