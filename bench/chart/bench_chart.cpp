@@ -139,17 +139,10 @@ int main(int argc, char **argv) {
                      "FontSize) VALUES (?, '8', 2, 0, 0, 800, 400, 0, 1, '4', 1, 1, 'DejaVu Sans', 10)"),
       {mapId});
 
-  TMapControls mapControls;
-  TClockControls clockControls;
-  TPictureList pictures;
-  TColorSchemaList schemas;
-  TMapTables mapTables;
-  std::unique_ptr<TSqlQuery> trendControls;
-  TPopupMapList popups;
   TBenchHost host;
-  TScreens screens(TScreensContext{runtime, mapControls, clockControls, pictures, schemas, mapTables,
-                                   trendControls, popups},
-                   host);
+  TScreens screens(runtime, std::make_unique<TScreenLists>(), host);
+  TMapControls &mapControls = screens.Lists().MapControls;
+  TMapTables &mapTables = screens.Lists().MapTables;
   QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
   screens.SetClock([&now] { return now; });
   RegisterBuilders(screens);

@@ -205,10 +205,9 @@ int main(int argc, char **argv) {
   }
   dm.Connection.CommitTrans();
 
-  TMapControls mapControls;
-  TClockControls clockControls;
-  TPictureList pictures;
-  TColorSchemaList schemas;
+  TBenchHost host;
+  TScreens screens(runtime, std::make_unique<TScreenLists>(), host);
+  TMapTables &mapTables = screens.Lists().MapTables;
   TColorSchema schema;
   schema.ID = 1;
   schema.MaxColor = 2;
@@ -218,14 +217,7 @@ int main(int argc, char **argv) {
     family[1] = 0xFF0000;
     family[2] = 0x0000FF;
   }
-  schemas.Append(schema);
-  TMapTables mapTables;
-  std::unique_ptr<TSqlQuery> trendControls;
-  TPopupMapList popups;
-  TBenchHost host;
-  TScreens screens(TScreensContext{runtime, mapControls, clockControls, pictures, schemas, mapTables,
-                                   trendControls, popups},
-                   host);
+  screens.Lists().ColorSchemaList.Append(schema);
   host.pages.resize(1640, 960);
   host.pages.show();
   screens.SetZoom(100);

@@ -134,7 +134,7 @@ void ShowValueDialogs(TDm &dm, TMainForm &form, const QVariant &map,
              {QStringLiteral("Width"), 64},
              {QStringLiteral("Height"), 48}});
   {
-    TImageForm dialog(dm, form.PropertyDialogHost(), form.PictureList);
+    TImageForm dialog(dm, form.PropertyDialogHost(), form.Screens().Lists().PictureList);
     Show(dialog, nullptr, QStringLiteral("Kep"), save);
   }
   controls.Cancel();

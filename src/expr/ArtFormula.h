@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CalcItem.h"
+#include "FormulaScanner.h"
 
 #include <QHash>
 #include <QString>
@@ -15,18 +16,6 @@
 namespace tarvindo {
 
 class TArtFormula;
-
-enum TFormulaError {
-  ER_Ok,
-  ER_ILLEGAL,
-  ER_UNKNOWN,
-  ER_RIGHT,
-  ER_LEFT,
-  ER_SYNTAX,
-  ER_VARS,
-  ER_NOTENOUGH,
-  ER_IDENT
-};
 
 // Byte code: a string of 16-bit code units.
 using TByteCode = QString;
@@ -256,7 +245,7 @@ class TFormulaDialogs {
   virtual int Message(const QString &text, const QString &caption, int flags) = 0;
 };
 
-class TArtFormula {
+class TArtFormula final : private TFormulaScanner::Host {
  public:
   TArtFormula();
   ~TArtFormula();
@@ -366,7 +355,7 @@ class TArtFormula {
   // run (0: no limit) and strings of at most 'maxStringLength' characters.
   void SetRunLimits(qint64 steps, qint64 maxStringLength);
   qint64 MaxStringLength() const { return fmaxstrlen; }
-  void CheckStringLength(qint64 len) const;
+  void CheckStringLength(qint64 len) const override;
   // Raises an error when a run of this engine is in progress: a function or a step handler
   // must not compile or run a text on the engine that called it.
   void RefuseNestedRun() const;
@@ -399,25 +388,19 @@ class TArtFormula {
   // numbers-only form is then stale.
   static inline std::atomic<quint64> builtinGeneration{1};
 
-  // Scanner (ArtFormulaLexer.cpp).
+  // Names and errors of the text being read (ArtFormulaNames.cpp).
   int NextToken(bool peek = false, bool unknownAsString = false, bool declaring = false);
   int ReadToken(bool unknownAsString, bool declaring);
   int ClassifyIdentifier(const QString &ident);
   bool NameKnown(const QString &name);
-  bool IsIdentChar(QChar c, bool first) const;
-  void SkipBlanks();
   void SetError(TFormulaError e, int at = -1);
   void SetErrorAt(TFormulaError e, int at);
   // A syntax error at the reading position because a limit of the language was reached;
   // 'detail' names the limit.
   void SetLimitError(const QString &detail);
-  // Records that 'oldLength' characters at 'start' of 'input' were replaced by the 'newLength'
-  // characters of a word constant's value.
-  void NoteExpansion(int start, int oldLength, int newLength);
-  // Where the character at 'at' of 'input' (with the constants expanded) stands in the text as
-  // written; a character of an inserted value stands at its constant.
-  int WrittenPosition(int at) const;
-  void NewLine(int at);
+  const QString *WordConstant(const QString &upper) const override;
+  void ScanError(TFormulaError e, int at, const QString &text) override;
+  void ScanLimitError(const QString &detail) override;
 
   // Parser and code generation (ArtFormulaCompiler.cpp).
   int ParseExpression();
@@ -495,27 +478,16 @@ class TArtFormula {
   bool funquotedstring = false, ftestused = false, fcasesensitive = false, fstep = false, flines = false;
   bool fcasesensitivestring = true, fexgetvar = false, fnozero = false, fzero = false, fautovar = false;
   QString fvarnameliterals;
-  bool identAscii[128] = {};
 
   // Reading state.
-  QString input;
-  int p = 0;         // index of the next character of 'input'
-  int lineStart = 0; // index where the current line starts
-  int lines = 1;
-  struct TExpansion {
-    int start, oldLength, newLength;
-  };
-  std::vector<TExpansion> expansions; // the constants expanded so far, in order
+  TFormulaScanner scan{*this};
   int nesting = 0;
-  int lastTokenStart = 0;
-  bool tokenKeyword = false, tcKeyword = false;
+  bool tcKeyword = false;
   bool fexsyntax = false;
   TFormulaError ferror = ER_Ok;
   int errPos = 0, errLine = 0, errStrPos = 0;
-  QString errText;      // offending character or name
-  QString errDetail;    // which limit a syntax error reached
-  QString tmp;          // text of the last identifier or string token
-  double dataValue = 0; // value of the last number, or index of the last identifier
+  QString errText;   // offending character or name
+  QString errDetail; // which limit a syntax error reached
   int tc = 0;
   int lastLineMark = 0;
   std::vector<quint16> S; // operator stack

@@ -150,10 +150,10 @@ int TArtFormula::ParseExpression() {
       PushOp(t == '!' ? opNot : t == opBitNot ? opBitNot : opNeg);
       continue;
     }
-    if (flines && lines != lastLineMark) {
-      lastLineMark = lines;
+    if (flines && scan.Line() != lastLineMark) {
+      lastLineMark = scan.Line();
       Emit(opLine);
-      Emit32(lines);
+      Emit32(scan.Line());
     }
     t = ParseOperand(t);
     if (t == TK_FAIL || t == TK_END) {
@@ -180,23 +180,23 @@ int TArtFormula::ParseExpression() {
 int TArtFormula::ParseOperand(int t) {
   switch (t) {
   case TK_NUMBER:
-    EmitNumber(dataValue);
+    EmitNumber(scan.token.value);
     return NextToken();
   case TK_STRING:
-    EmitString(opString, tmp);
+    EmitString(opString, scan.token.text);
     return NextToken();
   case TK_EXTVAR:
-    EmitString(opExtVarName, tmp);
+    EmitString(opExtVarName, scan.token.text);
     return NextToken();
   case TK_VAR:
     Emit(opLocalVar);
-    Emit(quint16(dataValue));
+    Emit(quint16(scan.token.value));
     return NextToken();
   case TK_GLOBAL:
-    if (tokenKeyword)
+    if (scan.token.keyword)
       break;
     Emit(opGlobalVar);
-    Emit(quint16(dataValue));
+    Emit(quint16(scan.token.value));
     return NextToken();
   case '(': {
     const int depth = int(S.size());
@@ -213,11 +213,11 @@ int TArtFormula::ParseOperand(int t) {
   }
   case TK_FUNC:
   case TK_USERFUNC:
-    return ParseCall(t, int(dataValue));
+    return ParseCall(t, int(scan.token.value));
   case TK_SUB:
-    if (tokenKeyword)
+    if (scan.token.keyword)
       break;
-    return ParseCall(t, int(dataValue));
+    return ParseCall(t, int(scan.token.value));
   case '$':
     return ParseIndirect();
   case TK_CONDITION:
@@ -392,7 +392,7 @@ int TArtFormula::ParseCall(int kind, int index) {
       SetError(ER_SYNTAX);
       return TK_FAIL;
     }
-    const QString memberName = tmp;
+    const QString memberName = scan.token.text;
     const QString up = memberName.toUpper();
     int midx = -1;
     int a = NextToken(true);
@@ -421,7 +421,7 @@ int TArtFormula::ParseCall(int kind, int index) {
         midx = int(i);
     if (midx < 0) {
       errText = memberName;
-      SetErrorAt(ER_UNKNOWN, p - 1);
+      SetErrorAt(ER_UNKNOWN, scan.Pos() - 1);
       return TK_FAIL;
     }
     const FTableItem *member = owner->funs[size_t(midx)].get();
@@ -482,15 +482,15 @@ int TArtFormula::ParseIndirect() {
   case TK_USERFUNC:
   case TK_VAR:
   case TK_EXTVAR:
-    EmitString(opString, tmp);
+    EmitString(opString, scan.token.text);
     break;
   case TK_GLOBAL:
   case TK_SUB:
-    if (tokenKeyword) {
+    if (scan.token.keyword) {
       SetError(ER_SYNTAX);
       return TK_FAIL;
     }
-    EmitString(opString, tmp);
+    EmitString(opString, scan.token.text);
     break;
   case TK_FAIL:
     return TK_FAIL;
@@ -674,11 +674,7 @@ bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList 
     usedvars.clear();
   }
   if (resetInput) {
-    input = instr;
-    p = 0;
-    lineStart = 0;
-    lines = 1;
-    expansions.clear();
+    scan.Start(instr);
     ferror = ER_Ok;
     errText.clear();
     errDetail.clear();
@@ -689,20 +685,21 @@ bool TArtFormula::TestInternal(const QString &instr, int num, const QStringList 
   nesting = 0;
   lastLineMark = 0;
   if (flines) {
-    lastLineMark = lines;
+    lastLineMark = scan.Line();
     Emit(opLine);
-    Emit32(lines);
+    Emit32(scan.Line());
   }
   const bool saved = fexsyntax;
   fexsyntax = false;
   int r = ParseExpression();
   fexsyntax = saved;
   tc = r;
-  tcKeyword = tokenKeyword;
+  tcKeyword = scan.token.keyword;
   bool ok = r != TK_FAIL;
   if (ok && r != TK_END) {
-    const bool sectionEnd = r == ',' || (tokenKeyword && (r == TK_SUB || r == TK_CONST || r == TK_GLOBAL)) ||
-                            (!tokenKeyword && (r == TK_SUB || r == TK_GLOBAL));
+    const bool sectionEnd = r == ',' ||
+                            (scan.token.keyword && (r == TK_SUB || r == TK_CONST || r == TK_GLOBAL)) ||
+                            (!scan.token.keyword && (r == TK_SUB || r == TK_GLOBAL));
     if (!fexsyntax || !sectionEnd) {
       SetError(ER_SYNTAX);
       ok = false;
@@ -761,17 +758,17 @@ void TArtFormula::RaiseError() const {
 int TArtFormula::ReadSectionToken() {
   int t = NextToken(false, false, true);
   if (t == TK_IDENT) {
-    auto ci = constIndex.constFind(tmp.toUpper());
+    auto ci = constIndex.constFind(scan.token.text.toUpper());
     if (ci != constIndex.constEnd()) {
       const QString v = ConstTable[size_t(*ci)].value.trimmed().toUpper();
-      tokenKeyword = true;
+      scan.token.keyword = true;
       if (v == QLatin1String("SUB"))
         return TK_SUB;
       if (v == QLatin1String("CONST"))
         return TK_CONST;
       if (v == QLatin1String("GLOBAL"))
         return TK_GLOBAL;
-      tokenKeyword = false;
+      scan.token.keyword = false;
     }
   }
   return t;
@@ -786,11 +783,11 @@ bool TArtFormula::ReadDefaultValue(TCalcItem &value) {
     t = NextToken();
   }
   if (t == TK_NUMBER) {
-    value = TCalcItem::Number(negative ? -dataValue : dataValue);
+    value = TCalcItem::Number(negative ? -scan.token.value : scan.token.value);
     return true;
   }
   if (t == TK_STRING && !negative) {
-    value = TCalcItem::String(tmp);
+    value = TCalcItem::String(scan.token.text);
     return true;
   }
   if (t != TK_FAIL)
@@ -806,9 +803,9 @@ int TArtFormula::ParseSubSection() {
       SetError(ER_SYNTAX);
     return TK_FAIL;
   }
-  if (NameKnown(tmp)) {
-    errText = tmp;
-    SetErrorAt(ER_IDENT, p - 1);
+  if (NameKnown(scan.token.text)) {
+    errText = scan.token.text;
+    SetErrorAt(ER_IDENT, scan.Pos() - 1);
     return TK_FAIL;
   }
   if (fsubformula.size() >= 65535) {
@@ -816,7 +813,7 @@ int TArtFormula::ParseSubSection() {
     return TK_FAIL;
   }
   auto sub = std::make_unique<TArtSubFormula>();
-  sub->name = tmp;
+  sub->name = scan.token.text;
   fsubformula.push_back(std::move(sub));
   pformula = fsubformula.back().get();
   TArtSubFormula &f = *pformula;
@@ -830,16 +827,16 @@ int TArtFormula::ParseSubSection() {
             SetError(ER_SYNTAX);
           return TK_FAIL;
         }
-        if (NameKnown(tmp)) {
-          errText = tmp;
-          SetErrorAt(ER_IDENT, p - 1);
+        if (NameKnown(scan.token.text)) {
+          errText = scan.token.text;
+          SetErrorAt(ER_IDENT, scan.Pos() - 1);
           return TK_FAIL;
         }
         if (f.paramcount >= 256) {
           SetError(ER_SYNTAX); // more parameters than default positions
           return TK_FAIL;
         }
-        f.varnames.append(tmp);
+        f.varnames.append(scan.token.text);
         f.values.emplace_back();
         if (!f.defvalues) {
           f.defvalues = std::make_shared<TDefArray>(256);
@@ -874,7 +871,7 @@ int TArtFormula::ParseSubSection() {
   t = tc;
   if (t == ',')
     return ReadSectionToken();
-  tokenKeyword = tcKeyword;
+  scan.token.keyword = tcKeyword;
   return t;
 }
 
@@ -882,13 +879,13 @@ int TArtFormula::ParseSubSection() {
 int TArtFormula::ParseConstSection() {
   for (;;) {
     int t = ReadSectionToken();
-    if (t != TK_IDENT || tokenKeyword)
+    if (t != TK_IDENT || scan.token.keyword)
       return t;
-    const QString name = tmp;
+    const QString name = scan.token.text;
     const QString up = name.toUpper();
     if (ClassifyIdentifierNoMark(name)) {
       errText = name;
-      SetErrorAt(ER_IDENT, p - 1);
+      SetErrorAt(ER_IDENT, scan.Pos() - 1);
       return TK_FAIL;
     }
     t = NextToken();
@@ -897,18 +894,12 @@ int TArtFormula::ParseConstSection() {
         SetError(ER_SYNTAX);
       return TK_FAIL;
     }
-    const int n = int(input.size());
-    while (p < n && input.at(p) == u' ')
-      ++p;
-    const int start = p;
-    while (p < n && input.at(p) != u'\t' && input.at(p) != u'\r' && input.at(p) != u'\n' &&
-           !input.at(p).isNull())
-      ++p;
-    if (p == start) {
+    const QString value = scan.RestOfLine();
+    if (value.isEmpty()) {
       SetError(ER_SYNTAX);
       return TK_FAIL;
     }
-    AddUserConstant(name, input.mid(start, p - start), false);
+    AddUserConstant(name, value, false);
   }
 }
 
@@ -921,10 +912,10 @@ int TArtFormula::ParseGlobalSection() {
         SetError(ER_SYNTAX);
       return TK_FAIL;
     }
-    const QString name = tmp;
+    const QString name = scan.token.text;
     if (NameKnown(name)) {
       errText = name;
-      SetErrorAt(ER_IDENT, p - 1);
+      SetErrorAt(ER_IDENT, scan.Pos() - 1);
       return TK_FAIL;
     }
     if (formula.varnames.size() >= 65535) {
@@ -973,11 +964,7 @@ void TArtFormula::CompileProgram(const QString &instr) {
   formula.values.clear();
   formula.paramcount = 0;
   pformula = &formula;
-  input = instr;
-  p = 0;
-  lineStart = 0;
-  lines = 1;
-  expansions.clear();
+  scan.Start(instr);
   ferror = ER_Ok;
   errText.clear();
   errDetail.clear();
@@ -992,11 +979,11 @@ void TArtFormula::CompileProgram(const QString &instr) {
         ok = false;
         break;
       }
-      if (tokenKeyword && t == TK_SUB)
+      if (scan.token.keyword && t == TK_SUB)
         t = ParseSubSection();
-      else if (tokenKeyword && t == TK_CONST)
+      else if (scan.token.keyword && t == TK_CONST)
         t = ParseConstSection();
-      else if (tokenKeyword && t == TK_GLOBAL)
+      else if (scan.token.keyword && t == TK_GLOBAL)
         t = ParseGlobalSection();
       else {
         SetError(ER_SYNTAX);

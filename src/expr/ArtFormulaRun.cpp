@@ -103,14 +103,12 @@ void TArtFormula::SetExternGetVar(bool v) {
 }
 void TArtFormula::SetNoLeadingZero(bool v) {
   fnozero = v;
+  scan.SetNoLeadingZero(v);
   ClearCache();
 }
 void TArtFormula::SetVarNameLiterals(const QString &v) {
   fvarnameliterals = v;
-  std::fill(std::begin(identAscii), std::end(identAscii), false);
-  for (QChar c : v)
-    if (c.unicode() < 128)
-      identAscii[c.unicode()] = true;
+  scan.SetNameLetters(v);
   ClearCache();
 }
 

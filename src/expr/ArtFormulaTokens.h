@@ -1,8 +1,20 @@
-// Token codes of the formula language's scanner beyond the single-character ones (shared by
-// the scanner and the parser).
+// Token codes of the formula language's scanner beyond the single-character ones, and the error
+// codes (shared by the scanner, the parser and the engine's callers).
 #pragma once
 
 namespace tarvindo {
+
+enum TFormulaError {
+  ER_Ok,
+  ER_ILLEGAL,
+  ER_UNKNOWN,
+  ER_RIGHT,
+  ER_LEFT,
+  ER_SYNTAX,
+  ER_VARS,
+  ER_NOTENOUGH,
+  ER_IDENT
+};
 
 enum TFormulaToken : int {
   TK_FAIL = 0,

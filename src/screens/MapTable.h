@@ -88,7 +88,7 @@ class TMapTable : public QObject {
   QVector<int> expressionFields_; // field index of each expression column, -1 when missing
 };
 
-// The list of per-map tables, one per map, owned by the main form (MapTables).
+// The list of per-map tables, one per map, owned by the screens (MapTables).
 using TMapTables = std::vector<std::unique_ptr<TMapTable>>;
 
 // The first table of 'tables' whose map id is 'mapId'; nullptr when none.

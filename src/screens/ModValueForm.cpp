@@ -1,5 +1,6 @@
 #include "ModValueForm.h"
 
+#include "DialogButtons.h"
 #include "MessageBoxes.h"
 #include "Screens.h"
 #include "ValueEntry.h"
@@ -67,11 +68,9 @@ TModValueForm::TModValueForm(TScreens &screens)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), screens(&screens) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Érték módosítása"));
-  cyBitBtn1 = new QPushButton(QStringLiteral("OKÉ"), this);
-  cyBitBtn1->setObjectName(QStringLiteral("cyBitBtn1"));
-  cyBitBtn1->setDefault(true);
-  cyBitBtn2 = new QPushButton(QStringLiteral("Mégse"), this);
-  cyBitBtn2->setObjectName(QStringLiteral("cyBitBtn2"));
+  const TOkCancelButtons buttons = NewOkCancelPair(this, QStringLiteral("OKÉ"), TEnterKey::Ok);
+  cyBitBtn1 = buttons.Ok;
+  cyBitBtn2 = buttons.Cancel;
   Info = new QLabel(this);
   Info->setObjectName(QStringLiteral("Info"));
   Info->setWordWrap(true);

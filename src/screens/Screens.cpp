@@ -29,7 +29,8 @@ int TScreensStandIn::MonitorCount() const {
 
 // --- TScreens -----------------------------------------------------------------------------------------
 
-TScreens::TScreens(const TScreensContext &context, IScreensHost &host) : context(context), host(host) {
+TScreens::TScreens(TRuntimeContext &runtime, std::unique_ptr<TScreenLists> lists, IScreensHost &host)
+    : lists(std::move(lists)), context(ScreensContextOver(runtime, *this->lists)), host(host) {
   clockText_ = ClockText;
   displays_ = std::make_shared<TSystemDisplays>();
   RegisterBuilders(*this);

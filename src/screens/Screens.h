@@ -71,6 +71,11 @@ class IScreens {
   // The OnPopup handler of the map pages' context menu (TerkepMenu).
   virtual void TerkepMenuPopup() = 0;
 
+  // The run-time lists these screens own.
+  virtual TScreenLists &Lists() = 0;
+  // The lists for the screens that take these screens' place; these use them until they go.
+  virtual std::unique_ptr<TScreenLists> TakeLists() = 0;
+
   // --- Map tabs ----------------------------------------------------------------------------------
   // The change handler of the main window's map page control: 'index' has become its current
   // page. The screens may refuse the change and put the page that was shown back.
@@ -85,6 +90,9 @@ class IScreens {
 // remembered.
 class TScreensStandIn : public IScreens {
  public:
+  explicit TScreensStandIn(std::unique_ptr<TScreenLists> lists = std::make_unique<TScreenLists>())
+      : lists(std::move(lists)) {}
+
   void TerkepFrissites() override {}
   void RefresClocks() override {}
   void CreateTree() override {}
@@ -101,9 +109,12 @@ class TScreensStandIn : public IScreens {
   QWidget *FindControlByID(int) override { return nullptr; }
   QList<IHistoryCharts::TMapChart> TrendMapControls() override { return {}; }
   void TerkepMenuPopup() override {}
+  TScreenLists &Lists() override { return *lists; }
+  std::unique_ptr<TScreenLists> TakeLists() override { return std::move(lists); }
 
  private:
   double zoom = 1.0;
+  std::unique_ptr<TScreenLists> lists;
 };
 
 // The screens over a started data module: the map pages as tabs of the map page controls, each
@@ -112,7 +123,7 @@ class TScreensStandIn : public IScreens {
 // it gives the pages and objects, which may outlive it, can tell whether it is still there.
 class TScreens : public QObject, public IScreens {
  public:
-  TScreens(const TScreensContext &context, IScreensHost &host);
+  TScreens(TRuntimeContext &runtime, std::unique_ptr<TScreenLists> lists, IScreensHost &host);
   ~TScreens() override;
 
   // --- IScreens --------------------------------------------------------------------------------
@@ -136,6 +147,8 @@ class TScreens : public QObject, public IScreens {
   QList<IHistoryCharts::TMapChart> TrendMapControls() override;
   // The menu opens without further condition.
   void TerkepMenuPopup() override {}
+  TScreenLists &Lists() override { return *lists; }
+  std::unique_ptr<TScreenLists> TakeLists() override { return std::move(lists); }
 
   // --- Map pages -------------------------------------------------------------------------------
   // Builds the page and objects of the current MapsT row (All false) or of every map (All true) on
@@ -271,6 +284,7 @@ class TScreens : public QObject, public IScreens {
   // Frees every object on the pages of 'pages', deleting their registry entries.
   void FreePageObjects(QTabWidget *pages);
 
+  std::unique_ptr<TScreenLists> lists;
   TScreensContext context;
   IScreensHost &host;
   double FZoom = 0.0;

@@ -1,5 +1,5 @@
-// What the screens are built with: the runtime context below them and the run-time lists of the
-// main form, which the form owns and the screens fill and read.
+// What the screens are built with: the runtime context below them and their run-time lists, which
+// the screens own, fill and read.
 #pragma once
 
 #include "ColorSchema.h"
@@ -14,6 +14,18 @@
 namespace tarvindo {
 
 class TSqlQuery;
+
+// The screens' run-time lists. They outlive one data module's screens: the screens that follow
+// (the stand-in after a data module goes, the screens over the next one) take them over.
+struct TScreenLists {
+  TMapControls MapControls;
+  TClockControls ClockControls;
+  TPictureList PictureList;
+  TColorSchemaList ColorSchemaList;
+  TMapTables MapTables;
+  std::unique_ptr<TSqlQuery> TrendControlsT;
+  TPopupMapList PopupMaps;
+};
 
 struct TScreensContext {
   TRuntimeContext &Runtime;
@@ -30,5 +42,11 @@ struct TScreensContext {
   // The open popup maps.
   TPopupMapList &PopupMaps;
 };
+
+inline TScreensContext ScreensContextOver(TRuntimeContext &runtime, TScreenLists &lists) {
+  return {
+      runtime,         lists.MapControls,    lists.ClockControls, lists.PictureList, lists.ColorSchemaList,
+      lists.MapTables, lists.TrendControlsT, lists.PopupMaps};
+}
 
 } // namespace tarvindo

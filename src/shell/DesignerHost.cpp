@@ -7,7 +7,6 @@
 #include "ErrorLine.h"
 #include "HelpServices.h"
 #include "MapForm.h"
-#include "MapPagesPage.h"
 #include "Messages.h"
 #include "PopupMapForm.h"
 #include "RaScrollBox.h"
@@ -130,25 +129,13 @@ QWidget *TMainForm::TFormDesignerHost::NewMapPage(QTabWidget *pages) {
 }
 QList<QWidget *> TMainForm::TFormDesignerHost::PopupWindows() {
   QList<QWidget *> out;
-  for (const QPointer<TPopupMapForm> &popup : form.PopupMaps)
+  for (const QPointer<TPopupMapForm> &popup : form.screens->Lists().PopupMaps)
     if (popup)
       out.append(popup);
   return out;
 }
 void TMainForm::TFormDesignerHost::PostEnterDesign() {
   postMessage(&form, WM_EnterDesign);
-}
-
-void BuildMapPagesPage(QTabWidget *setPages, QWidget *&page, TDm *dm, IMapPagesHost &host) {
-  if (page) {
-    setPages->removeTab(setPages->indexOf(page));
-    delete page;
-    page = nullptr;
-  }
-  if (!dm)
-    return;
-  page = new TMapPagesPage(*dm, host);
-  setPages->addTab(page, QStringLiteral("Térkép"));
 }
 
 } // namespace tarvindo

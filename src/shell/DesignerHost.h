@@ -46,7 +46,4 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost 
   TMainForm &form;
 };
 
-// Builds the page "Térkép" of the settings on 'dm' (none without one), in place of the old one.
-void BuildMapPagesPage(QTabWidget *setPages, QWidget *&page, TDm *dm, IMapPagesHost &host);
-
 } // namespace tarvindo

@@ -241,7 +241,7 @@ TMainForm::TMainForm(QWidget *parent)
   run.NewIs.clear();
   // Numbers in files and queries always with ".".
   run.FormatSettings = QLocale::c();
-  SpVoice = alarms->CreateSpVoice();
+  spVoice = alarms->CreateSpVoice();
   // The window placement lives in the program's ini file (section "TMainForm"): restored below,
   // stored when the window goes.
   // The log writer never creates its folder; the first start of a new installation does it.
@@ -267,9 +267,9 @@ TMainForm::TMainForm(QWidget *parent)
     Pages->setCurrentWidget(NevjegyTab);
   }
   QLocale::setDefault(QLocale::c());
-  // The trend controls' query has no owner: the form closes it.
-  TrendControlsT = std::make_unique<TSqlQuery>();
-  TrendControlsT->SetName(QStringLiteral("TrendControlsT"));
+  // The trend controls' query, one of the screens' lists, which the form closes at the end.
+  screens->Lists().TrendControlsT = std::make_unique<TSqlQuery>();
+  screens->Lists().TrendControlsT->SetName(QStringLiteral("TrendControlsT"));
   // The splash box.
   auto *logo = new TLogoBox(this);
   logo->setAttribute(Qt::WA_DeleteOnClose);
@@ -460,6 +460,7 @@ void TMainForm::BuildWidgets() {
   alarmPages = std::make_unique<TAlarmPages>(*Pages, *AlarmTab, *SetPages, hosts->alarmPagesHost);
   commPages = std::make_unique<TCommPages>(*PLCTab, *SimulatorTab, hosts->plcTabHost);
   runtimePages = std::make_unique<TRuntimePages>(*AktualTab, *VeremTab);
+  designerPages = std::make_unique<TDesignerPages>(*SetPages, *designerHost);
   setCentralWidget(central);
 
   QMenu *dbMenu = menuBar()->addMenu(QStringLiteral("Adatbázis"));
@@ -538,7 +539,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   expressionForm.reset();
   alarmPages->Rebuild(dm);
   KeywordEmailPage();
-  BuildMapPagesPage(SetPages, MapPagesPage, dm, *designerHost);
+  designerPages->Rebuild(dm);
   commPages->Rebuild(dm);
   runtimePages->Rebuild(dm, *recordEditor);
 }
@@ -841,7 +842,7 @@ void TMainForm::FirstActivation() {
   GuardedStep(QStringLiteral("Hiba a térkép táblák betöltésekor. "), [this] {
     if (TDataSet *maps = context.Data->MapsT(); maps && maps->Active()) {
       for (maps->First(); !maps->Eof(); maps->Next())
-        MapTables.push_back(screens->CreateMapTable(maps->FieldByName("ID").AsInteger()));
+        screens->Lists().MapTables.push_back(screens->CreateMapTable(maps->FieldByName("ID").AsInteger()));
       for (maps->First(); !maps->Eof(); maps->Next())
         if (maps->FieldByName("OnlyPopup").AsBoolean() && maps->FieldByName("NoClosePopup").AsBoolean())
           screens->PopupMap(false, maps->FieldByName("ID").AsInteger());
@@ -1113,10 +1114,10 @@ void TMainForm::FormClose() {
   });
   GuardedStep(QStringLiteral("Hiba user event mentésekor. "),
               [this] { shellServices->LogUserEvent(QStringLiteral("Program bezárás")); });
-  MapTables.clear();
-  if (TrendControlsT) {
-    TrendControlsT->Close();
-    TrendControlsT.reset();
+  screens->Lists().MapTables.clear();
+  if (std::unique_ptr<TSqlQuery> &trendControls = screens->Lists().TrendControlsT) {
+    trendControls->Close();
+    trendControls.reset();
   }
   static const std::pair<const char *, const char *> connections[] = {
       {"ConnectData", "Hiba az adat adatbázis bezárásakor. "},

@@ -17,6 +17,7 @@
 #include "DataMonitor.h"
 #include "DbMenuCommands.h"
 #include "Designer.h"
+#include "DesignerPages.h"
 #include "DmData.h"
 #include "EmailQueue.h"
 #include "ErrorLine.h"
@@ -40,6 +41,7 @@
 #include "StoreCheck.h"
 #include "Trends.h"
 #include "Undo.h"
+#include "VarBlockCommands.h"
 #include "Vars.h"
 #include "VarsEditor.h"
 
@@ -124,10 +126,15 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Throws the failures of the data store, the folder and the file.
   QString SaveMonitorCSV();
   IPlcPorts &PlcPorts() { return *plcPorts; }
+  // The alarm subsystem's speech, as the alarm pages have it.
+  QObject *SpVoice() const { return spVoice; }
+  // The screens, with their run-time lists (Lists()).
+  IScreens &Screens() { return *screens; }
   // The subsystems' pages in the window's tabs, each built over the data module attached.
   TAlarmPages &AlarmPages() { return *alarmPages; }
   TCommPages &CommPages() { return *commPages; }
   TRuntimePages &RuntimePages() { return *runtimePages; }
+  TDesignerPages &DesignerPages() { return *designerPages; }
   // MakeEmail and QueryUnsentMails.
   IMailQueue &MailQueue() { return *mailQueue; }
   // TorzsNewRecord, TorzsModRecord and TorzsDelRecord.
@@ -242,6 +249,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   void PlcUndoBtnClick();
   void PlcRedoBtnClick();
   void UjValueBtnClick(QObject *sender);
+  // The block row of the variables: "Módosít" moves, "Duplikál" copies and "Töröl" deletes the
+  // block of the variable where ValuesSetsT stands; nothing without a data module.
+  void MoveValuesBtnClick();
+  void CopyVarTableBtnClick();
+  void DelVarTableBtnClick();
   // The map page table's hook: the tab captioned 'oldName' and its container take the page's new
   // name and colour.
   void RenameMapTab(const QString &oldName, const QString &newName, quint32 color);
@@ -296,16 +308,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   TVars Vars;
   // The formula engine of every expression of the project.
   TArtFormula Calc;
-  // Owned by the alarm subsystem.
-  QObject *SpVoice = nullptr;
-  // The screens' run-time lists (TScreensContext).
-  TMapControls MapControls;
-  TClockControls ClockControls;
-  TPictureList PictureList;
-  TColorSchemaList ColorSchemaList;
-  TMapTables MapTables;
-  std::unique_ptr<TSqlQuery> TrendControlsT;
-  TPopupMapList PopupMaps;
 
   // The chart page of a map button: Pages shows GrafikonTab, and every tab of GrafikonPages named
   // as the chart 'grafikonId' is selected in turn (the last one stays); an unknown chart selects
@@ -385,8 +387,6 @@ class TMainForm : public QMainWindow, public IScanHost {
   QDoubleSpinBox *ScanTimeSpin;
   // The page "Események", which the alarm subsystem's pages fill.
   QWidget *AlarmTab = nullptr;
-  // The page "Térkép" of the settings (the map pages), while a data module is attached.
-  QWidget *MapPagesPage = nullptr;
   // The left panel beside Pages with the alarm list and the event list.
   QWidget *MapsTreePanel = nullptr;
   TAlarmList *AlarmsMemo = nullptr;
@@ -448,6 +448,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   class TFormExpressionHost;
   class TFormPropertyDialogHost;
   class TFormPlcTabHost;
+  class TFormVarBlocksHost;
   class TFormAlarmsHost;
   class TFormAlarmPagesHost;
   class TFormEmailPages;
@@ -465,6 +466,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<IPlcPorts> plcPorts;
   std::unique_ptr<IRuntimeEngine> runtimeEngine;
   std::unique_ptr<IAlarms> alarms;
+  // The alarm subsystem's speech, which it owns.
+  QObject *spVoice = nullptr;
   std::unique_ptr<IScreens> screens;
   std::unique_ptr<ITrends> trends;
   std::unique_ptr<IDesigner> designer;
@@ -482,6 +485,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TAlarmPages> alarmPages;
   std::unique_ptr<TCommPages> commPages;
   std::unique_ptr<TRuntimePages> runtimePages;
+  std::unique_ptr<TDesignerPages> designerPages;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;

@@ -168,7 +168,7 @@ IAlarmExpressions &TMainForm::TFormAlarmPagesHost::AlarmExpressions() {
   return form.hosts->alarmsHost;
 }
 TSpVoice *TMainForm::TFormAlarmPagesHost::SpVoice() {
-  return qobject_cast<TSpVoice *>(form.SpVoice);
+  return qobject_cast<TSpVoice *>(form.spVoice);
 }
 void TMainForm::TFormAlarmPagesHost::ShowSettingsTab() {
   form.Pages->setCurrentWidget(form.SettingsTab);

@@ -89,7 +89,7 @@ double TMainForm::TFormPropertyDialogHost::CalcValueOf(const QString &oName, con
 }
 std::array<quint32, 4> TMainForm::TFormPropertyDialogHost::ColorArray(int id, float min, float max,
                                                                       float value) {
-  return form.ColorSchemaList.GetColorArray(id, min, max, value);
+  return form.screens->Lists().ColorSchemaList.GetColorArray(id, min, max, value);
 }
 
 } // namespace tarvindo

@@ -91,4 +91,10 @@ void TMainForm::TFormPlcTabHost::HH(const QString &keyword) {
   form.shellServices->HH(keyword);
 }
 
+// --- What the block row of the variables asks ---------------------------------------------------------
+
+void TMainForm::TFormVarBlocksHost::HH(const QString &keyword) {
+  form.shellServices->HH(keyword);
+}
+
 } // namespace tarvindo

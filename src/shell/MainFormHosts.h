@@ -241,6 +241,18 @@ class TMainForm::TFormPlcTabHost : public IPlcTabHost {
   TMainForm &form;
 };
 
+// What the block row of the variables asks of the station.
+class TMainForm::TFormVarBlocksHost : public IVarBlocksHost {
+ public:
+  explicit TFormVarBlocksHost(TMainForm &form) : form(form) {}
+  QObject *MessageTarget() override { return &form; }
+  void MakeUndoValues(const QString &operation) override { form.MakeUndoValues(operation); }
+  void HH(const QString &keyword) override;
+
+ private:
+  TMainForm &form;
+};
+
 // What the alarm subsystem asks of the station: popup maps, the mail queue, the phone switches and
 // the expression builder.
 class TMainForm::TFormAlarmsHost : public IAlarmPopups,
@@ -305,7 +317,7 @@ struct TMainForm::THosts {
   explicit THosts(TMainForm &form)
       : propertyDialogHost(form), calcHost(form), portHost(form), varsHost(form), runtimeHost(form),
         screensHost(form), historyCharts(form), plcListView(form), expressionHost(form), plcTabHost(form),
-        alarmsHost(form), alarmPagesHost(form), emailPages(form) {}
+        varBlocksHost(form), alarmsHost(form), alarmPagesHost(form), emailPages(form) {}
   TFormPropertyDialogHost propertyDialogHost;
   TFormCalcHost calcHost;
   TFormPortHost portHost;
@@ -316,6 +328,7 @@ struct TMainForm::THosts {
   TFormPlcList plcListView;
   TFormExpressionHost expressionHost;
   TFormPlcTabHost plcTabHost;
+  TFormVarBlocksHost varBlocksHost;
   TFormAlarmsHost alarmsHost;
   TFormAlarmPagesHost alarmPagesHost;
   TFormEmailPages emailPages;

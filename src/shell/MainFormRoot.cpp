@@ -14,11 +14,11 @@
 #include "DmStacks.h"
 #include "DmStartUp.h"
 #include "EmailPage.h"
-#include "HelpServices.h"
 #include "ErrorLog.h"
 #include "EventTables.h"
 #include "ExceptionText.h"
 #include "FontText.h"
+#include "HelpServices.h"
 #include "HoliDays.h"
 #include "InfoForm.h"
 #include "MainFormTrends.h"
@@ -125,10 +125,10 @@ void TMainForm::Attach(std::unique_ptr<IAlarms> s) {
   alarms = std::move(s);
   context.Modem = &alarms->Modem();
   // The speech object is the new subsystem's, once the form has one.
-  if (SpVoice) {
-    SpVoice = alarms->CreateSpVoice();
+  if (spVoice) {
+    spVoice = alarms->CreateSpVoice();
     if (alarmPages)
-      alarmPages->SetVoice(qobject_cast<TSpVoice *>(SpVoice));
+      alarmPages->SetVoice(qobject_cast<TSpVoice *>(spVoice));
   }
   ConnectAlarmViews();
   if (modemPage)
@@ -209,20 +209,20 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   varHooks.MarkPlcListBad = [this] { run.PlcListBad = true; };
   varHooks.WErrorInfo = [this](const QString &text) { WErrorInfo(text); };
   varHooks.VisitMapControls = [this](const std::function<void(int, QString &)> &visit) {
-    for (const auto &c : MapControls.Items())
+    for (const auto &c : screens->Lists().MapControls.Items())
       visit(c->VarID, c->Info);
   };
   varHooks.SetMapControlInfo = [this](int controlId, const QString &info) {
-    if (TMapControl *c = MapControls.FindID(controlId))
+    if (TMapControl *c = screens->Lists().MapControls.FindID(controlId))
       c->Info = info;
   };
   AttachValuesSetsHandlers(Vars, dm, std::move(varHooks));
   // The colour schemas: every row the start-up finds, then every row posted (a new project's
   // default schemas, written after the start-up's pass, come only so).
-  ColorSchemaList.Clear();
-  hooks.NewColorSchema = [this](TDataSet &row) { ColorSchemaList.Update(row); };
+  screens->Lists().ColorSchemaList.Clear();
+  hooks.NewColorSchema = [this](TDataSet &row) { screens->Lists().ColorSchemaList.Update(row); };
   dm.DataSet(QStringLiteral("ColorSchemaT")).AfterPost = [this](TDataSet &row) {
-    ColorSchemaList.Update(row);
+    screens->Lists().ColorSchemaList.Update(row);
   };
 }
 
@@ -242,9 +242,8 @@ void TMainForm::AttachDataModule(TDm *dm) {
         context, TRuntimeEngineHosts{hosts->runtimeHost, hosts->runtimeHost, hosts->historyCharts,
                                      hosts->runtimeHost, hosts->runtimeHost}));
     ownRuntimeEngine = true;
-    Attach(std::make_unique<TScreens>(TScreensContext{context, MapControls, ClockControls, PictureList,
-                                                      ColorSchemaList, MapTables, TrendControlsT, PopupMaps},
-                                      hosts->screensHost));
+    // The run-time lists go on from the screens before.
+    Attach(std::make_unique<TScreens>(context, screens->TakeLists(), hosts->screensHost));
     ownScreens = true;
     Attach(std::unique_ptr<ITrends>(std::make_unique<TTrends>(*dm, MakeTrendsHost(*this, *dm))));
     // Only now: the data module's start-up posts its settings before any page can be built.
@@ -264,8 +263,8 @@ void TMainForm::AttachDataModule(TDm *dm) {
     Attach(std::unique_ptr<ITrends>(std::make_unique<TTrendsStandIn>()));
     // The per-map tables read the project of the module that goes.
     if (ownScreens) {
-      MapTables.clear();
-      Attach(std::unique_ptr<IScreens>(std::make_unique<TScreensStandIn>()));
+      screens->Lists().MapTables.clear();
+      Attach(std::unique_ptr<IScreens>(std::make_unique<TScreensStandIn>(screens->TakeLists())));
     }
     // The lists and the engine go before the data module they read.
     if (ownRuntimeEngine)
@@ -349,6 +348,18 @@ void TMainForm::PlcRedoBtnClick() {
 }
 void TMainForm::UjValueBtnClick(QObject *sender) {
   varsEditor->UjValueBtnClick(sender);
+}
+void TMainForm::MoveValuesBtnClick() {
+  if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+    TVarBlockCommands(*dm, hosts->varBlocksHost, this).MoveValuesBtnClick();
+}
+void TMainForm::CopyVarTableBtnClick() {
+  if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+    TVarBlockCommands(*dm, hosts->varBlocksHost, this).CopyVarTableBtnClick();
+}
+void TMainForm::DelVarTableBtnClick() {
+  if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
+    TVarBlockCommands(*dm, hosts->varBlocksHost, this).DelVarTableBtnClick();
 }
 
 int TMainForm::TodayIsHoliday() const {
@@ -625,7 +636,7 @@ IHistoryCharts::TFound TMainForm::TFormHistoryCharts::FindControlByID(int id) {
   return {control != nullptr, dynamic_cast<ITrendChart *>(control)};
 }
 QList<IHistoryCharts::TPopupTrend> TMainForm::TFormHistoryCharts::PopupTrends() {
-  return tarvindo::PopupTrends(form.PopupMaps);
+  return tarvindo::PopupTrends(form.screens->Lists().PopupMaps);
 }
 
 int TMainForm::TFormPlcList::PlcCount() const {

@@ -1,5 +1,6 @@
 #include "RebootWindow.h"
 
+#include "DialogButtons.h"
 #include "StartUp.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ TRebootWindow::TRebootWindow(QWidget *parent) : QDialog(parent) {
   ProgressBar1->setRange(0, 60);
   ProgressBar1->setValue(60);
   ProgressBar1->setTextVisible(false);
-  BitBtn1 = new QPushButton(QStringLiteral("Mégse"), this);
+  BitBtn1 = NewCancelButton(this);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
   auto *line = new QHBoxLayout;

@@ -390,7 +390,7 @@ void TestAlarmsForm::speechSettings() {
   alarms.Audio().SetSinkFactory(recorder.Factory());
   form.Attach(std::unique_ptr<IAlarms>(std::move(owned)));
   form.SetData(&data);
-  QCOMPARE(form.SpVoice, static_cast<QObject *>(&alarms.Voice()));
+  QCOMPARE(form.SpVoice(), static_cast<QObject *>(&alarms.Voice()));
   TSpeechSettings *page = form.AlarmPages().SpeechSettings();
   QVERIFY(page);
   QCOMPARE(page->parentWidget()->objectName(), QStringLiteral("PhoneSetPage"));
@@ -431,7 +431,7 @@ void TestAlarmsForm::speechSettings() {
   recorder.Finish();
   QCOMPARE(Sounding(recorder.Path(TSpVoice::Channel), 0.3).size(), 2);
   form.Attach(std::unique_ptr<IAlarms>(std::make_unique<TAlarmsStandIn>(form.Context())));
-  QCOMPARE(form.SpVoice->objectName(), QStringLiteral("SpVoice"));
+  QCOMPARE(form.SpVoice()->objectName(), QStringLiteral("SpVoice"));
   QVERIFY2(project.errors.isEmpty(), qPrintable(project.Errors()));
 }
 

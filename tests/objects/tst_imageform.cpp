@@ -143,7 +143,7 @@ void TestImageForm::pictureListReadAndWritten() {
   TImageStation s;
   const int id = s.AddPicture(caption, colorValue);
   s.EditRow(id);
-  TImageForm dialog(*s.p.dm, s.host, s.form.PictureList);
+  TImageForm dialog(*s.p.dm, s.host, s.form.Screens().Lists().PictureList);
   QStringList shown, told;
   AfterMessages<TImageForm>(told, [&](TImageForm &f) {
     shown = f.ListedPictures();
@@ -180,7 +180,7 @@ void TestImageForm::firstActivation() {
   const QString file = s.PictureFile(QStringLiteral("Kepek/uj.png"), QSize(4, 4), 2);
   const int id = s.AddPicture(caption);
   s.EditRow(id);
-  TImageForm dialog(*s.p.dm, s.host, s.form.PictureList);
+  TImageForm dialog(*s.p.dm, s.host, s.form.Screens().Lists().PictureList);
   int fileDialogs = 0;
   ChooseFile(&dialog, choose ? file : QString(), fileDialogs);
   dialog.show();
@@ -209,10 +209,10 @@ void TestImageForm::addedPictureReadAfresh() {
   QCOMPARE(s.LibraryRows(QStringLiteral("PIROS.PNG")), 1);
   QImage green(4, 4, QImage::Format_RGB32);
   green.fill(Qt::green);
-  s.form.PictureList.Add(file, green);
+  s.form.Screens().Lists().PictureList.Add(file, green);
   const int id = s.AddPicture(QStringLiteral("a.png;\r\n"));
   s.EditRow(id);
-  TImageForm dialog(*s.p.dm, s.host, s.form.PictureList);
+  TImageForm dialog(*s.p.dm, s.host, s.form.Screens().Lists().PictureList);
   dialog.show();
   int opened = 0;
   ChooseFile(&dialog, file, opened);
@@ -224,8 +224,8 @@ void TestImageForm::addedPictureReadAfresh() {
   // The preview and the cache: the file's red, neither the library's blue nor the cached green.
   QCOMPARE(dialog.ImageT.FieldByName("Image").AsString(), file);
   QCOMPARE(QColor(dialog.Image1->Picture().pixel(1, 1)), QColor(Qt::red));
-  QVERIFY(s.form.PictureList.Find(file));
-  QCOMPARE(QColor(s.form.PictureList.Find(file)->pixel(1, 1)), QColor(Qt::red));
+  QVERIFY(s.form.Screens().Lists().PictureList.Find(file));
+  QCOMPARE(QColor(s.form.Screens().Lists().PictureList.Find(file)->pixel(1, 1)), QColor(Qt::red));
   dialog.reject();
   s.ControlsT.Cancel();
 }
@@ -237,7 +237,7 @@ void TestImageForm::cancelLeavesCaption() {
   const QString caption = QStringLiteral("a.png;1\r\nb.png;2\r\n");
   const int id = s.AddPicture(caption);
   s.EditRow(id);
-  TImageForm dialog(*s.p.dm, s.host, s.form.PictureList);
+  TImageForm dialog(*s.p.dm, s.host, s.form.Screens().Lists().PictureList);
   dialog.show();
   int opened = 0;
   ChooseFile(&dialog, file, opened);
@@ -262,7 +262,7 @@ void TestImageForm::colourPick() {
   const QString file = s.PictureFile(QStringLiteral("Kepek/ket.png"), QSize(7, 4), 3);
   const int id = s.AddPicture(file + QStringLiteral(";\r\n"));
   s.EditRow(id);
-  TImageForm dialog(*s.p.dm, s.host, s.form.PictureList);
+  TImageForm dialog(*s.p.dm, s.host, s.form.Screens().Lists().PictureList);
   dialog.show();
   dialog.Image1->setFixedSize(200, 100);
   QTRY_VERIFY(!dialog.Image1->DrawnRect().isEmpty());
@@ -294,7 +294,7 @@ void TestImageForm::hintsAndHelp() {
   TImageStation s;
   const int id = s.AddPicture(QStringLiteral("a.png;\r\n"));
   s.EditRow(id);
-  TImageForm dialog(*s.p.dm, s.host, s.form.PictureList);
+  TImageForm dialog(*s.p.dm, s.host, s.form.Screens().Lists().PictureList);
   QCOMPARE(dialog.windowTitle(), QStringLiteral("Kép tulajdonságok"));
   const QString reverse = QStringLiteral("Ha a kifejezés értéke 1, akkor vízszintesen tükröz\n"
                                          "ha a kifejezés értéke 2, akkor függőlegesen tükröz.\n"

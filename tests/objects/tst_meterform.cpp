@@ -208,9 +208,9 @@ void TestMeterForm::fractionKeepsOwnPoint() {
 void TestMeterForm::coloursFromTheSchema() {
   TDialogStation s;
   TDataSet &schemas = s.p.dm->DataSet(QStringLiteral("ColorSchemaT"));
-  s.form.ColorSchemaList.Clear();
+  s.form.Screens().Lists().ColorSchemaList.Clear();
   for (schemas.First(); !schemas.Eof(); schemas.Next())
-    s.form.ColorSchemaList.Update(schemas);
+    s.form.Screens().Lists().ColorSchemaList.Update(schemas);
   schemas.First();
   QVERIFY(!schemas.IsEmpty());
   const int schema = schemas.FieldByName("ID").AsInteger();
@@ -221,7 +221,8 @@ void TestMeterForm::coloursFromTheSchema() {
   TMeterForm dialog(*s.p.dm, s.host);
   dialog.show();
   const auto shows = [&](float min, float max) {
-    const TMyColorArray expected = s.form.ColorSchemaList.GetColorArray(schema, min, max, 40);
+    const TMyColorArray expected =
+        s.form.Screens().Lists().ColorSchemaList.GetColorArray(schema, min, max, 40);
     QVERIFY(expected[0] != kNoSchemaColor);
     QCOMPARE(dialog.TesztGauge->AbraColor(), expected[0]);
     QCOMPARE(dialog.TesztGauge->BackColor(), expected[1]);

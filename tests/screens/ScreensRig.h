@@ -103,14 +103,6 @@ struct TScreensRig : IScreensHost, IVarsHost {
   TCalcValue calc{vars, formula};
   TRuntimeContext runtime{{run, errors, nullptr, &data}, vars, calc};
 
-  TMapControls mapControls;
-  TClockControls clockControls;
-  TPictureList pictures;
-  TColorSchemaList schemas;
-  TMapTables mapTables;
-  std::unique_ptr<TSqlQuery> trendControls;
-  TPopupMapList popups;
-
   QTabWidget mapPages;
   bool terkepTabShown = true;
   bool snapButtonDown = true;
@@ -121,9 +113,15 @@ struct TScreensRig : IScreensHost, IVarsHost {
   // What the error line showed, every report.
   QStringList reports;
 
-  TRecordingScreens screens{TScreensContext{runtime, mapControls, clockControls, pictures, schemas, mapTables,
-                                            trendControls, popups},
-                            *this};
+  TRecordingScreens screens{runtime, std::make_unique<TScreenLists>(), *this};
+  // The screens' lists, as the code below names them.
+  TMapControls &mapControls = screens.Lists().MapControls;
+  TClockControls &clockControls = screens.Lists().ClockControls;
+  TPictureList &pictures = screens.Lists().PictureList;
+  TColorSchemaList &schemas = screens.Lists().ColorSchemaList;
+  TMapTables &mapTables = screens.Lists().MapTables;
+  std::unique_ptr<TSqlQuery> &trendControls = screens.Lists().TrendControlsT;
+  TPopupMapList &popups = screens.Lists().PopupMaps;
 
   // 'kind' "pg": the data store on the PostgreSQL test server (the caller checks that one runs).
   explicit TScreensRig(const QString &kind = QStringLiteral("sqlite")) : project({}, kind) {

@@ -20,17 +20,8 @@ namespace {
 
 // The screens over the station; the host answers the connection from the PLC object.
 struct TEntryStation : fixture::TRuntimeStation, IScreensHost {
-  TMapControls mapControls;
-  TClockControls clockControls;
-  TPictureList pictures;
-  TColorSchemaList schemas;
-  TMapTables mapTables;
-  std::unique_ptr<TSqlQuery> trendControls;
-  TPopupMapList popups;
   QTabWidget mapPages;
-  TScreens screens{TScreensContext{runtime, mapControls, clockControls, pictures, schemas, mapTables,
-                                   trendControls, popups},
-                   *this};
+  TScreens screens{runtime, std::make_unique<TScreenLists>(), *this};
   int plc = 0;
   QWidget cell;
 

@@ -558,8 +558,8 @@ void TestLifecycle::formCloseRunsEveryStep() {
   QVERIFY(rig.form->Run().FInFormClose);
   QVERIFY(!rig.form->Timer1()->isActive());
   QVERIFY(!Part<QTimer>(*rig.form, "EventRefreshTimer")->isActive());
-  QVERIFY(rig.form->MapTables.empty());
-  QVERIFY(!rig.form->TrendControlsT);
+  QVERIFY(rig.form->Screens().Lists().MapTables.empty());
+  QVERIFY(!rig.form->Screens().Lists().TrendControlsT);
   // Every step ran and reported its own failure in order; the ports' failure is not reported.
   const QStringList expected = {"Hiba a timerek leállításakor. hibás hang",
                                 "Hiba a pagecontrol leállításakor. hibás lapváltás",
@@ -912,7 +912,7 @@ void TestLifecycle::firstActivation() {
   for (int i = 0; i < Part<QTabBar>(*rig.form, "GrafikonPages")->count(); ++i)
     tabs << Part<QTabBar>(*rig.form, "GrafikonPages")->tabText(i);
   QCOMPARE(tabs, (QStringList{"Első", "ID:2", "Negyedik"}));
-  QCOMPARE(rig.form->MapTables.size(), std::size_t(4));
+  QCOMPARE(rig.form->Screens().Lists().MapTables.size(), std::size_t(4));
   QCOMPARE(rig.services->popups, (QList<int>{1, 4}));
   QVERIFY(Part<QTabWidget>(*rig.form, "Pages")->isEnabled());
   QCOMPARE(Part<QTabWidget>(*rig.form, "Pages")->currentWidget(), Part<QWidget>(*rig.form, "NevjegyTab"));
@@ -1500,12 +1500,12 @@ void TestLifecycle::colorSchemasListed() {
     for (table.First(); !table.Eof(); table.Next())
       rows << table.FieldByName("ID").AsInteger();
     QList<int> listed;
-    for (const TColorSchema &schema : form.ColorSchemaList.Items())
+    for (const TColorSchema &schema : form.Screens().Lists().ColorSchemaList.Items())
       listed << schema.ID;
     QCOMPARE(rows.size(), 4);
     QCOMPARE(listed, rows);
     // "Logikai Lime/Sötétzöld": lime below its range.
-    QCOMPARE(uint(form.ColorSchemaList.GetColor(rows.front(), 0, 1, -1, 1)), 65280u);
+    QCOMPARE(uint(form.Screens().Lists().ColorSchemaList.GetColor(rows.front(), 0, 1, -1, 1)), 65280u);
     // The next start then posts none of them.
     dm.Connection.Exec("UPDATE ColorSchema SET MaxColors = 2");
   }

@@ -108,7 +108,7 @@ void TestMapStart::startMapByRights() {
   QCOMPARE(rig.CurrentMap(), map);
   // Every page built at the stored zoom (100 %), one table per map row, the heading without a page.
   QCOMPARE(Part<QTabWidget>(rig.form, "MapPages")->count(), 2);
-  QCOMPARE(rig.form.MapTables.size(), std::size_t(3));
+  QCOMPARE(rig.form.Screens().Lists().MapTables.size(), std::size_t(3));
   const QList<QWidget *> objects = TScreens::PageBox(Part<QTabWidget>(rig.form, "MapPages")->widget(1))
                                        ->Page()
                                        ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
@@ -215,7 +215,7 @@ void TestMapStart::designerModeAndMapTab() {
   QVERIFY(!Part<QTabWidget>(rig.form, "MapPages")
                ->isTabVisible(Part<QTabWidget>(rig.form, "MapPages")->indexOf(sheet)));
   QVERIFY(!lines().contains(QStringLiteral("Felugró")));
-  QCOMPARE(rig.form.MapTables.size(), std::size_t(4));
+  QCOMPARE(rig.form.Screens().Lists().MapTables.size(), std::size_t(4));
 
   // The map tab shown again: the page change runs (the page colour is the page's).
   QVERIFY(maps.Locate(QStringLiteral("MapName"), QStringLiteral("Nyílt")));

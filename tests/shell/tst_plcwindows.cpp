@@ -350,16 +350,16 @@ void TestPlcWindows::mainFormRunsThePlcsOfTheProject() {
   QSqlQuery last = p.dm.Connection.Exec(QStringLiteral("SELECT max(ID) FROM Controls"));
   QVERIFY(last.next());
   const int shown = last.value(0).toInt();
-  form.MapControls.AddID(std::make_unique<TMapControl>(QStringLiteral("Value_1_900"), 900, 1, nullptr, varId,
-                                                       QStringLiteral("X:1 Y:2\r\nrégi")));
-  form.MapControls.AddID(
+  form.Screens().Lists().MapControls.AddID(std::make_unique<TMapControl>(
+      QStringLiteral("Value_1_900"), 900, 1, nullptr, varId, QStringLiteral("X:1 Y:2\r\nrégi")));
+  form.Screens().Lists().MapControls.AddID(
       std::make_unique<TMapControl>(QStringLiteral("Value_1_x"), shown, 1, nullptr, -1, QString()));
   vs.Edit();
   vs.FieldByName("ValueName").SetAsString(QStringLiteral("Uj2"));
   vs.Post();
-  QCOMPARE(form.MapControls.FindID(900)->Info,
+  QCOMPARE(form.Screens().Lists().MapControls.FindID(900)->Info,
            QStringLiteral("X:1 Y:2") + form.Vars.GetVarByName(QStringLiteral("B.Uj2"))->Info());
-  QCOMPARE(form.MapControls.FindID(shown)->Info, QStringLiteral("B.Uj2\r\n%MW4"));
+  QCOMPARE(form.Screens().Lists().MapControls.FindID(shown)->Info, QStringLiteral("B.Uj2\r\n%MW4"));
 
   // "Szimulátor" opens the simulator table.
   TDataSet &simT = p.dm.DataSet(QStringLiteral("SimulatorT"));

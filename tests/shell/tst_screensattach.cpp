@@ -40,12 +40,12 @@ void TestScreensAttach::firstActivationBuildsTheMapPages() {
   QCOMPARE(Part<QTabWidget>(form, "MapPages")->tabText(0), QStringLiteral("1. térkép oldal."));
   QVERIFY(Part<QTabWidget>(form, "MapPages")->isTabVisible(0));
   QVERIFY(Part<QTabWidget>(form, "MapPages")->widget(0)->findChild<TRaScrollBox *>(QStringLiteral("Box")));
-  QCOMPARE(form.MapTables.size(), std::size_t(1));
-  QVERIFY(form.MapTables[0]->Active());
-  QCOMPARE(form.MapTables[0]->RowCount(), 1);
+  QCOMPARE(form.Screens().Lists().MapTables.size(), std::size_t(1));
+  QVERIFY(form.Screens().Lists().MapTables[0]->Active());
+  QCOMPARE(form.Screens().Lists().MapTables[0]->RowCount(), 1);
 
   form.SetData(nullptr);
-  QVERIFY(form.MapTables.empty());
+  QVERIFY(form.Screens().Lists().MapTables.empty());
 }
 
 // A map button's chart page: the chart tab shows and the last tab of the chart's name is chosen.
@@ -112,18 +112,18 @@ void TestScreensAttach::firstActivationOpensTheFixedPopups() {
 
   QCOMPARE(logins, 1);
   QList<int> open;
-  for (const QPointer<TPopupMapForm> &p : form.PopupMaps)
+  for (const QPointer<TPopupMapForm> &p : form.Screens().Lists().PopupMaps)
     if (p)
       open << p->Tag;
   QCOMPARE(open, QList<int>{fixed});
-  QVERIFY(form.PopupMaps[0]->NoClose);
-  QVERIFY(form.PopupMaps[0]->isVisible());
-  QVERIFY(!form.PopupMaps[0]->close());
+  QVERIFY(form.Screens().Lists().PopupMaps[0]->NoClose);
+  QVERIFY(form.Screens().Lists().PopupMaps[0]->isVisible());
+  QVERIFY(!form.Screens().Lists().PopupMaps[0]->close());
   // The windows go with the project's screens.
-  QPointer<TPopupMapForm> window = form.PopupMaps[0];
+  QPointer<TPopupMapForm> window = form.Screens().Lists().PopupMaps[0];
   form.SetData(nullptr);
   QVERIFY(!window);
-  QVERIFY(form.PopupMaps.isEmpty());
+  QVERIFY(form.Screens().Lists().PopupMaps.isEmpty());
 }
 
 QTEST_MAIN(TestScreensAttach)

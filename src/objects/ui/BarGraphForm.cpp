@@ -175,37 +175,12 @@ QWidget *TBarGraphForm::BuildGeneralTab() {
   right->addWidget(ToColorCheck);
   right->addWidget(ToPopupCheck);
 
-  auto *font = new QGroupBox(QStringLiteral("Betűtípus"), tab);
-  auto *fontForm = new QFormLayout(font);
-  auto *fontName = new QFontComboBox(font);
-  fontName->setObjectName(QStringLiteral("FontNameCombo"));
-  Binder().BindComboText(fontName, QStringLiteral("FontName"));
-  fontForm->addRow(fontName);
-  fontForm->addRow(Check(font, QStringLiteral("Félkövér"), QStringLiteral("Bold")));
-  fontForm->addRow(Check(font, QStringLiteral("Dőlt"), QStringLiteral("Italic")));
-  auto *size = new TNumberEdit(font);
-  size->setObjectName(QStringLiteral("FontSizeEdit"));
-  size->SetDisplayFormat(QStringLiteral("#0"));
-  size->SetLimits(1, 1000);
-  size->SetSpinButtons(true);
-  Binder().BindNumber(size, QStringLiteral("FontSize"));
-  fontForm->addRow(QStringLiteral("Méret"), size);
-  right->addWidget(font);
+  right->addWidget(BuildFontBox(*this, tab).box);
   right->addStretch(1);
   columns->addLayout(right);
   layout->addLayout(columns);
 
-  auto *bottom = new QGridLayout;
-  auto *hint = new QPlainTextEdit(tab);
-  hint->setObjectName(QStringLiteral("SugoHint"));
-  hint->setMaximumHeight(48);
-  Binder().BindMemo(hint, QStringLiteral("Hint"));
-  WatchHintMemo(hint);
-  bottom->addWidget(new QLabel(QStringLiteral("Súgó"), tab), 0, 0);
-  bottom->addWidget(hint, 0, 1, 1, 3);
-  Jump = new TJumpLine(*this, dm, host.Vars(), ReadOnlyCheck, bottom, 1);
-  bottom->setColumnStretch(3, 1);
-  layout->addLayout(bottom);
+  layout->addLayout(HintAndJumpRows(*this, dm, host.Vars(), ReadOnlyCheck, tab, Jump));
   return tab;
 }
 
@@ -213,27 +188,8 @@ QWidget *TBarGraphForm::BuildColorsTab() {
   auto *tab = new QWidget;
   auto *layout = new QGridLayout(tab);
 
-  auto *anim = new QGroupBox(QStringLiteral("Szín animáció"), tab);
-  auto *animForm = new QFormLayout(anim);
-  auto *schemaBtn = new QPushButton(QStringLiteral("Színséma"), anim);
-  schemaBtn->setObjectName(QStringLiteral("SzinsemaBtn"));
-  schemaBtn->setAutoDefault(false);
-  connect(schemaBtn, &QPushButton::clicked, this, [this] { SzinsemaBtnClick(); });
-  auto *schema = new TLookupCombo(anim);
-  schema->setObjectName(QStringLiteral("ColorSchemaCombo"));
-  if (dm.HasDataSet(QStringLiteral("ColorSchemaT")))
-    schema->SetSource(&dm.DataSet(QStringLiteral("ColorSchemaT")), {QStringLiteral("SchemaName")});
-  Binder().BindLookup(schema, QStringLiteral("ColorSchema"));
-  animForm->addRow(schemaBtn, schema);
-  for (const char *f : {"ColorValueMin", "ColorValueMax"}) {
-    auto *e = new TNumberEdit(anim);
-    e->setObjectName(QString::fromLatin1(f) + QStringLiteral("Edit"));
-    Binder().BindNumber(e, QString::fromLatin1(f));
-    animForm->addRow(
-        f == QLatin1String("ColorValueMin") ? QStringLiteral("Minimum") : QStringLiteral("Maximum"), e);
-  }
-  animForm->addRow(QStringLiteral("Kifejezés"), Expr(anim, QStringLiteral("ColorValue")));
-  layout->addWidget(anim, 0, 0);
+  const auto expression = [this](QWidget *parent, const QString &field) { return Expr(parent, field); };
+  layout->addWidget(BuildColourAnimationBox(*this, dm, tab, expression).box, 0, 0);
 
   const auto colour = [this](QWidget *parent, const QString &field) {
     auto *c = new TColorCombo(parent);

@@ -86,11 +86,7 @@ TButtonForm::TButtonForm(TDm &dm, IPropertyDialogHost &host, QWidget *parent)
       QStringLiteral("Színek"));
 
   auto *bottom = new QFormLayout;
-  auto *hint = new QPlainTextEdit(this);
-  hint->setObjectName(QStringLiteral("SugoHint"));
-  hint->setMaximumHeight(48);
-  Binder().BindMemo(hint, QStringLiteral("Hint"));
-  WatchHintMemo(hint);
+  QPlainTextEdit *hint = HintMemo(*this, this, 48);
   bottom->addRow(QStringLiteral("Súgó"), hint);
   auto *row = new QHBoxLayout;
   auto *rights = new TNumberEdit(this);

@@ -1,6 +1,7 @@
 #include "ImageForm.h"
 
 #include "JumpLine.h"
+#include "ObjectRowHelpers.h"
 
 #include "CaseFold.h"
 #include "DataEditors.h"
@@ -240,11 +241,7 @@ QWidget *TImageForm::BuildSettingsSide() {
   form->addRow(QString(), check(QStringLiteral("Minden oldalra"), QStringLiteral("AllPage")));
   form->addRow(QString(), check(QStringLiteral("Eredeti méret"), QStringLiteral("AutoSize")));
 
-  auto *sugo = new QPlainTextEdit(side);
-  sugo->setObjectName(QStringLiteral("SugoHint"));
-  sugo->setMaximumHeight(60);
-  Binder().BindMemo(sugo, QStringLiteral("Hint"));
-  WatchHintMemo(sugo);
+  QPlainTextEdit *sugo = HintMemo(*this, side, 60);
   editors.insert(QStringLiteral("Hint"), sugo);
   form->addRow(QStringLiteral("Súgó "), sugo);
 

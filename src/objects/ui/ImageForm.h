@@ -56,7 +56,7 @@ class TImageForm : public TPropertyDialog {
   Q_OBJECT
 
  public:
-  // FormCreate. 'pictures': the main window's picture cache (PictureList).
+  // FormCreate. 'pictures': the screens' picture cache (PictureList).
   TImageForm(TDm &dm, IPropertyDialogHost &host, TPictureList &pictures, QWidget *parent = nullptr);
   ~TImageForm() override;
 

@@ -201,11 +201,7 @@ QWidget *TLabelForm::BuildWorkTab() {
   Binder().BindMemo(url, QStringLiteral("URL"));
   urlMemo = url;
   jump->addRow(QString(), url);
-  auto *hint = new QPlainTextEdit(tab);
-  hint->setObjectName(QStringLiteral("SugoHint"));
-  hint->setMaximumHeight(40);
-  Binder().BindMemo(hint, QStringLiteral("Hint"));
-  WatchHintMemo(hint);
+  QPlainTextEdit *hint = HintMemo(*this, tab, 40);
   jump->addRow(QStringLiteral("Súgó"), hint);
   auto *allPage = new QCheckBox(QStringLiteral("Minden oldalra"), tab);
   allPage->setObjectName(QStringLiteral("AllPagesCheck"));

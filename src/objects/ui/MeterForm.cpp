@@ -267,17 +267,7 @@ QWidget *TMeterForm::BuildGeneralTab() {
   columns->addLayout(right);
   layout->addLayout(columns);
 
-  auto *bottom = new QGridLayout;
-  auto *hint = new QPlainTextEdit(tab);
-  hint->setObjectName(QStringLiteral("SugoHint"));
-  hint->setMaximumHeight(48);
-  Binder().BindMemo(hint, QStringLiteral("Hint"));
-  WatchHintMemo(hint);
-  bottom->addWidget(new QLabel(QStringLiteral("Súgó"), tab), 0, 0);
-  bottom->addWidget(hint, 0, 1, 1, 3);
-  Jump = new TJumpLine(*this, dm, host.Vars(), ReadOnlyCheck, bottom, 1);
-  bottom->setColumnStretch(3, 1);
-  layout->addLayout(bottom);
+  layout->addLayout(HintAndJumpRows(*this, dm, host.Vars(), ReadOnlyCheck, tab, Jump));
   return tab;
 }
 
@@ -285,28 +275,11 @@ QWidget *TMeterForm::BuildColorsTab() {
   auto *tab = new QWidget;
   auto *layout = new QGridLayout(tab);
 
-  auto *anim = new QGroupBox(QStringLiteral("Szín animáció"), tab);
-  auto *animForm = new QFormLayout(anim);
-  auto *schemaBtn = new QPushButton(QStringLiteral("Színséma"), anim);
-  schemaBtn->setObjectName(QStringLiteral("SzinsemaBtn"));
-  schemaBtn->setAutoDefault(false);
-  connect(schemaBtn, &QPushButton::clicked, this, [this] { SzinsemaBtnClick(); });
-  auto *schema = new TLookupCombo(anim);
-  schema->setObjectName(QStringLiteral("ColorSchemaCombo"));
-  if (dm.HasDataSet(QStringLiteral("ColorSchemaT")))
-    schema->SetSource(&dm.DataSet(QStringLiteral("ColorSchemaT")), {QStringLiteral("SchemaName")});
-  Binder().BindLookup(schema, QStringLiteral("ColorSchema"),
-                      [this] { cxDBColorComboBox4PropertiesChange(); });
-  animForm->addRow(schemaBtn, schema);
-  for (const auto &[caption, field] :
-       {std::pair{"Minimum", "ColorValueMin"}, std::pair{"Maximum", "ColorValueMax"}}) {
-    auto *e = new TNumberEdit(anim);
-    e->setObjectName(QString::fromLatin1(field) + QStringLiteral("Edit"));
-    Binder().BindNumber(e, QString::fromLatin1(field), [this] { cxDBColorComboBox4PropertiesChange(); });
-    animForm->addRow(QString::fromLatin1(caption), e);
-  }
-  animForm->addRow(QStringLiteral("Kifejezés"), Expr(anim, QStringLiteral("ColorValue")));
-  layout->addWidget(anim, 0, 0);
+  const auto expression = [this](QWidget *parent, const QString &field) { return Expr(parent, field); };
+  layout->addWidget(
+      BuildColourAnimationBox(*this, dm, tab, expression, [this] { cxDBColorComboBox4PropertiesChange(); })
+          .box,
+      0, 0);
 
   const auto colour = [this](QWidget *parent, const QString &field, TRowBinder::TChanged changed) {
     auto *c = new TColorCombo(parent);

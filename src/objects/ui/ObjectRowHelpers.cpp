@@ -3,6 +3,7 @@
 #include "DataEditors.h"
 #include "DataSet.h"
 #include "Dm.h"
+#include "JumpLine.h"
 #include "PictureLoad.h"
 #include "ProgramDir.h"
 #include "PropertyDialog.h"
@@ -16,7 +17,9 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringListModel>
@@ -113,23 +116,89 @@ void BindRotation(TPropertyDialog &d, QCheckBox *box) {
   });
 }
 
+QPlainTextEdit *HintMemo(TPropertyDialog &d, QWidget *parent, int height) {
+  auto *hint = new QPlainTextEdit(parent);
+  hint->setObjectName(QStringLiteral("SugoHint"));
+  hint->setMaximumHeight(height);
+  d.Binder().BindMemo(hint, QStringLiteral("Hint"));
+  d.WatchHintMemo(hint);
+  return hint;
+}
+
+QGridLayout *HintAndJumpRows(TPropertyDialog &d, TDm &dm, const TVars &vars, QCheckBox *readOnly,
+                             QWidget *parent, TJumpLine *&jump) {
+  auto *grid = new QGridLayout;
+  grid->addWidget(new QLabel(QStringLiteral("Súgó"), parent), 0, 0);
+  grid->addWidget(HintMemo(d, parent, 48), 0, 1, 1, 3);
+  jump = new TJumpLine(d, dm, vars, readOnly, grid, 1);
+  grid->setColumnStretch(3, 1);
+  return grid;
+}
+
+TFontBox BuildFontBox(TPropertyDialog &d, QWidget *parent) {
+  TFontBox f;
+  f.box = new QGroupBox(QStringLiteral("Betűtípus"), parent);
+  f.form = new QFormLayout(f.box);
+  f.name = new QFontComboBox(f.box);
+  f.name->setObjectName(QStringLiteral("FontNameCombo"));
+  d.Binder().BindComboText(f.name, QStringLiteral("FontName"));
+  f.form->addRow(f.name);
+  const auto check = [&](const QString &caption, const QString &field) {
+    auto *box = new QCheckBox(caption, f.box);
+    box->setObjectName(field + QStringLiteral("Check"));
+    d.Binder().BindCheck(box, field);
+    f.form->addRow(box);
+    return box;
+  };
+  f.bold = check(QStringLiteral("Félkövér"), QStringLiteral("Bold"));
+  f.italic = check(QStringLiteral("Dőlt"), QStringLiteral("Italic"));
+  f.size = new TNumberEdit(f.box);
+  f.size->setObjectName(QStringLiteral("FontSizeEdit"));
+  f.size->SetDisplayFormat(QStringLiteral("#0"));
+  f.size->SetLimits(1, 1000);
+  f.size->SetSpinButtons(true);
+  d.Binder().BindNumber(f.size, QStringLiteral("FontSize"));
+  f.form->addRow(QStringLiteral("Méret"), f.size);
+  return f;
+}
+
+TColourAnimationBox BuildColourAnimationBox(
+    TPropertyDialog &d, TDm &dm, QWidget *parent,
+    const std::function<TExpressionEdit *(QWidget *parent, const QString &field)> &expression,
+    const std::function<void()> &changed) {
+  TColourAnimationBox a;
+  a.box = new QGroupBox(QStringLiteral("Szín animáció"), parent);
+  auto *form = new QFormLayout(a.box);
+  a.schemaButton = new QPushButton(QStringLiteral("Színséma"), a.box);
+  a.schemaButton->setObjectName(QStringLiteral("SzinsemaBtn"));
+  a.schemaButton->setAutoDefault(false);
+  QObject::connect(a.schemaButton, &QPushButton::clicked, &d, [&d] { d.SzinsemaBtnClick(); });
+  a.schema = new TLookupCombo(a.box);
+  a.schema->setObjectName(QStringLiteral("ColorSchemaCombo"));
+  if (dm.HasDataSet(QStringLiteral("ColorSchemaT")))
+    a.schema->SetSource(&dm.DataSet(QStringLiteral("ColorSchemaT")), {QStringLiteral("SchemaName")});
+  d.Binder().BindLookup(a.schema, QStringLiteral("ColorSchema"), changed);
+  form->addRow(a.schemaButton, a.schema);
+  const auto number = [&](const QString &field) {
+    auto *e = new TNumberEdit(a.box);
+    e->setObjectName(field + QStringLiteral("Edit"));
+    d.Binder().BindNumber(e, field, changed);
+    return e;
+  };
+  a.min = number(QStringLiteral("ColorValueMin"));
+  form->addRow(QStringLiteral("Minimum"), a.min);
+  a.max = number(QStringLiteral("ColorValueMax"));
+  form->addRow(QStringLiteral("Maximum"), a.max);
+  a.expression = expression(a.box, QStringLiteral("ColorValue"));
+  form->addRow(QStringLiteral("Kifejezés"), a.expression);
+  return a;
+}
+
 QWidget *BuildColoursTab(TPropertyDialog &d, TDm &dm, bool noFrame,
                          const std::function<void(TExpressionEdit *)> &onExpression, QCheckBox *&fuggoleges) {
   auto *tab = new QWidget;
   auto *layout = new QGridLayout(tab);
 
-  auto *anim = new QGroupBox(QStringLiteral("Szín animáció"), tab);
-  auto *animForm = new QFormLayout(anim);
-  auto *szinsema = new QPushButton(QStringLiteral("Színséma"), anim);
-  szinsema->setObjectName(QStringLiteral("SzinsemaBtn"));
-  szinsema->setAutoDefault(false);
-  QObject::connect(szinsema, &QPushButton::clicked, &d, [&d] { d.SzinsemaBtnClick(); });
-  auto *colorSchema = new TLookupCombo(anim);
-  colorSchema->setObjectName(QStringLiteral("ColorSchemaCombo"));
-  if (dm.HasDataSet(QStringLiteral("ColorSchemaT")))
-    colorSchema->SetSource(&dm.DataSet(QStringLiteral("ColorSchemaT")), {QStringLiteral("SchemaName")});
-  d.Binder().BindLookup(colorSchema, QStringLiteral("ColorSchema"));
-  animForm->addRow(szinsema, colorSchema);
   const auto number = [&d](QWidget *parent, const QString &field) {
     auto *e = new TNumberEdit(parent);
     e->setObjectName(field + QStringLiteral("Edit"));
@@ -141,10 +210,7 @@ QWidget *BuildColoursTab(TPropertyDialog &d, TDm &dm, bool noFrame,
     QObject::connect(e, &QLineEdit::textChanged, &d, [onExpression, e] { onExpression(e); });
     return e;
   };
-  animForm->addRow(QStringLiteral("Minimum"), number(anim, QStringLiteral("ColorValueMin")));
-  animForm->addRow(QStringLiteral("Maximum"), number(anim, QStringLiteral("ColorValueMax")));
-  animForm->addRow(QStringLiteral("Kifejezés"), expression(anim, QStringLiteral("ColorValue")));
-  layout->addWidget(anim, 0, 0);
+  layout->addWidget(BuildColourAnimationBox(d, dm, tab, expression).box, 0, 0);
 
   auto *basic = new QGroupBox(QStringLiteral("Alap színek"), tab);
   auto *basicForm = new QFormLayout(basic);
@@ -171,27 +237,12 @@ QWidget *BuildColoursTab(TPropertyDialog &d, TDm &dm, bool noFrame,
   }
   layout->addWidget(visibility, 1, 0);
 
-  auto *font = new QGroupBox(QStringLiteral("Betűtípus"), tab);
-  auto *fontForm = new QFormLayout(font);
-  auto *fontName = new QFontComboBox(font);
-  fontName->setObjectName(QStringLiteral("FontNameCombo"));
-  d.Binder().BindComboText(fontName, QStringLiteral("FontName"));
-  fontForm->addRow(fontName);
-  for (const auto &[text, field] : {std::pair{"Félkövér", "Bold"}, std::pair{"Dőlt", "Italic"}}) {
-    auto *box = new QCheckBox(QString::fromUtf8(text), font);
-    d.Binder().BindCheck(box, QString::fromLatin1(field));
-    fontForm->addRow(box);
-  }
-  TNumberEdit *size = number(font, QStringLiteral("FontSize"));
-  size->SetDisplayFormat(QStringLiteral("#0"));
-  size->SetLimits(1, 1000);
-  size->SetSpinButtons(true);
-  fontForm->addRow(QStringLiteral("Méret"), size);
-  fuggoleges = new QCheckBox(QStringLiteral("Függőleges"), font);
+  const TFontBox font = BuildFontBox(d, tab);
+  fuggoleges = new QCheckBox(QStringLiteral("Függőleges"), font.box);
   fuggoleges->setObjectName(QStringLiteral("FuggolegesCheck"));
   BindRotation(d, fuggoleges);
-  fontForm->addRow(fuggoleges);
-  layout->addWidget(font, 1, 1);
+  font.form->addRow(fuggoleges);
+  layout->addWidget(font.box, 1, 1);
 
   auto *position = new QGroupBox(QStringLiteral("Pozíció és méret"), tab);
   auto *posForm = new QFormLayout(position);

@@ -7,14 +7,22 @@
 #include <functional>
 
 class QCheckBox;
-class QWidget;
-
+class QFontComboBox;
+class QFormLayout;
+class QGridLayout;
+class QGroupBox;
 class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
 
 namespace tarvindo {
 
 class TDataSet;
 class TExpressionEdit;
+class TJumpLine;
+class TLookupCombo;
+class TNumberEdit;
 class TPropertyDialog;
 class TDm;
 class TVars;
@@ -46,6 +54,38 @@ void CopyVariable(TDataSet &controls, const TVars &vars, bool popup);
 // "Függőleges": Rotation "90" checked, "0" unchecked and "-1" (or anything else) undetermined,
 // with its caption on the left.
 void BindRotation(TPropertyDialog &d, QCheckBox *box);
+
+// The "Súgó" memo on Hint, at most 'height' pixels high; a double click opens the hint editor.
+QPlainTextEdit *HintMemo(TPropertyDialog &d, QWidget *parent, int height);
+
+// The hint memo, and the jump line under it ("Csak olvasható" is 'readOnly'), as a grid's rows.
+QGridLayout *HintAndJumpRows(TPropertyDialog &d, TDm &dm, const TVars &vars, QCheckBox *readOnly,
+                             QWidget *parent, TJumpLine *&jump);
+
+// The "Betűtípus" box: FontName, "Félkövér", "Dőlt" and FontSize (1 to 1000). A dialog adds its
+// own rows (such as "Függőleges") to 'form'.
+struct TFontBox {
+  QGroupBox *box;
+  QFormLayout *form;
+  QFontComboBox *name;
+  QCheckBox *bold, *italic;
+  TNumberEdit *size;
+};
+TFontBox BuildFontBox(TPropertyDialog &d, QWidget *parent);
+
+// The "Szín animáció" box: "Színséma" and the ColorSchema lookup, ColorValueMin, ColorValueMax
+// and the ColorValue expression made by 'expression'. 'changed' follows the schema and bounds.
+struct TColourAnimationBox {
+  QGroupBox *box;
+  QPushButton *schemaButton;
+  TLookupCombo *schema;
+  TNumberEdit *min, *max;
+  TExpressionEdit *expression;
+};
+TColourAnimationBox BuildColourAnimationBox(
+    TPropertyDialog &d, TDm &dm, QWidget *parent,
+    const std::function<TExpressionEdit *(QWidget *parent, const QString &field)> &expression,
+    const std::function<void()> &changed = {});
 
 // The "Színek" tab: the colour animation, the base colours, visibility ("Keret nélkül" with
 // 'noFrame'), font with "Függőleges" (made into 'fuggoleges'), position and size. Every expression

@@ -1,6 +1,7 @@
 #include "ShapeForm.h"
 
 #include "JumpLine.h"
+#include "ObjectRowHelpers.h"
 
 #include "DataEditors.h"
 #include "DataSet.h"
@@ -233,11 +234,7 @@ QWidget *TShapeForm::BuildGeneralTab() {
   Url->setMaximumHeight(48);
   Binder().BindMemo(Url, QStringLiteral("URL"));
   jump->addRow(QString(), Url);
-  SugoHint = new QPlainTextEdit(tab);
-  SugoHint->setObjectName(QStringLiteral("SugoHint"));
-  SugoHint->setMaximumHeight(60);
-  Binder().BindMemo(SugoHint, QStringLiteral("Hint"));
-  WatchHintMemo(SugoHint);
+  SugoHint = HintMemo(*this, tab, 60);
   jump->addRow(QStringLiteral("Súgó"), SugoHint);
   AllPagesCheck = new QCheckBox(QStringLiteral("Minden oldalra"), tab);
   AllPagesCheck->setObjectName(QStringLiteral("AllPagesCheck"));
@@ -377,18 +374,6 @@ QWidget *TShapeForm::BuildColorsTab() {
   auto *tab = new QWidget;
   auto *layout = new QGridLayout(tab);
 
-  auto *anim = new QGroupBox(QStringLiteral("Szín animáció"), tab);
-  auto *animForm = new QFormLayout(anim);
-  SzinsemaBtn = new QPushButton(QStringLiteral("Színséma"), anim);
-  SzinsemaBtn->setObjectName(QStringLiteral("SzinsemaBtn"));
-  SzinsemaBtn->setAutoDefault(false);
-  connect(SzinsemaBtn, &QPushButton::clicked, this, &TShapeForm::SzinsemaBtnClick);
-  ColorSchemaCombo = new TLookupCombo(anim);
-  ColorSchemaCombo->setObjectName(QStringLiteral("ColorSchemaCombo"));
-  if (dm.HasDataSet(QStringLiteral("ColorSchemaT")))
-    ColorSchemaCombo->SetSource(&dm.DataSet(QStringLiteral("ColorSchemaT")), {QStringLiteral("SchemaName")});
-  Binder().BindLookup(ColorSchemaCombo, QStringLiteral("ColorSchema"));
-  animForm->addRow(SzinsemaBtn, ColorSchemaCombo);
   const auto calc = [this](QWidget *parent, const QString &field, const QString &format) {
     auto *e = new TNumberEdit(parent);
     e->setObjectName(field + QStringLiteral("Edit"));
@@ -398,15 +383,17 @@ QWidget *TShapeForm::BuildColorsTab() {
     editors[pgNone].insert(field, e);
     return e;
   };
-  animForm->addRow(QStringLiteral("Minimum"), calc(anim, QStringLiteral("ColorValueMin"), {}));
-  animForm->addRow(QStringLiteral("Maximum"), calc(anim, QStringLiteral("ColorValueMax"), {}));
   const auto expression = [this](QWidget *parent, const QString &field) {
     TExpressionEdit *e = MakeExpressionEdit(field, parent);
     editors[pgNone].insert(field, e);
     return e;
   };
-  animForm->addRow(QStringLiteral("Kifejezés"), expression(anim, QStringLiteral("ColorValue")));
-  layout->addWidget(anim, 0, 0);
+  const TColourAnimationBox anim = BuildColourAnimationBox(*this, dm, tab, expression);
+  SzinsemaBtn = anim.schemaButton;
+  ColorSchemaCombo = anim.schema;
+  editors[pgNone].insert(QStringLiteral("ColorValueMin"), anim.min);
+  editors[pgNone].insert(QStringLiteral("ColorValueMax"), anim.max);
+  layout->addWidget(anim.box, 0, 0);
 
   auto *basic = new QGroupBox(QStringLiteral("Alap színek"), tab);
   auto *basicForm = new QFormLayout(basic);
@@ -429,13 +416,17 @@ QWidget *TShapeForm::BuildColorsTab() {
   visForm->addRow(QStringLiteral("Villog"), expression(visibility, QStringLiteral("Blink")));
   layout->addWidget(visibility, 1, 0);
 
-  auto *font = new QGroupBox(QStringLiteral("Betűtípus"), tab);
-  auto *fontForm = new QFormLayout(font);
-  auto *fontName = new QFontComboBox(font);
-  fontName->setObjectName(QStringLiteral("FontNameCombo"));
-  Binder().BindComboText(fontName, QStringLiteral("FontName"));
-  editors[pgNone].insert(QStringLiteral("FontName"), fontName);
-  fontForm->addRow(fontName);
+  const TFontBox font = BuildFontBox(*this, tab);
+  editors[pgNone].insert(QStringLiteral("FontName"), font.name);
+  editors[pgNone].insert(QStringLiteral("Bold"), font.bold);
+  editors[pgNone].insert(QStringLiteral("Italic"), font.italic);
+  editors[pgNone].insert(QStringLiteral("FontSize"), font.size);
+  FuggolegesCheck = new QCheckBox(QStringLiteral("Függőleges"), font.box);
+  FuggolegesCheck->setObjectName(QStringLiteral("FuggolegesCheck"));
+  Binder().BindCheck(FuggolegesCheck, QStringLiteral("Rotation"), QStringLiteral("90"), QStringLiteral("0"));
+  FuggolegesCheck->hide();
+  layout->addWidget(font.box, 1, 1);
+
   const auto check = [this](QWidget *parent, const QString &caption, const QString &field) {
     auto *box = new QCheckBox(caption, parent);
     box->setObjectName(field + QStringLiteral("Check"));
@@ -443,18 +434,6 @@ QWidget *TShapeForm::BuildColorsTab() {
     editors[pgNone].insert(field, box);
     return box;
   };
-  fontForm->addRow(check(font, QStringLiteral("Félkövér"), QStringLiteral("Bold")));
-  fontForm->addRow(check(font, QStringLiteral("Dőlt"), QStringLiteral("Italic")));
-  auto *size = calc(font, QStringLiteral("FontSize"), QStringLiteral("#0"));
-  size->SetLimits(1, 1000);
-  size->SetSpinButtons(true);
-  fontForm->addRow(QStringLiteral("Méret"), size);
-  FuggolegesCheck = new QCheckBox(QStringLiteral("Függőleges"), font);
-  FuggolegesCheck->setObjectName(QStringLiteral("FuggolegesCheck"));
-  Binder().BindCheck(FuggolegesCheck, QStringLiteral("Rotation"), QStringLiteral("90"), QStringLiteral("0"));
-  FuggolegesCheck->hide();
-  layout->addWidget(font, 1, 1);
-
   positionGroup = new QGroupBox(QStringLiteral("Pozíció és méret"), tab);
   auto *pos = new QGridLayout(positionGroup);
   const QStringList captions{QStringLiteral("X koordináta"), QStringLiteral("Y koordináta"),

@@ -5,6 +5,7 @@
 #include "Dm.h"
 #include "ExpressionCheck.h"
 #include "MessageBoxes.h"
+#include "ObjectRowHelpers.h"
 #include "RowBinder.h"
 #include "SqlDataSet.h"
 #include "Vars.h"
@@ -159,11 +160,7 @@ QWidget *TValueForm::BuildWorkTab() {
     left->addRow(group == 0 ? QStringLiteral("Igazítás fej") : QStringLiteral("Igazítás érték"), row);
   }
 
-  auto *sugo = new QPlainTextEdit(tab);
-  sugo->setObjectName(QStringLiteral("SugoHint"));
-  sugo->setMaximumHeight(60);
-  Binder().BindMemo(sugo, QStringLiteral("Hint"));
-  WatchHintMemo(sugo);
+  QPlainTextEdit *sugo = HintMemo(*this, tab, 60);
   editors.insert(QStringLiteral("Hint"), sugo);
   left->addRow(QStringLiteral("Súgó"), sugo);
 
@@ -349,22 +346,11 @@ QWidget *TValueForm::BuildColorsTab() {
     return box;
   };
 
-  auto *anim = new QGroupBox(QStringLiteral("Szín animáció"), tab);
-  auto *animForm = new QFormLayout(anim);
-  auto *schemaBtn = new QPushButton(QStringLiteral("Színséma"), anim);
-  schemaBtn->setObjectName(QStringLiteral("SzinsemaBtn"));
-  schemaBtn->setAutoDefault(false);
-  connect(schemaBtn, &QPushButton::clicked, this, &TValueForm::SzinsemaBtnClick);
-  auto *schema = new TLookupCombo(anim);
-  schema->setObjectName(QStringLiteral("ColorSchemaCombo"));
-  schema->SetSource(DataSetOf(dm, QStringLiteral("ColorSchemaT")), {QStringLiteral("SchemaName")});
-  Binder().BindLookup(schema, QStringLiteral("ColorSchema"));
-  editors.insert(QStringLiteral("ColorSchema"), schema);
-  animForm->addRow(schemaBtn, schema);
-  animForm->addRow(QStringLiteral("Minimum"), calc(anim, QStringLiteral("ColorValueMin"), {}));
-  animForm->addRow(QStringLiteral("Maximum"), calc(anim, QStringLiteral("ColorValueMax"), {}));
-  animForm->addRow(QStringLiteral("Kifejezés"), expression(anim, QStringLiteral("ColorValue")));
-  layout->addWidget(anim, 0, 0);
+  const TColourAnimationBox anim = BuildColourAnimationBox(*this, dm, tab, expression);
+  editors.insert(QStringLiteral("ColorSchema"), anim.schema);
+  editors.insert(QStringLiteral("ColorValueMin"), anim.min);
+  editors.insert(QStringLiteral("ColorValueMax"), anim.max);
+  layout->addWidget(anim.box, 0, 0);
 
   auto *basic = new QGroupBox(QStringLiteral("Alap színek"), tab);
   auto *basicForm = new QFormLayout(basic);
@@ -388,25 +374,17 @@ QWidget *TValueForm::BuildColorsTab() {
   visForm->addRow(check(visibility, QStringLiteral("Keret nélkül"), QStringLiteral("NoFrame")));
   layout->addWidget(visibility, 1, 0);
 
-  auto *font = new QGroupBox(QStringLiteral("Betűtípus"), tab);
-  auto *fontForm = new QFormLayout(font);
-  auto *fontName = new QFontComboBox(font);
-  fontName->setObjectName(QStringLiteral("FontNameCombo"));
-  Binder().BindComboText(fontName, QStringLiteral("FontName"));
-  editors.insert(QStringLiteral("FontName"), fontName);
-  fontForm->addRow(fontName);
-  fontForm->addRow(check(font, QStringLiteral("Félkövér"), QStringLiteral("Bold")));
-  fontForm->addRow(check(font, QStringLiteral("Dőlt"), QStringLiteral("Italic")));
-  TNumberEdit *size = calc(font, QStringLiteral("FontSize"), QStringLiteral("#0"));
-  size->SetLimits(1, 1000);
-  size->SetSpinButtons(true);
-  fontForm->addRow(QStringLiteral("Méret"), size);
-  auto *vertical = new QCheckBox(QStringLiteral("Függőleges"), font);
+  const TFontBox font = BuildFontBox(*this, tab);
+  editors.insert(QStringLiteral("FontName"), font.name);
+  editors.insert(QStringLiteral("Bold"), font.bold);
+  editors.insert(QStringLiteral("Italic"), font.italic);
+  editors.insert(QStringLiteral("FontSize"), font.size);
+  auto *vertical = new QCheckBox(QStringLiteral("Függőleges"), font.box);
   vertical->setObjectName(QStringLiteral("FuggolegesCheck"));
   Binder().BindCheck(vertical, QStringLiteral("Rotation"), QStringLiteral("90"), QStringLiteral("0"));
   editors.insert(QStringLiteral("Rotation"), vertical);
-  fontForm->addRow(vertical);
-  layout->addWidget(font, 1, 1);
+  font.form->addRow(vertical);
+  layout->addWidget(font.box, 1, 1);
 
   auto *position = new QGroupBox(QStringLiteral("Pozíció és méret"), tab);
   auto *pos = new QFormLayout(position);

@@ -6,17 +6,27 @@
 
 namespace tarvindo {
 
-TOkCancelButtons NewOkCancelButtons(QDialog *dialog, const QString &okCaption, TEnterKey enter) {
-  TOkCancelButtons b{new QPushButton(okCaption, dialog), nullptr};
+QPushButton *NewCancelButton(QWidget *window) {
+  auto *cancel = new QPushButton(QStringLiteral("Mégse"), window);
+  cancel->setObjectName(QStringLiteral("CancelBtn"));
+  return cancel;
+}
+
+TOkCancelButtons NewOkCancelPair(QWidget *window, const QString &okCaption, TEnterKey enter) {
+  TOkCancelButtons b{new QPushButton(okCaption, window), nullptr};
   b.Ok->setObjectName(QStringLiteral("OkBtn"));
   if (enter == TEnterKey::Ok)
     b.Ok->setDefault(true);
-  b.Cancel = new QPushButton(QStringLiteral("Mégse"), dialog);
-  b.Cancel->setObjectName(QStringLiteral("CancelBtn"));
+  b.Cancel = NewCancelButton(window);
   if (enter == TEnterKey::NoButton) {
     b.Ok->setAutoDefault(false);
     b.Cancel->setAutoDefault(false);
   }
+  return b;
+}
+
+TOkCancelButtons NewOkCancelButtons(QDialog *dialog, const QString &okCaption, TEnterKey enter) {
+  const TOkCancelButtons b = NewOkCancelPair(dialog, okCaption, enter);
   QObject::connect(b.Ok, &QPushButton::clicked, dialog, &QDialog::accept);
   QObject::connect(b.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   return b;

@@ -6,6 +6,7 @@
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
+class QWidget;
 
 namespace tarvindo {
 
@@ -22,6 +23,14 @@ struct TOkCancelButtons {
 // rejecting it. 'okCaption' is the dialog's own word for OK.
 TOkCancelButtons NewOkCancelButtons(QDialog *dialog, const QString &okCaption,
                                     TEnterKey enter = TEnterKey::Usual);
+
+// The two buttons alone, named as above, as children of 'window' (a window that is no dialog
+// decides itself what they do).
+TOkCancelButtons NewOkCancelPair(QWidget *window, const QString &okCaption,
+                                 TEnterKey enter = TEnterKey::Usual);
+
+// "Mégse" alone, named "CancelBtn", for a window that offers nothing to accept.
+QPushButton *NewCancelButton(QWidget *window);
 
 // The two buttons at the right of a new row.
 QHBoxLayout *OkCancelRow(const TOkCancelButtons &buttons);
