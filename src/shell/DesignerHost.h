@@ -30,7 +30,7 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost 
   void SetPlcErrors() override;
   void PopupMap(int mapId) override;
   double Zoom() override;
-  TMapControls *MapControls() override { return &form.MapControls; }
+  TMapControls *MapControls() override { return &form.screens->Lists().MapControls; }
   void ShowStatusText(const QString &text) override;
   QString ProjectFile() override;
   bool BackupFile(const QString &fileName, QString &backupPath) override;
