@@ -1,7 +1,9 @@
 #include "ScreenDesigner.h"
 
 #include "Abra.h"
+#include "BlinkImage.h"
 #include "ChildIndex.h"
+#include "Construction.h"
 #include "CoreContext.h"
 #include "DesignPanel.h"
 #include "Dm.h"
@@ -357,6 +359,7 @@ void TDesigner::SavePositions() {
           controls.FieldByName("AutoSize").AsBoolean() &&
           (w != controls.FieldByName("Width").AsInteger() || h != controls.FieldByName("Height").AsInteger()))
         controls.FieldByName("AutoSize").SetValue(false);
+      ReloadTiledPicture(c, controls);
       controls.FieldByName("Width").SetAsInteger(w);
       controls.FieldByName("Height").SetAsInteger(h);
       controls.Post();
@@ -367,6 +370,25 @@ void TDesigner::SavePositions() {
     if (controls.State() == TDataSetState::Edit)
       controls.Cancel();
     ErrorChannel().WErrorInfo(QStringLiteral("Hiba az objektumok helyének mentésekor. ") + e.Message());
+  }
+}
+
+void TDesigner::ReloadTiledPicture(QWidget *control, TDataSet &row) {
+  auto *image = qobject_cast<TBlinkImage *>(control);
+  if (!image || row.FieldByName("ControlType").AsString() != QLatin1String("6") ||
+      !row.FieldByName("Mozaik").AsBoolean())
+    return;
+  try {
+    const QStringList lines = MemoLines(row.FieldByName("Caption").AsString());
+    const int index = RoundToInt(host.CalcValueOf(control->objectName(), QStringLiteral("Képváltás"),
+                                                  row.FieldByName("CaptionValue").AsString()));
+    if (index < 0 || index >= lines.size())
+      return;
+    const auto [file, color] = PictureOfLine(lines.at(index), row.FieldByName("ColorValue").AsString());
+    image->SetAutoSize(row.FieldByName("AutoSize").AsBoolean());
+    LoadPictureFile(host.PictureSources(), *image, file, 0, 0, index, color, [](const QString &) {});
+  } catch (...) {
+    // The place and size are saved all the same.
   }
 }
 

@@ -5,6 +5,7 @@
 #include "Designer.h"
 #include "DesignerParts.h"
 #include "DesignerUndo.h"
+#include "PictureLoad.h"
 #include "Resizer.h"
 
 #include <QPointer>
@@ -81,6 +82,10 @@ class IDesignerHost {
   virtual double Zoom() = 0;
   // The registry of the built objects, whose information texts the designer shows and keeps.
   virtual TMapControls *MapControls() = 0;
+  // An expression's value for an object, reported under 'title'; 0 when it fails.
+  virtual double CalcValueOf(const QString &objectName, const QString &title, const QString &expression) = 0;
+  // Where the objects' pictures come from.
+  virtual TPictureSources PictureSources() = 0;
   virtual void ShowStatusText(const QString &text) = 0;
   // The project database file, and its numbered copy in "BACKUP" beside it.
   virtual QString ProjectFile() = 0;
@@ -191,6 +196,8 @@ class TDesigner : public IDesigner {
   // A release over the tabs of a tab object on the page reaches them: the overlay steps aside for
   // the press and release.
   void ForwardTabClick(const QPoint &at);
+  // A tiled picture object loads its picture again for its new size; failures are ignored.
+  void ReloadTiledPicture(QWidget *control, TDataSet &row);
   // The "Move object" snapshot, then the positions saved.
   void SaveMove();
   // ControlsT's display updates held back while Ctrl or Shift is down.

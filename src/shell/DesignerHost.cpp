@@ -2,6 +2,7 @@
 
 #include "AlarmForm.h"
 #include "ChildIndex.h"
+#include "Dm.h"
 #include "DmData.h"
 #include "DmVars.h"
 #include "ErrorLine.h"
@@ -111,6 +112,16 @@ double TMainForm::TFormDesignerHost::Zoom() {
 void TMainForm::TFormDesignerHost::ShowStatusText(const QString &text) {
   if (!form.StatusInfo.isEmpty())
     form.StatusInfo.last()->setText(text);
+}
+
+double TMainForm::TFormDesignerHost::CalcValueOf(const QString &objectName, const QString &title,
+                                                 const QString &expression) {
+  QString unknown;
+  return form.calcValue.CalcValueOf(objectName, title, expression, unknown);
+}
+TPictureSources TMainForm::TFormDesignerHost::PictureSources() {
+  TDm *dm = form.context.Data ? form.context.Data->Dm() : nullptr;
+  return {form.screens->Lists().PictureList, dm ? &dm->Connection : nullptr};
 }
 
 bool TMainForm::TFormDesignerHost::ShowMapForm(TDataSet &) {

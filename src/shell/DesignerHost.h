@@ -31,6 +31,8 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost 
   void PopupMap(int mapId) override;
   double Zoom() override;
   TMapControls *MapControls() override { return &form.screens->Lists().MapControls; }
+  double CalcValueOf(const QString &objectName, const QString &title, const QString &expression) override;
+  TPictureSources PictureSources() override;
   void ShowStatusText(const QString &text) override;
   QString ProjectFile() override;
   bool BackupFile(const QString &fileName, QString &backupPath) override;

@@ -90,6 +90,9 @@ struct THost : IDesignerHost {
   QString statusText;
   double Zoom() override { return zoom; }
   TMapControls *MapControls() override { return nullptr; }
+  TPictureList pictures;
+  double CalcValueOf(const QString &, const QString &, const QString &) override { return 0; }
+  TPictureSources PictureSources() override { return {pictures}; }
   void ShowStatusText(const QString &text) override { statusText = text; }
   QString ProjectFile() override { return project; }
   bool BackupFile(const QString &fileName, QString &backupPath) override {

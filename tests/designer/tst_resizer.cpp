@@ -3,6 +3,7 @@
 // scrolling and containers.
 #include <QtTest>
 
+#include "BlinkImage.h"
 #include "ChildIndex.h"
 #include "DesignPanel.h"
 #include "MemTable.h"
@@ -122,6 +123,11 @@ struct TDesignRig : TScreensRig, IDesignerHost {
   void SetPlcErrors() override {}
   void PopupMap(int) override {}
   double Zoom() override { return screens.Zoom(); }
+  double CalcValueOf(const QString &objectName, const QString &title, const QString &expression) override {
+    QString unknown;
+    return calc.CalcValueOf(objectName, title, expression, unknown);
+  }
+  TPictureSources PictureSources() override { return screens.PictureSources(); }
   TMapControls *MapControls() override { return &mapControls; }
   void ShowStatusText(const QString &text) override { statusText = text; }
 };
@@ -144,6 +150,7 @@ class TestResizer : public QObject {
   void objectBuiltInDesignMode();
   void commonRowOfSeveral();
   void informationTexts();
+  void tiledPictureFollowsItsSize();
 };
 
 void TestResizer::selection_data() {
@@ -406,6 +413,39 @@ void TestResizer::informationTexts() {
   r.designer->DesignPanel()->InfoViewBtn->setChecked(false);
   QVERIFY(!whiteUnder());
   QCOMPARE(r.reports, QStringList());
+}
+
+// A tiled picture sized by its handle is tiled again over its new size; its own size is no longer
+// asked for.
+void TestResizer::tiledPictureFollowsItsSize() {
+  TDesignRig r;
+  r.OwnBuilders();
+  const QString file = r.project.dir.filePath(QStringLiteral("csempe.png"));
+  QImage tile(10, 10, QImage::Format_RGB32);
+  tile.fill(Qt::darkGreen);
+  QVERIFY(tile.save(file));
+  r.map = r.AddMap(QStringLiteral("Egy"));
+  const int a = r.AddControl(r.map, {{"ControlType", "6"},
+                                     {"Caption", file},
+                                     {"CaptionValue", "0"},
+                                     {"Mozaik", 1},
+                                     {"AutoSize", 0},
+                                     {"Xpoz", 20},
+                                     {"YPoz", 20},
+                                     {"Width", 40},
+                                     {"Height", 20}});
+  r.BuildPage();
+  auto *image = qobject_cast<TBlinkImage *>(r.Obj(a));
+  QVERIFY(image);
+  QCOMPARE(image->size(), QSize(40, 20));
+  r.dm.Connection.Exec(QStringLiteral("UPDATE Controls SET AutoSize = 1 WHERE ID = ?"), {a});
+  r.Controls().Refresh();
+  QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(a));
+  const QPoint handle = r.At(a, QPoint(39, 10));
+  r.Drag(handle, handle + QPoint(40, 0));
+  QCOMPARE(r.Place(a), QStringLiteral("20,20 80x20"));
+  QCOMPARE(r.Column(a, QStringLiteral("AutoSize")).toInt(), 0);
+  QCOMPARE(image->SlotImage(0).size(), QSize(80, 20));
 }
 
 QTEST_MAIN(TestResizer)
