@@ -360,6 +360,9 @@ void TDesigner::SavePositions() {
           (w != controls.FieldByName("Width").AsInteger() || h != controls.FieldByName("Height").AsInteger()))
         controls.FieldByName("AutoSize").SetValue(false);
       ReloadTiledPicture(c, controls);
+      // A later page change puts the object back here, not where it was built.
+      if (auto *abra = qobject_cast<TAbra *>(c))
+        abra->NewOrigin();
       controls.FieldByName("Width").SetAsInteger(w);
       controls.FieldByName("Height").SetAsInteger(h);
       controls.Post();

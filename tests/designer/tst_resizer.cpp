@@ -11,6 +11,7 @@
 #include "ScreensRig.h"
 #include "Undo.h"
 
+#include <QMenu>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -177,6 +178,14 @@ void TestResizer::selection() {
   QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(a, QPoint(-10, -10)));
   QVERIFY(r.Selection().isEmpty());
 
+  // The right button opens the map pages' menu.
+  QMenu menu;
+  menu.addAction(QStringLiteral("Kivág"));
+  r.designer->Resizer().PopupMenu = &menu;
+  QTest::mouseClick(r.View(), Qt::RightButton, {}, r.At(b));
+  QTRY_VERIFY(menu.isVisible());
+  menu.close();
+
   r.designer->Resizer().SelectWhollyInside = !touch;
   // From above the left of a to the middle of b.
   r.Drag(r.At(a, QPoint(-5, -5)), r.At(b, QPoint(20, 25)));
@@ -206,6 +215,9 @@ void TestResizer::moveMakesOneSnapshotBeforeSaving() {
           .toInt(),
       20);
   QCOMPARE(r.Place(a), QStringLiteral("32,28 40x20"));
+  // The page shown again puts its objects at their origins: the new place is the origin now.
+  r.screens.cxMapPagesChange();
+  QCOMPARE(r.Obj(a)->pos(), QPoint(32, 28));
   // A click without a move takes no snapshot.
   QTest::mouseClick(r.View(), Qt::LeftButton, {}, r.At(a));
   QCOMPARE(r.UndoRows(), before + 1);
