@@ -30,4 +30,20 @@ bool LoginNeeded(IDmData *data, int required, bool userEnterNeed) {
   return userEnterNeed && !user.LoggedIn;
 }
 
+bool IsUserBarred(const QVariant &accessDenied) {
+  return accessDenied.isNull() || accessDenied.toBool();
+}
+
+int MaxGrantableRights(IDmData *data) {
+  const TLoggedInUser user = LoggedInUser(data);
+  if (!user.LoggedIn)
+    return -1;
+  return user.Rights >= 100 ? 100 : user.Rights - 1;
+}
+
+bool MayEditUsers(IDmData *data, bool usersEditUsers) {
+  const TLoggedInUser user = LoggedInUser(data);
+  return user.LoggedIn && (user.Rights >= 90 || (usersEditUsers && user.Rights >= 50));
+}
+
 } // namespace tarvindo

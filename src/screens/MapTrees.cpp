@@ -401,4 +401,15 @@ void TScreens::TervezoModClick() {
   CreateTree();
 }
 
+void TScreens::SelectChartInTrees(const QString &name) {
+  TNavigation *n = host.Navigation();
+  if (!n || !n->GrafTree || (n->GrafTree->isHidden() && (!n->dkGrafTree || n->dkGrafTree->isHidden())))
+    return;
+  QTreeWidgetItem *current = n->GrafTree->currentItem();
+  if (current && current->text(0) == name && TopOf(current)->text(0) == kChartsRoot)
+    return;
+  // Only among the charts: a map of the same name comes first in the tree.
+  SelectByName(n->GrafTree, n->dkGrafTree, name, kChartsRoot);
+}
+
 } // namespace tarvindo

@@ -84,6 +84,9 @@ class IScreens {
   virtual void cxMapPagesMouseUp(const QPoint & /*point*/) {}
   // Designer mode (the run state's DesignerMode, switched or not) applied to the map pages.
   virtual void TervezoModClick() {}
+  // The chart 'name' became the trend tab's page: the chart tree and its drop-down box select it
+  // when one of them shows and does not select it already. Nothing when no chart node has it.
+  virtual void SelectChartInTrees(const QString & /*name*/) {}
 };
 
 // Until the screens are built: no pages, no trees, no popups, no clocks; the zoom is only
@@ -411,6 +414,7 @@ class TScreens : public QObject, public IScreens {
   // the map tables, refreshes the pages and shows the further displays' windows again. Both
   // rebuild the trees.
   void TervezoModClick() override;
+  void SelectChartInTrees(const QString &name) override;
 
  private:
   // The map 'name' chosen in a tree: false where the map is missing or only a branch of the tree;

@@ -7,6 +7,7 @@
 #include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
+#include "EventsPage.h"
 #include "ExceptionText.h"
 #include "HelpServices.h"
 #include "HintStyle.h"
@@ -24,6 +25,8 @@
 #include "Schema.h"
 #include "SqlDataSet.h"
 #include "StartUp.h"
+#include "UserForm.h"
+#include "UserPages.h"
 #include "Wait.h"
 #include "WindowTools.h"
 
@@ -407,7 +410,23 @@ void TMainForm::BuildWidgets() {
   GrafikonSetPanel = new QWidget(GrafikonTab);
   GrafikonSetPanel->setObjectName(QStringLiteral("GrafikonSetPanel"));
   grafikonLayout->addWidget(GrafikonPages);
-  grafikonLayout->addWidget(GrafikonSetPanel, 1);
+  // Under the tabs (and the top panel the trends put there) the settings panel on the left and the
+  // chart with the min/max panel below it; the chart's place takes the room, so that the rows
+  // above stay at the top while the settings are hidden and no chart is drawn.
+  auto *grafikonBody = new QHBoxLayout;
+  grafikonBody->setContentsMargins(0, 0, 0, 0);
+  grafikonLayout->addLayout(grafikonBody, 1);
+  grafikonBody->addWidget(GrafikonSetPanel);
+  auto *chartPanel = new QWidget(GrafikonTab);
+  chartPanel->setObjectName(QStringLiteral("GrafikonChartPanel"));
+  auto *chartColumn = new QVBoxLayout(chartPanel);
+  chartColumn->setContentsMargins(0, 0, 0, 0);
+  chartColumn->addStretch(1);
+  GrafikonMinMaxPanel = new QWidget(chartPanel);
+  GrafikonMinMaxPanel->setObjectName(QStringLiteral("GrafikonMinMaxPanel"));
+  GrafikonMinMaxPanel->hide();
+  chartColumn->addWidget(GrafikonMinMaxPanel);
+  grafikonBody->addWidget(chartPanel, 1);
 
   auto *settingsLayout = new QVBoxLayout(SettingsTab);
   SetPages = new QTabWidget(SettingsTab);
@@ -537,11 +556,17 @@ void TMainForm::SetData(IDmData *d) {
 void TMainForm::BuildDataPages(TDm *dm) {
   // The builder shows the tables of the data module it was made with.
   expressionForm.reset();
+  userPages.reset();
   alarmPages->Rebuild(dm);
   KeywordEmailPage();
   designerPages->Rebuild(dm);
   commPages->Rebuild(dm);
   runtimePages->Rebuild(dm, *recordEditor);
+  if (dm) {
+    TEventsPage *events = alarmPages->EventsPage();
+    userPages = std::make_unique<TUserPages>(context, *dm, *recordEditor, *SetPages,
+                                             events ? events->EventViewTabPC : nullptr, this);
+  }
 }
 
 void TMainForm::StatusInfoSizeing() {
@@ -973,20 +998,7 @@ void TMainForm::LoginBySwitch() {
         users->FieldByName("PassNev").SetAsString(HashPassword(*password));
         users->Post();
       }
-      if (userNow->IsEmpty())
-        userNow->Append();
-      else {
-        userNow->First();
-        userNow->Edit();
-      }
-      CopyRecordFields(*userNow, *users);
-      const int minutes = users->FieldByName("ExpiredMinutes").AsInteger();
-      if (minutes > 0)
-        userNow->FieldByName("ExpiredTime")
-            .SetAsDateTime(QDateTime::currentDateTime().addSecs(qint64(minutes) * 60));
-      else
-        userNow->FieldByName("ExpiredTime").Clear();
-      userNow->Post();
+      SetLoggedInUser(*userNow, *users);
       shellServices->LogUserEvent(QStringLiteral("Program start 100 .."));
       return;
     }

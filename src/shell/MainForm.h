@@ -75,6 +75,7 @@ class TCommWindows;
 class TDm;
 class TfrmMemMon;
 class TLogoBox;
+class TUserPages;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -175,6 +176,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   int TodayIsHoliday() const;
   // Rebuilds the map tree and the chart tree.
   void CreateTree() { screens->CreateTree(); }
+  // The chart trees select the chart 'name', the trend tab's page.
+  void SelectChartInTrees(const QString &name) { screens->SelectChartInTrees(name); }
 
   // --- Error channel ---------------------------------------------------------------------------
   void WErrorInfo(const QString &text);
@@ -368,6 +371,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   TNavigation Navigation;
   QTabBar *GrafikonPages;
   QWidget *GrafikonSetPanel;
+  QWidget *GrafikonMinMaxPanel;
   QTabWidget *SetPages;
   QTextEdit *HistoryEdit;
   QLabel *Version;
@@ -486,6 +490,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TCommPages> commPages;
   std::unique_ptr<TRuntimePages> runtimePages;
   std::unique_ptr<TDesignerPages> designerPages;
+  // The users' settings page and the user event log tab. Declared after the alarm pages, so it goes
+  // first: its log tab lies on their events page.
+  std::unique_ptr<TUserPages> userPages;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;

@@ -33,6 +33,7 @@
 #include "StartUp.h"
 #include "TrendsHost.h"
 #include "UserForm.h"
+#include "UserPages.h"
 #include "ValueFormat.h"
 #include "VarFindForm.h"
 #include "VarTableRules.h"
@@ -572,6 +573,8 @@ void TMainForm::TFormRuntimeHost::BeallitasokEngedelyezese() {
   form.run.Admin90 = form.UserNowTRights() >= 90;
   form.designer->ApplyRights(form.run.Admin100);
   form.shellServices->BeallitasokEngedelyezese();
+  if (form.userPages)
+    form.userPages->ApplyRights();
   form.ShowUserName();
 }
 // --- What the screens ask ------------------------------------------------------------------------

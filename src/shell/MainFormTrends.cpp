@@ -27,6 +27,9 @@ class TFormTrendsHost : public ITrendsHost {
   QWidget *GrafikonSetPanel() override {
     return form ? form->findChild<QWidget *>(QStringLiteral("GrafikonSetPanel")) : nullptr;
   }
+  QWidget *GrafikonMinMaxPanel() override {
+    return form ? form->findChild<QWidget *>(QStringLiteral("GrafikonMinMaxPanel")) : nullptr;
+  }
   QWidget *GrafikonTab() override {
     return form ? form->findChild<QWidget *>(QStringLiteral("GrafikonTab")) : nullptr;
   }
@@ -41,6 +44,10 @@ class TFormTrendsHost : public ITrendsHost {
   void CreateTree() override {
     if (form)
       form->CreateTree();
+  }
+  void SetTreeChartPage(const QString &name) override {
+    if (form)
+      form->SelectChartInTrees(name);
   }
 
  private:

@@ -3,29 +3,36 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QComboBox;
-class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace tarvindo {
 
+class TDataSet;
 struct TCoreContext;
 
-// The users of UserT by name, and the password. OK with the right password copies the user into
-// UserNowT, logs "Belépés" and remembers the name in the ini file; a wrong password keeps the
-// dialog open. Every other close logs "Kilépés" and leaves nobody logged in.
+// The users of UserT that are not barred, by name, and the password. OK with the right password
+// copies the user (without any password) into UserNowT, logs "Belépés" and remembers the user's ID
+// as "LastUser" of the ini section "PROGRAM"; an empty or wrong password keeps the dialog open with
+// a red line and writes nothing. Every other close logs "Kilépés" for the user logged in until then
+// and leaves nobody logged in.
 class TUserForm : public QDialog {
   Q_OBJECT
 
  public:
   TUserForm(TCoreContext &context, QWidget *parent = nullptr);
 
-  QComboBox *UserBox;
+  QComboBox *UserBox; // item data: the user's ID
   QLineEdit *PassEdit;
   QLabel *MessageLabel;
-  QDialogButtonBox *Buttons;
+  QPushButton *OkBtn;
+  QPushButton *EscBtn;
 
   void accept() override;
   void done(int r) override;
@@ -36,6 +43,15 @@ class TUserForm : public QDialog {
   TCoreContext &context;
   bool loggedIn = false;
 };
+
+// The current row of 'users' becomes the logged-in user of 'now' (UserNowT): its ID, name, level,
+// group and logout minutes, never a password; the logout time set from the minutes, empty below 1.
+void SetLoggedInUser(TDataSet &now, TDataSet &users);
+
+// Where the login dialog of size 'dialog' opens for a control at 'control' (screen coordinates) on
+// 'screen': its bottom on the control's top, below the control when that leaves the screen at the
+// top, moved left to end at the screen's right edge when it would pass it.
+QPoint LoginDialogPos(const QRect &control, const QSize &dialog, const QRect &screen);
 
 // The rights check of a click on 'object' whose row asks 'required' rights. Without a need for a
 // login true; otherwise the login dialog opens modally next to the object, and the answer is true

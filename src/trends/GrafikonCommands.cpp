@@ -69,6 +69,11 @@ bool TTrends::DelGrafikonBtn2Visible() {
   return pages.Active() && host.UserRights() >= pages.FieldByName("Rights").AsInteger();
 }
 
+void TTrends::GrafikonTabShow() {
+  if (delGrafikonBtn2)
+    delGrafikonBtn2->setVisible(DelGrafikonBtn2Visible());
+}
+
 void TTrends::UjGrafikonBtn2Click() {
   TFlagGuard adding(GrafikonAdding);
   if (!host.RecordEditor().TorzsNewRecord(Pages()))

@@ -5,23 +5,30 @@
 #include "DataSetModel.h"
 #include "Dm.h"
 #include "ExceptionText.h"
+#include "FormPlacement.h"
 #include "GrafikonDrawing.h"
+#include "GrafikonPictures.h"
 #include "RowBinder.h"
+#include "SettingsGrid.h"
 #include "SqlDataSet.h"
 #include "Trends.h"
 #include "TrendsHost.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 
+#include <map>
 #include <set>
 
 namespace tarvindo {
@@ -58,6 +65,19 @@ class TGrafikonModel : public TDataSetModel {
     }
     return TDataSetModel::data(index, role);
   }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    // The grid's own captions where the field's label is not what the column shows.
+    static const std::map<QString, QString> captions{
+        {QStringLiteral("LeftAxis"), QStringLiteral("Bal lépték")},
+        {QStringLiteral("Dim3"), QStringLiteral("3D")}};
+    const int f = FieldOfColumn(section);
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && f >= 0) {
+      const auto it = captions.find(DataSet()->TableDef().fields[f].name);
+      if (it != captions.end())
+        return it->second;
+    }
+    return TDataSetModel::headerData(section, o, role);
+  }
   Qt::ItemFlags flags(const QModelIndex &index) const override {
     Qt::ItemFlags fl = TDataSetModel::flags(index);
     const int f = FieldOfColumn(index.column());
@@ -77,6 +97,42 @@ QPushButton *Button(QWidget *parent, QLayout *layout, const char *name, const QS
   layout->addWidget(b);
   return b;
 }
+
+// A colour column edited with the colour list.
+class TColorDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override {
+    return new TColorCombo(parent);
+  }
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    if (auto *combo = qobject_cast<TColorCombo *>(editor))
+      combo->SetColorValue(index.data(Qt::EditRole));
+  }
+  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
+    auto *combo = qobject_cast<TColorCombo *>(editor);
+    if (combo && CompareValues(combo->ColorValue(), index.data(Qt::EditRole)) != 0)
+      model->setData(index, combo->ColorValue(), Qt::EditRole);
+  }
+};
+
+// The Delete key clears the choice of a lookup box, as a choice of the user.
+class TClearOnDelete : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    auto *combo = qobject_cast<TLookupCombo *>(watched);
+    if (combo && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Delete) {
+      combo->SetKeyValue(QVariant());
+      emit combo->KeyEdited();
+      return true;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+};
+
+// Where the main window's grids keep their column widths.
+const QString kGridSection = QStringLiteral("TMainForm");
 
 TDataSet *Lookup(TDm &dm, const char *component) {
   const QString name = QString::fromLatin1(component);
@@ -105,21 +161,53 @@ void TTrends::BuildViews() {
     QObject::connect(setBtn, &QToolButton::toggled, top,
                      [this](bool on) { Guarded([this, on] { GrafikonSetBtnClick(on); }); });
     auto *topBinder = new TRowBinder(pages, top);
+    topBinder->SetAutoEdit(true);
+    // What the interval box, the emphasis box and the check boxes change is posted at once; the
+    // window's ends stay in edit until the next drawing posts them.
+    const auto postPage = [this] {
+      Guarded([this] {
+        TDataSet &p = Pages();
+        if (p.State() == TDataSetState::Edit)
+          p.Post();
+      });
+    };
+    for (const auto &[name, caption, field] : {std::tuple{"GrafikonStartTime", "Kezd", "StartTime"},
+                                               std::tuple{"GrafikonEndTime", "Vége", "EndTime"}}) {
+      row->addWidget(new QLabel(QString::fromUtf8(caption), top));
+      auto *edit = new QDateTimeEdit(top);
+      edit->setObjectName(QString::fromLatin1(name));
+      edit->setCalendarPopup(true);
+      edit->setDisplayFormat(QStringLiteral("yyyy.MM.dd HH:mm"));
+      topBinder->BindDateTime(edit, QString::fromLatin1(field));
+      row->addWidget(edit);
+    }
+    row->addWidget(new QLabel(QStringLiteral("Intervallum"), top));
+    auto *interval = new TLookupCombo(top);
+    interval->setObjectName(QStringLiteral("GrafikonIntervall"));
+    interval->SetSource(Lookup(dm, "IntervallT"), {QStringLiteral("IdoStr")}, QStringLiteral("IdoValue"));
+    topBinder->BindLookup(interval, QStringLiteral("Intervallum"), postPage);
+    row->addWidget(interval);
+    row->addWidget(new QLabel(QStringLiteral("Kiemelt"), top));
+    auto *emphasized = new TLookupCombo(top);
+    emphasized->setObjectName(QStringLiteral("GrafikonEmphaSized"));
+    emphasized->setMinimumContentsLength(12);
+    emphasized->SetSource(&lines, {QStringLiteral("ValueName")}, QStringLiteral("ID"));
+    topBinder->BindLookup(emphasized, QStringLiteral("EmphaSized"), postPage);
+    emphasized->installEventFilter(new TClearOnDelete(emphasized));
+    row->addWidget(emphasized);
     for (const auto &[name, caption, field] :
          {std::tuple{"TrendCheck", "Trendel", "Trend"}, std::tuple{"MinMaxCheck", "Min/Max", "MinMax"}}) {
       auto *box = new QCheckBox(QString::fromUtf8(caption), top);
       box->setObjectName(QString::fromLatin1(name));
       row->addWidget(box);
-      // Posted at once, as the box is clicked.
-      topBinder->BindCheck(box, QString::fromLatin1(field), [this] {
-        Guarded([this] {
-          TDataSet &p = Pages();
-          if (p.State() == TDataSetState::Edit)
-            p.Post();
+      topBinder->BindCheck(box, QString::fromLatin1(field), postPage);
+      // The min/max table shows as its box says, also as the box shows another page.
+      if (QLatin1String(field) == QLatin1String("MinMax"))
+        QObject::connect(box, &QCheckBox::toggled, top, [this](bool on) {
+          if (QWidget *panel = host.GrafikonMinMaxPanel())
+            panel->setVisible(on);
         });
-      });
     }
-    topBinder->SetAutoEdit(true);
     QObject::connect(Button(top, row, "StartGrafikonBtn", QStringLiteral("Start grafikon")),
                      &QPushButton::clicked, top,
                      [this] { Guarded([this] { drawing->StartGrafikonBtnClick(); }); });
@@ -129,12 +217,25 @@ void TTrends::BuildViews() {
     QObject::connect(del, &QPushButton::clicked, top,
                      [this] { Guarded([this] { DelGrafikonBtn2Click(); }); });
     delGrafikonBtn2 = del;
+    QObject::connect(Button(top, row, "GrafikonExportBtn", QStringLiteral("Export")), &QPushButton::clicked,
+                     top, [this] { Guarded([this] { drawing->GrafikonExportBtnClick(); }); });
+    // Printing the page and showing it as a table have no behaviour: their buttons stay hidden.
+    Button(top, row, "PrintGrafikonBtn", QStringLiteral("Nyomtat"))->hide();
+    Button(top, row, "GrafikonToTablazatBtn", QStringLiteral("Táblázat"))->hide();
     row->addStretch(1);
-    QObject::connect(&pages, &TDataSet::Scrolled, topBinder, [topBinder] { topBinder->Load(); });
+    // Another page, or the page stored anew (the drawing moves its window): the editors show it.
+    for (auto signal : {&TDataSet::Scrolled, &TDataSet::DataChanged})
+      QObject::connect(&pages, signal, topBinder, [topBinder] { topBinder->Load(); });
+    QObject::connect(&pages, &TDataSet::RowChanged, topBinder, [topBinder] { topBinder->Load(); });
     topBinder->Load();
     if (auto *box = qobject_cast<QBoxLayout *>(tab->layout()))
       box->insertWidget(1, top);
     views.emplace_back(top);
+    if (QTabWidget *mainPages = host.Pages())
+      QObject::connect(mainPages, &QTabWidget::currentChanged, top, [this, mainPages, tab] {
+        if (mainPages->currentWidget() == tab)
+          GrafikonTabShow();
+      });
   }
 
   // The settings panel: the page's name, axes and colours, and its lines.
@@ -193,6 +294,15 @@ void TTrends::BuildViews() {
     if (TDataSet *t = Lookup(dm, "AvgT"))
       model->SetDisplayLookup(QStringLiteral("Average"), t, QStringLiteral("ID"), QStringLiteral("Style"));
     view->setModel(model);
+    view->setItemDelegateForColumn(1, new TColorDelegate(view));
+    view->setItemDelegateForColumn(2, new TLinePictureDelegate(TLinePicture::Style, view));
+    view->setItemDelegateForColumn(3, new TLinePictureDelegate(TLinePicture::Width, view));
+    if (TDataSet *t = Lookup(dm, "Intervall2T"))
+      view->setItemDelegateForColumn(
+          6, new TLookupDelegate(*t, QStringLiteral("IdoValue"), QStringLiteral("IdoStr"), true, view));
+    if (TDataSet *t = Lookup(dm, "AvgT"))
+      view->setItemDelegateForColumn(
+          7, new TLookupDelegate(*t, QStringLiteral("ID"), QStringLiteral("Style"), false, view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
@@ -201,6 +311,8 @@ void TTrends::BuildViews() {
                          model->SelectRow(current.row());
                      });
     column->addWidget(view, 1);
+    RestoreColumnWidths(view, kGridSection);
+    grids.emplace_back(view);
 
     auto *tools = new QHBoxLayout;
     column->addLayout(tools);
@@ -262,6 +374,11 @@ void TTrends::BuildViews() {
     // focused and leaves that page out, so it would show parents as bare numbers.
     model->SetDisplayLookup(QStringLiteral("Tree"), &pages, QStringLiteral("ID"), QStringLiteral("Grafikon"));
     view->setModel(model);
+    // The parent is chosen among the pages TreeGrafQ offers (the empty item: none).
+    view->setItemDelegateForColumn(
+        1, new TLookupDelegate(*treeGrafQ, QStringLiteral("id"), QStringLiteral("grafikon"), true, view));
+    view->setItemDelegateForColumn(3, new TColorDelegate(view));
+    view->setItemDelegateForColumn(4, new TColorDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
@@ -271,6 +388,8 @@ void TTrends::BuildViews() {
                        SetGrafikonViewFocusedRecordChanged();
                      });
     column->addWidget(view, 1);
+    RestoreColumnWidths(view, kGridSection);
+    grids.emplace_back(view);
     // SetGrafikonViewTree, the parent chart column, means something only while the charts are
     // shown in a tree; it follows the settings row as it is edited and posted.
     QPointer<TDataSet> settings = &dm.DataSet(QStringLiteral("SettingsT"));
@@ -287,6 +406,12 @@ void TTrends::BuildViews() {
     setPages->addTab(page, QStringLiteral("Grafikon"));
     views.emplace_back(page);
   }
+}
+
+void TTrends::SaveGridLayouts() {
+  for (const QPointer<QTableView> &grid : grids)
+    if (grid)
+      SaveColumnWidths(grid, kGridSection);
 }
 
 void TTrends::SetGrafikonViewFocusedRecordChanged() {

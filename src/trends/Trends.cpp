@@ -10,6 +10,7 @@
 #include "TrendsHost.h"
 
 #include <QTabBar>
+#include <QTableView>
 
 namespace tarvindo {
 
@@ -35,6 +36,7 @@ void TTrends::SetDrawing(std::unique_ptr<IGrafikonDrawing> d) {
 }
 
 TTrends::~TTrends() {
+  SaveGridLayouts();
   for (const QPointer<QWidget> &w : views)
     delete w.data();
 }
@@ -100,6 +102,8 @@ void TTrends::GrafikonPagesChange() {
         name = pages.FieldByName("Grafikon").AsString();
         if (delGrafikonBtn2)
           delGrafikonBtn2->setVisible(DelGrafikonBtn2Visible());
+        if (QWidget *minMax = host.GrafikonMinMaxPanel())
+          minMax->setVisible(pages.FieldByName("MinMax").AsBoolean());
         if (pages.FieldByName("Trend").AsBoolean())
           drawing->GrafikonLastBtnClick();
         else

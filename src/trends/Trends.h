@@ -11,6 +11,7 @@
 #include <vector>
 
 class QTabBar;
+class QTableView;
 class QWidget;
 
 namespace tarvindo {
@@ -131,10 +132,15 @@ class TTrends : public ITrends {
   void BitBtn1Click();
   // The delete button of the trend tab is for users whose rights reach the page's.
   bool DelGrafikonBtn2Visible();
+  // The trend tab was shown: its delete button follows the rights of the user now logged in.
+  void GrafikonTabShow();
   // The pages grid of the settings sub-page moved: the parent list TreeGrafQ offers the top-level
   // pages other than the current one, opened anew only when that page changed.
   void SetGrafikonViewFocusedRecordChanged();
   TDataSet &TreeGrafQ();
+  // The column widths of the lines grid and the pages grid into the ini file (they are read back
+  // as the grids are built); also done as the trends go.
+  void SaveGridLayouts();
 
  private:
   // The top panel and the settings panel of the trend tab and the settings sub-page, in the
@@ -161,6 +167,8 @@ class TTrends : public ITrends {
   int treeGrafQId = 0;
   // The widgets built into the host's places; they go with the trends.
   std::vector<QPointer<QWidget>> views;
+  // The lines grid and the pages grid, whose column widths the ini file keeps.
+  std::vector<QPointer<QTableView>> grids;
 };
 
 } // namespace tarvindo

@@ -22,6 +22,8 @@ class ITrendsHost {
   // The chart tabs (GrafikonPages) and the settings panel (GrafikonSetPanel) of the trend tab.
   virtual QTabBar *GrafikonPages() = 0;
   virtual QWidget *GrafikonSetPanel() = 0;
+  // The min/max panel under the chart (GrafikonMinMaxPanel); nullptr: none.
+  virtual QWidget *GrafikonMinMaxPanel() { return nullptr; }
   // The trend tab (GrafikonTab), whose layout takes the top panel under the chart tabs; nullptr:
   // no top panel.
   virtual QWidget *GrafikonTab() { return nullptr; }

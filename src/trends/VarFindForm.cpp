@@ -9,6 +9,7 @@
 #include "ExceptionText.h"
 #include "FilterGrid.h"
 #include "FormPlacement.h"
+#include "GrafikonPictures.h"
 #include "MemTable.h"
 #include "RowBinder.h"
 #include "Schema.h"
@@ -164,6 +165,7 @@ TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent)
   VarView = new TFilterGrid(model, QStringLiteral("Írj be egy szűrőt"), this);
   VarView->setObjectName(QStringLiteral("VarView"));
   QTableView *view = VarView->View;
+  view->setObjectName(QStringLiteral("VarViewGrid"));
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setItemDelegate(new TPointDelegate(view));
@@ -191,6 +193,7 @@ TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent)
                           QAbstractItemView::AnyKeyPressed);
 
   auto *buttonPanel = new QWidget(this);
+  ButtonPanel = buttonPanel;
   buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
   auto *buttons = new QHBoxLayout(buttonPanel);
   buttons->addStretch(1);
@@ -217,11 +220,13 @@ TVarFindForm::TVarFindForm(TDm &dm, QWidget *parent)
                                       : QStringLiteral("Változó adatok"));
   resize(900, 500);
   TFormPlacement(QStringLiteral("VarFindForm")).Restore(this);
+  RestoreColumnWidths(view, QStringLiteral("VarFindForm"));
   FreeOnClose = false;
 }
 
 TVarFindForm::~TVarFindForm() {
   TFormPlacement(QStringLiteral("VarFindForm")).Save(this);
+  SaveColumnWidths(VarView->View, QStringLiteral("VarFindForm"));
   // The grid goes before the datasets it shows.
   delete VarView;
   VarView = nullptr;
@@ -267,14 +272,28 @@ void TVarFindForm::BuildLinePanel(TDm &dm) {
     combo->setObjectName(QString::fromLatin1(name));
     lineBinder->BindChoice(combo, field, items);
     form->addRow(caption, combo);
+    return combo;
   };
-  choice("LineStyleCombo", QStringLiteral("Vonal stílus"), QStringLiteral("LineStyle"),
-         ChoicesOf(dm, "LineStyleT", "ID", "Style"));
-  choice("LineWidthCombo", QStringLiteral("Vonal szélesség"), QStringLiteral("LineWidth"),
-         {{QStringLiteral("1"), 1},
-          {QStringLiteral("2"), 2},
-          {QStringLiteral("3"), 3},
-          {QStringLiteral("4"), 4}});
+  // Pictures in place of the texts, which stay as their tool tips.
+  const auto pictures = [](QComboBox *combo, TLinePicture kind) {
+    const QSize size = kind == TLinePicture::ChartKind ? QSize(20, 20) : QSize(48, 12);
+    combo->setIconSize(size);
+    const QColor colour = combo->palette().color(QPalette::Text);
+    for (int i = 0; i < combo->count(); ++i) {
+      combo->setItemIcon(i, QIcon(LinePicture(kind, combo->itemData(i).toInt(), size, colour)));
+      combo->setItemData(i, combo->itemText(i), Qt::ToolTipRole);
+      combo->setItemText(i, QString());
+    }
+  };
+  pictures(choice("LineStyleCombo", QStringLiteral("Vonal stílus"), QStringLiteral("LineStyle"),
+                  ChoicesOf(dm, "LineStyleT", "ID", "Style")),
+           TLinePicture::Style);
+  pictures(choice("LineWidthCombo", QStringLiteral("Vonal szélesség"), QStringLiteral("LineWidth"),
+                  {{QStringLiteral("1"), 1},
+                   {QStringLiteral("2"), 2},
+                   {QStringLiteral("3"), 3},
+                   {QStringLiteral("4"), 4}}),
+           TLinePicture::Width);
   auto check = [&](const char *name, const QString &caption, const QString &field) {
     auto *box = new QCheckBox(caption, LinePanel);
     box->setObjectName(QString::fromLatin1(name));
@@ -293,11 +312,12 @@ void TVarFindForm::BuildLinePanel(TDm &dm) {
          ChoicesOf(dm, "AvgT", "ID", "Style"));
   StairCheck = check("StairCheck", QStringLiteral("Lépcsős"), QStringLiteral("Stair"));
   InvertCheck = check("InvertCheck", QStringLiteral("Inverz"), QStringLiteral("Invert"));
-  choice("GStyleCombo", QStringLiteral("Grafikon stílus"), QStringLiteral("GStyle"),
-         {{QStringLiteral("Vonal"), 0},
-          {QStringLiteral("Terület"), 1},
-          {QStringLiteral("Oszlop"), 2},
-          {QStringLiteral("Torta"), 3}});
+  pictures(choice("GStyleCombo", QStringLiteral("Grafikon stílus"), QStringLiteral("GStyle"),
+                  {{QStringLiteral("Vonal"), 0},
+                   {QStringLiteral("Terület"), 1},
+                   {QStringLiteral("Oszlop"), 2},
+                   {QStringLiteral("Torta"), 3}}),
+           TLinePicture::ChartKind);
   check("SmoothCheck", QStringLiteral("Kerekített töréspontokkal rajzoljon"), QStringLiteral("Smooth"))
       ->hide();
   connect(StairCheck, &QCheckBox::toggled, InvertCheck, &QCheckBox::setEnabled);
@@ -424,6 +444,11 @@ void TVarFindForm::SetExistLst(const QStringList &names) {
   }
 }
 
+void TVarFindForm::SetAllVariables(bool all) {
+  if (valuesSetsT)
+    valuesSetsT->SetFiltered(!all);
+}
+
 void TVarFindForm::closeEvent(QCloseEvent *e) {
   if (valuesSetsT && valuesSetsT->State() == TDataSetState::Edit) {
     try {
@@ -451,6 +476,21 @@ std::optional<QList<int>> TVarFindChooser::ChooseSavedVars(TDm &dm, QWidget *par
   if (form->exec() != QDialog::Accepted)
     return std::nullopt;
   return form->SelectedIDs();
+}
+
+std::optional<QList<int>> TVarFindChooser::ChooseRecipeVars(TDm &dm, QWidget *parent) {
+  // The variable-list mode: neither switch is set.
+  TVarFindForm form(dm, parent);
+  form.VarView->View->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  form.ButtonPanel->show();
+  // Enter edits a cell here; only the buttons close the dialog.
+  form.OkBtn->setDefault(false);
+  form.OkBtn->setAutoDefault(false);
+  form.CancelBtn->setAutoDefault(false);
+  form.SetAllVariables(true);
+  if (form.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return form.SelectedIDs();
 }
 
 } // namespace tarvindo

@@ -60,6 +60,8 @@ class TVarFindForm : public QDialog {
   // grid goes to the first one (by block and name, or by name in any block).
   void SetExistLst(const QStringList &names);
   QStringList ExistLst;
+  // The copy shows every variable (true) or only those of the name list (false, at the opening).
+  void SetAllVariables(bool all);
 
   // When set, closing the form frees it.
   bool FreeOnClose = false;
@@ -67,6 +69,7 @@ class TVarFindForm : public QDialog {
   TFilterGrid *VarView;
   QPushButton *OkBtn;
   QPushButton *CancelBtn;
+  QWidget *ButtonPanel;
   QWidget *LinePanel;
   QCheckBox *StairCheck;
   QCheckBox *InvertCheck;
@@ -95,10 +98,12 @@ class TVarFindForm : public QDialog {
   TRowBinder *lineBinder = nullptr;
 };
 
-// The chooser of the data monitors' lines: the form in the monitor mode, several rows selectable.
+// The chooser of the data monitors' lines (the form in the monitor mode) and of a recipe's
+// variables (the variable-list mode over every variable); several rows selectable.
 class TVarFindChooser : public ISavedVarChooser {
  public:
   std::optional<QList<int>> ChooseSavedVars(TDm &dm, QWidget *parent) override;
+  std::optional<QList<int>> ChooseRecipeVars(TDm &dm, QWidget *parent) override;
 };
 
 } // namespace tarvindo

@@ -30,6 +30,8 @@ class TestUserRights : public QObject {
  private slots:
   void rights_data();
   void rights();
+  void userEditing_data();
+  void userEditing();
 };
 
 void TestUserRights::rights_data() {
@@ -87,6 +89,37 @@ void TestUserRights::rights() {
   QCOMPARE(LoginNeeded(&data, required, enterNeed), loginNeeded);
   // Without tables nobody is logged in.
   QCOMPARE(LoggedInUser(nullptr).LoggedIn, false);
+}
+
+void TestUserRights::userEditing_data() {
+  QTest::addColumn<int>("userId");
+  QTest::addColumn<int>("userRights");
+  QTest::addColumn<bool>("usersEditUsers");
+  QTest::addColumn<int>("maxGrantable");
+  QTest::addColumn<bool>("mayEdit");
+  QTest::newRow("nobody") << 0 << 0 << true << -1 << false;
+  QTest::newRow("49 with the setting") << 3 << 49 << true << 48 << false;
+  QTest::newRow("50 with the setting") << 3 << 50 << true << 49 << true;
+  QTest::newRow("60 without the setting") << 3 << 60 << false << 59 << false;
+  QTest::newRow("90") << 3 << 90 << false << 89 << true;
+  QTest::newRow("100 gives 100") << 3 << 100 << false << 100 << true;
+}
+
+// The highest level a user may give, and who may work on the user list.
+void TestUserRights::userEditing() {
+  QFETCH(int, userId);
+  QFETCH(int, userRights);
+  QFETCH(bool, usersEditUsers);
+  QFETCH(int, maxGrantable);
+  QFETCH(bool, mayEdit);
+  TStandInData data;
+  LogIn(data, userId, userRights, QString());
+  QCOMPARE(MaxGrantableRights(&data), maxGrantable);
+  QCOMPARE(MayEditUsers(&data, usersEditUsers), mayEdit);
+  // Barred: true, and empty as old rows leave it.
+  QVERIFY(IsUserBarred(QVariant()));
+  QVERIFY(IsUserBarred(true));
+  QVERIFY(!IsUserBarred(false));
 }
 
 QTEST_MAIN(TestUserRights)

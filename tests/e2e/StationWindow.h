@@ -74,6 +74,7 @@ struct TStationWindow {
     users.FieldByName("UserNev").SetAsString(name);
     users.FieldByName("PassNev").SetAsString(HashPassword(password, 1000));
     users.FieldByName("Rights").SetAsInteger(rights);
+    users.FieldByName("AccessDenied").SetAsBoolean(false);
     users.Post();
     return users.FieldByName("ID").AsInteger();
   }

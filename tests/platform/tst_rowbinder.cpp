@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -23,7 +24,8 @@ TTableDef RowDef() {
                 TFieldDef::Make(QStringLiteral("Colour"), TFieldType::Integer),
                 TFieldDef::Make(QStringLiteral("MapID"), TFieldType::Integer),
                 TFieldDef::Make(QStringLiteral("Kind"), TFieldType::Integer),
-                TFieldDef::Make(QStringLiteral("Rotation"), TFieldType::Memo)};
+                TFieldDef::Make(QStringLiteral("Rotation"), TFieldType::Memo),
+                TFieldDef::Make(QStringLiteral("Start"), TFieldType::DateTime)};
   return def;
 }
 
@@ -64,6 +66,7 @@ class TestRowBinder : public QObject {
   void colourClearedByDelete();
   void lookupStoresTheKey();
   void fixedListsAndCheckValues();
+  void dateTimes();
 };
 
 // A row only viewed takes nothing: the editor shows it again. Edited, the editor writes at once
@@ -207,6 +210,30 @@ void TestRowBinder::fixedListsAndCheckValues() {
   QCOMPARE(r.t.FieldByName("Rotation").AsString(), QStringLiteral("90"));
   vertical.click();
   QCOMPARE(r.t.FieldByName("Rotation").AsString(), QStringLiteral("0"));
+}
+
+// An empty date leaves the editor as it was and writes nothing; a viewed row takes no change; an
+// edited one takes the editor's time.
+void TestRowBinder::dateTimes() {
+  TRow r;
+  QDateTimeEdit edit;
+  const QDateTime shown(QDate(2026, 1, 2), QTime(3, 4));
+  edit.setDateTime(shown);
+  r.binder.BindDateTime(&edit, QStringLiteral("Start"));
+  r.binder.Load();
+  QCOMPARE(edit.dateTime(), shown);
+  QVERIFY(r.t.FieldByName("Start").IsNull());
+  edit.setDateTime(shown.addDays(1));
+  QVERIFY(r.t.FieldByName("Start").IsNull());
+  QCOMPARE(edit.dateTime(), shown.addDays(1));
+
+  r.t.Edit();
+  edit.setDateTime(shown.addSecs(60));
+  QCOMPARE(r.t.FieldByName("Start").AsDateTime(), shown.addSecs(60));
+  r.t.Post();
+  edit.setDateTime(shown);
+  r.binder.Load();
+  QCOMPARE(edit.dateTime(), shown.addSecs(60));
 }
 
 QTEST_MAIN(TestRowBinder)

@@ -310,6 +310,7 @@ void TestClicks::loginBeforeWrite() {
   users.FieldByName("UserNev").SetAsString(QStringLiteral("Kovács"));
   users.FieldByName("PassNev").SetAsString(HashPassword(QStringLiteral("titok"), 1000));
   users.FieldByName("Rights").SetAsInteger(50);
+  users.FieldByName("AccessDenied").SetAsBoolean(false);
   users.Post();
   rig.X().Value = 0.0;
   QWidget *button =

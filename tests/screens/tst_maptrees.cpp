@@ -113,6 +113,7 @@ class TestMapTrees : public QObject {
   void placementBySettings();
   void mapChosenInTrees();
   void chartChosenInTrees();
+  void treesFollowChartPage();
   void treeRootEntryOnlySelects();
   void failureLeavesTreesExpanded();
   void fontTexts_data();
@@ -248,6 +249,34 @@ void TestMapTrees::chartChosenInTrees() {
   rig.Choose(rig.mapsBox, QStringLiteral("Tartály"));
   QCOMPARE(rig.loaded, (QStringList{"tab", "switch"}));
   QCOMPARE(rig.grafBox->Text(), QStringLiteral("Tartály"));
+}
+
+// The trend tab's page chosen by its tabs: the chart trees select its node among the charts, not
+// a map of the same name that comes first; a name without a chart node changes nothing.
+void TestMapTrees::treesFollowChartPage() {
+  TTreesRig rig;
+  rig.AddMap(QStringLiteral("Kazán"));
+  rig.AddChart(QStringLiteral("Tartály"));
+  rig.AddChart(QStringLiteral("Kazán"));
+  rig.screens.InsertMapControls(1, true);
+  rig.screens.SelectChartInTrees(QStringLiteral("Kazán"));
+  rig.screens.CreateTree();
+  rig.loaded.clear();
+  rig.screens.SelectChartInTrees(QStringLiteral("Kazán"));
+  QTreeWidgetItem *node = rig.grafTree->currentItem();
+  QVERIFY(node && node->parent());
+  QCOMPARE(node->text(0), QStringLiteral("Kazán"));
+  QCOMPARE(node->parent()->text(0), QStringLiteral("Grafikonok"));
+  QTreeWidgetItem *listed = rig.grafBox->Items()->currentItem();
+  QVERIFY(listed && listed->parent());
+  QCOMPARE(listed->parent()->text(0), QStringLiteral("Grafikonok"));
+  QCOMPARE(rig.grafBox->Text(), QStringLiteral("Kazán"));
+  rig.screens.SelectChartInTrees(QStringLiteral("Nincs ilyen"));
+  QCOMPARE(rig.grafTree->currentItem(), node);
+  QCOMPARE(rig.grafBox->Text(), QStringLiteral("Kazán"));
+  // Selecting a node is no choice: no tab switches and nothing loads.
+  QVERIFY(rig.loaded.isEmpty());
+  QCOMPARE(rig.mainPage, QStringLiteral("Terkep"));
 }
 
 // A heading entry changes only the selection.

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace tarvindo;
@@ -23,6 +24,7 @@ class TestScreensAttach : public QObject {
  private slots:
   void firstActivationBuildsTheMapPages();
   void chartPageOfAButton();
+  void trendTabFollowsThePage();
   void firstActivationOpensTheFixedPopups();
 };
 
@@ -77,6 +79,46 @@ void TestScreensAttach::chartPageOfAButton() {
   // An unknown chart leaves the tab.
   form.ShowGrafikon(ids.constLast() + 100);
   QCOMPARE(Part<QTabBar>(form, "GrafikonPages")->currentIndex(), kazan + 1);
+  form.SetData(nullptr);
+}
+
+// The trend tab with the settings hidden and no chart drawn keeps its rows at the top, and a tab
+// switch brings the chart tree to the page.
+void TestScreensAttach::trendTabFollowsThePage() {
+  TStartedProject project;
+  TDmData data(*project.dm);
+  TDataSet &settings = *data.SettingsT();
+  settings.First();
+  settings.Edit();
+  settings.FieldByName("GrafTree").SetAsInteger(1);
+  settings.Post();
+  TDataSet &grafikon = *data.GrafikonT();
+  grafikon.Append();
+  grafikon.FieldByName("Grafikon").SetAsString(QStringLiteral("Kazán"));
+  grafikon.Post();
+  TMainForm form;
+  form.Arguments.clear();
+  form.SetData(&data);
+  form.FormActivate();
+  form.Timer1()->stop();
+  form.resize(1200, 900);
+  form.show();
+  auto *pages = Part<QTabWidget>(form, "Pages");
+  pages->setCurrentWidget(Part<QWidget>(form, "GrafikonTab"));
+  auto *tabs = Part<QTabBar>(form, "GrafikonPages");
+  auto *start = Part<QWidget>(form, "StartGrafikonBtn");
+  QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), 10000);
+  QVERIFY(Part<QWidget>(form, "GrafikonSetPanel")->isHidden());
+  const int below = tabs->mapTo(&form, QPoint(0, tabs->height())).y();
+  const int at = start->mapTo(&form, QPoint(0, 0)).y();
+  QVERIFY2(at - below < 30, qPrintable(QStringLiteral("buttons at %1, tabs end at %2").arg(at).arg(below)));
+
+  auto *tree = Part<QTreeWidget>(form, "GrafTree");
+  tabs->setCurrentIndex(tabs->count() - 1);
+  QVERIFY(tree->currentItem());
+  QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Kazán"));
+  tabs->setCurrentIndex(0);
+  QCOMPARE(tree->currentItem()->text(0), tabs->tabText(0));
   form.SetData(nullptr);
 }
 

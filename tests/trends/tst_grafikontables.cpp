@@ -5,6 +5,7 @@
 // PostgreSQL data stores.
 #include "DmGrafikon.h"
 #include "GrafikonDrawing.h"
+#include "GrafikonPictures.h"
 #include "RecordEditing.h"
 #include "StartedProject.h"
 #include "Trends.h"
@@ -12,6 +13,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QImage>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -73,16 +78,27 @@ struct TTestTrendsHost : ITrendsHost {
 
 // A host with the trend tab's places as the main window lays them out.
 struct TWindowTrendsHost : TTestTrendsHost {
+  // The main page control, holding the trend tab (which goes first, out of it).
+  QTabWidget mainPages;
   QWidget tab;
   QTabWidget setPages;
   QTabBar *bar = new QTabBar(&tab);
   QWidget *setPanel = new QWidget(&tab);
+  QWidget *minMax = new QWidget(&tab);
+  QStringList treeChoices;
   TWindowTrendsHost() {
     auto *layout = new QVBoxLayout(&tab);
     layout->addWidget(bar);
     layout->addWidget(setPanel, 1);
+    layout->addWidget(minMax);
     setPanel->hide();
+    minMax->hide();
+    mainPages.addTab(new QWidget, QStringLiteral("Térkép"));
+    mainPages.addTab(&tab, QStringLiteral("Grafikon"));
   }
+  QTabWidget *Pages() override { return &mainPages; }
+  QWidget *GrafikonMinMaxPanel() override { return minMax; }
+  void SetTreeChartPage(const QString &name) override { treeChoices << name; }
   QTabBar *GrafikonPages() override { return bar; }
   QWidget *GrafikonSetPanel() override { return setPanel; }
   QWidget *GrafikonTab() override { return &tab; }
@@ -101,6 +117,29 @@ QStringList TabTexts(const QTabBar &tabs) {
   for (int i = 0; i < tabs.count(); ++i)
     out << tabs.tabText(i);
   return out;
+}
+
+// Edits cell (row, column) of 'view' with its list editor: the item of 'data' (when valid) or of
+// 'text' is chosen and written. The texts the list offered; empty when there was no list or no
+// such item.
+QStringList ChooseInGrid(QTableView &view, int row, int column, const QString &text,
+                         const QVariant &data = QVariant()) {
+  const QModelIndex cell = view.model()->index(row, column);
+  view.setCurrentIndex(cell);
+  view.edit(cell);
+  auto *combo = view.viewport()->findChild<QComboBox *>();
+  if (!combo)
+    return {};
+  QStringList offered;
+  for (int i = 0; i < combo->count(); ++i)
+    offered << combo->itemText(i);
+  const int at = data.isValid() ? combo->findData(data) : combo->findText(text);
+  if (at >= 0) {
+    combo->setCurrentIndex(at);
+    view.itemDelegateForColumn(column)->setModelData(combo, view.model(), cell);
+  }
+  delete combo;
+  return at >= 0 ? offered : QStringList();
 }
 
 QStringList Calls(TTrends &t) {
@@ -577,6 +616,15 @@ class TestGrafikonTables : public QObject {
     host.bar->setCurrentIndex(1);
     trends->GrafikonPagesChange();
     QVERIFY(!del->isHidden());
+    // Shown again after a logout, the trend tab hides the button.
+    host.rights = 0;
+    host.mainPages.setCurrentIndex(0);
+    host.mainPages.setCurrentIndex(1);
+    QVERIFY(del->isHidden());
+    host.rights = 100;
+    host.mainPages.setCurrentIndex(0);
+    host.mainPages.setCurrentIndex(1);
+    QVERIFY(!del->isHidden());
 
     setBtn->click();
     QVERIFY(!host.setPanel->isHidden());
@@ -607,9 +655,168 @@ class TestGrafikonTables : public QObject {
     QCOMPARE(parents, QStringList{"Grafikon 1."});
     QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
 
+    lines->setColumnWidth(0, 173);
+    grid->setColumnWidth(0, 151);
     trends.reset();
     QVERIFY(!host.tab.findChild<QWidget *>(QStringLiteral("GrafikonTopPanel")));
     QCOMPARE(host.setPages.count(), 0);
+    // The grids come back with the widths they had.
+    trends = std::make_unique<TTrends>(*p.dm, host);
+    QCOMPARE(Find<QTableView>(host.tab, "GrafikonLinesView")->columnWidth(0), 173);
+    QCOMPARE(Find<QTableView>(host.setPages, "SetGrafikonView")->columnWidth(0), 151);
+  }
+
+  void topPanel_data() { kinds_data(); }
+  // The top panel shows the current page: the window's ends stay in edit once changed, the
+  // interval, the emphasized line and the min/max box are posted at once, Delete clears the
+  // emphasized line, the min/max panel and the chart trees follow the page, and "Export" asks the
+  // drawing.
+  void topPanel() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    const int var = p.AddVar(QStringLiteral("K"), QStringLiteral("Hőm"), QString(), 0);
+    TDataSet &g = p.Pages();
+    g.SetIndexFieldNames(QStringLiteral("GIndex"));
+    g.First();
+    const int line = p.AddLine(var);
+    p.AddPage(QStringLiteral("Második"));
+    g.Edit();
+    g.FieldByName("MinMax").SetAsBoolean(true);
+    g.Post();
+    TWindowTrendsHost host;
+    TTrends trends(*p.dm, host);
+    trends.GrafikonRendezes();
+    auto *start = Find<QDateTimeEdit>(host.tab, "GrafikonStartTime");
+    auto *interval = Find<QComboBox>(host.tab, "GrafikonIntervall");
+    auto *emphasized = Find<QComboBox>(host.tab, "GrafikonEmphaSized");
+    auto *minMaxBox = Find<QCheckBox>(host.tab, "MinMaxCheck");
+    QVERIFY(start && interval && emphasized && minMaxBox && Find<QWidget>(host.tab, "GrafikonEndTime"));
+    QVERIFY(Find<QWidget>(host.tab, "PrintGrafikonBtn")->isHidden());
+    QVERIFY(Find<QWidget>(host.tab, "GrafikonToTablazatBtn")->isHidden());
+
+    host.bar->setCurrentIndex(1);
+    trends.GrafikonPagesChange();
+    QVERIFY(!host.minMax->isHidden());
+    QVERIFY(minMaxBox->isChecked());
+    QCOMPARE(host.treeChoices, QStringList{"Második"});
+    host.bar->setCurrentIndex(0);
+    trends.GrafikonPagesChange();
+    QVERIFY(host.minMax->isHidden());
+    QCOMPARE(host.treeChoices, (QStringList{"Második", "Grafikon 1."}));
+    QCOMPARE(interval->currentText(), QStringLiteral("1 nap"));
+    QCOMPARE(emphasized->count(), 1);
+    QCOMPARE(emphasized->itemText(0), QStringLiteral("K.Hőm"));
+
+    const QDateTime from = QDateTime(QDate(2026, 3, 1), QTime(6, 30));
+    start->setDateTime(from);
+    QCOMPARE(g.State(), TDataSetState::Edit);
+    QCOMPARE(g.FieldByName("StartTime").AsDateTime(), from);
+    interval->setCurrentIndex(interval->findText(QStringLiteral("6 óra")));
+    emit interval->activated(interval->currentIndex());
+    QCOMPARE(g.State(), TDataSetState::Browse);
+    const QString id = QString::number(g.FieldByName("ID").AsInteger());
+    QCOMPARE(p.Scalar(p.dm->ConnectData, "SELECT Intervallum FROM Grafikon WHERE ID = " + id).toDouble(),
+             0.25);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, "SELECT StartTime FROM Grafikon WHERE ID = " + id).toDateTime(),
+             from);
+
+    emphasized->setCurrentIndex(0);
+    emit emphasized->activated(0);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, "SELECT EmphaSized FROM Grafikon WHERE ID = " + id).toInt(), line);
+    QTest::keyClick(emphasized, Qt::Key_Delete);
+    QCOMPARE(emphasized->currentIndex(), -1);
+    QVERIFY(p.Scalar(p.dm->ConnectData, "SELECT EmphaSized FROM Grafikon WHERE ID = " + id).isNull());
+
+    minMaxBox->click();
+    QVERIFY(!host.minMax->isHidden());
+    QVERIFY(p.Scalar(p.dm->ConnectData, "SELECT MinMax FROM Grafikon WHERE ID = " + id).toBool());
+
+    // The window moved by others (the drawing) shows once stored.
+    g.Edit();
+    g.FieldByName("StartTime").SetAsDateTime(from.addDays(-1));
+    g.Post();
+    QCOMPARE(start->dateTime(), from.addDays(-1));
+
+    Find<QAbstractButton>(host.tab, "GrafikonExportBtn")->click();
+    QCOMPARE(Calls(trends).constLast(), QStringLiteral("Export"));
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
+  }
+
+  // The pictures of the line settings: each style, width and kind of chart its own picture, a
+  // wider line more ink, a value without a picture none.
+  void linePictures() {
+    const QSize size(48, 12);
+    const auto ink = [](const QPixmap &p) {
+      const QImage img = p.toImage();
+      int n = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+          n += qAlpha(img.pixel(x, y)) > 0;
+      return n;
+    };
+    for (TLinePicture kind : {TLinePicture::Style, TLinePicture::Width, TLinePicture::ChartKind}) {
+      QList<QImage> seen;
+      for (int v : LinePictureValues(kind)) {
+        const QImage img = LinePicture(kind, v, size).toImage();
+        QVERIFY(ink(QPixmap::fromImage(img)) > 0);
+        QVERIFY2(!seen.contains(img), qPrintable(QString::number(v)));
+        seen << img;
+      }
+      QCOMPARE(ink(LinePicture(kind, 9, size)), 0);
+    }
+    QVERIFY(ink(LinePicture(TLinePicture::Width, 4, size)) > ink(LinePicture(TLinePicture::Width, 1, size)));
+    QVERIFY(ink(LinePicture(TLinePicture::Style, 2, size)) < ink(LinePicture(TLinePicture::Style, 0, size)));
+  }
+
+  void lineGridEditors_data() { kinds_data(); }
+  // The lines grid edits a line's style and width with their pictures and its averaging and time
+  // shift with their texts; each change reaches the table.
+  void lineGridEditors() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    p.Pages().SetIndexFieldNames(QStringLiteral("GIndex"));
+    p.Pages().First();
+    const int line = p.AddLine();
+    TWindowTrendsHost host;
+    TTrends trends(*p.dm, host);
+    auto *view = Find<QTableView>(host.tab, "GrafikonLinesView");
+    QVERIFY(view);
+    QVERIFY(!ChooseInGrid(*view, 0, 2, QString(), 2).isEmpty());
+    QVERIFY(!ChooseInGrid(*view, 0, 3, QString(), 4).isEmpty());
+    QVERIFY(!ChooseInGrid(*view, 0, 7, QStringLiteral("1 napos")).isEmpty());
+    const QString sql = QStringLiteral("SELECT %1 FROM GrafikonLines WHERE ID = ") + QString::number(line);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, sql.arg("LineStyle")).toInt(), 2);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, sql.arg("LineWidth")).toInt(), 4);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, sql.arg("Average")).toInt(), 2);
+    QCOMPARE(view->model()->index(0, 2).data(Qt::EditRole).toInt(), 2);
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
+  }
+
+  void pagesGridEditors_data() { kinds_data(); }
+  // The pages grid: a page's parent is chosen among the other top-level pages, or none; the
+  // columns carry their captions.
+  void pagesGridEditors() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    const int folder = p.AddPage(QStringLiteral("Kazánház"), true);
+    const int child = p.AddPage(QStringLiteral("Kazán 1"));
+    TDataSet &g = p.Pages();
+    g.SetIndexFieldNames(QStringLiteral("GIndex"));
+    TWindowTrendsHost host;
+    TTrends trends(*p.dm, host);
+    auto *grid = Find<QTableView>(host.setPages, "SetGrafikonView");
+    QVERIFY(grid);
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("3D"));
+    const QStringList offered = ChooseInGrid(*grid, 2, 1, QStringLiteral("Kazánház"));
+    QCOMPARE(offered, (QStringList{QString(), "Grafikon 1.", "Kazánház"}));
+    const QString sql = QStringLiteral("SELECT Tree FROM Grafikon WHERE ID = ") + QString::number(child);
+    QCOMPARE(p.Scalar(p.dm->ConnectData, sql).toInt(), folder);
+    QVERIFY(!ChooseInGrid(*grid, 2, 1, QString()).isEmpty());
+    QVERIFY(p.Scalar(p.dm->ConnectData, sql).isNull());
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
   }
 
   void parentColumn_data() {

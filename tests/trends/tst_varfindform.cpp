@@ -3,7 +3,9 @@
 // the mode of a chooser opened after a chart-line one.
 #include "DmGrafikon.h"
 #include "FilterGrid.h"
+#include "IniFile.h"
 #include "ModalHelper.h"
+#include "ProgramDir.h"
 #include "RecordEditing.h"
 #include "StartedProject.h"
 #include "Trends.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -189,6 +192,12 @@ class TestVarFindForm : public QObject {
     QCOMPARE(r.FieldByName("Smooth").AsBoolean(), true);
     QCOMPARE(r.FieldByName("Average").AsInteger(), 0);
     QVERIFY(!form.LinePanel->isHidden());
+    // The style shows as its picture, named by its tool tip.
+    auto *styles = form.findChild<QComboBox *>(QStringLiteral("LineStyleCombo"));
+    QVERIFY(styles);
+    QCOMPARE(styles->currentData().toInt(), style);
+    QVERIFY(!styles->itemIcon(styles->currentIndex()).isNull());
+    QCOMPARE(styles->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("szaggatott"));
     QCOMPARE(form.property("helpKeyword").toString(), QStringLiteral("változóhozzáadásaagrafikonhoz"));
   }
 
@@ -238,6 +247,40 @@ class TestVarFindForm : public QObject {
     QVERIFY(p.errors.isEmpty());
   }
 
+  void columnWidths_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("as stored") << "" << true;
+    QTest::newRow("letters") << "80,x,80,80,80,80,80,80,80,80,80" << false;
+    QTest::newRow("too few") << "80,80" << false;
+    QTest::newRow("negative") << "80,-5,80,80,80,80,80,80,80,80,80" << false;
+    QTest::newRow("huge") << "80,80,80,80,80,80,80,80,80,80,99999999" << false;
+  }
+  // The grid's column widths come back at the next opening; a stored list that is not one sensible
+  // width per column is left alone.
+  void columnWidths() {
+    QFETCH(QString, stored);
+    QFETCH(bool, kept);
+    TChooserProject p;
+    VarFindMonitorMode = true;
+    QList<int> defaults;
+    {
+      TVarFindForm form(*p.dm);
+      QTableView *grid = form.VarView->View;
+      for (int i = 0; i < grid->model()->columnCount(); ++i)
+        defaults << grid->columnWidth(i);
+      grid->setColumnWidth(2, defaults[2] + 57);
+    }
+    if (!stored.isEmpty())
+      TIniFile(ProgramIniPath())
+          .WriteString(QStringLiteral("VarFindForm"), QStringLiteral("VarViewGrid.Widths"), stored);
+    TVarFindForm again(*p.dm);
+    VarFindMonitorMode = false;
+    QTableView *grid = again.VarView->View;
+    QCOMPARE(grid->columnWidth(2), kept ? defaults[2] + 57 : defaults[2]);
+    QCOMPARE(grid->columnWidth(0), defaults[0]);
+  }
+
   // A monitor chooser made after a chart-line dialog is in the monitor mode.
   void monitorAfterChart() {
     TChooserProject p;
@@ -266,6 +309,35 @@ class TestVarFindForm : public QObject {
     QVERIFY(ids);
     QCOMPARE(*ids, (QList<int>{p.ids[0], p.ids[1]}));
     QVERIFY(!VarFindMonitorMode);
+  }
+
+  // The recipe's chooser: every variable, the one not saved too, with OK and Cancel shown and
+  // Enter confirming nothing; Cancel chooses none.
+  void recipeVars() {
+    TChooserProject p;
+    TVarFindChooser chooser;
+    QStringList listed;
+    bool enterConfirms = true;
+    bool buttonsShown = false;
+    fixture::WhenModal<TVarFindForm>([&](TVarFindForm &f) {
+      listed = Listed(f);
+      enterConfirms = f.OkBtn->isDefault();
+      buttonsShown = !f.ButtonPanel->isHidden();
+      f.VarView->View->selectAll();
+      f.OkBtn->click();
+    });
+    const std::optional<QList<int>> ids = chooser.ChooseRecipeVars(*p.dm, nullptr);
+    QVERIFY(listed.contains(QStringLiteral("Rejtett")));
+    QVERIFY(!enterConfirms);
+    QVERIFY(buttonsShown);
+    QVERIFY(ids);
+    QVERIFY(ids->contains(p.ids[2]));
+    QCOMPARE(ids->size(), listed.size());
+    fixture::WhenModal<TVarFindForm>([](TVarFindForm &f) {
+      f.VarView->View->selectAll();
+      f.CancelBtn->click();
+    });
+    QVERIFY(!chooser.ChooseRecipeVars(*p.dm, nullptr));
   }
 };
 

@@ -3,7 +3,9 @@
 #include "IniFile.h"
 #include "ProgramDir.h"
 
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QWidget>
 
 namespace tarvindo {
@@ -11,6 +13,13 @@ namespace tarvindo {
 namespace {
 
 const QString kActivePage = QStringLiteral("Pages.ActivePage");
+
+// Wider than any screen is no width a user gave.
+constexpr int kMostColumnWidth = 10000;
+
+QString WidthsKey(const QTableView *view) {
+  return view->objectName() + QStringLiteral(".Widths");
+}
 
 } // namespace
 
@@ -41,6 +50,36 @@ void TFormPlacement::Save(const QWidget *w) const {
   }
   if (pages && pages->currentWidget())
     ini.WriteString(section, kActivePage, pages->currentWidget()->objectName());
+}
+
+void RestoreColumnWidths(QTableView *view, const QString &section) {
+  if (!view || !view->model() || view->objectName().isEmpty())
+    return;
+  const TIniFile ini(ProgramIniPath());
+  const QStringList parts = ini.ReadString(section, WidthsKey(view), QString()).split(QLatin1Char(','));
+  const int columns = view->horizontalHeader()->count();
+  if (parts.size() != columns)
+    return;
+  QList<int> widths;
+  for (const QString &part : parts) {
+    bool ok = false;
+    const int w = part.trimmed().toInt(&ok);
+    if (!ok || w < 0 || w > kMostColumnWidth)
+      return;
+    widths << w;
+  }
+  for (int i = 0; i < columns; ++i)
+    if (widths[i] > 0)
+      view->setColumnWidth(i, widths[i]);
+}
+
+void SaveColumnWidths(const QTableView *view, const QString &section) {
+  if (!view || !view->model() || view->objectName().isEmpty())
+    return;
+  QStringList widths;
+  for (int i = 0; i < view->horizontalHeader()->count(); ++i)
+    widths << QString::number(view->columnWidth(i));
+  TIniFile(ProgramIniPath()).WriteString(section, WidthsKey(view), widths.join(QLatin1Char(',')));
 }
 
 } // namespace tarvindo

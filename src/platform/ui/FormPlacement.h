@@ -5,6 +5,7 @@
 #include <QString>
 
 class QTabWidget;
+class QTableView;
 class QWidget;
 
 namespace tarvindo {
@@ -26,5 +27,11 @@ class TFormPlacement {
   bool keepSize;
   QTabWidget *pages;
 };
+
+// The column widths of a grid, kept in 'section' of the ini file under the grid's object name
+// followed by ".Widths", as whole numbers separated by commas. A stored list that does not name
+// every column with a sensible width is left alone: the grid keeps the widths it has.
+void RestoreColumnWidths(QTableView *view, const QString &section);
+void SaveColumnWidths(const QTableView *view, const QString &section);
 
 } // namespace tarvindo

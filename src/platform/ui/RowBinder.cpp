@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -119,6 +120,11 @@ void TRowBinder::BindLookup(TLookupCombo *combo, const QString &field, TChanged 
   StoreOn(b, combo, &TLookupCombo::KeyEdited);
 }
 
+void TRowBinder::BindDateTime(QDateTimeEdit *edit, const QString &field, TChanged changed) {
+  TBinding &b = Add(edit, field, TKind::DateTime, std::move(changed));
+  StoreOn(b, edit, &QDateTimeEdit::dateTimeChanged);
+}
+
 void TRowBinder::Unbind(QWidget *editor) {
   for (auto it = bindings.begin(); it != bindings.end();) {
     if ((*it)->editor == editor) {
@@ -209,6 +215,10 @@ void TRowBinder::LoadEditor(const TBinding &b) {
   case TKind::Lookup:
     static_cast<TLookupCombo *>(b.editor)->SetKeyValue(f->AsVariant());
     break;
+  case TKind::DateTime:
+    if (auto *e = static_cast<QDateTimeEdit *>(b.editor); !f->IsNull() && e->dateTime() != f->AsDateTime())
+      e->setDateTime(f->AsDateTime());
+    break;
   }
 }
 
@@ -288,6 +298,9 @@ bool TRowBinder::Write(const TBinding &b) {
     break;
   case TKind::Lookup:
     f.SetValue(static_cast<TLookupCombo *>(b.editor)->KeyValue());
+    break;
+  case TKind::DateTime:
+    f.SetAsDateTime(static_cast<QDateTimeEdit *>(b.editor)->dateTime());
     break;
   }
   return true;

@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateTimeEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -76,6 +77,8 @@ class TRowBinder : public QObject {
   void BindColor(TColorCombo *combo, const QString &field, TChanged changed = {});
   // The key of the row chosen in the lookup list.
   void BindLookup(TLookupCombo *combo, const QString &field, TChanged changed = {});
+  // A date and time; an empty field leaves the editor as it was.
+  void BindDateTime(QDateTimeEdit *edit, const QString &field, TChanged changed = {});
   // The editor writes no field any more.
   void Unbind(QWidget *editor);
 
@@ -92,7 +95,7 @@ class TRowBinder : public QObject {
   void Loaded();
 
  private:
-  enum class TKind { Text, Integer, Memo, Check, Choice, ComboText, Number, Color, Lookup };
+  enum class TKind { Text, Integer, Memo, Check, Choice, ComboText, Number, Color, Lookup, DateTime };
   struct TBinding {
     QWidget *editor;
     QString field;
