@@ -524,6 +524,8 @@ void TMainForm::BuildWidgets() {
     }
   });
   BuildMapTrees();
+  designer->InstallWidgets();
+  designer->ApplyRights(run.Admin100);
 
   // The last panel shows the map refresh time; PLC panels are inserted before it.
   auto *lastPanel = new QLabel(this);
@@ -653,6 +655,8 @@ void TMainForm::ShowErrorLine(const QString &text) {
   lastErrorText = text;
   ErrorInfo->repaint();
   InfoTimer->start();
+  // Design mode hides the label with the panel; a new message brings both back.
+  ErrorInfo->setVisible(true);
   ErrorPanel->setVisible(true);
 }
 
@@ -859,6 +863,7 @@ void TMainForm::FirstActivation() {
   GuardedStep(QStringLiteral("Hiba a jogosultságok beállításakor. "), [this] {
     run.Admin100 = UserNowTRights() == 100;
     run.Admin90 = UserNowTRights() >= 90;
+    designer->ApplyRights(run.Admin100);
     shellServices->BeallitasokEngedelyezese();
     ShowUserName();
     runtimeEngine->SetPlcErrors();
