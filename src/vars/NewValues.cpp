@@ -185,17 +185,11 @@ int StoreNewValues(TDm &dm, const std::function<void(const QString &text)> &fail
       FindFreeAddress(dm, plcId, fCode, w, b, size);
       vs.FieldByName("WordNo").SetAsInteger(w);
       vs.FieldByName("BitNo").SetAsInteger(b);
-      if (wrAddr.isNull())
-        return;
-      if (size <= 0) {
-        // A bit's write address keeps its distance from the read address: a second bit search would
-        // move it two bits on for every copy.
+      // The write address keeps its distance from the read address. A search of its own would see
+      // only the read addresses as used, so every copy would get the same write register (and a
+      // bit's would move two bits on for each copy).
+      if (!wrAddr.isNull())
         vs.FieldByName("WrAddr").SetAsInteger(wrAddr.toInt() + (w - wordNo));
-      } else {
-        int wa = wrAddr.toInt(), wb = bitNo;
-        FindFreeAddress(dm, plcId, fCode, wa, wb, size);
-        vs.FieldByName("WrAddr").SetAsInteger(wa);
-      }
     });
     if (ok)
       ++stored;

@@ -41,10 +41,10 @@ void PrepareValueRecord(TDm &dm, bool copy);
 // the variable is gone or its rules refuse; ValuesSetsT is back in browse state then.
 void StoreValueChange(TDm &dm, const QVariant &id);
 // The dialog record stored as Multi new variables (0 counting as one): the second and later ones
-// with the next free name of the dialog's name and the next free position (and write address)
-// after the dialog's, the ones stored before counting as used. A refused copy is cancelled and
-// told to 'failed' (an empty text for a refusal the rules have shown themselves); the next goes on.
-// The number stored.
+// with the next free name of the dialog's name and the next free position after the dialog's, the
+// ones stored before counting as used, and a write address as far from it as the dialog's is. A refused copy
+// is cancelled and told to 'failed' (an empty text for a refusal the rules have shown themselves); the next
+// goes on. The number stored.
 int StoreNewValues(TDm &dm, const std::function<void(const QString &text)> &failed);
 
 // One column of a generated table: a name and the settings its variables take.

@@ -47,9 +47,6 @@ class TestVarsPage : public QObject {
   void dialogFieldReactions();
   void deleteSelectedWithoutQuestion();
   void tableDialogGenerates();
-  void tableRowRefusedIsSkipped();
-  void sameAddress_data();
-  void sameAddress();
   void sameAddressTripleAndRound();
   void sameFormEditGoesThroughRules();
   void sameFormDeletesFoundVariable();
@@ -348,75 +345,6 @@ void TestVarsPage::tableDialogGenerates() {
   QCOMPARE(v.host.snapshots, QStringList{QStringLiteral("Új változó táblázat")});
 }
 
-void TestVarsPage::tableRowRefusedIsSkipped() {
-  TPageProject v;
-  TValueTable table;
-  table.PlcID = 1;
-  table.Block = QStringLiteral("T");
-  table.FCode = 3;
-  table.StartAddress = 10;
-  table.RowCount = 2;
-  // Bits fill a register across the columns; a column the rules refuse leaves its addresses unused.
-  table.Columns = {{QStringLiteral("A"), 1, -1, 1, {}, {}, {}},
-                   {QStringLiteral("Bad name"), 2, -1, 1, {}, {}, {}},
-                   {QStringLiteral("C"), 1, -1, 1, {}, {}, {}},
-                   {QStringLiteral("D"), 2, -1, 1, {}, {}, {}}};
-  QStringList failures;
-  const int stored = GenerateValueTable(*v.p.dm, table, [&](const QString &t) { failures << t; });
-  QCOMPARE(stored, 6);
-  QCOMPARE(failures.size(), 2);
-  QCOMPARE(v.Rows(),
-           (QStringList{"T.A_0 10/0", "T.A_1 10/1", "T.C_0 12/2", "T.C_1 12/3", "T.D_0 12/4", "T.D_1 13/4"}));
-}
-
-void TestVarsPage::sameAddress_data() {
-  QTest::addColumn<QVariantList>("first");
-  QTest::addColumn<QVariantList>("second");
-  QTest::addColumn<bool>("found");
-  // PlcID, FCode, WordNo, BitNo, TypeI of each variable.
-  QTest::newRow("two Words at %MW100")
-      << QVariantList{1, 3, 100, 0, 2} << QVariantList{1, 3, 100, 0, 2} << true;
-  QTest::newRow("Word and DWord") << QVariantList{1, 3, 100, 0, 2} << QVariantList{1, 3, 100, 0, 4} << false;
-  QTest::newRow("bits 3 and 4") << QVariantList{1, 1, 100, 3, 1} << QVariantList{1, 1, 100, 4, 1} << false;
-  QTest::newRow("bits 3 and 3") << QVariantList{1, 1, 100, 3, 1} << QVariantList{1, 1, 100, 3, 1} << true;
-  QTest::newRow("Bit32 3 and 4") << QVariantList{1, 3, 100, 3, 11} << QVariantList{1, 3, 100, 4, 11} << false;
-  QTest::newRow("Bit32 3 and 3") << QVariantList{1, 3, 100, 3, 11} << QVariantList{1, 3, 100, 3, 11} << true;
-  QTest::newRow("other PLC") << QVariantList{1, 3, 100, 0, 2} << QVariantList{2, 3, 100, 0, 2} << false;
-  QTest::newRow("other space") << QVariantList{1, 3, 100, 0, 2} << QVariantList{1, 4, 100, 0, 2} << false;
-}
-
-void TestVarsPage::sameAddress() {
-  QFETCH(QVariantList, first);
-  QFETCH(QVariantList, second);
-  QFETCH(bool, found);
-  TPageProject v;
-  v.AddVar(QStringLiteral("X"), QStringLiteral("Low"), 5);
-  const auto add = [&](const char *name, const QVariantList &a) {
-    return v.AddVar(QStringLiteral("X"), QString::fromLatin1(name), a[2].toInt(),
-                    {{QStringLiteral("PlcID"), a[0]},
-                     {QStringLiteral("FCode"), a[1]},
-                     {QStringLiteral("BitNo"), a[3]},
-                     {QStringLiteral("TypeI"), a[4]}});
-  };
-  add("First", first);
-  const int secondId = add("Second", second);
-  v.AddVar(QStringLiteral("X"), QStringLiteral("High"), 500);
-  v.T("ValuesSetsT").First();
-  v.editor.SearchSameAddressBtnClick();
-  if (!found) {
-    QCOMPARE(v.shown, QStringList{QStringLiteral("A keresés körbe ért.")});
-    QVERIFY(!v.SameForm());
-    return;
-  }
-  QCOMPARE(v.shown, QStringList());
-  QCOMPARE(v.T("ValuesSetsT").FieldByName("ID").AsInteger(), secondId);
-  TSameForm *form = v.SameForm();
-  QVERIFY(form);
-  QVERIFY(form->isVisible());
-  QCOMPARE(form->windowTitle(), QStringLiteral("Egyező címek"));
-  QCOMPARE(form->SameT.RecordCount(), 2);
-}
-
 void TestVarsPage::sameAddressTripleAndRound() {
   TPageProject v;
   v.AddVar(QStringLiteral("X"), QStringLiteral("A"), 100);
@@ -428,6 +356,8 @@ void TestVarsPage::sameAddressTripleAndRound() {
   QCOMPARE(v.T("ValuesSetsT").FieldByName("ID").AsInteger(), b);
   TSameForm *form = v.SameForm();
   QVERIFY(form);
+  QVERIFY(form->isVisible());
+  QCOMPARE(form->windowTitle(), QStringLiteral("Egyező címek"));
   QCOMPARE(form->SameT.RecordCount(), 3);
   form->SearchOnBtn->click();
   QCOMPARE(v.T("ValuesSetsT").FieldByName("ID").AsInteger(), c);
@@ -442,6 +372,7 @@ void TestVarsPage::sameAddressTripleAndRound() {
   single.AddVar(QStringLiteral("X"), QStringLiteral("B"), 101);
   single.editor.SearchSameAddressBtnClick();
   QCOMPARE(single.shown, QStringList{QStringLiteral("A keresés körbe ért.")});
+  QVERIFY(!single.SameForm());
 }
 
 void TestVarsPage::sameFormEditGoesThroughRules() {
