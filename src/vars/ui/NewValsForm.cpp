@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -186,9 +187,11 @@ void TNewValsForm::UpdateTotal() {
 }
 
 bool TNewValsForm::Generate() {
-  if (QWidget *focused = focusWidget()) {
+  if (QPointer<QWidget> focused = focusWidget()) {
     OkBtn->setFocus();
-    focused->setFocus();
+    // A cell editor closes when it loses the focus.
+    if (focused)
+      focused->setFocus();
   }
   ColumnGrid->setCurrentIndex(QModelIndex());
   OszlopT.CheckBrowseMode();

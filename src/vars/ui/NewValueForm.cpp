@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -256,9 +257,11 @@ bool TNewValueForm::eventFilter(QObject *watched, QEvent *e) {
 
 bool TNewValueForm::StoreRecord() {
   // An editor that is being typed into hands its text over when the focus leaves it.
-  if (QWidget *focused = focusWidget()) {
+  if (QPointer<QWidget> focused = focusWidget()) {
     OkBtn->setFocus();
-    focused->setFocus();
+    // A cell editor closes when it loses the focus.
+    if (focused)
+      focused->setFocus();
   }
   const QString block = record.FieldByName("Block").AsString();
   if (auto refusal = DialogNameRefusal(

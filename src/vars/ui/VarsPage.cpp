@@ -80,7 +80,9 @@ TVarsEditor::TVarsEditor(IVarsPageHost &host)
     : ShowMessage(ShowMessageBox), Exec([](QDialog &d) { return d.exec(); }), host(host) {}
 
 TVarsEditor::~TVarsEditor() {
+  // Their buttons call this editor.
   delete sameForm.data();
+  delete page.data();
 }
 
 bool TVarsEditor::Begin(const QString &operation) {
