@@ -5,6 +5,7 @@
 #include "DataSetModel.h"
 #include "DialogButtons.h"
 #include "Dm.h"
+#include "FormPlacement.h"
 #include "MessageBoxes.h"
 #include "NewValues.h"
 #include "RowBinder.h"
@@ -146,6 +147,8 @@ TNewValsForm::TNewValsForm(TDm &dm, QWidget *parent)
   CancelBtn = okCancel.Cancel;
   layout->addLayout(OkCancelRow(okCancel));
   binder->Load();
+  TFormPlacement(objectName()).Restore(this);
+  RestoreColumnWidths(ColumnGrid, objectName());
 }
 
 TNewValsForm::~TNewValsForm() {
@@ -278,6 +281,8 @@ void TNewValsForm::done(int r) {
     if (!ok)
       return;
   }
+  TFormPlacement(objectName()).Save(this);
+  SaveColumnWidths(ColumnGrid, objectName());
   QDialog::done(r);
 }
 

@@ -5,6 +5,7 @@
 #include "DialogButtons.h"
 #include "Dm.h"
 #include "ExceptionText.h"
+#include "FormPlacement.h"
 #include "MessageBoxes.h"
 #include "NewValues.h"
 #include "RowBinder.h"
@@ -201,6 +202,7 @@ TNewValueForm::TNewValueForm(TDm &dm, QWidget *parent)
   layout->addLayout(OkCancelRow(okCancel));
   binder->Load();
   TypeChanged();
+  TFormPlacement(objectName()).Restore(this);
 }
 
 TNewValueForm::~TNewValueForm() {
@@ -331,6 +333,7 @@ void TNewValueForm::done(int r) {
     } catch (...) {
     }
   }
+  TFormPlacement(objectName()).Save(this);
   QDialog::done(r);
 }
 

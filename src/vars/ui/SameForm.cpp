@@ -2,6 +2,7 @@
 
 #include "DataSetModel.h"
 #include "Dm.h"
+#include "FormPlacement.h"
 #include "MessageBoxes.h"
 #include "Schema.h"
 #include "ValuesGrid.h"
@@ -126,6 +127,13 @@ TSameForm::TSameForm(TDm &dm, QWidget *parent)
       SearchOn();
   });
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::close);
+  TFormPlacement(objectName()).Restore(this);
+  RestoreColumnWidths(Grid, objectName());
+}
+
+TSameForm::~TSameForm() {
+  TFormPlacement(objectName()).Save(this);
+  SaveColumnWidths(Grid, objectName());
 }
 
 void TSameForm::LoadAddress(const TVarAddress &found) {

@@ -23,6 +23,8 @@ class TSameForm : public QDialog {
 
  public:
   TSameForm(TDm &dm, QWidget *parent = nullptr);
+  // Its place and column widths are kept for the next one.
+  ~TSameForm() override;
 
   // The variables of the project at the address of 'found' (its bit too for a bit type).
   void LoadAddress(const TVarAddress &found);

@@ -2,6 +2,7 @@
 
 #include "Dm.h"
 #include "FilterGrid.h"
+#include "FormPlacement.h"
 #include "MessageBoxes.h"
 #include "Messages.h"
 #include "NewValsForm.h"
@@ -276,6 +277,11 @@ TVarsPage::TVarsPage(TDm &dm, TVarsEditor &editor, IVarsPageHost &host, QWidget 
   connect(Grid->Filter, &QAbstractItemModel::modelReset, this, &TVarsPage::CountRows);
   connect(Grid->Filter, &QAbstractItemModel::layoutChanged, this, &TVarsPage::CountRows);
   CountRows();
+  RestoreColumnWidths(ValuesSetView, objectName());
+}
+
+TVarsPage::~TVarsPage() {
+  SaveColumnWidths(ValuesSetView, objectName());
 }
 
 void TVarsPage::CountRows() {

@@ -102,6 +102,8 @@ class TVarsPage : public QWidget {
 
  public:
   TVarsPage(TDm &dm, TVarsEditor &editor, IVarsPageHost &host, QWidget *parent = nullptr);
+  // The grid's column widths are kept for the next page.
+  ~TVarsPage() override;
 
   QPushButton *UjValueBtn, *CopyValueBtn, *ModValueBtn, *DelValueBtn, *UjValueTableBtn;
   QPushButton *CopyVarTableBtn, *MoveValuesBtn, *DelVarTableBtn, *SearchSameAddressBtn, *InfoWhereBtn;
