@@ -68,6 +68,7 @@ TNewValueForm::TNewValueForm(TDm &dm, QWidget *parent)
 
   PlcCombo = new TLookupCombo(this);
   PlcCombo->setObjectName(QStringLiteral("PlcCombo"));
+  PlcCombo->setMaxVisibleItems(20);
   if (dm.HasDataSet(QStringLiteral("PlcT")))
     PlcCombo->SetSource(&dm.DataSet(QStringLiteral("PlcT")), {QStringLiteral("Name")});
   binder->BindLookup(PlcCombo, QStringLiteral("PLCID"), [this] { AddressPlaceChanged(); });
