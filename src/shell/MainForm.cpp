@@ -994,7 +994,8 @@ void TMainForm::LoginBySwitch() {
       Arguments.value(0) == QLatin1String("vobel") || Arguments.value(1) == QLatin1String("vobel");
   TDataSet *users = context.Data->UserT();
   TDataSet *userNow = context.Data->UserNowT();
-  if (loginSwitch && users && users->Active() && userNow && userNow->Active() && LocateFirstSupervisor(*users)) {
+  if (loginSwitch && users && users->Active() && userNow && userNow->Active() &&
+      LocateFirstSupervisor(*users)) {
     loginDialogOpen = true;
     const std::optional<QString> password =
         shellServices->AskPassword(users->FieldByName("UserNev").AsString());

@@ -475,8 +475,8 @@ void TestLifecycle::switchPassesOverBarredSupervisor() {
     rig.form->FormActivate();
     QCOMPARE(rig.services->loginAsked, another ? QStringList{"főnök"} : QStringList());
     QCOMPARE(rig.form->UserNowTRights(), another ? 100 : 0);
-    QCOMPARE(rig.services->userEvents,
-             QStringList{another ? QStringLiteral("Program start 100 ..") : QStringLiteral("Program start..")});
+    QCOMPARE(rig.services->userEvents, QStringList{another ? QStringLiteral("Program start 100 ..")
+                                                           : QStringLiteral("Program start..")});
   }
 }
 
