@@ -193,17 +193,29 @@ void TestShapeForm::expressionBuilder() {
       qobject_cast<TExpressionEdit *>(dialog.Editor(TShapeForm::pgPolygon, QStringLiteral("Rotating")));
   QVERIFY(edit);
   QString field;
+  QString offered;
   OnModal<TExpressionForm>([&](TExpressionForm &b) {
     field = b.FieldName;
     b.Edit1->setPlainText(QStringLiteral("Nincs.Ilyen"));
-    if (ok)
+    if (ok) {
+      // The unknown name makes the builder offer a new variable in a dialog of its own, declined here.
+      fixture::PollModal([&offered](QWidget &w) {
+        if (qobject_cast<TExpressionForm *>(&w))
+          return false;
+        offered = w.windowTitle();
+        if (auto *d = qobject_cast<QDialog *>(&w))
+          d->reject();
+        return true;
+      });
       b.cyBitBtn1->click();
+    }
   });
   if (ellipsis)
     edit->EllipsisAction->trigger();
   else
     QTest::mouseDClick(edit, Qt::LeftButton);
   QCOMPARE(field, QStringLiteral("Rotating"));
+  QCOMPARE(offered, ok ? QStringLiteral("Változó adatai") : QString());
   const QString text = ok ? QStringLiteral("Nincs.Ilyen") : QStringLiteral("1");
   QCOMPARE(s.ControlsT.FieldByName("Rotating").AsString(), text);
   QCOMPARE(edit->text(), text);
