@@ -339,8 +339,18 @@ QWidget *TResizer::View() const {
   return view;
 }
 
+// The overlay may be taken away by a handler of its own events (a double click's rebuild): it goes
+// once its event is done.
+static void Retire(QWidget *view) {
+  if (!view)
+    return;
+  view->hide();
+  view->deleteLater();
+}
+
 void TResizer::Activate(TRaScrollBox *b) {
-  delete view.data();
+  Retire(view.data());
+  view = nullptr;
   controls.clear();
   box = b;
   active = b != nullptr;
@@ -354,7 +364,8 @@ void TResizer::Deactivate() {
   active = false;
   box = nullptr;
   controls.clear();
-  delete view.data();
+  Retire(view.data());
+  view = nullptr;
 }
 
 void TResizer::Clear() {
