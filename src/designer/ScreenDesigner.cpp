@@ -688,7 +688,7 @@ void TDesigner::InstallWidgets() {
   paste->setObjectName(QStringLiteral("BeillesztMenu"));
   designItems.append(paste);
   item("TorolMenu", QStringLiteral("Töröl"), "Ctrl+Del", [this] { clipboardUsers->Delete(); });
-  item("DuplikacioMenu", QStringLiteral("Duplikál"), "Ctrl+D", [this] { clipboardUsers->Duplicate(); });
+  item("DuplikacioMenu", QStringLiteral("Duplikál"), "Ctrl+D", [this] { DuplikacioMenuClick(); });
   separator("N3");
   item("BlockSaveMenu", QStringLiteral("Térkép blokk mentése"), "Ctrl+S",
        [this] { clipboardUsers->BlockSave(); });

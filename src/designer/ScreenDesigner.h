@@ -27,6 +27,7 @@ class TDataSet;
 class TDm;
 class TMapControls;
 class TScreens;
+class TVars;
 class IPropertyDialogHost;
 struct TCoreContext;
 
@@ -96,6 +97,8 @@ class IDesignerHost {
   // nullptr without them (no object is placed or edited then).
   virtual TScreens *Screens() { return nullptr; }
   virtual IPropertyDialogHost *PropertyDialogHost() { return nullptr; }
+  // The run-time variables; nullptr without them (no duplication then).
+  virtual const TVars *Vars() { return nullptr; }
 };
 
 class TDesigner : public IDesigner {
@@ -157,6 +160,9 @@ class TDesigner : public IDesigner {
   // keeping the order among the selected ones.
   void toolBringToFrontBtnClick();
   void toolSendToBackBtnClick();
+  // "Duplikál": the one selected object copied into a grid of copies through the form
+  // "Duplikálás", without an undo snapshot.
+  void DuplikacioMenuClick();
   // Writes the position and size of every selected object into its row, in page units.
   void SavePositions();
   // The lowest and highest Z order of a page's objects; 0 for a page without objects.

@@ -6,10 +6,13 @@
 #include "ControlKey.h"
 #include "ControlRows.h"
 #include "Dm.h"
+#include "Duplication.h"
 #include "ErrorLog.h"
+#include "PropertyDialog.h"
 #include "RaScrollBox.h"
 #include "Screens.h"
 
+#include <QMessageBox>
 #include <QSqlQuery>
 
 namespace tarvindo {
@@ -102,6 +105,40 @@ void TDesigner::toolSendToBackBtnClick() {
   }
   if (QWidget *view = resizer.View())
     view->update();
+}
+
+void TDesigner::DuplikacioMenuClick() {
+  TDm *dm = Dm();
+  const TVars *vars = host.Vars();
+  if (!host.TervezoModChecked() || !dm || !vars)
+    return;
+  const QList<QPointer<QWidget>> selection = resizer.Controls();
+  TRaScrollBox *box = host.ActivePageBox();
+  QWidget *parent = box ? box->window() : nullptr;
+  if (selection.size() != 1 || !selection.first()) {
+    QMessageBox::information(parent, QStringLiteral("Duplikálás"),
+                             QStringLiteral("Csak egy objektumot lehet duplikálni"));
+    return;
+  }
+  const int sourceId = Tag(selection.first());
+  try {
+    TDuplaSettings settings;
+    {
+      TDuplikalForm form(*dm, parent);
+      if (IPropertyDialogHost *forms = host.PropertyDialogHost())
+        form.Help = [forms](const QString &keyword) { forms->HH(keyword); };
+      if (form.exec() != QDialog::Accepted)
+        return;
+      settings = ReadDuplaSettings(form.DuplaT());
+    }
+    DuplicateControl(*dm, *vars, sourceId, settings);
+  } catch (const EDatabaseError &e) {
+    ErrorChannel().WErrorInfo(QStringLiteral("Hiba a duplikálás közben. ") + e.Message());
+  } catch (const std::exception &e) {
+    ErrorChannel().WErrorInfo(QStringLiteral("Hiba a duplikálás közben. ") + QString::fromUtf8(e.what()));
+  }
+  ReDrawBtnClick();
+  resizer.BringToFront();
 }
 
 } // namespace tarvindo

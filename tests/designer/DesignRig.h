@@ -123,6 +123,7 @@ struct TDesignRig : TScreensRig, IDesignerHost {
   TMapControls *MapControls() override { return &mapControls; }
   TScreens *Screens() override { return &screens; }
   IPropertyDialogHost *PropertyDialogHost() override { return dialogs; }
+  const TVars *Vars() override { return &vars; }
   // What the property forms ask of the station; nullptr: none (no form opens).
   IPropertyDialogHost *dialogs = nullptr;
   void ShowStatusText(const QString &text) override { statusText = text; }
