@@ -21,8 +21,6 @@
 #include "ShapeForm.h"
 #include "ValueForm.h"
 
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -310,10 +308,7 @@ void TDesigner::PlaceNewControl() {
 }
 
 void TDesigner::PostResizerRelease() {
-  if (QWidget *view = resizer.View())
-    QCoreApplication::postEvent(view, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(LastPointer),
-                                                      QPointF(view->mapToGlobal(LastPointer)), Qt::LeftButton,
-                                                      Qt::NoButton, Qt::NoModifier));
+  resizer.PostRelease();
 }
 
 void TDesigner::cyResizer1DblClick() {

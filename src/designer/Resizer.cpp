@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -255,6 +256,14 @@ class TResizer::TView : public QWidget {
       r.OnKeyUp(e->key(), e->modifiers());
   }
 
+ public:
+  // The button is up, whatever the overlay missed while a modal window had the mouse.
+  void EndDrag() {
+    dragMode = None;
+    dragged = false;
+    update();
+  }
+
  private:
   enum TDrag { None, Move, Resize, Frame };
 
@@ -366,6 +375,11 @@ void TResizer::Deactivate() {
   controls.clear();
   Retire(view.data());
   view = nullptr;
+}
+
+void TResizer::PostRelease() {
+  if (view)
+    QTimer::singleShot(0, view.data(), [v = view.data()] { v->EndDrag(); });
 }
 
 void TResizer::Clear() {
