@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace tarvindo {
 
 class TDataSet;
@@ -56,6 +58,14 @@ class IDesignTools {
   virtual void Click(const QString &button) = 0;
 };
 
+// The chart object's property form ("Grafikon beállításai") over the current row of ControlsT,
+// which the designer holds in insert or edit state; QDialog::Accepted or a cancel, never posting.
+class IChartForm {
+ public:
+  virtual ~IChartForm() = default;
+  virtual int Execute(TDataSet &controls, QWidget *parent) = 0;
+};
+
 struct TInspectorStandIn : IInspector {
   void Create() override {}
   void Detach() override {}
@@ -75,6 +85,10 @@ struct TClipboardUsersStandIn : IClipboardUsers {
 struct TVariableSearchStandIn : IVariableSearch {
   void Show() override {}
   void Close() override {}
+};
+// Until the chart form is built every chart form is cancelled.
+struct TChartFormStandIn : IChartForm {
+  int Execute(TDataSet &, QWidget *) override { return 0; }
 };
 struct TDesignToolsStandIn : IDesignTools {
   void Click(const QString &) override {}

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -255,6 +256,14 @@ class TResizer::TView : public QWidget {
       r.OnKeyUp(e->key(), e->modifiers());
   }
 
+ public:
+  // The button is up, whatever the overlay missed while a modal window had the mouse.
+  void EndDrag() {
+    dragMode = None;
+    dragged = false;
+    update();
+  }
+
  private:
   enum TDrag { None, Move, Resize, Frame };
 
@@ -339,8 +348,18 @@ QWidget *TResizer::View() const {
   return view;
 }
 
+// The overlay may be taken away by a handler of its own events (a double click's rebuild): it goes
+// once its event is done.
+static void Retire(QWidget *view) {
+  if (!view)
+    return;
+  view->hide();
+  view->deleteLater();
+}
+
 void TResizer::Activate(TRaScrollBox *b) {
-  delete view.data();
+  Retire(view.data());
+  view = nullptr;
   controls.clear();
   box = b;
   active = b != nullptr;
@@ -354,7 +373,13 @@ void TResizer::Deactivate() {
   active = false;
   box = nullptr;
   controls.clear();
-  delete view.data();
+  Retire(view.data());
+  view = nullptr;
+}
+
+void TResizer::PostRelease() {
+  if (view)
+    QTimer::singleShot(0, view.data(), [v = view.data()] { v->EndDrag(); });
 }
 
 void TResizer::Clear() {

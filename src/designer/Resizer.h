@@ -34,6 +34,9 @@ class TResizer {
   void Deactivate();
   // Empties the selection.
   void Clear();
+  // A release of the left button posted to the overlay: a drag the overlay still holds ends, with
+  // no click or mouse-up of its own.
+  void PostRelease();
   // Adds 'control' to the selection when the OnControlListInsert handler accepts it.
   void InsertControl(QWidget *control);
   // The overlay raised above objects built after it.

@@ -60,6 +60,7 @@ TDesigner::TDesigner(TCoreContext &context, IDesignerHost &host)
   };
   resizer.AfterMoveSelection = [this] { cyResizer1AfterMoveSelection(); };
   resizer.OnClick = [this] { cyResizer1Click(); };
+  resizer.OnDblClick = [this] { cyResizer1DblClick(); };
   resizer.OnMouseUp = [this](const QPoint &at) { cyResizer1MouseUp(at); };
   resizer.OnMouseMove = [this](const QPoint &at) { cyResizer1MouseMove(at); };
   resizer.OnKeyDown = [this](int key, Qt::KeyboardModifiers) { cyResizer1KeyDown(key); };
@@ -241,6 +242,8 @@ void TDesigner::FillMemControls(TDataSet &controls, const QList<QWidget *> &sele
 void TDesigner::cyResizer1Click() {
   if (!designPanel || designPanel->toolSelectBtn->isChecked())
     SelectionRefresh();
+  else
+    PlaceNewControl();
 }
 
 void TDesigner::SaveMove() {
@@ -631,8 +634,9 @@ void TDesigner::InstallWidgets() {
   QObject::connect(panel.SelectOption, &QToolButton::clicked, [this] { SelectOptionClick(); });
   QObject::connect(panel.InfoWhereBtn, &QToolButton::clicked, [this] { variableSearch->Show(); });
   QObject::connect(panel.DesignStopBtn, &QToolButton::clicked, [this] { DesignStopBtnClick(); });
-  QList<QToolButton *> tools{panel.toolSendToBackBtn, panel.toolBringToFrontBtn, panel.InfoViewBtn,
-                             panel.InfoViewBtn2, panel.VarFormBtn};
+  QObject::connect(panel.toolSendToBackBtn, &QToolButton::clicked, [this] { toolSendToBackBtnClick(); });
+  QObject::connect(panel.toolBringToFrontBtn, &QToolButton::clicked, [this] { toolBringToFrontBtnClick(); });
+  QList<QToolButton *> tools{panel.InfoViewBtn, panel.InfoViewBtn2, panel.VarFormBtn};
   tools += panel.AlignButtons;
   for (QToolButton *tool : tools)
     QObject::connect(tool, &QToolButton::clicked, [this, tool] { designTools->Click(tool->objectName()); });
@@ -684,7 +688,7 @@ void TDesigner::InstallWidgets() {
   paste->setObjectName(QStringLiteral("BeillesztMenu"));
   designItems.append(paste);
   item("TorolMenu", QStringLiteral("Töröl"), "Ctrl+Del", [this] { clipboardUsers->Delete(); });
-  item("DuplikacioMenu", QStringLiteral("Duplikál"), "Ctrl+D", [this] { clipboardUsers->Duplicate(); });
+  item("DuplikacioMenu", QStringLiteral("Duplikál"), "Ctrl+D", [this] { DuplikacioMenuClick(); });
   separator("N3");
   item("BlockSaveMenu", QStringLiteral("Térkép blokk mentése"), "Ctrl+S",
        [this] { clipboardUsers->BlockSave(); });

@@ -26,6 +26,9 @@ class TDesignPanel;
 class TDataSet;
 class TDm;
 class TMapControls;
+class TScreens;
+class TVars;
+class IPropertyDialogHost;
 struct TCoreContext;
 
 // The window's parts that design mode shows, hides or moves; nullptr for a part the window lacks.
@@ -90,6 +93,12 @@ class IDesignerHost {
   // The project database file, and its numbered copy in "BACKUP" beside it.
   virtual QString ProjectFile() = 0;
   virtual bool BackupFile(const QString &fileName, QString &backupPath) = 0;
+  // The screens that build the objects, and what the objects' property forms ask of the station;
+  // nullptr without them (no object is placed or edited then).
+  virtual TScreens *Screens() { return nullptr; }
+  virtual IPropertyDialogHost *PropertyDialogHost() { return nullptr; }
+  // The run-time variables; nullptr without them (no duplication then).
+  virtual const TVars *Vars() { return nullptr; }
 };
 
 class TDesigner : public IDesigner {
@@ -142,6 +151,18 @@ class TDesigner : public IDesigner {
   void cyResizer1KeyUp(int key);
   // The information texts of the page's objects under them, while an information button is down.
   void cyResizer1AfterPaint(QPainter &painter);
+  // A double click on the selection: the first object's property form, and on OK its row posted
+  // and the object built again.
+  void cyResizer1DblClick();
+  // The built objects of the active page stacked in the order of their rows' Z order.
+  void ReZorder();
+  // The selection brought in front of, respectively sent behind, every other object of the page,
+  // keeping the order among the selected ones.
+  void toolBringToFrontBtnClick();
+  void toolSendToBackBtnClick();
+  // "Duplikál": the one selected object copied into a grid of copies through the form
+  // "Duplikálás", without an undo snapshot.
+  void DuplikacioMenuClick();
   // Writes the position and size of every selected object into its row, in page units.
   void SavePositions();
   // The lowest and highest Z order of a page's objects; 0 for a page without objects.
@@ -176,6 +197,7 @@ class TDesigner : public IDesigner {
   void Attach(IClipboardUsers *part) { clipboardUsers = part ? part : &clipboardStandIn; }
   void Attach(IVariableSearch *part) { variableSearch = part ? part : &variableSearchStandIn; }
   void Attach(IDesignTools *part) { designTools = part ? part : &designToolsStandIn; }
+  void Attach(IChartForm *part) { chartForm = part ? part : &chartFormStandIn; }
 
  private:
   TDm *Dm() const;
@@ -200,6 +222,13 @@ class TDesigner : public IDesigner {
   void ReloadTiledPicture(QWidget *control, TDataSet &row);
   // The "Move object" snapshot, then the positions saved.
   void SaveMove();
+  // A click with a placement tool: a new object of the tool's kind through its property form.
+  void PlaceNewControl();
+  // The property form of the object kind whose name starts with 'prefix', over the current row of
+  // ControlsT; QDialog::Accepted, or a cancel (also for a prefix without a form).
+  int ShowPropertyForm(const QString &prefix, QWidget *parent);
+  // A left-button release to the resizer, so that no drag outlives a modal form.
+  void PostResizerRelease();
   // ControlsT's display updates held back while Ctrl or Shift is down.
   int heldUpdates = 0;
 
@@ -222,6 +251,8 @@ class TDesigner : public IDesigner {
   TClipboardUsersStandIn clipboardStandIn;
   TVariableSearchStandIn variableSearchStandIn;
   TDesignToolsStandIn designToolsStandIn;
+  TChartFormStandIn chartFormStandIn;
+  IChartForm *chartForm = &chartFormStandIn;
   IInspector *inspector = &inspectorStandIn;
   IClipboardUsers *clipboardUsers = &clipboardStandIn;
   IVariableSearch *variableSearch = &variableSearchStandIn;

@@ -387,14 +387,14 @@ class TScreens : public QObject, public IScreens {
   void ShowMonitorForm(int monitor) override;
   // The window of display 2 or 3; nullptr while it does not exist.
   TMonitorForm *MonitorForm(int monitor) const;
+  // Frees the object 'object' of a page with every object it holds, and their registry entries.
+  void FreeObject(QWidget *object);
   // Where the displays are: the system's unless replaced (tests).
   void SetDisplays(std::shared_ptr<const IDisplays> displays) { displays_ = std::move(displays); }
 
  private:
   std::shared_ptr<const IDisplays> displays_;
   std::array<std::unique_ptr<TMonitorForm>, 2> monitorForms_;
-  // Frees the object 'object' of a page with every object it holds, and their registry entries.
-  void FreeObject(QWidget *object);
 
  public:
   // --- Navigation trees and designer mode (MapTrees.cpp) -----------------------------------------

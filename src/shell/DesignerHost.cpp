@@ -119,6 +119,14 @@ double TMainForm::TFormDesignerHost::CalcValueOf(const QString &objectName, cons
   QString unknown;
   return form.calcValue.CalcValueOf(objectName, title, expression, unknown);
 }
+TScreens *TMainForm::TFormDesignerHost::Screens() {
+  return dynamic_cast<TScreens *>(form.screens.get());
+}
+
+IPropertyDialogHost *TMainForm::TFormDesignerHost::PropertyDialogHost() {
+  return &form.PropertyDialogHost();
+}
+
 TPictureSources TMainForm::TFormDesignerHost::PictureSources() {
   TDm *dm = form.context.Data ? form.context.Data->Dm() : nullptr;
   return {form.screens->Lists().PictureList, dm ? &dm->Connection : nullptr};

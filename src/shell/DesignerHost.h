@@ -36,6 +36,9 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost 
   void ShowStatusText(const QString &text) override;
   QString ProjectFile() override;
   bool BackupFile(const QString &fileName, QString &backupPath) override;
+  TScreens *Screens() override;
+  IPropertyDialogHost *PropertyDialogHost() override;
+  const TVars *Vars() override { return &form.Vars; }
   // The map pages' settings page.
   bool ShowMapForm(TDataSet &maps) override;
   bool TorzsDelRecord(TDataSet &maps) override;
