@@ -479,8 +479,7 @@ void TParGrafForm::SelectCurve(int curve) {
   s->setPen(pen);
   s->setColor(color);
   if (QLegendMarker *m = chart->legend()->markers(s).value(0))
-    connect(
-        m, &QLegendMarker::clicked, this, [this, curve] { SelectCurve(curve); }, Qt::UniqueConnection);
+    connect(m, &QLegendMarker::clicked, this, [this, curve] { SelectCurve(curve); });
   curveButtons[curve - 1]->setChecked(true);
   if (labelMode == 1)
     SetLabelMode(1);
