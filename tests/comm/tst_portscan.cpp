@@ -483,6 +483,9 @@ void TestPortScan::writesSentInOrder_data() {
   QTest::newRow("130 words go as 123 and 7, none dropped")
       << QStringList{"M 100 *130"} << QStringList{"16@100 q123 0001 0002 0003", "16@223 q7 007c 007d 007e", "3@0"}
       << QString();
+  QTest::newRow("twelve curves of twelve breakpoints: 156 words as 123 and 33")
+      << QStringList{"M 100 *156"} << QStringList{"16@100 q123 0001 0002 0003", "16@223 q33 007c 007d 007e", "3@0"}
+      << QString();
   QTest::newRow("a coil value of 2 switches the coil off")
       << QStringList{"C 35 2"} << QStringList{"5@35 0000", "3@0"} << QString();
   QTest::newRow("a value text that is no number sends nothing")
