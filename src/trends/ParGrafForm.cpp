@@ -550,7 +550,9 @@ void TParGrafForm::ShowValue(const QPoint &at, const QString &text) {
 bool TParGrafForm::eventFilter(QObject *watched, QEvent *event) {
   if (chartView && watched == chartView->viewport()) {
     switch (event->type()) {
+    // A quick second press comes as a double click; it starts a drag all the same.
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
       if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         MousePress(static_cast<QMouseEvent *>(event)->position().toPoint());
       break;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QValueAxis>
 #include <QtTest>
 
@@ -127,6 +128,8 @@ class TestParGrafForm : public QObject {
   void dragging_data();
   void dragging();
   void files();
+  void tableSelectionAndLabels();
+  void view();
 };
 
 void TestParGrafForm::click_data() {
@@ -298,6 +301,17 @@ void TestParGrafForm::dragging() {
   QCOMPARE(form.Table().Rows[std::size_t(row)].Time, after);
   // The label goes 200 ms after the drag.
   QTRY_VERIFY_WITH_TIMEOUT(!form.ValueLabel()->isVisible(), 5000);
+  // Inside the plot: the selected curve's value at the first near row (the fourth, far from the
+  // others), snapped to its step and held within the axis.
+  row = 3;
+  const double at = form.Table().Rows[std::size_t(row)].Time;
+  QTest::mousePress(vp, Qt::LeftButton, {}, ViewportAt(form, chartX(at), 50));
+  QTest::mouseMove(vp, ViewportAt(form, chartX(at), 42.4));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewportAt(form, chartX(at), 42.4));
+  QCOMPARE(form.Table().Rows[std::size_t(row)].Y(1), 42.0);
+  QTest::mousePress(vp, Qt::LeftButton, {}, ViewportAt(form, chartX(at), 50));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewportAt(form, chartX(at), 140));
+  QCOMPARE(form.Table().Rows[std::size_t(row)].Y(1), 100.0);
   SetProgramDir(QString());
 }
 
@@ -346,6 +360,87 @@ void TestParGrafForm::files() {
   QCOMPARE(form.Table().Rows.size(), std::size_t(16));
   QCOMPARE(form.Grid()->rowCount(), 16);
   SetProgramDir(QString());
+}
+
+// The grid's rules, the curve selection, the label modes kept in the ini file, the now line's
+// labels and F1.
+void TestParGrafForm::tableSelectionAndLabels() {
+  QTemporaryDir dir;
+  SetProgramDir(dir.path());
+  TParGrafInput in;
+  in.Setup.Breakpoints = 4;
+  in.Setup.Curves = 3;
+  in.Values = QList<double>{0, 360, 720, 1080, 1, 2, 3, 4, 5, 6, 7, 8, 10, 20, 30, 40};
+  in.Titles = {QStringLiteral("Előremenő")};
+  QStringList errors, help;
+  {
+    TParGrafForm form(in, nullptr);
+    form.WErrorInfo = [&](const QString &t) { errors << t; };
+    form.Help = [&](const QString &t) { help << t; };
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 10000));
+    QTableWidget *grid = form.Grid();
+    QCOMPARE(grid->rowCount(), 5);
+    QCOMPARE(grid->horizontalHeaderItem(3)->text(), QStringLiteral("Előremenő"));
+    QCOMPARE(grid->horizontalHeaderItem(4)->text(), QStringLiteral("Grafikon2"));
+    QVERIFY(grid->isColumnHidden(2)); // V00 of one-day curves
+    QVERIFY(grid->isColumnHidden(6)); // V04: only three curves
+    QVERIFY(!grid->item(0, 0)->flags().testFlag(Qt::ItemIsEditable));
+    // Row 0 and the closing row copy each other.
+    grid->item(0, 4)->setText(QStringLiteral("55.5"));
+    QCOMPARE(form.Table().Rows[4].Y(2), 55.5);
+    grid->item(4, 3)->setText(QStringLiteral("-3"));
+    QCOMPARE(form.Table().Rows[0].Y(1), -3.0);
+    QCOMPARE(form.Table().Rows[0].Time, 0.0);
+    QCOMPARE(form.CurvePoints(2).value(4).y(), 55.5);
+    // A time typed in the table.
+    grid->item(2, 1)->setText(QStringLiteral("13:05"));
+    QCOMPARE(std::round(form.Table().Rows[2].Time * 1440), 785.0);
+    // What is no number: told, nothing changes.
+    grid->item(1, 3)->setText(QStringLiteral("sok"));
+    QCOMPARE(errors, QStringList{QStringLiteral("Hibás érték a táblázatban: sok")});
+    QCOMPARE(form.Table().Rows[1].Y(1), 2.0);
+    QCOMPARE(grid->item(1, 3)->text(), QStringLiteral("2"));
+
+    // A curve button selects its curve and draws it on top.
+    form.findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
+    QCOMPARE(form.SelectedSerie(), 2);
+    QCOMPARE(form.EditorChart()->chart()->series().last()->objectName(), QStringLiteral("Series2"));
+    // Labels on every curve: the now line names its time and each curve's value there.
+    QCOMPARE(form.LabelMode(), 0);
+    QCOMPARE(form.NowLabels().size(), 4);
+    QVERIFY(QTime::fromString(form.NowLabels()[0], QStringLiteral("HH:mm")).isValid());
+    form.findChild<QToolButton *>(QStringLiteral("NincsCimke"))->click();
+    QCOMPARE(form.NowLabels().size(), 2);
+    QTest::keyClick(&form, Qt::Key_F1);
+    QCOMPARE(help, QStringList{QStringLiteral("paramétergrafikonszerkesztése")});
+  }
+  // The label mode comes back with the next opening.
+  TParGrafForm again(in, nullptr);
+  QCOMPARE(again.LabelMode(), 2);
+  SetProgramDir(QString());
+}
+
+// Kinds 2 and 3: the chart's lines in a zoomable view, gone from it as the form closes.
+void TestParGrafForm::view() {
+  TChartControl source;
+  auto *line = new TMyLineSeries(&source);
+  line->setName(QStringLiteral("Hőmérséklet"));
+  source.AddLine(line, false);
+  line->AddXY(1, 2);
+  line->AddXY(2, 3);
+  TParGrafInput in;
+  in.Kind = 2;
+  TParGrafForm form(in, &source);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form, 10000));
+  QVERIFY(form.IsView());
+  QCOMPARE(form.ViewChart()->rubberBand(), QChartView::RectangleRubberBand);
+  QCOMPARE(form.ViewChart()->chart()->series().size(), 1);
+  QCOMPARE(form.ViewChart()->chart()->series()[0]->name(), QStringLiteral("Hőmérséklet"));
+  form.findChild<QPushButton *>(QStringLiteral("CloseBtn"))->click();
+  QCOMPARE(form.result(), int(QDialog::Accepted));
+  QVERIFY(form.ViewChart()->chart()->series().isEmpty());
 }
 
 TARVINDO_X_TEST_MAIN(TestParGrafForm)
