@@ -10,6 +10,7 @@
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -60,6 +62,45 @@ QColor WithAlpha(QColor c, int alpha) {
   c.setAlpha(alpha);
   return c;
 }
+
+// The spin editors of the grid: the curves' values within the vertical limits in their step, V00
+// in the X step; the time of day typed as text.
+class TSpinDelegate : public QStyledItemDelegate {
+ public:
+  TSpinDelegate(const TParGrafInput &in, QObject *parent) : QStyledItemDelegate(parent), in(in) {}
+
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const override {
+    if (index.column() < kColV00)
+      return QStyledItemDelegate::createEditor(parent, option, index);
+    auto *spin = new QDoubleSpinBox(parent);
+    spin->setDecimals(3);
+    spin->setRange(-1e9, 1e9);
+    if (index.column() == kColV00) {
+      spin->setSingleStep(in.XIncrement.value_or(1));
+    } else {
+      if (in.YMinimum && in.YMaximum)
+        spin->setRange(*in.YMinimum, *in.YMaximum);
+      spin->setSingleStep(in.YIncrement.value_or(1));
+    }
+    return spin;
+  }
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor))
+      spin->setValue(QLocale::c().toDouble(index.data().toString()));
+    else
+      QStyledItemDelegate::setEditorData(editor, index);
+  }
+  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
+    if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor))
+      model->setData(index, Num(spin->value()));
+    else
+      QStyledItemDelegate::setModelData(editor, model, index);
+  }
+
+ private:
+  const TParGrafInput &in;
+};
 
 } // namespace
 
@@ -270,6 +311,7 @@ void TParGrafForm::BuildEditor() {
   grid->setColumnHidden(kColV00, oneDay);
   for (int k = n + 1; k <= kMaxCurves; ++k)
     grid->setColumnHidden(kColV00 + k, true);
+  grid->setItemDelegate(new TSpinDelegate(in, grid));
   connect(grid, &QTableWidget::cellChanged, this, &TParGrafForm::GridChanged);
   tv->addWidget(grid, 1);
 
@@ -645,10 +687,25 @@ void TParGrafForm::MousePress(const QPoint &pos) {
 }
 
 void TParGrafForm::MouseMove(const QPoint &pos) {
-  if (drag == None)
-    return;
   const QPointF v = ValueAt(chartView, chart, pos);
   auto *left = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+  if (drag == None) {
+    // One-day curves: a hand over what a press would move.
+    if (!in.Setup.OneDay || view || table.Rows.empty())
+      return;
+    const double x = TableX(v.x());
+    bool movable = false;
+    if (v.y() < left->min())
+      movable = PickBreakpoint(table, x, XStep(), false, in.Fixed, 0, 1).has_value();
+    else if (v.y() <= left->max() && selected > 0)
+      movable = std::any_of(table.Rows.begin(), table.Rows.end(),
+                            [&](const TParGrafRow &r) { return std::fabs(r.Time - x) < 2 * XStep(); });
+    if (movable)
+      chartView->viewport()->setCursor(Qt::PointingHandCursor);
+    else
+      chartView->viewport()->unsetCursor();
+    return;
+  }
   if (drag == MoveToresPont) {
     const double x = std::clamp(SnapTo(TableX(v.x()), XStep()), moveLowLimit, moveHighLimit);
     table.Rows[std::size_t(dragRow)].Time = x;

@@ -15,6 +15,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -372,6 +373,9 @@ void TestParGrafForm::tableSelectionAndLabels() {
   in.Setup.Curves = 3;
   in.Values = QList<double>{0, 360, 720, 1080, 1, 2, 3, 4, 5, 6, 7, 8, 10, 20, 30, 40};
   in.Titles = {QStringLiteral("Előremenő")};
+  in.YMinimum = -10;
+  in.YMaximum = 60;
+  in.YIncrement = 0.5;
   QStringList errors, help;
   {
     TParGrafForm form(in, nullptr);
@@ -386,6 +390,14 @@ void TestParGrafForm::tableSelectionAndLabels() {
     QVERIFY(grid->isColumnHidden(2)); // V00 of one-day curves
     QVERIFY(grid->isColumnHidden(6)); // V04: only three curves
     QVERIFY(!grid->item(0, 0)->flags().testFlag(Qt::ItemIsEditable));
+    // A curve's cells are edited in a spin editor within the vertical limits, in their step.
+    std::unique_ptr<QWidget> editor(
+        grid->itemDelegate()->createEditor(grid->viewport(), {}, grid->model()->index(1, 4)));
+    auto *spin = qobject_cast<QDoubleSpinBox *>(editor.get());
+    QVERIFY(spin);
+    QCOMPARE(spin->minimum(), -10.0);
+    QCOMPARE(spin->maximum(), 60.0);
+    QCOMPARE(spin->singleStep(), 0.5);
     // Row 0 and the closing row copy each other.
     grid->item(0, 4)->setText(QStringLiteral("55.5"));
     QCOMPARE(form.Table().Rows[4].Y(2), 55.5);
