@@ -27,6 +27,7 @@
 #include "StartUp.h"
 #include "UserForm.h"
 #include "UserPages.h"
+#include "UserRights.h"
 #include "Wait.h"
 #include "WindowTools.h"
 
@@ -978,13 +979,23 @@ void TMainForm::ShowGrafikon(int grafikonId) {
       GrafikonPages->setCurrentIndex(i);
 }
 
+// The switch offers the first supervisor the login dialog would offer too: a barred one is passed
+// over, or knowing a barred account's password would still open the station.
+static bool LocateFirstSupervisor(TDataSet &users) {
+  for (users.First(); !users.Eof(); users.Next())
+    if (users.FieldByName("Rights").AsInteger() == 100 &&
+        !IsUserBarred(users.FieldByName("AccessDenied").AsVariant()))
+      return true;
+  return false;
+}
+
 void TMainForm::LoginBySwitch() {
   const bool loginSwitch =
       Arguments.value(0) == QLatin1String("vobel") || Arguments.value(1) == QLatin1String("vobel");
   TDataSet *users = context.Data->UserT();
   TDataSet *userNow = context.Data->UserNowT();
   if (loginSwitch && users && users->Active() && userNow && userNow->Active() &&
-      users->Locate(QStringLiteral("Rights"), 100)) {
+      LocateFirstSupervisor(*users)) {
     loginDialogOpen = true;
     const std::optional<QString> password =
         shellServices->AskPassword(users->FieldByName("UserNev").AsString());
