@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "Dm.h"
 #include "ParGrafForm.h"
+#include "PopupMapForm.h"
 #include "Rounding.h"
 #include "Trends.h"
 #include "TrendsHost.h"
@@ -41,7 +42,14 @@ void TTrends::ChartControlClick(QWidget *sender) {
   if (!sender)
     return;
   Guarded([&] {
-    TDataSet &row = dm.DataSet(QStringLiteral("ControlsT"));
+    // A trend popup's chart has its row in the popup's own copy.
+    TDataSet *rows = &dm.DataSet(QStringLiteral("ControlsT"));
+    for (QWidget *w = sender->parentWidget(); w; w = w->parentWidget())
+      if (auto *popup = qobject_cast<TPopupMapForm *>(w); popup && popup->Grafikon && popup->ControlsT) {
+        rows = popup->ControlsT.get();
+        break;
+      }
+    TDataSet &row = *rows;
     if (!row.Active() || !row.Locate(QStringLiteral("ID"), Tag(sender)))
       return;
     if (row.FieldByName("ReadOnly").AsBoolean()) {

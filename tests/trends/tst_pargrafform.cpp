@@ -2,10 +2,13 @@
 // started project, worked by mouse and table, its files, and what reaches the PLC on OK.
 #include "ChartControl.h"
 #include "ChildIndex.h"
+#include "ControlRows.h"
 #include "DataSet.h"
 #include "Dm.h"
 #include "IniFile.h"
+#include "MemTable.h"
 #include "ParGrafForm.h"
+#include "PopupMapForm.h"
 #include "ProgramDir.h"
 #include "StartedProject.h"
 #include "Trends.h"
@@ -131,6 +134,7 @@ class TestParGrafForm : public QObject {
   void files();
   void tableSelectionAndLabels();
   void view();
+  void trendPopupChart();
 };
 
 void TestParGrafForm::click_data() {
@@ -453,6 +457,29 @@ void TestParGrafForm::view() {
   form.findChild<QPushButton *>(QStringLiteral("CloseBtn"))->click();
   QCOMPARE(form.result(), int(QDialog::Accepted));
   QVERIFY(form.ViewChart()->chart()->series().isEmpty());
+}
+
+// A trend popup's chart is found in the popup's own row: a view.
+void TestParGrafForm::trendPopupChart() {
+  TRig rig;
+  TPopupMapForm popup;
+  popup.Grafikon = true;
+  popup.ControlsT = std::make_unique<TMemTable>(ControlsTableDef());
+  popup.ControlsT->Open();
+  popup.ControlsT->Append();
+  popup.ControlsT->FieldByName("ID").SetAsInteger(77);
+  popup.ControlsT->FieldByName("DisplayContent").SetAsInteger(3);
+  popup.ControlsT->Post();
+  auto *chart = new TChartControl(&popup);
+  SetTag(chart, 77);
+  bool view = false;
+  rig.trends->ExecForm = [&](QDialog &d) {
+    view = static_cast<TParGrafForm &>(d).IsView();
+    return int(QDialog::Accepted);
+  };
+  rig.trends->ChartControlClick(chart);
+  QVERIFY(view);
+  QVERIFY(rig.host.writes.isEmpty());
 }
 
 TARVINDO_X_TEST_MAIN(TestParGrafForm)
