@@ -356,6 +356,10 @@ void TParGrafForm::BuildView(TChartControl *source) {
   vChartView = new QChartView(vChart, viewTab);
   vChartView->setObjectName(QStringLiteral("VChart"));
   vChartView->setRubberBand(QChartView::RectangleRubberBand);
+  // The zoom rectangle on the colour of tool tips.
+  QPalette zoom = vChartView->palette();
+  zoom.setColor(QPalette::Highlight, QColor(0xFF, 0xFF, 0xE1));
+  vChartView->setPalette(zoom);
   v->addWidget(vChartView, 1);
   auto *close = new QPushButton(QStringLiteral("Bezár"), viewTab);
   close->setObjectName(QStringLiteral("CloseBtn"));
@@ -680,6 +684,16 @@ void TParGrafForm::MousePress(const QPoint &pos) {
     drag = MoveNowTime;
     if (selected == 0)
       SelectCurve(1);
+    // The now line is drawn over the selected curve while it moves.
+    const QList<QAbstractAxis *> axes = nowSeries->attachedAxes();
+    const QPen pen = nowSeries->pen();
+    chart->removeSeries(nowSeries);
+    chart->addSeries(nowSeries);
+    for (QAbstractAxis *a : axes)
+      nowSeries->attachAxis(a);
+    nowSeries->setPen(pen);
+    if (QLegendMarker *m = chart->legend()->markers(nowSeries).value(0))
+      m->setVisible(false);
     return;
   }
   if (!curves.isEmpty())
