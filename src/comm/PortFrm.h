@@ -184,8 +184,8 @@ class TPortForm : public QObject, public TScanPort {
   // them takes its new value; a single write that no variable reads is reported (false).
   bool WriteCoil(int plcId, int fCode, int regNo, quint16 value);
   bool WriteRegister(int plcId, int fCode, int regNo, quint16 value);
-  // Consecutive registers from 'regNo'; only the first 125 words are taken, and a row carries at
-  // most MaxWriteRegisters of them (one request), so longer writes become consecutive rows.
+  // Consecutive registers from 'regNo', every word taken once the whole range fits; a row carries
+  // at most MaxWriteRegisters of them (one request), so longer writes become consecutive rows.
   bool WriteRegisters(int plcId, int fCode, int regNo, const QList<quint16> &value);
   // A "write" row that timed out or was refused this many times more is given up and reported.
   static constexpr int MaxRefusedWrites = 20;

@@ -17,9 +17,6 @@ namespace tarvindo {
 namespace {
 
 const QString kWrite = QStringLiteral("write");
-// One call writes at most this many words; the rest is not taken.
-constexpr int MaxWriteWords = 125;
-
 // Spaces written with the coil requests, and those written with the register requests.
 bool IsCoilSpace(int fCode) {
   const TAddressSpace *space = AddressSpaceOf(fCode);
@@ -133,7 +130,8 @@ bool TPortForm::WriteRegisters(int plcId, int fCode, int regNo, const QList<quin
   // An empty write would wait in the list for ever: no request can carry it.
   if (state == plc_Quit || value.isEmpty())
     return false;
-  const QList<quint16> words = value.mid(0, MaxWriteWords);
+  // Every word is taken, however long the block: the rows below split it into requests.
+  const QList<quint16> &words = value;
   if (!WriteFits(plcId, fCode, regNo, words.size()))
     return false;
   if (!WritesOnline())

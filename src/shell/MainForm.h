@@ -128,6 +128,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Throws the failures of the data store, the folder and the file.
   QString SaveMonitorCSV();
   IPlcPorts &PlcPorts() { return *plcPorts; }
+  // The rights check (with the login when one is needed) and the help topic, as the clicks on map
+  // objects have them; the trends' chart objects ask the same.
+  bool ObjectUserOk(QWidget *object, int rights);
+  void ShowHelpTopic(const QString &keyword);
   // The alarm subsystem's speech, as the alarm pages have it.
   QObject *SpVoice() const { return spVoice; }
   // The screens, with their run-time lists (Lists()).

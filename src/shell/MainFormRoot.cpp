@@ -594,12 +594,18 @@ QStringList TMainForm::TFormScreensHost::GetEventText(int eventGroupID) {
 }
 
 void TMainForm::TFormScreensHost::HH(const QString &keyword) {
-  form.shellServices->HH(keyword);
+  form.ShowHelpTopic(keyword);
 }
 bool TMainForm::TFormScreensHost::UserOkForComp(QWidget *object, int rights) {
+  return form.ObjectUserOk(object, rights);
+}
+bool TMainForm::ObjectUserOk(QWidget *object, int rights) {
   bool ok = false;
-  form.WhileLoggingIn([&] { ok = form.shellServices->UserOkForComp(object, rights); });
+  WhileLoggingIn([&] { ok = shellServices->UserOkForComp(object, rights); });
   return ok;
+}
+void TMainForm::ShowHelpTopic(const QString &keyword) {
+  shellServices->HH(keyword);
 }
 void TMainForm::TFormScreensHost::Recept(int operation, int receptId, const QVariant &saveReceptId) {
   ReceptButtonClick(*form.varsEditor, form.context.Data, operation, receptId, saveReceptId);

@@ -1,13 +1,16 @@
 #include "MainFormTrends.h"
 
+#include "CalcValue.h"
 #include "DmData.h"
 #include "MainForm.h"
+#include "PlcFrm.h"
 #include "TrendsHost.h"
 #include "UserRights.h"
 
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace tarvindo {
 
@@ -49,6 +52,32 @@ class TFormTrendsHost : public ITrendsHost {
     if (form)
       form->SelectChartInTrees(name);
   }
+  bool UserOkForComp(QWidget *object, int rights) override {
+    return form && form->ObjectUserOk(object, rights);
+  }
+  bool PlcConnected(int plcId) override {
+    TPlcForm *plc = form ? form->PlcPorts().GetPLCForm(plcId) : nullptr;
+    return plc && plc->Connected();
+  }
+  bool SimulatorDown() override {
+    auto *button = form ? form->findChild<QToolButton *>(QStringLiteral("SimulatorBtn")) : nullptr;
+    return button && button->isChecked();
+  }
+  bool WriteRegisters(int plcId, int fCode, int wordNo, const QList<quint16> &values) override {
+    TPlcForm *plc = form ? form->PlcPorts().GetPLCForm(plcId) : nullptr;
+    return plc && plc->WriteRegisters(fCode, wordNo, values);
+  }
+  double CalcValueOf(const QString &objectName, const QString &valueName, const QString &text) override {
+    if (!form)
+      return ITrendsHost::CalcValueOf(objectName, valueName, text);
+    QString unknown;
+    return form->Context().CalcValue.CalcValueOf(objectName, valueName, text, unknown);
+  }
+  void HH(const QString &keyword) override {
+    if (form)
+      form->ShowHelpTopic(keyword);
+  }
+  QWidget *MainWindow() override { return form; }
 
  private:
   QPointer<TMainForm> form;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QDialog>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -80,7 +81,13 @@ class TTrends : public ITrends {
   // --- ITrends ---------------------------------------------------------------------------------
   // Not yet linked: the chart objects come with their own work.
   void FindGrafikonIDs(bool) override {}
-  void ChartControlClick(QWidget *) override {}
+  // A chart object was double clicked: the parameter-curve editor of its row (kinds 0 and 1),
+  // whose register image goes to the first variable's PLC on OK when that PLC is connected or the
+  // simulator runs; an enlarged view for kinds 2 and 3. A read-only row is told, a row the user's
+  // rights do not reach does nothing.
+  void ChartControlClick(QWidget *sender) override;
+  // Shows the form modally; tests replace it to work the form before it closes.
+  std::function<int(QDialog &)> ExecForm = [](QDialog &form) { return form.exec(); };
   void ChartMouseDown(QWidget *, Qt::MouseButton, const QPoint &) override {}
   void ChartMouseMove(QWidget *, const QPoint &) override {}
   void ChartMouseUp(QWidget *, Qt::MouseButton, const QPoint &) override {}

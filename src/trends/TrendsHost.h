@@ -2,6 +2,7 @@
 // user's rights and the main page control.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QObject;
@@ -42,6 +43,24 @@ class ITrendsHost {
   virtual void CreateTree() {}
   // A message the user acknowledges (a modal box by default).
   virtual void ShowMessage(const QString &text);
+
+  // --- The parameter-curve editor --------------------------------------------------------------
+  // The rights check of a click on 'object' whose row asks 'rights'; refused by default.
+  virtual bool UserOkForComp(QWidget * /*object*/, int /*rights*/) { return false; }
+  // The PLC of that ID exists and is connected; the simulator button is down.
+  virtual bool PlcConnected(int /*plcId*/) { return false; }
+  virtual bool SimulatorDown() { return false; }
+  // Consecutive registers written from 'wordNo'; false when nothing was taken.
+  virtual bool WriteRegisters(int /*plcId*/, int /*fCode*/, int /*wordNo*/,
+                              const QList<quint16> & /*values*/) {
+    return false;
+  }
+  // An expression of object 'objectName' evaluated (CalcValueOf); a plain number by default.
+  virtual double CalcValueOf(const QString &objectName, const QString &valueName, const QString &text);
+  // The help topic of 'keyword'.
+  virtual void HH(const QString & /*keyword*/) {}
+  // The window that owns forms opened from a chart lying on no form.
+  virtual QWidget *MainWindow() { return nullptr; }
 };
 
 } // namespace tarvindo

@@ -480,8 +480,11 @@ void TestPortScan::writesSentInOrder_data() {
   QTest::newRow("a replaced value keeps its place")
       << QStringList{"R 10 1", "R 20 2", "R 10 3"} << QStringList{"16@10 q1 0003", "16@20 q1 0002", "3@0"}
       << QString();
-  QTest::newRow("125 words go as 123 and 2, the rest is not taken")
-      << QStringList{"M 100 *130"} << QStringList{"16@100 q123 0001 0002 0003", "16@223 q2 007c 007d", "3@0"}
+  QTest::newRow("130 words go as 123 and 7, none dropped")
+      << QStringList{"M 100 *130"} << QStringList{"16@100 q123 0001 0002 0003", "16@223 q7 007c 007d 007e", "3@0"}
+      << QString();
+  QTest::newRow("twelve curves of twelve breakpoints: 156 words as 123 and 33")
+      << QStringList{"M 100 *156"} << QStringList{"16@100 q123 0001 0002 0003", "16@223 q33 007c 007d 007e", "3@0"}
       << QString();
   QTest::newRow("a coil value of 2 switches the coil off")
       << QStringList{"C 35 2"} << QStringList{"5@35 0000", "3@0"} << QString();

@@ -278,6 +278,8 @@ void TestSimulator::writesAndReadsOfTheSimulatorTable() {
   const int dword = rig.AddSimVar(4, 3, 0, 0, 0, false);
   const int words[3] = {rig.AddSimVar(2, 3, 10, 0, 0, false), rig.AddSimVar(2, 3, 11, 0, 0, false),
                         rig.AddSimVar(2, 3, 12, 0, 0, false)};
+  // The last word of a 156-word block written from register 10.
+  const int tail = rig.AddSimVar(2, 3, 165, 0, 0, false);
   // A variable the simulator table does not hold yet.
   const int late = rig.AddVar(rig.plcId, 3, 40, 2);
   rig.Build();
@@ -289,6 +291,13 @@ void TestSimulator::writesAndReadsOfTheSimulatorTable() {
            (QList<double>{1, 2, 3}));
   QVERIFY(rig.Port().WriteRegister(rig.plcId, 3, 40, 77));
   QCOMPARE(rig.AValue(late), 77.0);
+  // A long block is taken whole, however many requests it would need.
+  QList<quint16> block;
+  for (int i = 1; i <= 156; ++i)
+    block << quint16(i);
+  QVERIFY(rig.Port().WriteRegisters(rig.plcId, 3, 10, block));
+  QCOMPARE(rig.AValue(tail), 156.0);
+  QCOMPARE(rig.AValue(words[0]), 1.0);
 
   // An address no variable has: reported with the PLC's address, nothing else changes.
   QVERIFY(!rig.Port().WriteRegister(rig.plcId, 3, 41, 5));
