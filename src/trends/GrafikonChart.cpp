@@ -1,0 +1,446 @@
+#include "GrafikonChart.h"
+
+#include "AbrakColors.h"
+#include "ChartSeries.h"
+#include "DataSet.h"
+#include "DisplayFormat.h"
+#include "Dm.h"
+#include "DmGrafikon.h"
+#include "ExceptionText.h"
+#include "FlagGuard.h"
+#include "HistoryQuery.h"
+#include "SqlDataSet.h"
+#include "Trends.h"
+#include "TrendsHost.h"
+
+#include <QDateTimeAxis>
+#include <QLayout>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QPalette>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <cmath>
+#include <limits>
+
+namespace tarvindo {
+
+namespace {
+
+// The highlight beneath an emphasized line: a bright green, half transparent, wider by this.
+constexpr TColor kHighlightColor = 65408;
+constexpr int kHighlightWidening = 8;
+// The grid colour of a page without one: silver.
+constexpr TColor kSilver = 12632256;
+
+Qt::PenStyle LinePenStyle(int lineStyle) {
+  switch (lineStyle) {
+  case 1:
+    return Qt::DashLine;
+  case 2:
+    return Qt::DotLine;
+  default:
+    return Qt::SolidLine;
+  }
+}
+
+QColor ColumnColor(const QSqlRecord &r, const char *name, const QColor &fallback) {
+  const QVariant v = r.value(QLatin1String(name));
+  return v.isNull() ? fallback : QColorOf(TColor(v.toLongLong()));
+}
+
+QColor FieldColor(TDataSet &d, const char *name, const QColor &fallback) {
+  const TField &f = d.FieldByName(name);
+  return f.IsNull() ? fallback : QColorOf(TColor(f.AsInteger()));
+}
+
+QString SavedVarName(TDm &dm, int valueId) {
+  if (!dm.HasDataSet(QStringLiteral("SavedFieldsT")))
+    return QString();
+  TDataSet &saved = dm.DataSet(QStringLiteral("SavedFieldsT"));
+  if (!saved.Active())
+    return QString();
+  return saved.Lookup(QStringLiteral("ID"), {valueId}, QStringLiteral("ValueName")).toString();
+}
+
+// The points of one line on the axis's scale: X in milliseconds since the epoch.
+QList<QPointF> AxisPoints(const std::vector<THistoryPoint> &points) {
+  QList<QPointF> out;
+  out.reserve(qsizetype(points.size()));
+  for (const THistoryPoint &p : points)
+    out.append({DateTimeToMSecs(p.X), p.Y});
+  return out;
+}
+
+// The points of 'series' as drawn, for the fitting of its axis.
+QList<QPointF> DrawnPoints(QAbstractSeries *series) {
+  if (auto *xy = qobject_cast<QXYSeries *>(series))
+    return xy->points();
+  if (auto *area = qobject_cast<QAreaSeries *>(series))
+    return area->upperSeries() ? area->upperSeries()->points() : QList<QPointF>();
+  return {};
+}
+
+} // namespace
+
+// --- The chart -----------------------------------------------------------------------------------
+
+TGrafikonChart::TGrafikonChart(QWidget *parent) : TChartControl(parent) {
+  setObjectName(QStringLiteral("DBChart1"));
+  QChart *q = chart();
+  q->setMargins(QMargins(30, 10, 20, 20));
+  q->setTitle(QString());
+  q->legend()->setAlignment(Qt::AlignTop);
+  auto *bottom = new QDateTimeAxis(q);
+  bottom->setLabelsAngle(90);
+  SetBottomAxis(bottom);
+  auto *top = new QDateTimeAxis(q);
+  top->setVisible(false);
+  AddTopAxis(top);
+  for (QAbstractAxis *axis :
+       {BottomAxis(), static_cast<QAbstractAxis *>(LeftAxis()), static_cast<QAbstractAxis *>(RightAxis())}) {
+    axis->setLineVisible(false);
+    axis->setMinorGridLineVisible(false);
+  }
+  setRubberBand(QChartView::RectangleRubberBand);
+  setCursor(Qt::CrossCursor);
+  setRenderHint(QPainter::Antialiasing);
+}
+
+bool TGrafikonChart::Active(QAbstractSeries *series) {
+  return series && series->isVisible();
+}
+
+void TGrafikonChart::SetActive(QAbstractSeries *series, bool on) {
+  if (!series)
+    return;
+  series->setVisible(on);
+  const TSeriesFields *fields = SeriesFields(series);
+  // The highlight copy goes and comes with its line.
+  if (fields && fields->Typ == 0)
+    for (QAbstractSeries *s : chart()->series()) {
+      const TSeriesFields *f = SeriesFields(s);
+      if (f && f->Typ == 2 && f->Tag == fields->Tag)
+        s->setVisible(on);
+    }
+  // Qt hides the marker of a hidden series: it stays, faded, to be clicked again.
+  for (QLegendMarker *m : chart()->legend()->markers(series)) {
+    m->setVisible(true);
+    QColor label = m->labelBrush().color();
+    label.setAlphaF(on ? 1.0 : 0.4);
+    m->setLabelBrush(label);
+    QColor fill = m->brush().color();
+    fill.setAlphaF(on ? 1.0 : 0.4);
+    m->setBrush(fill);
+  }
+}
+
+void TGrafikonChart::ConnectLegend(QAbstractSeries *series) {
+  for (QLegendMarker *m : chart()->legend()->markers(series))
+    connect(m, &QLegendMarker::clicked, this, [this, series] { SetActive(series, !Active(series)); });
+}
+
+// --- The drawing ---------------------------------------------------------------------------------
+
+TGrafikonDrawing::TGrafikonDrawing(TDm &dm, TTrends &trends, ITrendsHost &host, QWidget *chartPlace)
+    : dm(dm), trends(trends), host(host), chart(new TGrafikonChart(chartPlace)) {
+  if (chartPlace)
+    if (auto *layout = qobject_cast<QBoxLayout *>(chartPlace->layout())) {
+      // The place's stretch held the room while there was no chart.
+      if (layout->count() > 0 && layout->itemAt(0)->spacerItem())
+        delete layout->takeAt(0);
+      layout->insertWidget(0, chart, 1);
+    }
+}
+
+TGrafikonDrawing::~TGrafikonDrawing() {
+  delete chart;
+}
+
+QAbstractSeries *TGrafikonDrawing::CreateSerie(int style) {
+  switch (style) {
+  case 1:
+    return new TMyAreaSeries(chart->chart());
+  case 2:
+    return new TMyBarSeries(chart->chart());
+  case 3:
+    return new TMyPieSeries(chart->chart());
+  default:
+    return new TMyLineSeries(chart->chart());
+  }
+}
+
+void TGrafikonDrawing::SetTypes(QAbstractSeries *series, int typ, double offset, double timeOffset,
+                                int avgType, int id) {
+  if (TSeriesFields *f = SeriesFields(series)) {
+    f->Typ = typ;
+    f->Offset = offset;
+    f->TimeOffset = timeOffset;
+    f->AvgType = avgType;
+    f->ID = id;
+  }
+}
+
+void TGrafikonDrawing::StartGrafikonBtnClick() {
+  QTabWidget *pages = host.Pages();
+  QWidget *tab = host.GrafikonTab();
+  if (!pages || !tab || pages->currentWidget() != tab || Closing())
+    return;
+  TFlagGuard starting(GrafikonStarting);
+  try {
+    Draw();
+  } catch (...) {
+    host.WErrorInfo(CurrentExceptionText());
+  }
+}
+
+void TGrafikonDrawing::Draw() {
+  RemoveGrafikons();
+  TDataSet &page = dm.DataSet(QStringLiteral("GrafikonT"));
+  if (!page.Active() || page.IsEmpty())
+    return;
+  QChart *q = chart->chart();
+  const QPalette palette = chart->palette();
+  const QColor back = FieldColor(page, "BackGroundColor", palette.color(QPalette::Button));
+  q->setBackgroundBrush(back);
+  chart->setBackgroundBrush(back);
+  const QColor fore = FieldColor(page, "ForeColor", palette.color(QPalette::ButtonText));
+  QValueAxis *left = chart->LeftAxis();
+  QValueAxis *right = chart->RightAxis();
+  auto *bottom = qobject_cast<QDateTimeAxis *>(chart->BottomAxis());
+  for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(left), static_cast<QAbstractAxis *>(right),
+                              static_cast<QAbstractAxis *>(bottom)}) {
+    axis->setLinePenColor(fore);
+    axis->setLabelsColor(fore);
+  }
+  q->legend()->setLabelColor(fore);
+
+  const QColor grid = FieldColor(page, "GridColor", QColorOf(kSilver));
+  const QColor gridLeft = FieldColor(page, "GridLeftColor", QColorOf(kSilver));
+  for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(right), static_cast<QAbstractAxis *>(bottom),
+                              chart->TopAxis(), static_cast<QAbstractAxis *>(left)}) {
+    QPen pen(axis == left ? gridLeft : grid, 0);
+    axis->setGridLinePen(pen);
+  }
+
+  const bool leftFixed =
+      !page.FieldByName("MinimumLeft").IsNull() && !page.FieldByName("MaximumLeft").IsNull();
+  const bool rightFixed =
+      !page.FieldByName("MinimumRight").IsNull() && !page.FieldByName("MaximumRight").IsNull();
+  if (leftFixed)
+    left->setRange(page.FieldByName("MinimumLeft").AsFloat(), page.FieldByName("MaximumLeft").AsFloat());
+  if (rightFixed)
+    right->setRange(page.FieldByName("MinimumRight").AsFloat(), page.FieldByName("MaximumRight").AsFloat());
+
+  // The bottom axis ends 3 seconds after the window, or after now for a window reaching past it. A
+  // page without its times keeps the axis as it was.
+  const QDateTime start = page.FieldByName("StartTime").AsDateTime();
+  const QDateTime end = page.FieldByName("EndTime").AsDateTime();
+  const QDateTime now = trends.Now();
+  if (start.isValid() && end.isValid())
+    chart->SetBottomRange(double(start.toMSecsSinceEpoch()),
+                          double((end > now ? now : end).addMSecs(3000).toMSecsSinceEpoch()));
+  const QString format = QtDateTimeFormat(
+      page.FieldByName("Intervallum").AsFloat() > 1 ? QStringLiteral("DD. HH:NN") : QStringLiteral("HH:NN"));
+  bottom->setFormat(format);
+  if (auto *top = qobject_cast<QDateTimeAxis *>(chart->TopAxis()))
+    top->setFormat(format);
+
+  bool rightAxisUsed = false;
+  chart->SetDepthView(page.FieldByName("Dim3").AsBoolean());
+
+  const QString pageName = page.FieldByName("Grafikon").AsString();
+  // A new line leaves EmphaSized empty: it must sort after the emphasized one on every engine.
+  QSqlQuery lines = dm.ConnectData.Exec(
+      QStringLiteral(
+          "SELECT * FROM GrafikonLines WHERE GrafikonID = ? ORDER BY EmphaSized DESC NULLS LAST, ID"),
+      {page.FieldByName("ID").AsVariant()});
+  while (lines.next() && !Closing()) {
+    const QSqlRecord line = lines.record();
+    if (line.value(QStringLiteral("ID")).isNull())
+      continue;
+    DrawLine(line, pageName, rightAxisUsed);
+  }
+
+  right->setVisible(true);
+  if (!leftFixed)
+    FitAxis(left);
+  if (!rightAxisUsed) {
+    // The right axis repeats the left scale.
+    right->setRange(left->min(), left->max());
+  } else if (!rightFixed) {
+    FitAxis(right);
+  }
+
+  MinMax->GrafikonMinMax(back);
+}
+
+void TGrafikonDrawing::FitAxis(QValueAxis *axis) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  for (QAbstractSeries *s : chart->chart()->series()) {
+    if (!s->attachedAxes().contains(axis))
+      continue;
+    for (const QPointF &p : DrawnPoints(s))
+      if (std::isfinite(p.y())) {
+        lo = std::min(lo, p.y());
+        hi = std::max(hi, p.y());
+      }
+  }
+  if (!(lo <= hi))
+    return;
+  if (lo == hi) {
+    lo -= 1;
+    hi += 1;
+  }
+  axis->setRange(lo, hi);
+  axis->applyNiceNumbers();
+}
+
+void TGrafikonDrawing::DrawLine(const QSqlRecord &line, const QString &pageName, bool &rightAxisUsed) {
+  const int lineId = line.value(QStringLiteral("ID")).toInt();
+  const int valueId = line.value(QStringLiteral("ValueID")).toInt();
+  const double offset = line.value(QStringLiteral("Offset")).toDouble();
+  const double timeOffset = line.value(QStringLiteral("TimeOffset")).toDouble();
+  const int average = line.value(QStringLiteral("Average")).toInt();
+  const int style = line.value(QStringLiteral("GStyle")).toInt();
+  const bool leftAxis = line.value(QStringLiteral("LeftAxis")).toBool();
+  const bool emphasized = line.value(QStringLiteral("EmphaSized")).toBool();
+  const bool stairs = line.value(QStringLiteral("Stair")).toBool() || average > 0;
+  const bool inverted = line.value(QStringLiteral("Invert")).toBool();
+  const int width = line.value(QStringLiteral("LineWidth")).toInt();
+  const Qt::PenStyle penStyle = LinePenStyle(line.value(QStringLiteral("LineStyle")).toInt());
+
+  // The line's points: averaged whole, else thinned by the database to what a chart draws.
+  auto data = std::make_shared<QList<QPointF>>();
+  QString text;
+  try {
+    const TGrafikonQuery query = trends.GrafikonSQL(valueId, offset, timeOffset);
+    text = query.Text();
+    std::vector<THistoryPoint> points;
+    if (average > 0)
+      points = BuildAverageSeries(dm.ConnectData, query, average);
+    else
+      ReadThinnedGrafikonRows(
+          dm.ConnectData, query, TMyLineSeries::kMaxDrawnPoints,
+          [&points](const THistoryPoint &p) { points.push_back(p); }, nullptr);
+    *data = AxisPoints(points);
+  } catch (const EDatabaseError &e) {
+    host.WErrorInfo(QStringLiteral("Hiba a grafikon lekérdezésben. ") + pageName + QLatin1Char(',') +
+                    SavedVarName(dm, valueId) + QStringLiteral(", ") + e.Message() + QStringLiteral(",  ") +
+                    text);
+    data->clear();
+  }
+
+  QChart *q = chart->chart();
+  QValueAxis *vertical = leftAxis ? chart->LeftAxis() : chart->RightAxis();
+  if (!leftAxis)
+    rightAxisUsed = true;
+  auto add = [&](QAbstractSeries *s) {
+    q->addSeries(s);
+    // In the depth view the bands stand for the data lines.
+    if (auto *l = qobject_cast<TMyLineSeries *>(s); l && chart->DepthView() && l->Typ == 0)
+      l->setOpacity(0.0);
+    if (!qobject_cast<QPieSeries *>(s)) {
+      s->attachAxis(chart->BottomAxis());
+      s->attachAxis(vertical);
+    }
+  };
+  // The points into a series of any kind, with its pen.
+  auto fill = [&](QAbstractSeries *s, const QPen &pen) {
+    const QList<QPointF> drawn = stairs ? StepPoints(*data, inverted) : *data;
+    if (auto *l = qobject_cast<TMyLineSeries *>(s)) {
+      l->setPen(pen);
+      l->replace(drawn);
+    } else if (auto *a = qobject_cast<TMyAreaSeries *>(s)) {
+      a->setPen(pen);
+      a->setBrush(pen.color());
+      a->Upper()->replace(drawn);
+    } else if (auto *b = qobject_cast<TMyBarSeries *>(s)) {
+      b->setPen(pen);
+      b->setBrush(pen.color());
+      b->SetBars(*data);
+    } else if (auto *p = qobject_cast<TMyPieSeries *>(s)) {
+      // A slice per point; a pie takes no pen. A negative value gives an empty slice.
+      for (const QPointF &pt : std::as_const(*data))
+        p->append(
+            QDateTime::fromMSecsSinceEpoch(qint64(pt.x())).toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")),
+            std::max(0.0, pt.y()));
+      const QColor base = pen.color();
+      for (int i = 0; i < p->count(); ++i)
+        p->slices().at(i)->setColor(base.lighter(100 + (i % 8) * 10));
+    }
+  };
+
+  QAbstractSeries *main = CreateSerie(style);
+  TSeriesFields *mainFields = SeriesFields(main);
+  mainFields->Tag = lineId;
+  mainFields->Data = data;
+  SetTypes(main, 0, offset, timeOffset, average, valueId);
+  main->setName(SavedVarDisplayName(dm, valueId));
+
+  if (emphasized) {
+    QAbstractSeries *copy = CreateSerie(style);
+    TSeriesFields *copyFields = SeriesFields(copy);
+    copyFields->Tag = lineId;
+    copyFields->Data = data;
+    SetTypes(copy, 2, offset, timeOffset, average, valueId);
+    QColor highlight = QColorOf(kHighlightColor);
+    highlight.setAlphaF(0.5);
+    // Added first, so that it lies beneath its line.
+    add(copy);
+    fill(copy, QPen(highlight, width + kHighlightWidening, Qt::SolidLine));
+    for (QLegendMarker *m : q->legend()->markers(copy))
+      m->setVisible(false);
+  }
+
+  add(main);
+  const QColor color = ColumnColor(line, "Color", chart->palette().color(QPalette::WindowText));
+  fill(main, QPen(color, width, penStyle));
+  chart->ConnectLegend(main);
+  if (!line.value(QStringLiteral("Visible")).toBool())
+    chart->SetActive(main, false);
+}
+
+void TGrafikonDrawing::RemoveGrafikon(int i) {
+  try {
+    const QList<QAbstractSeries *> all = chart->chart()->series();
+    if (i < 0 || i >= all.size())
+      throw EDatabaseError(QStringLiteral("nincs %1. sorozat").arg(i));
+    QAbstractSeries *s = all.at(i);
+    if (TSeriesFields *f = SeriesFields(s))
+      f->Data.reset();
+    chart->chart()->removeSeries(s);
+    delete s;
+  } catch (...) {
+    host.WErrorInfo(QStringLiteral("Grafikon törlés hiba. ") + CurrentExceptionText());
+  }
+}
+
+void TGrafikonDrawing::RemoveGrafikons() {
+  TDataSet &page = dm.DataSet(QStringLiteral("GrafikonT"));
+  try {
+    if (page.State() == TDataSetState::Edit || page.State() == TDataSetState::Insert) {
+      try {
+        page.Post();
+      } catch (...) {
+        page.Cancel();
+        page.Refresh();
+      }
+    }
+  } catch (...) {
+  }
+  for (int i = int(chart->chart()->series().size()) - 1; i >= 0; --i)
+    RemoveGrafikon(i);
+  try {
+    chart->chart()->removeAllSeries();
+  } catch (...) {
+    host.WErrorInfo(QStringLiteral("Grafikon RemoveAll hiba. ") + CurrentExceptionText());
+  }
+}
+
+} // namespace tarvindo
