@@ -259,11 +259,16 @@ void TGrafikonDrawing::Draw() {
       QStringLiteral(
           "SELECT * FROM GrafikonLines WHERE GrafikonID = ? ORDER BY EmphaSized DESC NULLS LAST, ID"),
       {page.FieldByName("ID").AsVariant()});
-  while (lines.next() && !Closing()) {
-    const QSqlRecord line = lines.record();
-    if (line.value(QStringLiteral("ID")).isNull())
-      continue;
-    DrawLine(line, pageName, rightAxisUsed);
+  // Read whole first: each line runs its own queries on the same connection.
+  QList<QSqlRecord> rows;
+  while (lines.next())
+    rows.append(lines.record());
+  lines.finish();
+  for (const QSqlRecord &line : std::as_const(rows)) {
+    if (Closing())
+      break;
+    if (!line.value(QStringLiteral("ID")).isNull())
+      DrawLine(line, pageName, rightAxisUsed);
   }
 
   right->setVisible(true);

@@ -1,0 +1,418 @@
+// The drawing of a chart page on the trend tab's chart, offscreen: the series of its lines with
+// their kinds, tags, axes and colours, the highlight copy, steps, the right axis with no line on
+// it, a missing history table, the legend's switch and the removal, on SQLite and PostgreSQL.
+#include "AbrakColors.h"
+#include "ChartSeries.h"
+#include "Dm.h"
+#include "DmGrafikon.h"
+#include "GrafikonChart.h"
+#include "HistoryQuery.h"
+#include "RecordEditing.h"
+#include "Schema.h"
+#include "SqlDataSet.h"
+#include "StartedProject.h"
+#include "Trends.h"
+#include "TrendsHost.h"
+
+#include <QDateTimeAxis>
+#include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <QtTest>
+
+using namespace tarvindo;
+using namespace tarvindo::test;
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 3, 10), QTime(10, 0));
+const QDateTime kEnd(QDate(2026, 3, 10), QTime(12, 0));
+
+struct TNoEditor : IRecordEditor {
+  bool TorzsNewRecord(TDataSet &) override { return false; }
+  bool TorzsModRecord(TDataSet &) override { return false; }
+  bool TorzsDelRecord(TDataSet &) override { return false; }
+};
+
+// The trend tab inside the main page control, shown as the current page.
+struct THost : ITrendsHost {
+  QTabWidget mainPages;
+  QWidget *tab = new QWidget;
+  QTabBar *bar = new QTabBar(tab);
+  QWidget *setPanel = new QWidget(tab);
+  QWidget *chartPlace = new QWidget(tab);
+  QStringList errors;
+  TNoEditor editor;
+  THost() {
+    setPanel->hide();
+    new QVBoxLayout(chartPlace);
+    mainPages.addTab(new QWidget, QStringLiteral("Térkép"));
+    mainPages.addTab(tab, QStringLiteral("Grafikon"));
+    mainPages.setCurrentWidget(tab);
+  }
+  void WErrorInfo(const QString &text) override { errors << text; }
+  QTabBar *GrafikonPages() override { return bar; }
+  QWidget *GrafikonSetPanel() override { return setPanel; }
+  QWidget *GrafikonTab() override { return tab; }
+  QTabWidget *Pages() override { return &mainPages; }
+  int UserRights() override { return 0; }
+  IRecordEditor &RecordEditor() override { return editor; }
+};
+
+// A started project with one page over [10:00, 12:00] and the trends drawing it.
+struct TFixture : TStartedProject {
+  THost host;
+  std::unique_ptr<TTrends> trends;
+  TGrafikonDrawing *drawing = nullptr;
+  int pageId = 0;
+
+  explicit TFixture(const QString &kind)
+      : TStartedProject([](TDm &dm, TStartUpHooks &) { AttachGrafikonHandlers(dm, {}); }, kind) {
+    trends = std::make_unique<TTrends>(*dm, host);
+    trends->Now = [] { return QDateTime(QDate(2026, 3, 11), QTime(0, 0)); };
+    auto d = std::make_unique<TGrafikonDrawing>(*dm, *trends, host, host.chartPlace);
+    drawing = d.get();
+    trends->SetDrawing(std::move(d));
+    TDataSet &g = Pages();
+    g.Append();
+    g.FieldByName("Grafikon").SetAsString(QStringLiteral("Kazán"));
+    g.Post();
+    pageId = g.FieldByName("ID").AsInteger();
+    g.Edit();
+    g.FieldByName("StartTime").SetAsDateTime(kStart);
+    g.FieldByName("EndTime").SetAsDateTime(kEnd);
+    g.FieldByName("Intervallum").SetAsFloat(2.0 / 24);
+    g.Post();
+  }
+  TDataSet &Pages() { return dm->DataSet(QStringLiteral("GrafikonT")); }
+  TGrafikonChart &Chart() { return *drawing->DBChart1(); }
+
+  // A saved variable with its history table holding 'values' at 10:00, 10:30, 11:00, ...
+  int AddVar(const QString &name, const QList<double> &values, bool table = true) {
+    dm->Connection.Exec(QStringLiteral("INSERT INTO ValuesSets (ValueName, SaveFlag, PlcID, TypeI) "
+                                       "VALUES (?, 0, 1, 3)"),
+                        {name});
+    const int id = Scalar(dm->Connection, QStringLiteral("SELECT MAX(ID) FROM ValuesSets")).toInt();
+    dm->DataSet(QStringLiteral("SavedFieldsT")).Refresh();
+    if (!table)
+      return id;
+    TConnection &c = dm->ConnectData;
+    const TTableDef def = TDm::SavedTableDef(id, false, false, false);
+    c.Exec(CreateTableSql(def, c.Dialect()));
+    for (int i = 0; i < values.size(); ++i)
+      c.Exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                 .arg(HistoryTableName(id, c.Dialect()), QuoteIdent(QStringLiteral("Idopont"), c.Dialect()),
+                      QuoteIdent(QStringLiteral("AValue"), c.Dialect())),
+             {StorageValue(TFieldType::DateTime, kStart.addSecs(1800 * i), c.Dialect()), values[i]});
+    return id;
+  }
+  // A line of the page for 'valueId' with the columns 'set' (as written); its ID.
+  int AddLine(int valueId, const QVariantMap &set = {}) {
+    TDataSet &l = dm->DataSet(QStringLiteral("GrafikonLinesT"));
+    l.Append();
+    l.FieldByName("ValueID").SetAsInteger(valueId);
+    l.Post();
+    const int id = l.FieldByName("ID").AsInteger();
+    for (auto it = set.begin(); it != set.end(); ++it)
+      dm->ConnectData.Exec(QStringLiteral("UPDATE GrafikonLines SET %1 = ? WHERE ID = ?").arg(it.key()),
+                           {it.value(), id});
+    return id;
+  }
+  QList<QAbstractSeries *> Series() { return Chart().chart()->series(); }
+  // The legend lays its markers out (and shows them) only on a chart that is shown.
+  bool Show() {
+    host.mainPages.resize(800, 600);
+    host.mainPages.show();
+    return QTest::qWaitForWindowExposed(&host.mainPages);
+  }
+};
+
+const TSeriesFields &Fields(QAbstractSeries *s) {
+  static const TSeriesFields none;
+  const TSeriesFields *f = SeriesFields(s);
+  return f ? *f : none;
+}
+
+QColor PenColor(QAbstractSeries *s) {
+  if (auto *xy = qobject_cast<QXYSeries *>(s))
+    return xy->pen().color();
+  if (auto *a = qobject_cast<QAreaSeries *>(s))
+    return a->pen().color();
+  return {};
+}
+
+QList<double> Ys(QAbstractSeries *s) {
+  QList<double> out;
+  if (auto *xy = qobject_cast<QXYSeries *>(s))
+    for (const QPointF &p : xy->points())
+      out << p.y();
+  return out;
+}
+
+void Kinds() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("sqlite") << QStringLiteral("sqlite");
+  QTest::newRow("pg") << QStringLiteral("pg");
+}
+
+} // namespace
+
+class TestGrafikonChart : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanupTestCase() { TPgTestDatabase::Drop(); }
+
+  void pageSeries_data() { Kinds(); }
+  // Emphasized first (its highlight copy beneath it), then by line ID; a line whose EmphaSized was
+  // never set sorts after the emphasized one on both engines.
+  void pageSeries() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TFixture f(kind);
+    const int plain = f.AddVar(QStringLiteral("Nyomás"), {1, 2, 3, 4, 5});
+    const int averaged = f.AddVar(QStringLiteral("Hőfok"), {10, 20, 30, 40, 50});
+    const int emphasized = f.AddVar(QStringLiteral("Szint"), {7, 8, 7, 8, 7});
+    const int l1 = f.AddLine(plain, {{"LeftAxis", true}, {"Color", 255}});
+    const int l2 = f.AddLine(averaged, {{"Average", 1}, {"Color", 65280}});
+    const int l3 = f.AddLine(emphasized, {{"EmphaSized", true}, {"Color", 16711680}, {"LineWidth", 3}});
+    f.drawing->StartGrafikonBtnClick();
+    QVERIFY2(f.host.errors.isEmpty(), qPrintable(f.host.errors.join('\n')));
+    QVERIFY(!f.drawing->GrafikonStarting);
+
+    const QList<QAbstractSeries *> s = f.Series();
+    QCOMPARE(s.size(), 4);
+    QCOMPARE((QList<int>{Fields(s[0]).Tag, Fields(s[1]).Tag, Fields(s[2]).Tag, Fields(s[3]).Tag}),
+             (QList<int>{l3, l3, l1, l2}));
+    QCOMPARE((QList<int>{Fields(s[0]).Typ, Fields(s[1]).Typ, Fields(s[2]).Typ, Fields(s[3]).Typ}),
+             (QList<int>{2, 0, 0, 0}));
+    QCOMPARE(Fields(s[1]).ID, emphasized);
+    QCOMPARE(Fields(s[3]).AvgType, 1);
+    // The copy shares its line's points.
+    QCOMPARE(Fields(s[0]).Data, Fields(s[1]).Data);
+    QVERIFY(Fields(s[0]).Data);
+
+    QCOMPARE(PenColor(s[0]).rgb(), QColor(128, 255, 0).rgb());
+    QCOMPARE(PenColor(s[0]).alpha(), 128);
+    QCOMPARE(qobject_cast<QXYSeries *>(s[0])->pen().width(), 3 + 8);
+    QCOMPARE(PenColor(s[1]), QColor(0, 0, 255));
+    QCOMPARE(PenColor(s[2]), QColor(255, 0, 0));
+    QCOMPARE(PenColor(s[3]), QColor(0, 255, 0));
+
+    QCOMPARE(s[1]->name(), QStringLiteral("Szint"));
+    QCOMPARE(s[2]->name(), QStringLiteral("Nyomás"));
+    QValueAxis *left = f.Chart().LeftAxis();
+    QValueAxis *right = f.Chart().RightAxis();
+    QVERIFY(s[0]->attachedAxes().contains(right));
+    QVERIFY(s[1]->attachedAxes().contains(right));
+    QVERIFY(s[2]->attachedAxes().contains(left));
+    QVERIFY(s[3]->attachedAxes().contains(right));
+    // The right axis takes its own lines' values, the left its own.
+    QVERIFY2(left->min() <= 1 && left->max() >= 5 && left->max() < 10,
+             qPrintable(QString::number(left->max())));
+    QVERIFY(right->min() <= 7 && right->max() >= 40);
+
+    // The highlight copy stays out of the legend.
+    QVERIFY(f.Show());
+    QList<QLegendMarker *> markers = f.Chart().chart()->legend()->markers(s[0]);
+    QCOMPARE(markers.size(), 1);
+    QVERIFY(!markers.front()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(f.Chart().chart()->legend()->markers(s[1]).front()->isVisible(), 15000);
+    QVERIFY(!markers.front()->isVisible());
+
+    // Averaged hourly, drawn as steps: 10:00-11:00 holds the 10:30 sample, 11:00-12:00 the 11:30 one.
+    const QList<double> ys = Ys(s[3]);
+    QCOMPARE(ys, (QList<double>{20, 20, 40, 40, 40}));
+
+    auto *bottom = qobject_cast<QDateTimeAxis *>(f.Chart().BottomAxis());
+    QCOMPARE(bottom->min(), kStart);
+    QCOMPARE(bottom->max(), kEnd.addSecs(3));
+    QCOMPARE(bottom->format(), QStringLiteral("HH:mm"));
+    QCOMPARE(bottom->labelsAngle(), 90);
+    QVERIFY(!bottom->isLineVisible());
+    QCOMPARE(f.Chart().chart()->legend()->alignment(), Qt::AlignTop);
+    QCOMPARE(f.Chart().chart()->margins(), QMargins(30, 10, 20, 20));
+    QCOMPARE(static_cast<TGrafikonMinMaxStandIn &>(*f.drawing->MinMax).Calls.size(), 1);
+
+    // Drawn again: the old series are gone, the same four come back.
+    f.drawing->StartGrafikonBtnClick();
+    QCOMPARE(f.Series().size(), 4);
+    // Leaving the trend tab removes them; nothing is drawn off the tab.
+    f.drawing->RemoveGrafikons();
+    QCOMPARE(f.Series().size(), 0);
+    f.host.mainPages.setCurrentIndex(0);
+    f.drawing->StartGrafikonBtnClick();
+    QCOMPARE(f.Series().size(), 0);
+  }
+
+  void rightRepeatsLeft_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("automatic") << QStringLiteral("sqlite") << false;
+    QTest::newRow("fixed") << QStringLiteral("sqlite") << true;
+    QTest::newRow("pg fixed") << QStringLiteral("pg") << true;
+  }
+  // With every line on the left axis the right axis shows the left scale.
+  void rightRepeatsLeft() {
+    QFETCH(QString, kind);
+    QFETCH(bool, fixed);
+    TARVINDO_NEED_BACKEND(kind);
+    TFixture f(kind);
+    f.AddLine(f.AddVar(QStringLiteral("A"), {3, 140, 7}), {{"LeftAxis", true}});
+    // A right range of the page is not used while no line is on the right.
+    TDataSet &g = f.Pages();
+    g.Edit();
+    g.FieldByName("MinimumRight").SetAsFloat(-5);
+    g.FieldByName("MaximumRight").SetAsFloat(5);
+    if (fixed) {
+      g.FieldByName("MinimumLeft").SetAsFloat(-10);
+      g.FieldByName("MaximumLeft").SetAsFloat(250);
+    }
+    g.Post();
+    f.drawing->StartGrafikonBtnClick();
+    QVERIFY2(f.host.errors.isEmpty(), qPrintable(f.host.errors.join('\n')));
+    QValueAxis *left = f.Chart().LeftAxis();
+    QValueAxis *right = f.Chart().RightAxis();
+    if (fixed) {
+      QCOMPARE(left->min(), -10.0);
+      QCOMPARE(left->max(), 250.0);
+    } else {
+      QVERIFY(left->min() <= 3 && left->max() >= 140);
+    }
+    QCOMPARE(right->min(), left->min());
+    QCOMPARE(right->max(), left->max());
+    QVERIFY(right->isVisible());
+  }
+
+  void missingTable_data() { Kinds(); }
+  // A line without its history table is reported with the page, the variable and the query, and
+  // is added without points; the other lines are drawn.
+  void missingTable() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TFixture f(kind);
+    const int gone = f.AddVar(QStringLiteral("Elveszett"), {}, false);
+    f.AddLine(gone);
+    f.AddLine(f.AddVar(QStringLiteral("Megvan"), {1, 2}));
+    f.drawing->StartGrafikonBtnClick();
+    QCOMPARE(f.host.errors.size(), 1);
+    QVERIFY2(
+        f.host.errors.front().startsWith(QStringLiteral("Hiba a grafikon lekérdezésben. Kazán,Elveszett, ")),
+        qPrintable(f.host.errors.front()));
+    const QList<QAbstractSeries *> s = f.Series();
+    QCOMPARE(s.size(), 2);
+    QCOMPARE(qobject_cast<QXYSeries *>(s[0])->count(), 0);
+    QVERIFY(qobject_cast<QXYSeries *>(s[1])->count() >= 2);
+  }
+
+  void kinds_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("stair");
+    QTest::addColumn<bool>("invert");
+    QTest::addColumn<QList<double>>("ys");
+    // Points 1, 5, 2 at 10:00, 10:30, 11:00, and the newest repeated at the window's end.
+    QTest::newRow("line") << 0 << false << false << QList<double>{1, 5, 2, 2};
+    QTest::newRow("steps") << 0 << true << false << QList<double>{1, 1, 5, 5, 2, 2, 2};
+    QTest::newRow("inverted steps") << 0 << true << true << QList<double>{1, 5, 5, 2, 2, 2, 2};
+    QTest::newRow("area steps") << 1 << true << false << QList<double>{1, 1, 5, 5, 2, 2, 2};
+    QTest::newRow("bars") << 2 << false << false
+                          << QList<double>{0, 1, 1, 0, 0, 5, 5, 0, 0, 2, 2, 0, 0, 2, 2, 0};
+  }
+  // Steps hold their corner points; bars rise and fall at each point; each kind of series.
+  void kinds() {
+    QFETCH(int, style);
+    QFETCH(bool, stair);
+    QFETCH(bool, invert);
+    QFETCH(QList<double>, ys);
+    TFixture f(QStringLiteral("sqlite"));
+    f.AddLine(f.AddVar(QStringLiteral("A"), {1, 5, 2}),
+              {{"GStyle", style}, {"Stair", stair}, {"Invert", invert}});
+    f.drawing->StartGrafikonBtnClick();
+    QVERIFY2(f.host.errors.isEmpty(), qPrintable(f.host.errors.join('\n')));
+    QCOMPARE(f.Series().size(), 1);
+    QAbstractSeries *s = f.Series().front();
+    QXYSeries *drawn = qobject_cast<QXYSeries *>(s);
+    if (auto *area = qobject_cast<QAreaSeries *>(s))
+      drawn = area->upperSeries();
+    QVERIFY(drawn);
+    QCOMPARE(Ys(drawn), ys);
+    if (stair) {
+      // The corners at the times of the points: each jump is vertical.
+      const QList<QPointF> p = drawn->points();
+      QCOMPARE(p[1].x(), invert ? p[0].x() : p[2].x());
+    }
+    QCOMPARE(Fields(s).Data->size(), 4);
+  }
+
+  // A pie line: a slice per point, out of the axes.
+  void pie() {
+    TFixture f(QStringLiteral("sqlite"));
+    f.AddLine(f.AddVar(QStringLiteral("A"), {1, 5, 2}), {{"GStyle", 3}});
+    f.drawing->StartGrafikonBtnClick();
+    QCOMPARE(f.Series().size(), 1);
+    auto *pie = qobject_cast<TMyPieSeries *>(f.Series().front());
+    QVERIFY(pie);
+    QCOMPARE(pie->count(), 4);
+    QCOMPARE(pie->sum(), 10.0);
+    QVERIFY(pie->attachedAxes().isEmpty());
+  }
+
+  // A click on a legend marker makes its series inactive, with its highlight copy; a second one
+  // brings both back. A line stored as not visible starts inactive.
+  void legendClick() {
+    TFixture f(QStringLiteral("sqlite"));
+    f.AddLine(f.AddVar(QStringLiteral("A"), {1, 5, 2}), {{"EmphaSized", true}});
+    f.AddLine(f.AddVar(QStringLiteral("B"), {1, 5, 2}), {{"Visible", false}});
+    QVERIFY(f.Show());
+    f.drawing->StartGrafikonBtnClick();
+    const QList<QAbstractSeries *> s = f.Series();
+    QCOMPARE(s.size(), 3);
+    QVERIFY(s[0]->isVisible() && s[1]->isVisible());
+    QVERIFY(!s[2]->isVisible());
+    QLegendMarker *marker = f.Chart().chart()->legend()->markers(s[1]).front();
+    emit marker->clicked();
+    QVERIFY(!TGrafikonChart::Active(s[1]));
+    QVERIFY(!s[0]->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(marker->isVisible(), 15000);
+    emit marker->clicked();
+    QVERIFY(s[0]->isVisible() && s[1]->isVisible());
+    QLegendMarker *hidden = f.Chart().chart()->legend()->markers(s[2]).front();
+    QTRY_VERIFY_WITH_TIMEOUT(hidden->isVisible(), 15000);
+    emit hidden->clicked();
+    QVERIFY(s[2]->isVisible());
+  }
+
+  // The chart draws: its scene rendered to an image shows the line's colour and the highlight.
+  void renders() {
+    TFixture f(QStringLiteral("sqlite"));
+    f.AddLine(f.AddVar(QStringLiteral("A"), {1, 5, 2, 8, 3}), {{"Color", 255}, {"EmphaSized", true}});
+    f.drawing->StartGrafikonBtnClick();
+    TGrafikonChart &chart = f.Chart();
+    chart.resize(640, 400);
+    chart.chart()->resize(640, 400);
+    QImage image(640, 400, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart.scene()->render(&painter);
+    painter.end();
+    int red = 0, green = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+          ++red;
+        else if (c.green() > 200 && c.red() < 220 && c.blue() < 150)
+          ++green;
+      }
+    QVERIFY2(red > 100, qPrintable(QString::number(red)));
+    QVERIFY2(green > 100, qPrintable(QString::number(green)));
+  }
+};
+
+QTEST_MAIN(TestGrafikonChart)
+#include "tst_grafikonchart.moc"
