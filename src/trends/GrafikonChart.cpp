@@ -157,8 +157,14 @@ TGrafikonDrawing::TGrafikonDrawing(TDm &dm, TTrends &trends, ITrendsHost &host, 
     }
 }
 
+TGrafikonDrawing::TGrafikonDrawing(TDm &dm, TTrends &trends, std::unique_ptr<ITrendsHost> owned,
+                                   QWidget *chartPlace)
+    : TGrafikonDrawing(dm, trends, *owned, chartPlace) {
+  ownedHost = std::move(owned);
+}
+
 TGrafikonDrawing::~TGrafikonDrawing() {
-  delete chart;
+  delete chart.data();
 }
 
 QAbstractSeries *TGrafikonDrawing::CreateSerie(int style) {
@@ -188,7 +194,7 @@ void TGrafikonDrawing::SetTypes(QAbstractSeries *series, int typ, double offset,
 void TGrafikonDrawing::StartGrafikonBtnClick() {
   QTabWidget *pages = host.Pages();
   QWidget *tab = host.GrafikonTab();
-  if (!pages || !tab || pages->currentWidget() != tab || Closing())
+  if (!chart || !pages || !tab || pages->currentWidget() != tab || Closing())
     return;
   TFlagGuard starting(GrafikonStarting);
   try {
@@ -427,6 +433,8 @@ void TGrafikonDrawing::RemoveGrafikon(int i) {
 }
 
 void TGrafikonDrawing::RemoveGrafikons() {
+  if (!chart)
+    return;
   TDataSet &page = dm.DataSet(QStringLiteral("GrafikonT"));
   try {
     if (page.State() == TDataSetState::Edit || page.State() == TDataSetState::Insert) {

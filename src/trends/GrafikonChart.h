@@ -9,7 +9,10 @@
 #include <QColor>
 #include <QStringList>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 
 class QAbstractSeries;
 class QSqlRecord;
@@ -54,9 +57,11 @@ class TGrafikonDrawing : public IGrafikonDrawing {
  public:
   // The chart is made in 'chartPlace' (its layout takes it first, with the room), else alone.
   TGrafikonDrawing(TDm &dm, TTrends &trends, ITrendsHost &host, QWidget *chartPlace);
+  // The same with a host the drawing keeps for its lifetime.
+  TGrafikonDrawing(TDm &dm, TTrends &trends, std::unique_ptr<ITrendsHost> host, QWidget *chartPlace);
   ~TGrafikonDrawing() override;
 
-  TGrafikonChart *DBChart1() const { return chart; }
+  TGrafikonChart *DBChart1() const { return chart.data(); }
   // True while a page is being drawn.
   bool GrafikonStarting = false;
   // Whether the main form is closing: nothing is drawn then.
@@ -89,8 +94,10 @@ class TGrafikonDrawing : public IGrafikonDrawing {
 
   TDm &dm;
   TTrends &trends;
+  std::unique_ptr<ITrendsHost> ownedHost;
   ITrendsHost &host;
-  TGrafikonChart *chart = nullptr;
+  // Its place may take it along when the window goes first.
+  QPointer<TGrafikonChart> chart;
 };
 
 } // namespace tarvindo
