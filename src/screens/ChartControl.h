@@ -41,7 +41,7 @@ struct TSeriesFields {
   // On a chart page the line's own ID; on a map chart 1 a break-point line, 2 a marker or the
   // current-time line, 0 a line of the chart's own.
   int Tag = 0;
-  // The line's points as read (X on the day scale), before steps or bars were made of them.
+  // The line's points as read (X as the bottom axis takes it), before steps or bars were made of them.
   std::shared_ptr<const QList<QPointF>> Data;
 };
 

@@ -168,16 +168,7 @@ TGrafikonDrawing::~TGrafikonDrawing() {
 }
 
 QAbstractSeries *TGrafikonDrawing::CreateSerie(int style) {
-  switch (style) {
-  case 1:
-    return new TMyAreaSeries(chart->chart());
-  case 2:
-    return new TMyBarSeries(chart->chart());
-  case 3:
-    return new TMyPieSeries(chart->chart());
-  default:
-    return new TMyLineSeries(chart->chart());
-  }
+  return chart->CreateSerie(style);
 }
 
 void TGrafikonDrawing::SetTypes(QAbstractSeries *series, int typ, double offset, double timeOffset,
@@ -279,91 +270,94 @@ void TGrafikonDrawing::Draw() {
 
   right->setVisible(true);
   if (!leftFixed)
-    FitAxis(left);
+    chart->FitAxis(left);
   if (!rightAxisUsed) {
     // The right axis repeats the left scale.
     right->setRange(left->min(), left->max());
   } else if (!rightFixed) {
-    FitAxis(right);
+    chart->FitAxis(right);
   }
 
   MinMax->GrafikonMinMax(back);
 }
 
-void TGrafikonDrawing::FitAxis(QValueAxis *axis) {
-  double lo = std::numeric_limits<double>::infinity();
-  double hi = -lo;
-  for (QAbstractSeries *s : chart->chart()->series()) {
-    if (!s->attachedAxes().contains(axis))
-      continue;
-    for (const QPointF &p : DrawnPoints(s))
-      if (std::isfinite(p.y())) {
-        lo = std::min(lo, p.y());
-        hi = std::max(hi, p.y());
-      }
-  }
-  if (!(lo <= hi))
-    return;
-  if (lo == hi) {
-    lo -= 1;
-    hi += 1;
-  }
-  axis->setRange(lo, hi);
-  axis->applyNiceNumbers();
-}
-
 void TGrafikonDrawing::DrawLine(const QSqlRecord &line, const QString &pageName, bool &rightAxisUsed) {
-  const int lineId = line.value(QStringLiteral("ID")).toInt();
-  const int valueId = line.value(QStringLiteral("ValueID")).toInt();
-  const double offset = line.value(QStringLiteral("Offset")).toDouble();
-  const double timeOffset = line.value(QStringLiteral("TimeOffset")).toDouble();
-  const int average = line.value(QStringLiteral("Average")).toInt();
-  const int style = line.value(QStringLiteral("GStyle")).toInt();
-  const bool leftAxis = line.value(QStringLiteral("LeftAxis")).toBool();
-  const bool emphasized = line.value(QStringLiteral("EmphaSized")).toBool();
-  const bool stairs = line.value(QStringLiteral("Stair")).toBool() || average > 0;
-  const bool inverted = line.value(QStringLiteral("Invert")).toBool();
-  const int width = line.value(QStringLiteral("LineWidth")).toInt();
-  const Qt::PenStyle penStyle = LinePenStyle(line.value(QStringLiteral("LineStyle")).toInt());
+  TGrafikonLineLook look;
+  look.LineId = line.value(QStringLiteral("ID")).toInt();
+  look.ValueId = line.value(QStringLiteral("ValueID")).toInt();
+  look.Offset = line.value(QStringLiteral("Offset")).toDouble();
+  look.TimeOffset = line.value(QStringLiteral("TimeOffset")).toDouble();
+  look.Average = line.value(QStringLiteral("Average")).toInt();
+  look.Style = line.value(QStringLiteral("GStyle")).toInt();
+  look.LeftAxis = line.value(QStringLiteral("LeftAxis")).toBool();
+  look.Emphasized = line.value(QStringLiteral("EmphaSized")).toBool();
+  look.Stairs = line.value(QStringLiteral("Stair")).toBool() || look.Average > 0;
+  look.Inverted = line.value(QStringLiteral("Invert")).toBool();
+  look.Width = line.value(QStringLiteral("LineWidth")).toInt();
+  look.PenStyle = LinePenStyle(line.value(QStringLiteral("LineStyle")).toInt());
+  look.Color = ColumnColor(line, "Color", chart->palette().color(QPalette::WindowText));
+  look.Active = line.value(QStringLiteral("Visible")).toBool();
+  look.Name = SavedVarDisplayName(dm, look.ValueId);
 
   // The line's points: averaged whole, else thinned by the database to what a chart draws.
-  auto data = std::make_shared<QList<QPointF>>();
+  QList<QPointF> points;
   QString text;
   try {
-    const TGrafikonQuery query = trends.GrafikonSQL(valueId, offset, timeOffset);
+    const TGrafikonQuery query = trends.GrafikonSQL(look.ValueId, look.Offset, look.TimeOffset);
     text = query.Text();
-    std::vector<THistoryPoint> points;
-    if (average > 0)
-      points = BuildAverageSeries(dm.ConnectData, query, average);
-    else
-      ReadThinnedGrafikonRows(
-          dm.ConnectData, query, TMyLineSeries::kMaxDrawnPoints,
-          [&points](const THistoryPoint &p) { points.push_back(p); }, nullptr);
-    *data = AxisPoints(points);
+    points = ReadGrafikonLinePoints(dm.ConnectData, query, look.Average);
   } catch (const EDatabaseError &e) {
     host.WErrorInfo(QStringLiteral("Hiba a grafikon lekérdezésben. ") + pageName + QLatin1Char(',') +
-                    SavedVarName(dm, valueId) + QStringLiteral(", ") + e.Message() + QStringLiteral(",  ") +
-                    text);
-    data->clear();
+                    SavedVarName(dm, look.ValueId) + QStringLiteral(", ") + e.Message() +
+                    QStringLiteral(",  ") + text);
+    points.clear();
   }
-
-  QChart *q = chart->chart();
-  QValueAxis *vertical = leftAxis ? chart->LeftAxis() : chart->RightAxis();
-  if (!leftAxis)
+  if (!look.LeftAxis)
     rightAxisUsed = true;
+  chart->AddGrafikonLine(look, std::make_shared<const QList<QPointF>>(std::move(points)));
+}
+
+QList<QPointF> ReadGrafikonLinePoints(TConnection &data, const TGrafikonQuery &query, int average) {
+  std::vector<THistoryPoint> points;
+  if (average > 0)
+    points = BuildAverageSeries(data, query, average);
+  else
+    ReadThinnedGrafikonRows(
+        data, query, TMyLineSeries::kMaxDrawnPoints,
+        [&points](const THistoryPoint &p) { points.push_back(p); }, nullptr);
+  return AxisPoints(points);
+}
+
+QAbstractSeries *TGrafikonChart::CreateSerie(int style) {
+  switch (style) {
+  case 1:
+    return new TMyAreaSeries(chart());
+  case 2:
+    return new TMyBarSeries(chart());
+  case 3:
+    return new TMyPieSeries(chart());
+  default:
+    return new TMyLineSeries(chart());
+  }
+}
+
+QAbstractSeries *TGrafikonChart::AddGrafikonLine(const TGrafikonLineLook &look,
+                                                 std::shared_ptr<const QList<QPointF>> data) {
+  QChart *q = chart();
+  QValueAxis *vertical = look.LeftAxis ? LeftAxis() : RightAxis();
   auto add = [&](QAbstractSeries *s) {
     q->addSeries(s);
     // In the depth view the bands stand for the data lines.
-    if (auto *l = qobject_cast<TMyLineSeries *>(s); l && chart->DepthView() && l->Typ == 0)
+    if (auto *l = qobject_cast<TMyLineSeries *>(s); l && DepthView() && l->Typ == 0)
       l->setOpacity(0.0);
     if (!qobject_cast<QPieSeries *>(s)) {
-      s->attachAxis(chart->BottomAxis());
+      s->attachAxis(BottomAxis());
       s->attachAxis(vertical);
     }
   };
   // The points into a series of any kind, with its pen.
   auto fill = [&](QAbstractSeries *s, const QPen &pen) {
-    const QList<QPointF> drawn = stairs ? StepPoints(*data, inverted) : *data;
+    const QList<QPointF> drawn = look.Stairs ? StepPoints(*data, look.Inverted) : *data;
     if (auto *l = qobject_cast<TMyLineSeries *>(s)) {
       l->setPen(pen);
       l->replace(drawn);
@@ -386,35 +380,57 @@ void TGrafikonDrawing::DrawLine(const QSqlRecord &line, const QString &pageName,
         p->slices().at(i)->setColor(base.lighter(100 + (i % 8) * 10));
     }
   };
+  auto fields = [&](QAbstractSeries *s, int typ) {
+    TSeriesFields *f = SeriesFields(s);
+    f->Tag = look.LineId;
+    f->Data = data;
+    TGrafikonDrawing::SetTypes(s, typ, look.Offset, look.TimeOffset, look.Average, look.ValueId);
+  };
 
-  QAbstractSeries *main = CreateSerie(style);
-  TSeriesFields *mainFields = SeriesFields(main);
-  mainFields->Tag = lineId;
-  mainFields->Data = data;
-  SetTypes(main, 0, offset, timeOffset, average, valueId);
-  main->setName(SavedVarDisplayName(dm, valueId));
+  QAbstractSeries *main = CreateSerie(look.Style);
+  fields(main, 0);
+  main->setName(look.Name);
 
-  if (emphasized) {
-    QAbstractSeries *copy = CreateSerie(style);
-    TSeriesFields *copyFields = SeriesFields(copy);
-    copyFields->Tag = lineId;
-    copyFields->Data = data;
-    SetTypes(copy, 2, offset, timeOffset, average, valueId);
+  if (look.Emphasized) {
+    QAbstractSeries *copy = CreateSerie(look.Style);
+    fields(copy, 2);
     QColor highlight = QColorOf(kHighlightColor);
     highlight.setAlphaF(0.5);
     // Added first, so that it lies beneath its line.
     add(copy);
-    fill(copy, QPen(highlight, width + kHighlightWidening, Qt::SolidLine));
+    fill(copy, QPen(highlight, look.Width + kHighlightWidening, Qt::SolidLine));
     for (QLegendMarker *m : q->legend()->markers(copy))
       m->setVisible(false);
   }
 
   add(main);
-  const QColor color = ColumnColor(line, "Color", chart->palette().color(QPalette::WindowText));
-  fill(main, QPen(color, width, penStyle));
-  chart->ConnectLegend(main);
-  if (!line.value(QStringLiteral("Visible")).toBool())
-    chart->SetActive(main, false);
+  fill(main, QPen(look.Color, look.Width, look.PenStyle));
+  ConnectLegend(main);
+  if (!look.Active)
+    SetActive(main, false);
+  return main;
+}
+
+void TGrafikonChart::FitAxis(QValueAxis *axis) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  for (QAbstractSeries *s : chart()->series()) {
+    if (!s->attachedAxes().contains(axis))
+      continue;
+    for (const QPointF &p : DrawnPoints(s))
+      if (std::isfinite(p.y())) {
+        lo = std::min(lo, p.y());
+        hi = std::max(hi, p.y());
+      }
+  }
+  if (!(lo <= hi))
+    return;
+  if (lo == hi) {
+    lo -= 1;
+    hi += 1;
+  }
+  axis->setRange(lo, hi);
+  axis->applyNiceNumbers();
 }
 
 void TGrafikonDrawing::RemoveGrafikon(int i) {

@@ -5,6 +5,7 @@
 
 #include "ChartControl.h"
 #include "GrafikonDrawing.h"
+#include "HistoryQuery.h"
 
 #include <QColor>
 #include <QStringList>
@@ -20,8 +21,37 @@ class QSqlRecord;
 namespace tarvindo {
 
 class ITrendsHost;
+class TConnection;
 class TDm;
 class TTrends;
+
+// How one line of a chart page is drawn, from its row of the lines table.
+struct TGrafikonLineLook {
+  int LineId = 0;
+  int ValueId = 0;
+  double Offset = 0;
+  double TimeOffset = 0;
+  int Average = 0;
+  // GStyle: 1 area, 2 bar, 3 pie, any other a line.
+  int Style = 0;
+  bool LeftAxis = false;
+  bool Emphasized = false;
+  // Steps (a stair line or an averaged one), inverted or not.
+  bool Stairs = false;
+  bool Inverted = false;
+  int Width = 0;
+  Qt::PenStyle PenStyle = Qt::SolidLine;
+  QColor Color;
+  // Not active: the series starts switched off.
+  bool Active = true;
+  // The legend title.
+  QString Name;
+};
+
+// The points of one line as its chart draws them (X in milliseconds since the epoch): the history
+// query's rows averaged when 'average' > 0, else thinned to TMyLineSeries::kMaxDrawnPoints by the
+// database. Throws EDatabaseError.
+QList<QPointF> ReadGrafikonLinePoints(TConnection &data, const TGrafikonQuery &query, int average);
 
 // The chart of the trend tab: a time axis at the bottom mirrored by a hidden one at the top, the
 // left and right value axes, the legend at the top whose markers switch their series on and off,
@@ -37,6 +67,14 @@ class TGrafikonChart : public TChartControl {
   // Whether the marker of 'series' is set, as a click on it would change it.
   static bool Active(QAbstractSeries *series);
   void SetActive(QAbstractSeries *series, bool on);
+
+  // A new series of the kind of 'style' (GStyle), owned by the chart, not yet in its list.
+  QAbstractSeries *CreateSerie(int style);
+  // The series of a line with the points 'data' (which the line's series share): its highlight copy
+  // first when it is emphasized, then the line itself, which is returned.
+  QAbstractSeries *AddGrafikonLine(const TGrafikonLineLook &look, std::shared_ptr<const QList<QPointF>> data);
+  // The automatic range of 'axis' from the points of the series drawn against it, in nice numbers.
+  void FitAxis(QValueAxis *axis);
 };
 
 // The min/max table under the chart, rebuilt after every drawing with the page's background.
@@ -89,8 +127,6 @@ class TGrafikonDrawing : public IGrafikonDrawing {
  private:
   void Draw();
   void DrawLine(const QSqlRecord &line, const QString &pageName, bool &rightAxisUsed);
-  // The automatic range of 'axis' from the points of the series drawn against it.
-  void FitAxis(QValueAxis *axis);
 
   TDm &dm;
   TTrends &trends;
