@@ -27,6 +27,7 @@
 #include "StartUp.h"
 #include "UserForm.h"
 #include "UserPages.h"
+#include "UserRights.h"
 #include "Wait.h"
 #include "WindowTools.h"
 
@@ -447,6 +448,8 @@ void TMainForm::BuildWidgets() {
   eventPage->layout()->setAlignment(Qt::AlignTop);
   PLCTab = NewPage(SetPages, "PLCTab", QStringLiteral("PLC"));
   new QVBoxLayout(PLCTab);
+  ValuesTab = NewPage(SetPages, "ValuesTab", QStringLiteral("Változók"));
+  new QVBoxLayout(ValuesTab);
   ModemTab = NewPage(SetPages, "ModemTab", QStringLiteral("Gsm"));
   new QVBoxLayout(ModemTab);
   VeremTab = NewPage(SetPages, "VeremTab", QStringLiteral("Verem"));
@@ -569,6 +572,8 @@ void TMainForm::BuildDataPages(TDm *dm) {
   KeywordEmailPage();
   designerPages->Rebuild(dm);
   commPages->Rebuild(dm);
+  if (auto *editor = dynamic_cast<TVarsEditor *>(varsEditor.get()))
+    editor->RebuildPage(ValuesTab);
   runtimePages->Rebuild(dm, *recordEditor);
   if (dm) {
     TEventsPage *events = alarmPages->EventsPage();
@@ -986,13 +991,23 @@ void TMainForm::ShowGrafikon(int grafikonId) {
       GrafikonPages->setCurrentIndex(i);
 }
 
+// The switch offers the first supervisor the login dialog would offer too: a barred one is passed
+// over, or knowing a barred account's password would still open the station.
+static bool LocateFirstSupervisor(TDataSet &users) {
+  for (users.First(); !users.Eof(); users.Next())
+    if (users.FieldByName("Rights").AsInteger() == 100 &&
+        !IsUserBarred(users.FieldByName("AccessDenied").AsVariant()))
+      return true;
+  return false;
+}
+
 void TMainForm::LoginBySwitch() {
   const bool loginSwitch =
       Arguments.value(0) == QLatin1String("vobel") || Arguments.value(1) == QLatin1String("vobel");
   TDataSet *users = context.Data->UserT();
   TDataSet *userNow = context.Data->UserNowT();
   if (loginSwitch && users && users->Active() && userNow && userNow->Active() &&
-      users->Locate(QStringLiteral("Rights"), 100)) {
+      LocateFirstSupervisor(*users)) {
     loginDialogOpen = true;
     const std::optional<QString> password =
         shellServices->AskPassword(users->FieldByName("UserNev").AsString());
