@@ -67,12 +67,21 @@ QString SavedVarName(TDm &dm, int valueId) {
   return saved.Lookup(QStringLiteral("ID"), {valueId}, QStringLiteral("ValueName")).toString();
 }
 
-// The points of one line on the axis's scale: X in milliseconds since the epoch.
+// The points of one line on the axis's scale: X in milliseconds since the epoch. The wall clock's
+// offset is looked up once an hour of the line, not at every point.
 QList<QPointF> AxisPoints(const std::vector<THistoryPoint> &points) {
   QList<QPointF> out;
   out.reserve(qsizetype(points.size()));
-  for (const THistoryPoint &p : points)
-    out.append({DateTimeToMSecs(p.X), p.Y});
+  double hour = std::numeric_limits<double>::quiet_NaN();
+  double shift = 0;
+  for (const THistoryPoint &p : points) {
+    const double h = std::floor(p.X * 24);
+    if (h != hour) {
+      hour = h;
+      shift = DateTimeToMSecs(h / 24) - h * 3600000.0;
+    }
+    out.append({p.X * 86400000.0 + shift, p.Y});
+  }
   return out;
 }
 
@@ -108,7 +117,6 @@ TGrafikonChart::TGrafikonChart(QWidget *parent) : TChartControl(parent) {
   }
   setRubberBand(QChartView::RectangleRubberBand);
   setCursor(Qt::CrossCursor);
-  setRenderHint(QPainter::Antialiasing);
 }
 
 bool TGrafikonChart::Active(QAbstractSeries *series) {
@@ -215,6 +223,9 @@ void TGrafikonDrawing::Draw() {
     axis->setLabelsColor(fore);
   }
   q->legend()->setLabelColor(fore);
+  // The zoom frame: small dots in the text colour.
+  chart->setStyleSheet(
+      QStringLiteral("QRubberBand { border: 1px dotted %1; background: transparent; }").arg(fore.name()));
 
   const QColor grid = FieldColor(page, "GridColor", QColorOf(kSilver));
   const QColor gridLeft = FieldColor(page, "GridLeftColor", QColorOf(kSilver));
