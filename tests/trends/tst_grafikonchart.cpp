@@ -347,6 +347,46 @@ class TestGrafikonChart : public QObject {
       QCOMPARE(p[1].x(), invert ? p[0].x() : p[2].x());
     }
     QCOMPARE(Fields(s).Data->size(), 4);
+    // Times on the axis's scale.
+    QCOMPARE(Fields(s).Data->front().x(), double(kStart.toMSecsSinceEpoch()));
+    QCOMPARE(Fields(s).Data->back().x(), double(kEnd.toMSecsSinceEpoch()));
+  }
+
+  // The page's colours, else the desktop's and silver grids; "3D" draws the lines as bands.
+  void colorsAndDepth() {
+    TFixture f(QStringLiteral("sqlite"));
+    f.AddLine(f.AddVar(QStringLiteral("A"), {1, 5, 2}));
+    TDataSet &g = f.Pages();
+    g.Edit();
+    for (const char *empty : {"BackGroundColor", "ForeColor", "GridColor", "GridLeftColor"})
+      g.FieldByName(empty).Clear();
+    g.Post();
+    f.drawing->StartGrafikonBtnClick();
+    TGrafikonChart &chart = f.Chart();
+    QCOMPARE(chart.chart()->backgroundBrush().color(), chart.palette().color(QPalette::Button));
+    QCOMPARE(chart.LeftAxis()->labelsColor(), chart.palette().color(QPalette::ButtonText));
+    QCOMPARE(chart.LeftAxis()->gridLinePen().color(), QColor(192, 192, 192));
+    QVERIFY(!chart.DepthView());
+
+    g.Edit();
+    g.FieldByName("BackGroundColor").SetAsInteger(0x00FF00);
+    g.FieldByName("ForeColor").SetAsInteger(0x0000FF);
+    g.FieldByName("GridColor").SetAsInteger(0xFF0000);
+    g.FieldByName("GridLeftColor").SetAsInteger(0x000080);
+    g.FieldByName("Intervallum").SetAsFloat(3);
+    g.FieldByName("Dim3").SetAsBoolean(true);
+    g.Post();
+    f.drawing->StartGrafikonBtnClick();
+    QCOMPARE(chart.chart()->backgroundBrush().color(), QColor(0, 255, 0));
+    QCOMPARE(chart.LeftAxis()->labelsColor(), QColor(255, 0, 0));
+    QCOMPARE(chart.BottomAxis()->labelsColor(), QColor(255, 0, 0));
+    QCOMPARE(chart.LeftAxis()->gridLinePen().color(), QColor(128, 0, 0));
+    QCOMPARE(chart.RightAxis()->gridLinePen().color(), QColor(0, 0, 255));
+    QCOMPARE(chart.BottomAxis()->gridLinePen().color(), QColor(0, 0, 255));
+    QCOMPARE(qobject_cast<QDateTimeAxis *>(chart.BottomAxis())->format(), QStringLiteral("dd. HH:mm"));
+    QVERIFY(chart.DepthView());
+    QCOMPARE(f.Series().size(), 1);
+    QCOMPARE(f.Series().front()->opacity(), 0.0);
   }
 
   // A pie line: a slice per point, out of the axes.
