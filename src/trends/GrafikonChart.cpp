@@ -135,9 +135,11 @@ void TGrafikonChart::SetActive(QAbstractSeries *series, bool on) {
       if (f && f->Typ == 2 && f->Tag == fields->Tag)
         s->setVisible(on);
     }
-  // Qt hides the marker of a hidden series: it stays, faded, to be clicked again.
-  for (QLegendMarker *m : chart()->legend()->markers(series)) {
-    m->setVisible(true);
+  // Qt hides the marker of a hidden series: it stays, faded, to be clicked again (a pie's first).
+  const QList<QLegendMarker *> markers = chart()->legend()->markers(series);
+  const bool pie = qobject_cast<QPieSeries *>(series) != nullptr;
+  for (QLegendMarker *m : markers) {
+    m->setVisible(!pie || m == markers.front());
     QColor label = m->labelBrush().color();
     label.setAlphaF(on ? 1.0 : 0.4);
     m->setLabelBrush(label);
@@ -416,6 +418,15 @@ QAbstractSeries *TGrafikonChart::AddGrafikonLine(const TGrafikonLineLook &look,
 
   add(main);
   fill(main, QPen(look.Color, look.Width, look.PenStyle));
+  // A pie has a marker per slice: one entry stands for the line.
+  if (qobject_cast<QPieSeries *>(main)) {
+    const QList<QLegendMarker *> markers = q->legend()->markers(main);
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+      markers[i]->setVisible(i == 0);
+      if (i == 0)
+        markers[i]->setLabel(look.Name);
+    }
+  }
   ConnectLegend(main);
   if (!look.Active)
     SetActive(main, false);

@@ -400,6 +400,17 @@ class TestGrafikonChart : public QObject {
     QCOMPARE(pie->count(), 4);
     QCOMPARE(pie->sum(), 10.0);
     QVERIFY(pie->attachedAxes().isEmpty());
+    // One legend entry for the line, which switches the whole pie.
+    QVERIFY(f.Show());
+    const QList<QLegendMarker *> markers = f.Chart().chart()->legend()->markers(pie);
+    QCOMPARE(markers.size(), 4);
+    QTRY_VERIFY_WITH_TIMEOUT(markers[0]->isVisible(), 15000);
+    QCOMPARE(markers[0]->label(), QStringLiteral("A"));
+    QVERIFY(!markers[1]->isVisible() && !markers[3]->isVisible());
+    emit markers[0]->clicked();
+    QVERIFY(!pie->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(markers[0]->isVisible(), 15000);
+    QVERIFY(!markers[1]->isVisible());
   }
 
   // A click on a legend marker makes its series inactive, with its highlight copy; a second one
