@@ -10,13 +10,17 @@
 // Figures per engine: the anchor and end lookup of one line (on the largest table and on a week's
 // table), 50 lines with a 1-hour window queried and thinned, 10 lines with a 1-day window, 10 lines
 // over 366 days (the server: its month) averaged daily, a live refresh of 50 lines, and the peak
-// memory above the baseline for a page of 50 lines.
+// memory above the baseline for a page of 50 lines; and the page drawn on the trend tab's chart
+// (50 lines of a 1-hour window, 10 of a 1-day window), queried, thinned, made into series and laid
+// out and painted by the chart at 1200 x 800.
 #include "Dm.h"
+#include "GrafikonChart.h"
 #include "HistoryQuery.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QChart>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,6 +136,38 @@ void ReadLines(TConnection &c, int lines, const THistoryWindow &w, std::size_t &
   }
 }
 
+// The page of 'lines' lines over 'w' drawn on a chart of its own, shown and painted once; its
+// time in ms.
+double DrawPage(TConnection &c, int lines, const THistoryWindow &w, std::size_t &points) {
+  const auto t0 = Clock::now();
+  TGrafikonChart chart;
+  chart.resize(1200, 800);
+  for (int id = 1; id <= lines; ++id) {
+    const TGrafikonQuery q = GrafikonSQL(c, id, 0, 0, w);
+    TGrafikonLineLook look;
+    look.LineId = id;
+    look.ValueId = id;
+    look.LeftAxis = id % 2 == 0;
+    look.Emphasized = id == 1;
+    look.Width = 2;
+    look.Color = QColor::fromHsv((id * 37) % 360, 255, 200);
+    look.Name = QStringLiteral("V%1").arg(id);
+    auto data = std::make_shared<const QList<QPointF>>(ReadGrafikonLinePoints(c, q, 0));
+    points += std::size_t(data->size());
+    chart.AddGrafikonLine(look, data);
+  }
+  chart.SetBottomRange(double(w.StartTime.toMSecsSinceEpoch()), double(w.EndTime.toMSecsSinceEpoch()));
+  chart.FitAxis(chart.LeftAxis());
+  chart.FitAxis(chart.RightAxis());
+  chart.show();
+  QCoreApplication::processEvents();
+  const QImage image = chart.grab().toImage();
+  const double ms = Ms(t0);
+  if (image.isNull())
+    std::fprintf(stderr, "bench: the chart did not paint\n");
+  return ms;
+}
+
 int Run(const TFixture &f) {
   TConnection &c = *f.conn;
   const QString e = f.engine;
@@ -165,6 +201,11 @@ int Run(const TFixture &f) {
   t0 = Clock::now();
   ReadLines(c, 10, day, points);
   std::printf("%s 10 lines, 1-day raw window: %.1f ms\n", qPrintable(e), Ms(t0));
+
+  std::printf("%s 50 lines, 1-hour window, drawn on the chart: %.1f ms\n", qPrintable(e),
+              DrawPage(c, 50, hour, points));
+  std::printf("%s 10 lines, 1-day window, drawn on the chart: %.1f ms\n", qPrintable(e),
+              DrawPage(c, 10, day, points));
 
   const THistoryWindow longWindow{kNow.addMSecs(-qint64(f.longDays * 86400000.0)), kNow.addSecs(600), kNow};
   // For comparison: the database alone visiting the large table's rows of that window.
@@ -221,7 +262,10 @@ int Run(const TFixture &f) {
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  // The chart draws without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   int failures = 0;
   try {
     QString dir = qEnvironmentVariable("TARVINDO_BENCH_DATA");

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 class QAbstractAxis;
@@ -25,8 +26,27 @@ namespace tarvindo {
 class TLookupCombo;
 class TMemTable;
 
-// A chart line. Typ 0 is a data line, 1 a marker; the other fields are the trends' own.
-class TMyLineSeries : public QLineSeries {
+// What every series of the program's charts carries beside its points.
+struct TSeriesFields {
+  // 0 the data series of a line, which owns Data; 1 an auxiliary series filled point by point; 2
+  // the highlight copy of an emphasized line, which shares its line's Data.
+  int Typ = 0;
+  // The line's value offset and time shift (days), both already in the drawn points.
+  double Offset = 0;
+  double TimeOffset = 0;
+  // The line's averaging (0 none, 1 hourly, 2 daily, 3 weekly).
+  int AvgType = 0;
+  // The variable the line shows.
+  int ID = 0;
+  // On a chart page the line's own ID; on a map chart 1 a break-point line, 2 a marker or the
+  // current-time line, 0 a line of the chart's own.
+  int Tag = 0;
+  // The line's points as read (X as the bottom axis takes it), before steps or bars were made of them.
+  std::shared_ptr<const QList<QPointF>> Data;
+};
+
+// A chart line. Typ 0 is a data line, 1 a marker.
+class TMyLineSeries : public QLineSeries, public TSeriesFields {
   Q_OBJECT
 
  public:
@@ -34,14 +54,6 @@ class TMyLineSeries : public QLineSeries {
   static constexpr int kMaxDrawnPoints = 2000;
 
   explicit TMyLineSeries(QObject *parent = nullptr) : QLineSeries(parent) {}
-
-  int Typ = 0;
-  double Offset = 0;
-  QDateTime TimeOffset;
-  int AvgType = 0;
-  int ID = 0;
-  // 1 a break-point line, 2 a marker or the current-time line, 0 a line of the chart's own.
-  int Tag = 0;
 
   // A mark: a framed text on its own background, joined by an arrow to one of the line's points.
   // The arrow is ArrowLength pixels long, the text above the point when it is positive and below

@@ -408,6 +408,14 @@ void TMainForm::BuildWidgets() {
   GrafikonPages->setObjectName(QStringLiteral("GrafikonPages"));
   GrafikonPages->addTab(QString());
   connect(GrafikonPages, &QTabBar::currentChanged, this, [this] { trends->GrafikonPagesChange(); });
+  // Leaving the trend tab lets the chart's series go.
+  connect(Pages, &QTabWidget::currentChanged, this,
+          [this, shown = QPointer<QWidget>(Pages->currentWidget())]() mutable {
+            QWidget *now = Pages->currentWidget();
+            if (shown == GrafikonTab && now != GrafikonTab)
+              trends->GrafikonTabLeft();
+            shown = now;
+          });
   GrafikonSetPanel = new QWidget(GrafikonTab);
   GrafikonSetPanel->setObjectName(QStringLiteral("GrafikonSetPanel"));
   grafikonLayout->addWidget(GrafikonPages);

@@ -18,6 +18,7 @@
 #include "EventTables.h"
 #include "ExceptionText.h"
 #include "FontText.h"
+#include "GrafikonChart.h"
 #include "HelpServices.h"
 #include "HoliDays.h"
 #include "InfoForm.h"
@@ -249,7 +250,15 @@ void TMainForm::AttachDataModule(TDm *dm) {
     // The run-time lists go on from the screens before.
     Attach(std::make_unique<TScreens>(context, screens->TakeLists(), hosts->screensHost));
     ownScreens = true;
-    Attach(std::unique_ptr<ITrends>(std::make_unique<TTrends>(*dm, MakeTrendsHost(*this, *dm))));
+    auto trendsOfDm = std::make_unique<TTrends>(*dm, MakeTrendsHost(*this, *dm));
+    auto drawing =
+        std::make_unique<TGrafikonDrawing>(*dm, *trendsOfDm, MakeTrendsHost(*this, *dm),
+                                           findChild<QWidget *>(QStringLiteral("GrafikonChartPanel")));
+    drawing->Closing = [self = QPointer<TMainForm>(this)] {
+      return !self || self->run.FInFormClose || self->closingBySignal;
+    };
+    trendsOfDm->SetDrawing(std::move(drawing));
+    Attach(std::unique_ptr<ITrends>(std::move(trendsOfDm)));
     // Only now: the data module's start-up posts its settings before any page can be built.
     // The data module may outlive the window: then its posts apply nothing.
     AttachSettingsHandlers(*dm,

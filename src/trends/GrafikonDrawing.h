@@ -13,14 +13,17 @@ class IGrafikonDrawing {
   virtual void GrafikonLastBtnClick() = 0;
   // "Export": the drawn lines into a CSV file.
   virtual void GrafikonExportBtnClick() = 0;
+  // Every series of the chart removed: as the trend tab is left.
+  virtual void RemoveGrafikons() = 0;
 };
 
-// Until the drawing is built: each request is only listed, in order ("Start", "Last", "Export").
+// Each request only listed, in order ("Start", "Last", "Export", "Remove").
 class TGrafikonDrawingStandIn : public IGrafikonDrawing {
  public:
   void StartGrafikonBtnClick() override { Calls << QStringLiteral("Start"); }
   void GrafikonLastBtnClick() override { Calls << QStringLiteral("Last"); }
   void GrafikonExportBtnClick() override { Calls << QStringLiteral("Export"); }
+  void RemoveGrafikons() override { Calls << QStringLiteral("Remove"); }
   QStringList Calls;
 };
 

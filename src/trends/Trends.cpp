@@ -123,6 +123,10 @@ void TTrends::GrafikonPagesChange() {
     host.SetTreeChartPage(name);
 }
 
+void TTrends::GrafikonTabLeft() {
+  Guarded([this] { drawing->RemoveGrafikons(); });
+}
+
 THistoryWindow TTrends::GrafikonWindow() {
   TDataSet &pages = Pages();
   return {pages.FieldByName("StartTime").AsDateTime(), pages.FieldByName("EndTime").AsDateTime(), Now()};

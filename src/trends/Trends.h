@@ -53,6 +53,8 @@ class ITrends {
   // TDm.GrafikonRendezes: the chart tabs anew from the pages (WM_ChartTabsChanged, start-up).
   // Nothing until the trends are built.
   virtual void GrafikonRendezes() {}
+  // The main page control left the trend tab: the chart's series go.
+  virtual void GrafikonTabLeft() {}
 };
 
 // Until the trends are built: no variable is linked to a chart, and the charts answer no mouse.
@@ -101,6 +103,7 @@ class TTrends : public ITrends {
   // Captions set in place, missing tabs appended, extra ones removed; the selected index and the
   // current page stay.
   void GrafikonRendezes() override;
+  void GrafikonTabLeft() override;
 
   // True while a new page is being made, and while the tab switch runs.
   bool GrafikonAdding = false;

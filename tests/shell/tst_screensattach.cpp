@@ -3,12 +3,16 @@
 // gone.
 #include "DmData.h"
 #include "FormParts.h"
+#include "GrafikonChart.h"
+#include "HistoryQuery.h"
 #include "MainForm.h"
 #include "ModalHelper.h"
 #include "RaScrollBox.h"
+#include "Schema.h"
 #include "StartedProject.h"
 #include "UserForm.h"
 
+#include <QChart>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -25,6 +29,7 @@ class TestScreensAttach : public QObject {
   void firstActivationBuildsTheMapPages();
   void chartPageOfAButton();
   void trendTabFollowsThePage();
+  void trendTabDrawsTheChart();
   void firstActivationOpensTheFixedPopups();
 };
 
@@ -119,6 +124,55 @@ void TestScreensAttach::trendTabFollowsThePage() {
   QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Kazán"));
   tabs->setCurrentIndex(0);
   QCOMPARE(tree->currentItem()->text(0), tabs->tabText(0));
+  form.SetData(nullptr);
+}
+
+// The trend tab draws the chart of the page chosen in it under the tabs, and leaving the tab lets
+// the chart's series go.
+void TestScreensAttach::trendTabDrawsTheChart() {
+  TStartedProject project;
+  TDmData data(*project.dm);
+  TDm &dm = *project.dm;
+  dm.Connection.Exec(QStringLiteral("INSERT INTO ValuesSets (ValueName, SaveFlag, PlcID, TypeI) VALUES "
+                                    "('Nyomás', 0, 1, 3)"));
+  const int var = project.Scalar(dm.Connection, QStringLiteral("SELECT MAX(ID) FROM ValuesSets")).toInt();
+  const TTableDef def = TDm::SavedTableDef(var, false, false, false);
+  dm.ConnectData.Exec(CreateTableSql(def, dm.ConnectData.Dialect()));
+  const QDateTime now = QDateTime::currentDateTime();
+  for (int i = 0; i < 3; ++i)
+    dm.ConnectData.Exec(
+        QStringLiteral("INSERT INTO %1 (Idopont, AValue) VALUES (?, ?)")
+            .arg(HistoryTableName(var, dm.ConnectData.Dialect())),
+        {StorageValue(TFieldType::DateTime, now.addSecs(-600 * (i + 1)), dm.ConnectData.Dialect()),
+         double(i)});
+  TDataSet &grafikon = *data.GrafikonT();
+  grafikon.Append();
+  grafikon.FieldByName("Grafikon").SetAsString(QStringLiteral("Kazán"));
+  grafikon.FieldByName("StartTime").SetAsDateTime(now.addSecs(-3600));
+  grafikon.FieldByName("EndTime").SetAsDateTime(now.addSecs(3600));
+  grafikon.FieldByName("Intervallum").SetAsFloat(2.0 / 24);
+  grafikon.Post();
+  dm.ConnectData.Exec(
+      QStringLiteral("INSERT INTO GrafikonLines (GrafikonID, ValueID, Visible) VALUES (?, ?, ?)"),
+      {grafikon.FieldByName("ID").AsVariant(), var, true});
+  TMainForm form;
+  form.Arguments.clear();
+  form.SetData(&data);
+  form.FormActivate();
+  form.Timer1()->stop();
+  form.resize(1200, 900);
+  form.show();
+  auto *pages = Part<QTabWidget>(form, "Pages");
+  pages->setCurrentWidget(Part<QWidget>(form, "GrafikonTab"));
+  auto *tabs = Part<QTabBar>(form, "GrafikonPages");
+  auto *chart = Part<TGrafikonChart>(form, "DBChart1");
+  QVERIFY(Part<QWidget>(form, "GrafikonChartPanel")->isAncestorOf(chart));
+  tabs->setCurrentIndex(tabs->count() - 1);
+  QTRY_COMPARE_WITH_TIMEOUT(chart->chart()->series().size(), 1, 10000);
+  QCOMPARE(chart->chart()->series().front()->name(), QStringLiteral("Nyomás"));
+  QVERIFY(chart->isVisible());
+  pages->setCurrentIndex(0);
+  QVERIFY(chart->chart()->series().isEmpty());
   form.SetData(nullptr);
 }
 

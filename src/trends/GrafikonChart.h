@@ -1,0 +1,139 @@
+// The chart of the trend tab (DBChart1) and the drawing of the current chart page into it: one
+// series per line from the line's history, a highlight copy beneath an emphasized line, the axes,
+// grids and colours of the page, and the removal of every series.
+#pragma once
+
+#include "ChartControl.h"
+#include "GrafikonDrawing.h"
+#include "HistoryQuery.h"
+
+#include <QColor>
+#include <QStringList>
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAbstractSeries;
+class QSqlRecord;
+
+namespace tarvindo {
+
+class ITrendsHost;
+class TConnection;
+class TDm;
+class TTrends;
+
+// How one line of a chart page is drawn, from its row of the lines table.
+struct TGrafikonLineLook {
+  int LineId = 0;
+  int ValueId = 0;
+  double Offset = 0;
+  double TimeOffset = 0;
+  int Average = 0;
+  // GStyle: 1 area, 2 bar, 3 pie, any other a line.
+  int Style = 0;
+  bool LeftAxis = false;
+  bool Emphasized = false;
+  // Steps (a stair line or an averaged one), inverted or not.
+  bool Stairs = false;
+  bool Inverted = false;
+  int Width = 0;
+  Qt::PenStyle PenStyle = Qt::SolidLine;
+  QColor Color;
+  // Not active: the series starts switched off.
+  bool Active = true;
+  // The legend title.
+  QString Name;
+};
+
+// The points of one line as its chart draws them (X in milliseconds since the epoch): the history
+// query's rows averaged when 'average' > 0, else thinned to TMyLineSeries::kMaxDrawnPoints by the
+// database. Throws EDatabaseError.
+QList<QPointF> ReadGrafikonLinePoints(TConnection &data, const TGrafikonQuery &query, int average);
+
+// The chart of the trend tab: a time axis at the bottom mirrored by a hidden one at the top, the
+// left and right value axes, the legend at the top whose markers switch their series on and off,
+// and zooming by a rectangle under a cross cursor. No map control: it answers no chart handlers.
+class TGrafikonChart : public TChartControl {
+  Q_OBJECT
+
+ public:
+  explicit TGrafikonChart(QWidget *parent = nullptr);
+  // The legend markers of 'series' switch it: a cleared marker hides the series (and the highlight
+  // copy of its line) and is drawn faded.
+  void ConnectLegend(QAbstractSeries *series);
+  // Whether the marker of 'series' is set, as a click on it would change it.
+  static bool Active(QAbstractSeries *series);
+  void SetActive(QAbstractSeries *series, bool on);
+
+  // A new series of the kind of 'style' (GStyle), owned by the chart, not yet in its list.
+  QAbstractSeries *CreateSerie(int style);
+  // The series of a line with the points 'data' (which the line's series share): its highlight copy
+  // first when it is emphasized, then the line itself, which is returned.
+  QAbstractSeries *AddGrafikonLine(const TGrafikonLineLook &look, std::shared_ptr<const QList<QPointF>> data);
+  // The automatic range of 'axis' from the points of the series drawn against it, in nice numbers.
+  void FitAxis(QValueAxis *axis);
+};
+
+// The min/max table under the chart, rebuilt after every drawing with the page's background.
+class IGrafikonMinMax {
+ public:
+  virtual ~IGrafikonMinMax() = default;
+  virtual void GrafikonMinMax(const QColor &background) = 0;
+};
+
+// Until the min/max table is built: each rebuild is only listed, by its background's name.
+class TGrafikonMinMaxStandIn : public IGrafikonMinMax {
+ public:
+  void GrafikonMinMax(const QColor &background) override { Calls << background.name(); }
+  QStringList Calls;
+};
+
+class TGrafikonDrawing : public IGrafikonDrawing {
+ public:
+  // The chart is made in 'chartPlace' (its layout takes it first, with the room), else alone.
+  TGrafikonDrawing(TDm &dm, TTrends &trends, ITrendsHost &host, QWidget *chartPlace);
+  // The same with a host the drawing keeps for its lifetime.
+  TGrafikonDrawing(TDm &dm, TTrends &trends, std::unique_ptr<ITrendsHost> host, QWidget *chartPlace);
+  ~TGrafikonDrawing() override;
+
+  TGrafikonChart *DBChart1() const { return chart.data(); }
+  // True while a page is being drawn.
+  bool GrafikonStarting = false;
+  // Whether the main form is closing: nothing is drawn then.
+  std::function<bool()> Closing = [] { return false; };
+  // The min/max table; a stand-in until it is built.
+  std::unique_ptr<IGrafikonMinMax> MinMax = std::make_unique<TGrafikonMinMaxStandIn>();
+
+  // "Start grafikon": the current page drawn anew, only while the trend tab is the main page.
+  void StartGrafikonBtnClick() override;
+  // The move to the present comes with the navigation; until then the page is redrawn as it is.
+  void GrafikonLastBtnClick() override { StartGrafikonBtnClick(); }
+  void GrafikonExportBtnClick() override {}
+  // Every series removed (the page being edited is posted first); also as the trend tab is left.
+  void RemoveGrafikons() override;
+  // Series 'i' of the chart removed with the points it owns.
+  void RemoveGrafikon(int i);
+
+  // A new series of the kind of 'style' (GStyle: 1 area, 2 bar, 3 pie, any other a line), owned by
+  // the chart and not yet in its list.
+  QAbstractSeries *CreateSerie(int style);
+  // The five fields stored into a series of the four kinds; any other series is left as it is.
+  static void SetTypes(QAbstractSeries *series, int typ, double offset, double timeOffset, int avgType,
+                       int id);
+
+ private:
+  void Draw();
+  void DrawLine(const QSqlRecord &line, const QString &pageName, bool &rightAxisUsed);
+
+  TDm &dm;
+  TTrends &trends;
+  std::unique_ptr<ITrendsHost> ownedHost;
+  ITrendsHost &host;
+  // Its place may take it along when the window goes first.
+  QPointer<TGrafikonChart> chart;
+};
+
+} // namespace tarvindo
