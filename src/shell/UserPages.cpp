@@ -127,6 +127,8 @@ void Quietly(TCoreContext &context, const std::function<void()> &step) {
 }
 
 const QString kNoRight = QStringLiteral("Ehhez nincs jogosultsága a bejelentkezett felhasználónak.");
+// The data module's own filter of the user table.
+const QString kLoginFilter = QStringLiteral("AccessDenied<>True");
 
 } // namespace
 
@@ -173,13 +175,25 @@ TUserSetPage::~TUserSetPage() {
     Quietly(context, [this] { SetLoginFilter(true); });
 }
 
+QString UserListFilter(IDmData *data) {
+  const TLoggedInUser user = LoggedInUser(data);
+  // The level is an integer of the user row, never text somebody typed.
+  if (user.LoggedIn && user.Rights >= 100)
+    return QString();
+  return QStringLiteral("Rights<%1").arg(user.LoggedIn ? user.Rights : 0);
+}
+
 void TUserSetPage::SetLoginFilter(bool on) {
   TDataSet &users = dm.DataSet(QStringLiteral("UserT"));
-  if (users.Filtered() == on)
+  // On the page a user sees only users of lower rights; elsewhere the login sees every user who
+  // is not barred.
+  const QString text = on ? kLoginFilter : UserListFilter(context.Data);
+  if (users.Filtered() == !text.isEmpty() && (text.isEmpty() || users.Filter() == text))
     return;
   const bool wasOpen = users.Active();
   users.Close();
-  users.SetFiltered(on);
+  users.SetFilter(text);
+  users.SetFiltered(!text.isEmpty());
   if (wasOpen)
     users.Open();
 }
@@ -261,6 +275,9 @@ void TUserSetPage::ApplyRights() {
   const bool groups = LoggedInUser(context.Data).Rights >= 90;
   NewUserGroupBtn->setVisible(groups);
   ModUserGroupBtn->setVisible(groups);
+  // Another user logged in while the page is shown sees the list of that user's level.
+  if (isVisible())
+    Quietly(context, [this] { SetLoginFilter(false); });
 }
 
 void TUserSetPage::NewUserGroupBtnClick() {
