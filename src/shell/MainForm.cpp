@@ -522,6 +522,7 @@ void TMainForm::BuildWidgets() {
     }
   });
   BuildMapTrees();
+  ConnectPageRules();
 
   // The last panel shows the map refresh time; PLC panels are inserted before it.
   auto *lastPanel = new QLabel(this);
@@ -842,7 +843,7 @@ void TMainForm::FirstActivation() {
   GuardedStep(QStringLiteral("Hiba a térkép fák és lapok létrehozásakor. "), [this] {
     screens->CreateTree();
     RestorePanelWidth();
-    shellServices->PagesPageChanging(Pages->currentWidget());
+    shellServices->PagesPageChanging(nullptr, Pages->currentWidget());
     screens->cxMapPagesChange();
     trends->FindGrafikonIDs(true);
   });

@@ -398,6 +398,18 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   void ComposeSubsystems();
   void BuildWidgets();
+  // The main pages in their order with their pop-up menu entries, and the shell's page rules
+  // connected to them (MainFormPages.cpp).
+  void ConnectPageRules();
+  // The page rules of the shell services attached reach the form's pages.
+  void HookPageRules();
+  QWidget *HelpTab = nullptr;
+  // The map 'sheet' passes the logged-in user's rights.
+  bool MapPageAllowed(QWidget *sheet);
+  // Shows the first map the user may see; false when there is none.
+  bool ShowRightMap();
+  bool EnterMapPage();
+  void KeepMapPageByRights();
   void ShowErrorLine(const QString &text);
   void PlaceMemMon();
   void FirstActivation();

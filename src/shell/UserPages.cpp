@@ -183,11 +183,10 @@ QString UserListFilter(IDmData *data) {
   return QStringLiteral("Rights<%1").arg(user.LoggedIn ? user.Rights : 0);
 }
 
-void TUserSetPage::SetLoginFilter(bool on) {
-  TDataSet &users = dm.DataSet(QStringLiteral("UserT"));
+void SetUserListFilter(TDataSet &users, IDmData *data, bool usersPage) {
   // On the page a user sees only users of lower rights; elsewhere the login sees every user who
   // is not barred.
-  const QString text = on ? kLoginFilter : UserListFilter(context.Data);
+  const QString text = usersPage ? UserListFilter(data) : kLoginFilter;
   if (users.Filtered() == !text.isEmpty() && (text.isEmpty() || users.Filter() == text))
     return;
   const bool wasOpen = users.Active();
@@ -196,6 +195,10 @@ void TUserSetPage::SetLoginFilter(bool on) {
   users.SetFiltered(!text.isEmpty());
   if (wasOpen)
     users.Open();
+}
+
+void TUserSetPage::SetLoginFilter(bool on) {
+  SetUserListFilter(dm.DataSet(QStringLiteral("UserT")), context.Data, !on);
 }
 
 void TUserSetPage::showEvent(QShowEvent *e) {

@@ -15,6 +15,7 @@ namespace tarvindo {
 
 class IDmData;
 class IRecordEditor;
+class TDataSet;
 class TDataSetModel;
 class TDm;
 struct TCoreContext;
@@ -109,6 +110,9 @@ class TUserEventPage : public QWidget {
 // The filter of the user list while the users' page is shown: "Rights<" + the logged-in user's
 // level ("Rights<0" with nobody logged in), none for level 100.
 QString UserListFilter(IDmData *data);
+// Puts that filter on 'users' ('usersPage'), or the login's filter of users not barred; the table
+// is reopened only when its filter changes.
+void SetUserListFilter(TDataSet &users, IDmData *data, bool usersPage);
 
 // Both pages over 'dm': the settings page appended to 'setPages', the log tab to 'eventTabs' (the
 // events page's tabs; none when nullptr). Destroying it takes both away.

@@ -1,0 +1,277 @@
+// The main window's pages on a started project: what each user's level shows, the map page kept or
+// left after a logout, the tab rows of the settings, the manual page, the status bar's widths.
+#include "DmData.h"
+#include "FormParts.h"
+#include "MainForm.h"
+#include "MainPages.h"
+#include "StartedProject.h"
+
+#include <QAction>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace tarvindo;
+using namespace tarvindo::test;
+
+namespace {
+
+// Shell services that record the manual's opening instead of reaching the desktop.
+class TTestShell : public TBasicShellServices {
+ public:
+  using TBasicShellServices::TBasicShellServices;
+  int manualOpened = 0;
+  void DownloadHelpFile() override { ++manualOpened; }
+};
+
+// A started project with the maps "Zárt" (rights 50) and "Nyílt", and the main window over it.
+struct TPagesRig {
+  TStartedProject project;
+  TDmData data{*project.dm};
+  TMainForm form;
+  TTestShell *shell = nullptr;
+
+  TPagesRig() {
+    project.dm->Connection.Exec(QStringLiteral("DELETE FROM Controls"));
+    project.dm->Connection.Exec(QStringLiteral("DELETE FROM Maps"));
+    data.MapsT()->Refresh();
+    AddMap(QStringLiteral("Zárt"), 50);
+    AddMap(QStringLiteral("Nyílt"), 0);
+    auto s = std::make_unique<TTestShell>(form.Context(), form);
+    shell = s.get();
+    form.Attach(std::unique_ptr<IShellServices>(std::move(s)));
+    form.Arguments.clear();
+    form.SetData(&data);
+    form.FormActivate();
+    form.Timer1()->stop();
+    form.Run().ConsoleOnly = true; // nobody answers a login dialog here
+  }
+  ~TPagesRig() { form.SetData(nullptr); }
+
+  void AddMap(const QString &name, int rights) {
+    TDataSet &maps = *data.MapsT();
+    maps.Append();
+    maps.FieldByName("MapName").SetAsString(name);
+    maps.FieldByName("Rights").SetAsInteger(rights);
+    maps.Post();
+  }
+  void SetMapRights(const QString &name, int rights) {
+    TDataSet &maps = *data.MapsT();
+    QVERIFY(maps.Locate(QStringLiteral("MapName"), name));
+    maps.Edit();
+    maps.FieldByName("Rights").SetAsInteger(rights);
+    maps.Post();
+  }
+  // Somebody of 'rights' logged in (nobody below 0); the rights rules run as after a login.
+  void LogIn(int rights) {
+    TDataSet &now = *data.UserNowT();
+    if (!now.Active())
+      now.Open();
+    if (now.IsEmpty())
+      now.Append();
+    else
+      now.Edit();
+    for (int i = 0; i < now.FieldCount(); ++i)
+      now.Fields(i).Clear();
+    if (rights >= 0) {
+      now.FieldByName("ID").SetAsInteger(3);
+      now.FieldByName("Rights").SetAsInteger(rights);
+    }
+    now.Post();
+    shell->BeallitasokEngedelyezese();
+  }
+  void Setting(const char *field, const QVariant &value) {
+    TDataSet &settings = *data.SettingsT();
+    settings.Edit();
+    settings.FieldByName(field).SetValue(value);
+    settings.Post();
+  }
+  QTabWidget *Pages() { return Part<QTabWidget>(form, "Pages"); }
+  bool TabShown(const char *tabs, const char *page) {
+    QTabWidget *t = Part<QTabWidget>(form, tabs);
+    return t->isTabVisible(t->indexOf(Part<QWidget>(form, page)));
+  }
+  QString CurrentMap() {
+    QTabWidget *maps = Part<QTabWidget>(form, "MapPages");
+    return maps->tabText(maps->currentIndex());
+  }
+};
+
+} // namespace
+
+class TestMainPages : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void pagesInOrder();
+  void rightsTable_data();
+  void rightsTable();
+  void hiddenPageNotReached();
+  void mapPageAfterLogout_data();
+  void mapPageAfterLogout();
+  void tabRowCodes();
+  void manualPageNeverShown();
+  void statusPanelWidths();
+};
+
+void TestMainPages::pagesInOrder() {
+  TPagesRig rig;
+  QStringList captions;
+  for (int i = 0; i < rig.Pages()->count(); ++i)
+    captions << rig.Pages()->tabText(i);
+  QCOMPARE(captions, (QStringList{"Beállítások  ", "Aktuális értékek", "  Grafikon  ", "  Térkép   ",
+                                  "Események", "  Névjegy  ", "Szimulátor", "Kezelési útmutató"}));
+}
+
+void TestMainPages::rightsTable_data() {
+  QTest::addColumn<int>("level");
+  QTest::addColumn<bool>("usersEditUsers");
+  QTest::addColumn<bool>("onlyMapsAndGraphs");
+  QTest::addColumn<bool>("eventsUnder90");
+  QTest::addColumn<bool>("admin100");
+  QTest::addColumn<bool>("admin90");
+  QTest::addColumn<bool>("plcTab");
+  QTest::addColumn<bool>("usersTab");
+  QTest::addColumn<bool>("alarmTab");
+  QTest::addColumn<bool>("settingsTab");
+  QTest::addColumn<QString>("userFilter");
+  QTest::newRow("nobody") << -1 << false << false << false << false << false << false << false << false
+                          << true << "Rights<0";
+  QTest::newRow("60 with UsersEditUsers")
+      << 60 << true << false << true << false << false << false << true << true << true << "Rights<60";
+  QTest::newRow("60, only maps and graphs")
+      << 60 << false << true << false << false << false << false << false << false << false << "Rights<60";
+  QTest::newRow("90") << 90 << false << true << false << false << true << false << true << true << true
+                      << "Rights<90";
+  QTest::newRow("100") << 100 << false << false << false << true << true << true << true << true << true
+                       << "";
+}
+
+// The pages and tabs each level sees, the flags, and the user list's filter on the users page.
+void TestMainPages::rightsTable() {
+  QFETCH(int, level);
+  QFETCH(bool, usersEditUsers);
+  QFETCH(bool, onlyMapsAndGraphs);
+  QFETCH(bool, eventsUnder90);
+  TPagesRig rig;
+  rig.Setting("UsersEditUsers", usersEditUsers);
+  rig.Setting("OnlyMapsAndGraphs", onlyMapsAndGraphs);
+  rig.Setting("EventsTabsVisibleUneder90", eventsUnder90);
+  rig.LogIn(level);
+  QTEST(rig.form.Run().Admin100, "admin100");
+  QTEST(rig.form.Run().Admin90, "admin90");
+  QTEST(rig.TabShown("SetPages", "PLCTab"), "plcTab");
+  QTEST(rig.TabShown("SetPages", "UsersSetPage"), "usersTab");
+  QTEST(rig.TabShown("Pages", "AlarmTab"), "alarmTab");
+  QTEST(rig.TabShown("Pages", "SettingsTab"), "settingsTab");
+  QCOMPARE(rig.TabShown("Pages", "SimulatorTab"), level == 100);
+  QCOMPARE(Part<QAction>(rig.form, "TervezoMod")->isVisible(), level == 100);
+  // Below level 100 the station runs on line.
+  if (level < 100)
+    QVERIFY(Part<QAbstractButton>(rig.form, "OnLineBtn")->isChecked());
+
+  // The users page lists only users below the own level; leaving it lists no barred user at the
+  // login again.
+  QFETCH(QString, userFilter);
+  TDataSet &users = *rig.data.UserT();
+  rig.Pages()->setCurrentWidget(Part<QWidget>(rig.form, "SettingsTab"));
+  if (rig.TabShown("SetPages", "UsersSetPage")) {
+    QCOMPARE(rig.Pages()->currentWidget(), Part<QWidget>(rig.form, "SettingsTab"));
+    Part<QTabWidget>(rig.form, "SetPages")->setCurrentWidget(Part<QWidget>(rig.form, "UsersSetPage"));
+    QCOMPARE(users.Filtered(), !userFilter.isEmpty());
+    if (!userFilter.isEmpty())
+      QCOMPARE(users.Filter(), userFilter);
+    Part<QTabWidget>(rig.form, "SetPages")->setCurrentIndex(0);
+  }
+  QVERIFY(users.Filtered());
+  QCOMPARE(users.Filter(), QStringLiteral("AccessDenied<>True"));
+}
+
+// A page the rights hide is not reached through its menu item either.
+void TestMainPages::hiddenPageNotReached() {
+  TPagesRig rig;
+  rig.LogIn(-1);
+  QWidget *before = rig.Pages()->currentWidget();
+  Part<QAction>(rig.form, "Szimultor2")->trigger();
+  QCOMPARE(rig.Pages()->currentWidget(), before);
+  rig.LogIn(100);
+  Part<QAction>(rig.form, "Szimultor2")->trigger();
+  QCOMPARE(rig.Pages()->currentWidget(), Part<QWidget>(rig.form, "SimulatorTab"));
+}
+
+void TestMainPages::mapPageAfterLogout_data() {
+  QTest::addColumn<int>("openMapRights");
+  QTest::addColumn<QString>("map");
+  QTest::newRow("a map nobody needs rights for") << 0 << "Nyílt";
+  QTest::newRow("no map left: the about page") << 10 << "";
+}
+
+// A level-100 user on the level-50 map logs out: the map shown is one the page change would let
+// the nobody see (not the level-50 map without a group), or the about page.
+void TestMainPages::mapPageAfterLogout() {
+  QFETCH(int, openMapRights);
+  QFETCH(QString, map);
+  TPagesRig rig;
+  rig.LogIn(100);
+  rig.SetMapRights(QStringLiteral("Nyílt"), openMapRights);
+  Part<QTabWidget>(rig.form, "MapPages")->setCurrentIndex(0);
+  rig.Pages()->setCurrentWidget(Part<QWidget>(rig.form, "TerkepTab"));
+  QCOMPARE(rig.CurrentMap(), QStringLiteral("Zárt"));
+  rig.LogIn(-1);
+  if (map.isEmpty()) {
+    QCOMPARE(rig.Pages()->currentWidget(), Part<QWidget>(rig.form, "NevjegyTab"));
+  } else {
+    QCOMPARE(rig.Pages()->currentWidget(), Part<QWidget>(rig.form, "TerkepTab"));
+    QCOMPARE(rig.CurrentMap(), map);
+  }
+}
+
+// A code outside 0-8 is written back as 0 and leaves the tabs where they were; 8 hides them.
+void TestMainPages::tabRowCodes() {
+  TPagesRig rig;
+  QTabWidget *maps = Part<QTabWidget>(rig.form, "MapPages");
+  auto *chartTabs = Part<QTabBar>(rig.form, "GrafikonPages");
+  rig.Setting("MapPagesErth", 4);
+  rig.Setting("GrafPagesErth", 3);
+  rig.shell->PagesPageChanging(nullptr, rig.Pages()->currentWidget());
+  QCOMPARE(maps->tabPosition(), QTabWidget::West);
+  QCOMPARE(chartTabs->shape(), QTabBar::RoundedSouth);
+  rig.Setting("MapPagesErth", 12);
+  rig.shell->PagesPageChanging(nullptr, rig.Pages()->currentWidget());
+  QCOMPARE(rig.data.SettingsT()->FieldByName("MapPagesErth").AsInteger(), 0);
+  QCOMPARE(maps->tabPosition(), QTabWidget::West);
+  QVERIFY(!maps->tabBar()->isHidden());
+  rig.Setting("MapPagesErth", 8);
+  rig.Setting("GrafPagesErth", 8);
+  rig.shell->PagesPageChanging(nullptr, rig.Pages()->currentWidget());
+  QVERIFY(maps->tabBar()->isHidden());
+  QVERIFY(chartTabs->isHidden());
+  QCOMPARE(maps->tabPosition(), QTabWidget::West);
+}
+
+// Choosing the manual's page opens the manual; the page shown before stays.
+void TestMainPages::manualPageNeverShown() {
+  TPagesRig rig;
+  rig.LogIn(100);
+  rig.Pages()->setCurrentWidget(Part<QWidget>(rig.form, "SettingsTab"));
+  rig.Pages()->setCurrentWidget(Part<QWidget>(rig.form, "HelpTab"));
+  QCOMPARE(rig.shell->manualOpened, 1);
+  QCOMPARE(rig.Pages()->currentWidget(), Part<QWidget>(rig.form, "SettingsTab"));
+}
+
+void TestMainPages::statusPanelWidths() {
+  // Three PLCs, the second simulated, on a 1920 pixel screen: 1920 / 3 capped to 200.
+  const QList<int> widths = StatusPanelWidths(1920, {false, true, false}, 3);
+  QCOMPARE(widths, (QList<int>{200, 0, 200, 200}));
+  QCOMPARE(StatusPanelAt(widths, 199), std::optional<int>(0));
+  QCOMPARE(StatusPanelAt(widths, 200), std::optional<int>(2));
+  QCOMPARE(StatusPanelAt(widths, 600), std::nullopt);
+  // Narrow screens: many PLCs share the width.
+  QCOMPARE(
+      StatusPanelWidths(800, {false, false, false, false, false, false, false, false, false}, 9).value(0),
+      80);
+}
+
+QTEST_MAIN(TestMainPages)
+#include "tst_mainpages.moc"
