@@ -283,8 +283,12 @@ class TMainForm : public QMainWindow, public IScanHost {
   bool GetLastSizeValues(const QString &controlType, const QString &displayContent);
 
   // --- PLCs -------------------------------------------------------------------------------------
-  // One status panel per PLC of the list, then the last one.
+  // One status panel per PlcT row and the last one, sized by the screen's width (0 wide for a
+  // simulated PLC).
   void StatusInfoSizeing() override;
+  void StatusInfoSizeing(int screenWidth);
+  // A double click on a PLC's panel shows that PLC's window.
+  void StatusInfoDblClick(QObject *panel);
   // The "Szimulátor" menu items: the simulator page.
   void Szimultor2Click();
   // The windows of the ports and PLCs.
