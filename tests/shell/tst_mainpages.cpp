@@ -4,9 +4,12 @@
 #include "FormParts.h"
 #include "MainForm.h"
 #include "MainPages.h"
+#include "PlcFrm.h"
+#include "PlcWindows.h"
 #include "StartedProject.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,7 +35,14 @@ struct TPagesRig {
   TMainForm form;
   TTestShell *shell = nullptr;
 
-  TPagesRig() {
+  // 'plcs': name and communication type of each PLC row (0 simulated).
+  explicit TPagesRig(const QList<QPair<QString, int>> &plcs = {}) {
+    project.dm->Connection.Exec(QStringLiteral("DELETE FROM Plc"));
+    for (const auto &[name, type] : plcs)
+      project.dm->Connection.Exec(
+          QStringLiteral("INSERT INTO Plc (Name, CommTypeI, IP, Port) VALUES (?, ?, '127.0.0.1', '1')"),
+          {name, type});
+    data.PlcT()->Refresh();
     project.dm->Connection.Exec(QStringLiteral("DELETE FROM Controls"));
     project.dm->Connection.Exec(QStringLiteral("DELETE FROM Maps"));
     data.MapsT()->Refresh();
@@ -113,6 +123,7 @@ class TestMainPages : public QObject {
   void tabRowCodes();
   void manualPageNeverShown();
   void statusPanelWidths();
+  void statusBarOfThreePlcs();
 };
 
 void TestMainPages::pagesInOrder() {
@@ -271,6 +282,39 @@ void TestMainPages::statusPanelWidths() {
   QCOMPARE(
       StatusPanelWidths(800, {false, false, false, false, false, false, false, false, false}, 9).value(0),
       80);
+}
+
+// Three PLCs, one simulated, on a 1920 pixel screen: the simulated PLC's panel takes no room, a
+// double click on a PLC's panel opens its window, one right of every panel opens nothing.
+void TestMainPages::statusBarOfThreePlcs() {
+  TPagesRig rig(
+      {{QStringLiteral("Kazán"), 3}, {QStringLiteral("Próba"), 0}, {QStringLiteral("Szivattyú"), 3}});
+  rig.form.StatusInfoSizeing(1920);
+  QStatusBar *bar = rig.form.statusBar();
+  QList<int> widths;
+  for (const char *name : {"StatusInfo0", "StatusInfo1", "StatusInfo2", "StatusInfoLast"})
+    widths << Part<QLabel>(rig.form, name)->width();
+  QCOMPARE(widths, (QList<int>{200, 0, 200, 200}));
+  QCOMPARE(Part<QLabel>(rig.form, "StatusInfo0")->text(), QStringLiteral("Kazán"));
+  QCOMPARE(Part<QLabel>(rig.form, "StatusInfo0")->palette().color(QPalette::Window), QColor(128, 255, 128));
+  QVERIFY(bar->maximumHeight() > 36);
+
+  const auto plcWindows = [&rig] {
+    int open = 0;
+    for (TPlcForm *plc : rig.form.PlcPorts().PlcList())
+      open += rig.form.CommWindows().PlcWindowOf(plc) != nullptr;
+    return open;
+  };
+  QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 2, bar->height() / 2));
+  QCOMPARE(plcWindows(), 0);
+  QTest::mouseDClick(Part<QLabel>(rig.form, "StatusInfo2"), Qt::LeftButton);
+  QCOMPARE(plcWindows(), 1);
+  QVERIFY(rig.form.CommWindows().PlcWindowOf(rig.form.PlcPorts().PlcList()[2]));
+
+  // Narrow panels make the bar two lines high.
+  rig.form.StatusInfoSizeing(240);
+  QCOMPARE(Part<QLabel>(rig.form, "StatusInfo0")->width(), 80);
+  QCOMPARE(bar->height(), 36);
 }
 
 QTEST_MAIN(TestMainPages)
