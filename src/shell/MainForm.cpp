@@ -568,6 +568,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
     userPages = std::make_unique<TUserPages>(context, *dm, *recordEditor, *SetPages,
                                              events ? events->EventViewTabPC : nullptr, this);
   }
+  OrderSetPages();
 }
 
 void TMainForm::StatusInfoSizeing() {

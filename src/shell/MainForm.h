@@ -407,6 +407,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void ConnectPageRules();
   // The page rules of the shell services attached reach the form's pages.
   void HookPageRules();
+  // The settings pages in their tab order, whatever order they were built in.
+  void OrderSetPages();
   QWidget *HelpTab = nullptr;
   // The map 'sheet' passes the logged-in user's rights.
   bool MapPageAllowed(QWidget *sheet);

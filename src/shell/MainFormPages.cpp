@@ -10,7 +10,9 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace tarvindo {
 
@@ -58,6 +60,26 @@ void TMainForm::ConnectPageRules() {
     QWidget *page = p.page;
     connect(item, &QAction::triggered, this, [this, page] { Pages->setCurrentWidget(page); });
   }
+  // The settings pages that other parts of the program fill, until they build their own; each
+  // holds a layout for its content.
+  for (const auto &[name, caption] : {std::pair{"ValuesSetTab", u"Változók"},
+                                      {"SetGrafikonTab", u"Grafikon"},
+                                      {"CaptionsTab", u"Szövegek"},
+                                      {"ColorsTab", u"Színek"},
+                                      {"ReceptTab", u"Receptek"},
+                                      {"ImagesTab", u"Képek"},
+                                      {"UrlapTab", u"Űrlap"},
+                                      {"CommandListTab", u"Funkciólisták"}}) {
+    auto *page = new QWidget(SetPages);
+    page->setObjectName(QString::fromLatin1(name));
+    page->setProperty("Placeholder", true);
+    new QVBoxLayout(page);
+    SetPages->addTab(page, QString::fromUtf16(caption));
+  }
+  // Command lists are neither edited nor run.
+  SetPages->setTabVisible(SetPages->indexOf(SetPages->findChild<QWidget *>(QStringLiteral("CommandListTab"))),
+                          false);
+  OrderSetPages();
   connect(SetPages, &QTabWidget::currentChanged, this, [this] { shellServices->SetPagesChange(); });
   HookPageRules();
 }
@@ -74,9 +96,57 @@ void TMainForm::HookPageRules() {
     hooks.GrafikonPages = GrafikonPages;
     hooks.StatusBar = statusBar();
     hooks.StatusInfoSizeing = [this] { StatusInfoSizeing(); };
+    hooks.OrderSetPages = [this] { OrderSetPages(); };
     hooks.EnterMapPage = [this] { return EnterMapPage(); };
     hooks.KeepMapPageByRights = [this] { KeepMapPageByRights(); };
     shell->SetPageHooks(std::move(hooks));
+  }
+}
+
+void TMainForm::OrderSetPages() {
+  // Object name and caption of each settings page in tab order; pages not built are passed over.
+  static const std::pair<const char *, const char16_t *> order[] = {{"GeneralSetPage", u"Általános"},
+                                                                    {"PhoneSetPage", u"Telefon"},
+                                                                    {"EventSetPage", u"Események"},
+                                                                    {"PLCTab", u"PLC"},
+                                                                    {"ValuesSetTab", u"Változók"},
+                                                                    {"ModemTab", u"Gsm"},
+                                                                    {"SetGrafikonTab", u"Grafikon"},
+                                                                    {"MapPagesPage", u"Térkép"},
+                                                                    {"CaptionsTab", u"Szövegek"},
+                                                                    {"ColorsTab", u"Színek"},
+                                                                    {"UsersSetPage", u"Felhasználók"},
+                                                                    {"ReceptTab", u"Receptek"},
+                                                                    {"ImagesTab", u"Képek"},
+                                                                    {"EmailPage", u"email"},
+                                                                    {"UrlapTab", u"Űrlap"},
+                                                                    {"CommandListTab", u"Funkciólisták"},
+                                                                    {"MonitorSetPage", u"Adat monitor"},
+                                                                    {"VeremTab", u"Verem"}};
+  // A page built by its part replaces the empty one of the same name.
+  for (int i = SetPages->count() - 1; i >= 0; --i) {
+    QWidget *page = SetPages->widget(i);
+    if (!page->property("Placeholder").toBool())
+      continue;
+    for (int j = 0; j < SetPages->count(); ++j)
+      if (j != i && SetPages->widget(j)->objectName() == page->objectName()) {
+        SetPages->removeTab(i);
+        page->deleteLater();
+        break;
+      }
+  }
+  int target = 0;
+  for (const auto &[name, caption] : order) {
+    int index = -1;
+    for (int i = target; i < SetPages->count() && index < 0; ++i)
+      if (SetPages->widget(i)->objectName() == QLatin1String(name))
+        index = i;
+    if (index < 0)
+      continue;
+    if (index != target)
+      SetPages->tabBar()->moveTab(index, target);
+    SetPages->setTabText(target, QString::fromUtf16(caption));
+    ++target;
   }
 }
 

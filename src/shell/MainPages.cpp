@@ -34,14 +34,15 @@ TRightsOutcome RightsRules(const TRightsInput &in) {
   auto show = [&out](const char *name, bool shown) { out.Shown.append({QString::fromLatin1(name), shown}); };
   // The project's structure: PLCs, variables, screens, charts, designer, conditions and mail.
   for (const char *name :
-       {"RebootBtn",      "PLCTab",          "ValuesSetTab",    "ModemTab",         "TerkepSetTab",
-        "ColorsTab",      "SimulatorTab",    "SetGrafikonTab",  "CaptionsTab",      "StackTab",
-        "VeremTab",       "DataMonitorTab",  "MonitorSetPage",  "EmailTimeTTab",    "ImagesTab",
-        "UrlapTab",       "EditReceptPanel", "ReceptVarPanel",  "ReceptItemsPanel", "TervezoMod",
-        "DesignStartBtn", "NewEventBtn",     "ModEventBtn",     "DelEventBtn",      "NewEventExpBtn",
-        "ModEventExpBtn", "DelEventExpBtn",  "CopyEventExpBtn", "SMTPpanel",        "Szimultor2"})
+       {"RebootBtn",      "PLCTab",         "ValuesSetTab",    "ModemTab",        "TerkepSetTab",
+        "MapPagesPage",   "ColorsTab",      "SimulatorTab",    "SetGrafikonTab",  "CaptionsTab",
+        "StackTab",       "VeremTab",       "DataMonitorTab",  "MonitorSetPage",  "EmailTimeTTab",
+        "ImagesTab",      "UrlapTab",       "EditReceptPanel", "ReceptVarPanel",  "ReceptItemsPanel",
+        "TervezoMod",     "DesignStartBtn", "NewEventBtn",     "ModEventBtn",     "DelEventBtn",
+        "NewEventExpBtn", "ModEventExpBtn", "DelEventExpBtn",  "CopyEventExpBtn", "SMTPpanel",
+        "Szimultor2"})
     show(name, out.Admin100);
-  show("TelefonTab", in.GsmModem || in.SeeMeSms);
+  show("PhoneSetPage", in.GsmModem || in.SeeMeSms);
   show("CommandListTab", false);
   show("UserEventPanel", out.Admin90);
   show("UsersSetPage", out.Admin100 || level >= 90 || (in.UsersEditUsers && level >= 50));

@@ -155,6 +155,14 @@ void TBasicShellServices::PagesChange() {
     if (page != pageHooks.SettingsTab && pageHooks.StatusBar && settings && settings->Active() &&
         !settings->IsEmpty())
       pageHooks.StatusBar->setVisible(settings->FieldByName("PlcStatusPanel").AsBoolean());
+    if (page == pageHooks.SettingsTab) {
+      if (pageHooks.OrderSetPages)
+        pageHooks.OrderSetPages();
+      SetPagesChange();
+    } else {
+      // The login sees every user who is not barred again.
+      ApplyUserListFilter();
+    }
     for (const char *name :
          {"TelEventLinkT", "SettingsT", "SetByPCT", "ValuesSetsT", "TelefonT", "TelefonGroupT", "EventGroupT",
           "PlcT", "ColorSchemaT", "CaptionSchemaT", "ControlsT", "MapsT"})

@@ -82,6 +82,8 @@ class TBasicShellServices : public IShellServices {
     QTabBar *GrafikonPages = nullptr;
     QStatusBar *StatusBar = nullptr;
     std::function<void()> StatusInfoSizeing;
+    // The settings pages in their order, those built since included.
+    std::function<void()> OrderSetPages;
     // Entering the map page: the shown map page kept when the user may see it, else the first one
     // the user may see; false when there is none even after the login offered.
     std::function<bool()> EnterMapPage;

@@ -133,6 +133,17 @@ void TestMainPages::pagesInOrder() {
     captions << rig.Pages()->tabText(i);
   QCOMPARE(captions, (QStringList{"Beállítások  ", "Aktuális értékek", "  Grafikon  ", "  Térkép   ",
                                   "Események", "  Névjegy  ", "Szimulátor", "Kezelési útmutató"}));
+  // The settings pages in order once shown, the trends' own "Grafikon" page in place of the empty one.
+  rig.LogIn(100);
+  rig.Pages()->setCurrentWidget(Part<QWidget>(rig.form, "SettingsTab"));
+  QTabWidget *setPages = Part<QTabWidget>(rig.form, "SetPages");
+  QStringList setCaptions;
+  for (int i = 0; i < setPages->count(); ++i)
+    setCaptions << setPages->tabText(i);
+  QCOMPARE(setCaptions, (QStringList{"Általános", "Telefon", "Események", "PLC", "Változók", "Gsm",
+                                     "Grafikon", "Térkép", "Szövegek", "Színek", "Felhasználók", "Receptek",
+                                     "Képek", "email", "Űrlap", "Funkciólisták", "Adat monitor", "Verem"}));
+  QVERIFY(!setPages->isTabVisible(setPages->indexOf(Part<QWidget>(rig.form, "CommandListTab"))));
 }
 
 void TestMainPages::rightsTable_data() {
@@ -193,6 +204,11 @@ void TestMainPages::rightsTable() {
     QCOMPARE(users.Filtered(), !userFilter.isEmpty());
     if (!userFilter.isEmpty())
       QCOMPARE(users.Filter(), userFilter);
+    // Leaving the settings page from the users page gives the login its filter back as well.
+    rig.Pages()->setCurrentWidget(Part<QWidget>(rig.form, "NevjegyTab"));
+    QCOMPARE(users.Filter(), QStringLiteral("AccessDenied<>True"));
+    rig.Pages()->setCurrentWidget(Part<QWidget>(rig.form, "SettingsTab"));
+    QCOMPARE(users.Filtered(), !userFilter.isEmpty());
     Part<QTabWidget>(rig.form, "SetPages")->setCurrentIndex(0);
   }
   QVERIFY(users.Filtered());
