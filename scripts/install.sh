@@ -27,6 +27,8 @@ PACKAGES=(
   # databases: SQLite tool for repair, its library for the dataset layer, PostgreSQL for the data
   # store and its tests
   sqlite3 libsqlite3-dev postgresql
+  # chart lines read a server's history rows through the PostgreSQL client library
+  libpq-dev
   # a real X server with a small window manager for the tests of the windows a user sees; xvfb-run
   # (the gallery script) needs xauth, which xvfb only recommends
   xvfb xauth openbox libx11-dev

@@ -360,6 +360,13 @@ QVector<TIndexStatement> IndexStatements(const TTableDef &def, TSqlDialect diale
   return out;
 }
 
+QString HistoryTimeOrder(TSqlDialect dialect, bool descending) {
+  const QString time = QuoteIdent(QStringLiteral("Idopont"), dialect);
+  const QString id = QuoteIdent(QStringLiteral("Id"), dialect);
+  return descending ? time + QStringLiteral(" DESC NULLS LAST, ") + id + QStringLiteral(" DESC")
+                    : time + QStringLiteral(" NULLS FIRST, ") + id;
+}
+
 bool CreateTableFromFields(TSqlTable &table) {
   TConnection *conn = table.Connection();
   if (!conn || !conn->Connected())

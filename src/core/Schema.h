@@ -39,6 +39,12 @@ struct TIndexStatement {
 };
 QVector<TIndexStatement> IndexStatements(const TTableDef &def, TSqlDialect dialect, const QString &tableName);
 
+// The ORDER BY list (without the keywords) of a history table's rows by time, ties by Id:
+// "Idopont NULLS FIRST, Id" rising, "Idopont DESC NULLS LAST, Id DESC" falling. The null order is
+// the time index's (IndexStatements): PostgreSQL reads that index for the order only when the
+// query spells it, and SQLite takes the same text.
+QString HistoryTimeOrder(TSqlDialect dialect, bool descending);
+
 // Creates the table of 'table' from its data fields (and its declared indexes); false when the
 // connection is closed or the statement failed (reported).
 bool CreateTableFromFields(TSqlTable &table);

@@ -26,6 +26,11 @@ class IDesigner {
   virtual void TervezoModClick(bool on) = 0;
   // Design mode was entered and not yet left by the designer's own steps.
   virtual bool TervezoModStatus() const = 0;
+  // Builds the designer's widgets on the window: the design panel, the start button of the
+  // message panel and the design items of the map pages' menu. Once, after the window's own.
+  virtual void InstallWidgets() = 0;
+  // The mode switch and the start button are offered to users of rights 100 only.
+  virtual void ApplyRights(bool admin100) = 0;
 
   // The resizer (cyResizer1) as the screens use it, and its movement limits.
   virtual void ResizerActivate(TRaScrollBox *box) = 0;
@@ -53,6 +58,8 @@ class TDesignerStandIn : public IDesigner {
   void DesignStopBtnClick() override {}
   void TervezoModClick(bool) override {}
   bool TervezoModStatus() const override { return false; }
+  void InstallWidgets() override {}
+  void ApplyRights(bool) override {}
   void ResizerActivate(TRaScrollBox *) override {}
   void ResizerDeactivate() override {}
   void ResizerBringToFront() override {}

@@ -3,6 +3,7 @@
 #include "DataSetModel.h"
 #include "Dm.h"
 #include "ErrorLog.h"
+#include "SqlDataSet.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,7 +15,8 @@
 namespace tarvindo {
 
 TMapPagesPage::TMapPagesPage(TDm &dm, IMapPagesHost &host, QWidget *parent)
-    : QWidget(parent), buttons(dm, host), maps(dm.DataSet(QStringLiteral("MapsT"))) {
+    : QWidget(parent), buttons(dm, host), maps(dm.DataSet(QStringLiteral("MapsT"))),
+      treeMapsQ(std::make_unique<TSqlQuery>(&dm.Connection)) {
   setObjectName(QStringLiteral("MapPagesPage"));
   model = new TDataSetModel(&maps, this);
   model->SetColumns({QStringLiteral("MapName"), QStringLiteral("Tree"), QStringLiteral("Color"),
@@ -32,6 +34,7 @@ TMapPagesPage::TMapPagesPage(TDm &dm, IMapPagesHost &host, QWidget *parent)
           [this](const QModelIndex &current) {
             if (current.isValid())
               model->SelectRow(current.row());
+            MapsViewFocusedRecordChanged();
           });
   auto button = [this](const char *name, const QString &caption, void (TMapPages::*click)()) {
     auto *b = new QPushButton(caption, this);
@@ -68,6 +71,31 @@ TMapPagesPage::TMapPagesPage(TDm &dm, IMapPagesHost &host, QWidget *parent)
   ShowTreeColumn();
 }
 
+TMapPagesPage::~TMapPagesPage() = default;
+
+TDataSet &TMapPagesPage::TreeMapsQ() {
+  return *treeMapsQ;
+}
+
+void TMapPagesPage::MapsViewFocusedRecordChanged() {
+  if (!maps.Active() || maps.IsEmpty() || maps.FieldByName("ID").IsNull())
+    return;
+  const int id = maps.FieldByName("ID").AsInteger();
+  if (treeMapsQ->Active() && treeMapsQId == id)
+    return;
+  try {
+    treeMapsQ->Close();
+    // Top-level maps other than the map itself can be its parent.
+    treeMapsQ->SetSql(QStringLiteral("select id, mapname from maps where tree is null and id <> :mapid"));
+    treeMapsQ->SetParam(QStringLiteral("mapid"), id);
+    treeMapsQ->Open();
+    treeMapsQId = id;
+  } catch (const EDatabaseError &e) {
+    ErrorChannel().WErrorInfo(QStringLiteral("Hiba választható térkép fa lista készítésekor. ") +
+                              e.Message());
+  }
+}
+
 void TMapPagesPage::ShowTreeColumn() {
   int tree = 0;
   if (settings && settings->Active() && !settings->IsEmpty())
@@ -81,6 +109,7 @@ void TMapPagesPage::ShowCurrent() {
   const int row = maps.RecNo();
   if (row >= 0 && row < model->rowCount())
     MapsView->selectRow(row);
+  MapsViewFocusedRecordChanged();
 }
 
 } // namespace tarvindo

@@ -6,20 +6,29 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QPushButton;
 class QTableView;
 
 namespace tarvindo {
 
 class TDataSetModel;
+class TSqlQuery;
 
 class TMapPagesPage : public QWidget {
   Q_OBJECT
 
  public:
   TMapPagesPage(TDm &dm, IMapPagesHost &host, QWidget *parent = nullptr);
+  ~TMapPagesPage() override;
 
   QTableView *MapsView;
+  // The maps that may be the parent of the current map in the map tree: the top-level maps other
+  // than itself (id, mapname).
+  TDataSet &TreeMapsQ();
+  // The grid's row changed: TreeMapsQ opened anew for the current map, unless it is open for it.
+  void MapsViewFocusedRecordChanged();
   QPushButton *NewPageBtn, *ModPageBtn, *DelPageBtn, *UpPageBtn, *DownPageBtn;
 
  private:
@@ -32,6 +41,8 @@ class TMapPagesPage : public QWidget {
   TDataSetModel *model;
   TDataSet &maps;
   QPointer<TDataSet> settings;
+  std::unique_ptr<TSqlQuery> treeMapsQ;
+  int treeMapsQId = 0;
 };
 
 } // namespace tarvindo

@@ -3,18 +3,43 @@
 #pragma once
 
 #include "Designer.h"
+#include "DesignerParts.h"
 #include "DesignerUndo.h"
+#include "PictureLoad.h"
 #include "Resizer.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
+class QAction;
+class QPainter;
+class QMenu;
 class QTimer;
+class QToolBar;
+class QToolButton;
 
 namespace tarvindo {
 
+class TDesignPanel;
+class TDataSet;
 class TDm;
+class TMapControls;
 struct TCoreContext;
+
+// The window's parts that design mode shows, hides or moves; nullptr for a part the window lacks.
+struct TDesignerWindowParts {
+  QMenu *TerkepMenu = nullptr;   // the map pages' context menu
+  QAction *TervezoMod = nullptr; // "Térkép tervező mód"
+  QWidget *ErrorPanel = nullptr; // the top message panel, whose layout takes DesignStartBtn last
+  QWidget *ErrorInfo = nullptr;  // its message label
+  QWidget *HistoryEdit = nullptr;
+  QWidget *URLLabel = nullptr;
+  QWidget *UrlLabelLabel = nullptr;
+  QWidget *UpdateBtn = nullptr;
+  QWidget *StatusSplitter = nullptr;
+};
 
 // What the designer asks of the main window.
 class IDesignerHost {
@@ -34,8 +59,34 @@ class IDesignerHost {
   virtual bool AlarmWindowShowing() = 0;
   virtual void CloseAlarmWindow() = 0;
   virtual void ShowAlarmWindow() = 0;
-  // The active map page built again from the objects table.
-  virtual void RebuildActivePage() = 0;
+  // The active map page's objects freed with their registry entries, and built again from the
+  // objects table.
+  virtual void FreeActivePageObjects() = 0;
+  virtual void InsertActiveMapControls() = 0;
+  // The window's parts, the design panel placed at the top of the window, and the message panel
+  // aligned to the bottom (true) or the top.
+  virtual TDesignerWindowParts WindowParts() = 0;
+  virtual void PlaceDesignPanel(QToolBar *panel) = 0;
+  virtual void ErrorPanelAtBottom(bool bottom) = 0;
+  // The help keyword of the map tab.
+  virtual void SetTerkepHelpKeyword(const QString &keyword) = 0;
+  // The screens' share of the mode switch: the pages, tabs, popups, further monitors, map tables,
+  // the page change and the map tree.
+  virtual void ScreensTervezoModClick() = 0;
+  // Leaving design mode: the trend objects rebuilt, the PLC error flags refreshed, and the popup
+  // window of a map opened.
+  virtual void MakeTrendControls() = 0;
+  virtual void SetPlcErrors() = 0;
+  virtual void PopupMap(int mapId) = 0;
+  // The zoom of the map pages (1.0 at 100 %), and the last panel of the status bar.
+  virtual double Zoom() = 0;
+  // The registry of the built objects, whose information texts the designer shows and keeps.
+  virtual TMapControls *MapControls() = 0;
+  // An expression's value for an object, reported under 'title'; 0 when it fails.
+  virtual double CalcValueOf(const QString &objectName, const QString &title, const QString &expression) = 0;
+  // Where the objects' pictures come from.
+  virtual TPictureSources PictureSources() = 0;
+  virtual void ShowStatusText(const QString &text) = 0;
   // The project database file, and its numbered copy in "BACKUP" beside it.
   virtual QString ProjectFile() = 0;
   virtual bool BackupFile(const QString &fileName, QString &backupPath) = 0;
@@ -46,17 +97,19 @@ class TDesigner : public IDesigner {
   TDesigner(TCoreContext &context, IDesignerHost &host);
   ~TDesigner() override;
 
-  void SelectOptionClick() override {}
+  void SelectOptionClick() override;
   void WMEnterDesign() override;
   void EnterDesign() override;
   void DesignStartBtnClick() override;
   void DesignStopBtnClick() override;
   void TervezoModClick(bool on) override;
   bool TervezoModStatus() const override { return tervezoModStatus; }
+  void InstallWidgets() override;
+  void ApplyRights(bool admin100) override;
 
   void ResizerActivate(TRaScrollBox *box) override;
   void ResizerDeactivate() override;
-  void ResizerBringToFront() override {}
+  void ResizerBringToFront() override { resizer.BringToFront(); }
   void ResizerClear() override;
   void ResizerInsertControl(QWidget *control) override;
   void SetSnapToGrid(bool on) override;
@@ -71,14 +124,84 @@ class TDesigner : public IDesigner {
   // The grid and snap buttons (up, respectively down, at start).
   void GridVisibleBtnClick(bool down);
   void SnapToGridBtnClick(bool down);
+  // Rebuilds the active page's objects from the objects table, the resizer off meanwhile.
+  void ReDrawBtnClick();
+  // The inspector shown or hidden by InspectorOnBtn.
+  void InspectorOnBtnClick(bool down);
 
   const TResizer &Resizer() const { return resizer; }
+  TResizer &Resizer() { return resizer; }
+
+  // The handlers of the resizer's events.
+  void cyResizer1ControlListInsert(QWidget *control, bool &accept);
+  void cyResizer1AfterMoveSelection();
+  void cyResizer1Click();
+  void cyResizer1MouseUp(const QPoint &at);
+  void cyResizer1MouseMove(const QPoint &at);
+  void cyResizer1KeyDown(int key);
+  void cyResizer1KeyUp(int key);
+  // The information texts of the page's objects under them, while an information button is down.
+  void cyResizer1AfterPaint(QPainter &painter);
+  // Writes the position and size of every selected object into its row, in page units.
+  void SavePositions();
+  // The lowest and highest Z order of a page's objects; 0 for a page without objects.
+  int MinMapZOrder(int mapID);
+  int MaxMapZOrder(int mapID);
+
+  // The sizes of the selected objects as each joined the selection (TSizeControl).
+  struct TSizeControl {
+    int ID, Width, Height;
+  };
+  QList<TSizeControl> SizeControls;
+  // The selection was moved or sized since the last save.
+  bool ResizedOrMoved = false;
+  // The object under the pointer, and the one before it.
+  QPointer<QWidget> MouseOnControl, OMouseOnControl;
+  // The last pointer position over the resizer.
+  QPoint LastPointer;
+  TDesignPanel *DesignPanel() const;
+  QToolButton *DesignStartBtn() const;
+  // The design items of TerkepMenu by name (KivagMenu ... RedoMenu, MasolMenu2, the separators
+  // N2, N3 and N4); nullptr before InstallWidgets.
+  QAction *MenuItem(const QString &name) const;
+  QMenu *BeillesztMenu() const;
+
+  // The current placement tool: the kind of object a click places (0: none, the selection tool),
+  // and whether more than one is placed (Shift held on the tool).
+  int ControlType = 0;
+  bool MoreControl = false;
+
+  // The parts that land with their own windows and commands.
+  void Attach(IInspector *part) { inspector = part ? part : &inspectorStandIn; }
+  void Attach(IClipboardUsers *part) { clipboardUsers = part ? part : &clipboardStandIn; }
+  void Attach(IVariableSearch *part) { variableSearch = part ? part : &variableSearchStandIn; }
+  void Attach(IDesignTools *part) { designTools = part ? part : &designToolsStandIn; }
 
  private:
   TDm *Dm() const;
   void Enter();
   void Leave();
   void Guarded(const std::function<void()> &step);
+  // Step 1, 2 and 5 of the switch, in both directions: menus, panels and labels.
+  void ShowDesignParts(bool on);
+  // The popups of the maps shown only in popup windows that may not be closed.
+  void OpenAlwaysOpenPopups();
+  // The inspector follows the selection; the objects row of a single selection is located.
+  void SelectionRefresh();
+  // MemControlsT over a multiple selection: the objects table's columns, the common row and a copy
+  // of each object's row.
+  void FillMemControls(TDataSet &controls, const QList<QWidget *> &selection);
+  // The first line of an object's information text, when it holds the place ("X..."): 'place'.
+  void ReplaceInfoPlace(QWidget *control, const QString &place);
+  // A release over the tabs of a tab object on the page reaches them: the overlay steps aside for
+  // the press and release.
+  void ForwardTabClick(const QPoint &at);
+  // A tiled picture object loads its picture again for its new size; failures are ignored.
+  void ReloadTiledPicture(QWidget *control, TDataSet &row);
+  // The "Move object" snapshot, then the positions saved.
+  void SaveMove();
+  // ControlsT's display updates held back while Ctrl or Shift is down.
+  int heldUpdates = 0;
 
   TCoreContext &context;
   IDesignerHost &host;
@@ -87,6 +210,22 @@ class TDesigner : public IDesigner {
   bool tervezoModStatus = false;
   bool gridVisibleBtn = false;
   bool snapToGridBtn = true;
+  bool inspectorOnBtn = false;
+
+  QPointer<TDesignPanel> designPanel;
+  QPointer<QToolButton> designStartBtn;
+  QPointer<QMenu> beillesztMenu;
+  QList<QPointer<QAction>> designItems, designSeparators;
+  QPointer<QAction> masolMenu2;
+
+  TInspectorStandIn inspectorStandIn;
+  TClipboardUsersStandIn clipboardStandIn;
+  TVariableSearchStandIn variableSearchStandIn;
+  TDesignToolsStandIn designToolsStandIn;
+  IInspector *inspector = &inspectorStandIn;
+  IClipboardUsers *clipboardUsers = &clipboardStandIn;
+  IVariableSearch *variableSearch = &variableSearchStandIn;
+  IDesignTools *designTools = &designToolsStandIn;
 };
 
 } // namespace tarvindo

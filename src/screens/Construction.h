@@ -2,11 +2,14 @@
 // one construction, the builders' signature and the steps every builder shares.
 #pragma once
 
+#include "AbrakColors.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace tarvindo {
 
@@ -87,6 +90,11 @@ void SetInfoAndVar(TConstruction &c);
 // The lines of a memo column: CR LF, CR and LF each end a line; a break at the end adds no empty
 // line, and an empty text has none.
 QStringList MemoLines(const QString &text);
+
+// One line of a picture object's list: "file;colour" names the file before the first ";" and the
+// transparent colour after it (clNone when nothing or no integer follows); a line without ";" is
+// the file alone, with 'colorValue' as its colour when that is not empty.
+std::pair<QString, TColor> PictureOfLine(const QString &line, const QString &colorValue);
 
 // Leaves no row in edit state behind a failed step.
 void CancelEdit(TDataSet &d);

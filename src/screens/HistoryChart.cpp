@@ -13,6 +13,7 @@
 #include "Schema.h"
 #include "Screens.h"
 #include "SqlDataSet.h"
+#include "StampReader.h"
 
 #include <QDateEdit>
 #include <QDateTimeAxis>
@@ -24,67 +25,9 @@
 #include <QToolButton>
 #include <QValueAxis>
 
-#include <optional>
-
 namespace tarvindo {
 
 namespace {
-
-// The digits s[at .. at + n) as a number; -1 when one is no digit.
-int Digits(QStringView s, int at, int n) {
-  int v = 0;
-  for (int i = at; i < at + n; ++i) {
-    const char16_t ch = s[i].unicode();
-    if (ch < u'0' || ch > u'9')
-      return -1;
-    v = v * 10 + (ch - u'0');
-  }
-  return v;
-}
-
-// Stored times as milliseconds since the epoch. A week of rows at one a second spends most of its
-// reading here: the stored text "yyyy-MM-dd HH:mm:ss.zzz" is read by hand and the local offset
-// found once per hour of rows.
-class TStampReader {
- public:
-  std::optional<double> MSecs(const QVariant &v) {
-    if (v.metaType().id() == QMetaType::QDateTime)
-      return double(v.toDateTime().toMSecsSinceEpoch());
-    if (v.metaType().id() == QMetaType::QString) {
-      const QString text = v.toString();
-      const QStringView s(text);
-      if ((s.size() == 23 || s.size() == 19) && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' &&
-          s[13] == u':' && s[16] == u':' && (s.size() == 19 || s[19] == u'.')) {
-        const int y = Digits(s, 0, 4), mo = Digits(s, 5, 2), d = Digits(s, 8, 2), h = Digits(s, 11, 2),
-                  mi = Digits(s, 14, 2), sec = Digits(s, 17, 2), ms = s.size() == 23 ? Digits(s, 20, 3) : 0;
-        if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && h < 24 && mi >= 0 && mi < 60 && sec >= 0 && sec < 60 &&
-            ms >= 0) {
-          const qint64 key = ((qint64(y) * 100 + mo) * 100 + d) * 100 + h;
-          if (key != hourKey) {
-            const QDateTime hourStart(QDate(y, mo, d), QTime(h, 0));
-            if (!hourStart.isValid())
-              return Fallback(v);
-            hourKey = key;
-            hourMSecs = double(hourStart.toMSecsSinceEpoch());
-          }
-          return hourMSecs + double((mi * 60 + sec) * 1000 + ms);
-        }
-      }
-    }
-    return Fallback(v);
-  }
-
- private:
-  static std::optional<double> Fallback(const QVariant &v) {
-    const QVariant t = NormalizeValue(TFieldType::DateTime, v);
-    if (t.isNull())
-      return std::nullopt;
-    return double(t.toDateTime().toMSecsSinceEpoch());
-  }
-
-  qint64 hourKey = -1;
-  double hourMSecs = 0;
-};
 
 QColor ColorOf(TColor c) {
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -122,31 +65,42 @@ QString TableOf(int id) {
 
 } // namespace
 
+QStringList LoadHistoryLineSql(TSqlDialect d, int id) {
+  const QString table = QuoteIdent(TableOf(id), d);
+  const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
+  const QString select = QStringLiteral("SELECT ") + time + QStringLiteral(", ") +
+                         QuoteIdent(QStringLiteral("AValue"), d) + QStringLiteral(" FROM ") + table +
+                         QStringLiteral(" WHERE ") + time;
+  return {select + QStringLiteral(" <= ? ORDER BY ") + HistoryTimeOrder(d, true) + QStringLiteral(" LIMIT 1"),
+          select + QStringLiteral(" >= ? ORDER BY ") + HistoryTimeOrder(d, false)};
+}
+
 void LoadHistoryLine(TConnection &data, int id, const QDateTime &start, const QDateTime &now,
                      THistoryLine &line) {
   const TSqlDialect d = data.Dialect();
-  const QString table = QuoteIdent(TableOf(id), d);
-  const QString time = QuoteIdent(QStringLiteral("Idopont"), d);
-  const QString columns = time + QStringLiteral(", ") + QuoteIdent(QStringLiteral("AValue"), d);
+  const QStringList sql = LoadHistoryLineSql(d, id);
   const QVariant bound = StorageValue(TFieldType::DateTime, start, d);
   TStampReader stamps;
-  QSqlQuery before = data.Exec(
-      QStringLiteral("SELECT %1 FROM %2 WHERE %3 <= ? ORDER BY %3 DESC LIMIT 1").arg(columns, table, time),
-      {bound});
+  QSqlQuery before = data.Exec(sql[0], {bound});
   ReadRows(before, stamps, line);
   before.finish();
-  QSqlQuery after = data.Exec(
-      QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? ORDER BY %3").arg(columns, table, time), {bound});
+  QSqlQuery after = data.Exec(sql[1], {bound});
   ReadRows(after, stamps, line);
   if (!line.Points.isEmpty())
     line.Points.append({double(now.toMSecsSinceEpoch()), line.Points.constLast().y()});
 }
 
 bool HistoryTableMissing(TConnection &data, int id) {
+  // One name asked for: a page of many lines asks at every refresh, and listing every table of a
+  // server's data store takes tens of milliseconds each time.
   try {
-    QStringList names;
-    GetDataTableNames(data, names);
-    return !names.contains(TableOf(id), Qt::CaseInsensitive);
+    QSqlQuery q = data.Exec(
+        data.Dialect() == TSqlDialect::SQLite
+            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+            : QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND "
+                             "tablename = lower(?)"),
+        {TableOf(id)});
+    return !q.next();
   } catch (...) {
     return false;
   }

@@ -7,11 +7,13 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 namespace tarvindo {
 
 class TChartControl;
 class TConnection;
+enum class TSqlDialect;
 struct TConstruction;
 
 // One history line as read: its points in time order (X in milliseconds since the epoch), and the
@@ -30,8 +32,12 @@ struct THistoryLine {
 void LoadHistoryLine(TConnection &data, int id, const QDateTime &start, const QDateTime &now,
                      THistoryLine &line);
 
-// Whether the history table of variable 'id' is missing from 'data', as its table names tell; false
-// when they cannot be read.
+// The two statements of LoadHistoryLine on the history table of variable 'id': the last row at or
+// before a time, then the rows from a time on; each binds that time.
+QStringList LoadHistoryLineSql(TSqlDialect dialect, int id);
+
+// Whether the history table of variable 'id' is missing from 'data' (a table of the current schema
+// on a server); false when that cannot be read.
 bool HistoryTableMissing(TConnection &data, int id);
 
 // The minimum and maximum markers of the first line against the top and the right axis; empty when

@@ -22,15 +22,16 @@ TColor ColorOfText(const QString &text) {
   }
 }
 
-// One line of the picture list: "file;colour" names the file before the first ";" and gives the
-// transparent colour after it (none when nothing or no integer follows). A line without ";" is the
-// file alone, with 'colorValue' as its colour when that is not empty.
+} // namespace
+
 std::pair<QString, TColor> PictureOfLine(const QString &line, const QString &colorValue) {
   const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
   if (semicolon >= 0)
     return {line.left(semicolon), ColorOfText(line.mid(semicolon + 1))};
   return {line, colorValue.isEmpty() ? clNone : ColorOfText(colorValue)};
 }
+
+namespace {
 
 // A flow direction the picture does not have gives no flow.
 TFlowType FlowOf(const TField &flow) {

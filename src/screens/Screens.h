@@ -160,6 +160,9 @@ class TScreens : public QObject, public IScreens {
   void InsertMapControls(int Monitor, bool All);
   // Builds the objects of the active page of the main window into its container.
   void InsertActiveMapControls();
+  // Frees every object of the active page of the main window, last first, with its registry
+  // entries (before the page is built again).
+  void FreeActivePageObjects();
   // Builds, on the active page of the main window, the objects whose ParentID is the ID of the
   // current ControlsT row.
   void InsertChildControls();

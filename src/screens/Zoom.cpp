@@ -83,6 +83,16 @@ void TScreens::FreePageObjects(QTabWidget *pages) {
   }
 }
 
+void TScreens::FreeActivePageObjects() {
+  QTabWidget *pages = host.MapPages();
+  TRaScrollBox *box = PageBox(pages ? pages->currentWidget() : nullptr);
+  if (!box)
+    return;
+  const QList<QWidget *> objects = box->Page()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+  for (auto it = objects.crbegin(); it != objects.crend(); ++it)
+    FreeObject(*it);
+}
+
 void TScreens::FreeObject(QWidget *object) {
   const int id = Tag(object);
   context.MapControls.DeleteID(id);

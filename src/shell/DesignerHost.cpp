@@ -2,15 +2,21 @@
 
 #include "AlarmForm.h"
 #include "ChildIndex.h"
+#include "Dm.h"
 #include "DmData.h"
 #include "DmVars.h"
+#include "ErrorLine.h"
+#include "HelpServices.h"
 #include "MapForm.h"
 #include "Messages.h"
 #include "PopupMapForm.h"
 #include "RaScrollBox.h"
 #include "Screens.h"
 
+#include <QBoxLayout>
 #include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
 
 namespace tarvindo {
 
@@ -50,6 +56,72 @@ QString TMainForm::TFormDesignerHost::ProjectFile() {
 }
 bool TMainForm::TFormDesignerHost::BackupFile(const QString &fileName, QString &backupPath) {
   return form.backupRepair->BackupFile(fileName, backupPath);
+}
+
+void TMainForm::TFormDesignerHost::FreeActivePageObjects() {
+  if (auto *screens = dynamic_cast<TScreens *>(form.screens.get()))
+    screens->FreeActivePageObjects();
+}
+void TMainForm::TFormDesignerHost::InsertActiveMapControls() {
+  if (auto *screens = dynamic_cast<TScreens *>(form.screens.get()))
+    screens->InsertActiveMapControls();
+}
+TDesignerWindowParts TMainForm::TFormDesignerHost::WindowParts() {
+  TDesignerWindowParts parts;
+  parts.TerkepMenu = form.TerkepMenu;
+  parts.TervezoMod = form.TervezoMod;
+  parts.ErrorPanel = form.ErrorPanel;
+  parts.ErrorInfo = form.ErrorInfo;
+  parts.HistoryEdit = form.HistoryEdit;
+  return parts;
+}
+void TMainForm::TFormDesignerHost::PlaceDesignPanel(QToolBar *panel) {
+  form.addToolBar(Qt::TopToolBarArea, panel);
+}
+void TMainForm::TFormDesignerHost::ErrorPanelAtBottom(bool bottom) {
+  QWidget *central = form.centralWidget();
+  auto *layout = central ? qobject_cast<QBoxLayout *>(central->layout()) : nullptr;
+  if (!layout || layout->indexOf(form.ErrorPanel) < 0)
+    return;
+  layout->removeWidget(form.ErrorPanel);
+  if (bottom)
+    layout->addWidget(form.ErrorPanel);
+  else
+    layout->insertWidget(0, form.ErrorPanel);
+}
+void TMainForm::TFormDesignerHost::SetTerkepHelpKeyword(const QString &keyword) {
+  SetHelpKeyword(form.TerkepTab, keyword);
+}
+void TMainForm::TFormDesignerHost::ScreensTervezoModClick() {
+  form.screens->TervezoModClick();
+}
+void TMainForm::TFormDesignerHost::MakeTrendControls() {
+  if (auto *screens = dynamic_cast<TScreens *>(form.screens.get()))
+    screens->makeTrendControls();
+}
+void TMainForm::TFormDesignerHost::SetPlcErrors() {
+  form.SetPlcErrors();
+}
+void TMainForm::TFormDesignerHost::PopupMap(int mapId) {
+  form.screens->PopupMap(false, mapId);
+}
+
+double TMainForm::TFormDesignerHost::Zoom() {
+  return form.screens->Zoom();
+}
+void TMainForm::TFormDesignerHost::ShowStatusText(const QString &text) {
+  if (!form.StatusInfo.isEmpty())
+    form.StatusInfo.last()->setText(text);
+}
+
+double TMainForm::TFormDesignerHost::CalcValueOf(const QString &objectName, const QString &title,
+                                                 const QString &expression) {
+  QString unknown;
+  return form.calcValue.CalcValueOf(objectName, title, expression, unknown);
+}
+TPictureSources TMainForm::TFormDesignerHost::PictureSources() {
+  TDm *dm = form.context.Data ? form.context.Data->Dm() : nullptr;
+  return {form.screens->Lists().PictureList, dm ? &dm->Connection : nullptr};
 }
 
 bool TMainForm::TFormDesignerHost::ShowMapForm(TDataSet &) {

@@ -19,9 +19,21 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost 
   bool AlarmWindowShowing() override;
   void CloseAlarmWindow() override;
   void ShowAlarmWindow() override;
-  // The redraw of the active page belongs to the page redraw; until it is built the restored
-  // objects show when the page is built next.
-  void RebuildActivePage() override {}
+  void FreeActivePageObjects() override;
+  void InsertActiveMapControls() override;
+  TDesignerWindowParts WindowParts() override;
+  void PlaceDesignPanel(QToolBar *panel) override;
+  void ErrorPanelAtBottom(bool bottom) override;
+  void SetTerkepHelpKeyword(const QString &keyword) override;
+  void ScreensTervezoModClick() override;
+  void MakeTrendControls() override;
+  void SetPlcErrors() override;
+  void PopupMap(int mapId) override;
+  double Zoom() override;
+  TMapControls *MapControls() override { return &form.screens->Lists().MapControls; }
+  double CalcValueOf(const QString &objectName, const QString &title, const QString &expression) override;
+  TPictureSources PictureSources() override;
+  void ShowStatusText(const QString &text) override;
   QString ProjectFile() override;
   bool BackupFile(const QString &fileName, QString &backupPath) override;
   // The map pages' settings page.

@@ -28,6 +28,7 @@
 #include "StartUp.h"
 #include "UserForm.h"
 #include "UserPages.h"
+#include "UserRights.h"
 #include "Wait.h"
 #include "WindowTools.h"
 
@@ -523,6 +524,8 @@ void TMainForm::BuildWidgets() {
     }
   });
   BuildMapTrees();
+  designer->InstallWidgets();
+  designer->ApplyRights(run.Admin100);
   ConnectPageRules();
 
   // The last panel shows the map refresh time; PLC panels are inserted before it.
@@ -693,6 +696,8 @@ void TMainForm::ShowErrorLine(const QString &text) {
   lastErrorText = text;
   ErrorInfo->repaint();
   InfoTimer->start();
+  // Design mode hides the label with the panel; a new message brings both back.
+  ErrorInfo->setVisible(true);
   ErrorPanel->setVisible(true);
 }
 
@@ -898,6 +903,7 @@ void TMainForm::FirstActivation() {
   GuardedStep(QStringLiteral("Hiba a jogosultságok beállításakor. "), [this] {
     run.Admin100 = UserNowTRights() == 100;
     run.Admin90 = UserNowTRights() >= 90;
+    designer->ApplyRights(run.Admin100);
     shellServices->BeallitasokEngedelyezese();
     ShowUserName();
     runtimeEngine->SetPlcErrors();
@@ -1019,13 +1025,23 @@ void TMainForm::ShowGrafikon(int grafikonId) {
       GrafikonPages->setCurrentIndex(i);
 }
 
+// The switch offers the first supervisor the login dialog would offer too: a barred one is passed
+// over, or knowing a barred account's password would still open the station.
+static bool LocateFirstSupervisor(TDataSet &users) {
+  for (users.First(); !users.Eof(); users.Next())
+    if (users.FieldByName("Rights").AsInteger() == 100 &&
+        !IsUserBarred(users.FieldByName("AccessDenied").AsVariant()))
+      return true;
+  return false;
+}
+
 void TMainForm::LoginBySwitch() {
   const bool loginSwitch =
       Arguments.value(0) == QLatin1String("vobel") || Arguments.value(1) == QLatin1String("vobel");
   TDataSet *users = context.Data->UserT();
   TDataSet *userNow = context.Data->UserNowT();
   if (loginSwitch && users && users->Active() && userNow && userNow->Active() &&
-      users->Locate(QStringLiteral("Rights"), 100)) {
+      LocateFirstSupervisor(*users)) {
     loginDialogOpen = true;
     const std::optional<QString> password =
         shellServices->AskPassword(users->FieldByName("UserNev").AsString());

@@ -173,17 +173,12 @@ void TMainForm::BuildMapTrees() {
   connect(Pages, &QTabWidget::currentChanged, this, [this] {
     if (Pages->currentWidget() != TerkepTab)
       return;
-    if (run.DesignerMode) {
-      screens->TervezoModClick();
+    if (run.DesignerMode)
       designer->TervezoModClick(true);
-    }
     screens->cxMapPagesChange();
   });
   // After the form's own handler, which has switched the run state's mode.
-  connect(TervezoMod, &QAction::toggled, this, [this](bool on) {
-    screens->TervezoModClick();
-    designer->TervezoModClick(on);
-  });
+  connect(TervezoMod, &QAction::toggled, this, [this](bool on) { designer->TervezoModClick(on); });
 }
 
 TNavigation *TMainForm::TFormScreensHost::Navigation() {

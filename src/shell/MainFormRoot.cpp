@@ -4,6 +4,7 @@
 #include "MainFormHosts.h"
 
 #include "AbrakColors.h"
+#include "ControlsHandlers.h"
 #include "DesignerHost.h"
 #include "Dm.h"
 #include "DmGrafikon.h"
@@ -196,6 +197,7 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
                        RenameMapTab(oldName, newName, color);
                      }});
   AttachStackHandlers(dm);
+  AttachControlsHandlers(dm);
   // The chart tabs are rebuilt once the page's post or delete has finished.
   AttachGrafikonHandlers(dm,
                          {[self = QPointer<TMainForm>(this)] { postMessage(self, WM_ChartTabsChanged); }});
@@ -570,6 +572,7 @@ void TMainForm::TFormRuntimeHost::LogUserEvent(const QString &text) {
 void TMainForm::TFormRuntimeHost::BeallitasokEngedelyezese() {
   form.run.Admin100 = form.UserNowTRights() == 100;
   form.run.Admin90 = form.UserNowTRights() >= 90;
+  form.designer->ApplyRights(form.run.Admin100);
   form.shellServices->BeallitasokEngedelyezese();
   if (form.userPages)
     form.userPages->ApplyRights();

@@ -6,11 +6,15 @@
 #include "ExceptionText.h"
 #include "FlagGuard.h"
 #include "GrafikonDrawing.h"
+#include "HistoryQuery.h"
 #include "SqlDataSet.h"
 #include "TrendsHost.h"
 
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
+
+#include <cmath>
 
 namespace tarvindo {
 
@@ -117,6 +121,47 @@ void TTrends::GrafikonPagesChange() {
   }
   if (!name.isEmpty())
     host.SetTreeChartPage(name);
+}
+
+THistoryWindow TTrends::GrafikonWindow() {
+  TDataSet &pages = Pages();
+  return {pages.FieldByName("StartTime").AsDateTime(), pages.FieldByName("EndTime").AsDateTime(), Now()};
+}
+
+TGrafikonQuery TTrends::GrafikonSQL(int id, double offset, double timeOffset) {
+  return tarvindo::GrafikonSQL(dm.ConnectData, id, offset, timeOffset, GrafikonWindow());
+}
+
+void TTrends::GrafikonFirstBtnClick() {
+  TDataSet &pages = Pages();
+  if (!pages.Active() || pages.IsEmpty())
+    return;
+  std::optional<QDateTime> first;
+  try {
+    QList<int> ids;
+    QSqlQuery lines = dm.ConnectData.Exec(
+        QStringLiteral("SELECT ValueID FROM GrafikonLines WHERE GrafikonID = ? ORDER BY ID"),
+        {pages.FieldByName("ID").AsVariant()});
+    while (lines.next())
+      if (!lines.value(0).isNull())
+        ids << lines.value(0).toInt();
+    first = GrafikonFirstTime(dm.ConnectData, ids);
+  } catch (const EDatabaseError &e) {
+    host.WErrorInfo(e.Message());
+    return;
+  }
+  if (!first)
+    return;
+  Guarded([&] {
+    if (pages.State() != TDataSetState::Edit && pages.State() != TDataSetState::Insert)
+      pages.Edit();
+    pages.FieldByName("StartTime").SetAsDateTime(*first);
+    pages.FieldByName("EndTime").SetAsDateTime(
+        first->addMSecs(std::llround(pages.FieldByName("Intervallum").AsFloat() * 86400000.0)).addSecs(600));
+    pages.FieldByName("Trend").SetAsBoolean(false);
+    pages.Post();
+    drawing->StartGrafikonBtnClick();
+  });
 }
 
 } // namespace tarvindo

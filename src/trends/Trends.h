@@ -1,7 +1,10 @@
 // The trends as the main form's life cycle calls them.
 #pragma once
 
+#include "HistoryQuery.h"
+
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -141,6 +144,20 @@ class TTrends : public ITrends {
   // The column widths of the lines grid and the pages grid into the ini file (they are read back
   // as the grids are built); also done as the trends go.
   void SaveGridLayouts();
+
+  // --- History of the current page's lines ----------------------------------------------------
+  // The present as the trends read it.
+  std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+  // The current page's window: its StartTime and EndTime, and now.
+  THistoryWindow GrafikonWindow();
+  // The history query of variable 'id' with a line's offset and time shift (days) over the current
+  // page's window; throws EDatabaseError when the variable's history table is missing.
+  TGrafikonQuery GrafikonSQL(int id, double offset, double timeOffset);
+  // "First": the window moved to the earliest time saved for the page's lines (StartTime there,
+  // EndTime one interval and 10 minutes later), the page no longer following the present, and
+  // redrawn. Nothing for a page without lines; a failing query is reported with its text and
+  // changes nothing.
+  void GrafikonFirstBtnClick();
 
  private:
   // The top panel and the settings panel of the trend tab and the settings sub-page, in the

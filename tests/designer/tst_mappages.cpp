@@ -109,6 +109,7 @@ class TestMapPages : public QObject {
   void pageButtonsFollowTheGrid();
   void parentColumn_data();
   void parentColumn();
+  void parentChoices();
 };
 
 // A new page: the resolution's size, at 20, 20, not modal nor popup-only, and a tab at the end.
@@ -278,6 +279,30 @@ void TestMapPages::parentColumn() {
   QCOMPARE(page.MapsView->isColumnHidden(1), shown);
   setTree(tree);
   QCOMPARE(page.MapsView->isColumnHidden(1), !shown);
+}
+
+// The parent choices follow the grid's row: the top-level maps other than the current one.
+void TestMapPages::parentChoices() {
+  TProject p;
+  p.ThreePages();
+  p.dm->Connection.Exec(QStringLiteral("UPDATE Maps SET Tree = 1 WHERE ID = 3"));
+  p.maps->Refresh();
+  TMapPagesPage page(*p.dm, p.host);
+  page.show();
+  const auto choices = [&page] {
+    QStringList out;
+    TDataSet &q = page.TreeMapsQ();
+    for (q.First(); !q.Eof(); q.Next())
+      out << q.FieldByName("id").AsString() + ':' + q.FieldByName("mapname").AsString();
+    out.sort();
+    return out;
+  };
+  page.MapsView->selectRow(1);
+  QCOMPARE(choices(), QStringList{"1:Kazán"});
+  page.MapsView->selectRow(0);
+  QCOMPARE(choices(), QStringList{"2:Szivattyú"});
+  page.MapsView->selectRow(2);
+  QCOMPARE(choices(), (QStringList{"1:Kazán", "2:Szivattyú"}));
 }
 
 QTEST_MAIN(TestMapPages)

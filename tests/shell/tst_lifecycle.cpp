@@ -263,12 +263,13 @@ struct TRig {
     Settings().FieldByName(field).SetValue(value);
     Settings().Post();
   }
-  void AddUser(const QString &name, int rights, const QString &passNev) {
+  void AddUser(const QString &name, int rights, const QString &passNev, bool barred = false) {
     TDataSet &users = *data.UserT();
     users.Append();
     users.FieldByName("UserNev").SetAsString(name);
     users.FieldByName("Rights").SetAsInteger(rights);
     users.FieldByName("PassNev").SetAsString(passNev);
+    users.FieldByName("AccessDenied").SetAsBoolean(barred);
     users.Post();
   }
   void LogIn(int rights) {
@@ -333,6 +334,7 @@ class TestLifecycle : public QObject {
   void cleanup();
   void switches_data();
   void switches();
+  void switchPassesOverBarredSupervisor();
   void closeQuery_data();
   void closeQuery();
   void closeQuestionWindow();
@@ -459,6 +461,23 @@ void TestLifecycle::switches() {
   QCOMPARE(rig.form->Run().Admin100, loggedIn);
   if (loggedIn)
     QCOMPARE(rig.data.UserNowT()->FieldByName("UserNev").AsString(), QStringLiteral("főnök"));
+}
+
+// A barred supervisor is never offered by the switch, whose password it may still know.
+void TestLifecycle::switchPassesOverBarredSupervisor() {
+  for (const bool another : {true, false}) {
+    TRig rig;
+    rig.AddUser("tiltott főnök", 100, HashPassword("titok", 1000), true);
+    if (another)
+      rig.AddUser("főnök", 100, HashPassword("titok", 1000));
+    rig.services->password = QStringLiteral("titok");
+    rig.form->Arguments = {QStringLiteral("vobel")};
+    rig.form->FormActivate();
+    QCOMPARE(rig.services->loginAsked, another ? QStringList{"főnök"} : QStringList());
+    QCOMPARE(rig.form->UserNowTRights(), another ? 100 : 0);
+    QCOMPARE(rig.services->userEvents, QStringList{another ? QStringLiteral("Program start 100 ..")
+                                                           : QStringLiteral("Program start..")});
+  }
 }
 
 // --- Close question -----------------------------------------------------------------------------------

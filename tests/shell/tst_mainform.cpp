@@ -131,7 +131,10 @@ void TestMainForm::errorLineShowsForSevenSeconds() {
   QVERIFY(Part<QFrame>(form, "ErrorPanel")->isVisible());
 
   Part<QAction>(form, "TervezoMod")->setChecked(true);
+  QVERIFY(!Part<QFrame>(form, "ErrorPanel")->isVisible());
   form.WErrorInfo(QStringLiteral("harmadik"));
+  // The message shows in design mode too, until the timer.
+  QVERIFY(Part<TErrorLine>(form, "ErrorInfo")->isVisible());
   form.InfoTimerTimer();
   QVERIFY(!Part<QFrame>(form, "ErrorPanel")->isVisible());
   QCOMPARE(ErrorChannel().WErrorT().size(), 3);

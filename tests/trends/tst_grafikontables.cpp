@@ -3,10 +3,13 @@
 // cleared interval, the tabs of the pages that are not only tree folders, the tab rebuild asked for
 // after a rename or a delete, and the display names of the lines' variables, on SQLite and
 // PostgreSQL data stores.
+#include "Dm.h"
 #include "DmGrafikon.h"
 #include "GrafikonDrawing.h"
 #include "GrafikonPictures.h"
 #include "RecordEditing.h"
+#include "Schema.h"
+#include "SqlDataSet.h"
 #include "StartedProject.h"
 #include "Trends.h"
 #include "TrendsHost.h"
@@ -911,6 +914,62 @@ class TestGrafikonTables : public QObject {
     TDataSet &saved = p.dm->DataSet(QStringLiteral("SavedFieldsT"));
     QVERIFY(saved.Locate(QStringLiteral("ID"), withBlock));
     QCOMPARE(SavedFieldsTLongNameGetText(saved), QStringLiteral("K1.T2"));
+  }
+
+  void firstButton_data() { kinds_data(); }
+  // "First" does nothing on a page without lines, moves to the zero of the day scale while every
+  // table is empty, then to the earliest saved time of the page's lines; a missing table is
+  // reported with the statement and changes nothing.
+  void firstButton() {
+    QFETCH(QString, kind);
+    TARVINDO_NEED_BACKEND(kind);
+    TChartProject p(kind);
+    TDataSet &g = p.Pages();
+    QVERIFY(g.Locate(QStringLiteral("ID"), p.AddPage(QStringLiteral("Első"))));
+    const QDateTime start = g.FieldByName("StartTime").AsDateTime();
+    g.Edit();
+    g.FieldByName("Intervallum").SetAsFloat(0.5);
+    g.FieldByName("Trend").SetAsBoolean(true);
+    g.Post();
+    TTestTrendsHost host;
+    TTrends trends(*p.dm, host);
+    trends.GrafikonFirstBtnClick();
+    QCOMPARE(Calls(trends), QStringList());
+    QCOMPARE(g.FieldByName("StartTime").AsDateTime(), start);
+
+    TConnection &data = p.dm->ConnectData;
+    for (int id : {9001, 9002}) {
+      const TTableDef def = TDm::SavedTableDef(id, false, false, false);
+      data.Exec(CreateTableSql(def, data.Dialect()));
+    }
+    p.AddLine(9001);
+    p.AddLine(9002);
+    trends.GrafikonFirstBtnClick();
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('\n')));
+    QCOMPARE(g.FieldByName("StartTime").AsDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    QVERIFY(!g.FieldByName("Trend").AsBoolean());
+    QCOMPARE(Calls(trends), QStringList{"Start"});
+
+    const QDateTime saved(QDate(2026, 2, 1), QTime(6, 30));
+    data.Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                  .arg(QuoteIdent(QStringLiteral("Saved9002"), data.Dialect()),
+                       QuoteIdent(QStringLiteral("Idopont"), data.Dialect())),
+              {StorageValue(TFieldType::DateTime, saved, data.Dialect())});
+    trends.GrafikonFirstBtnClick();
+    QCOMPARE(g.FieldByName("StartTime").AsDateTime(), saved);
+    QCOMPARE(g.FieldByName("EndTime").AsDateTime(), saved.addSecs(12 * 3600 + 600));
+    // The page's window is the query's.
+    const TGrafikonQuery q = trends.GrafikonSQL(9002, 0, 0);
+    QCOMPARE(q.Start, StorageValue(TFieldType::DateTime, saved, data.Dialect()));
+
+    p.AddLine(9003);
+    trends.GrafikonFirstBtnClick();
+    QCOMPARE(host.errors.size(), 1);
+    QVERIFY2(host.errors.front().contains(QLatin1String("\r\rSELECT MIN(t)")),
+             qPrintable(host.errors.front()));
+    QCOMPARE(g.FieldByName("StartTime").AsDateTime(), saved);
+    QCOMPARE(Calls(trends), (QStringList{"Start", "Start"}));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, trends.GrafikonSQL(9003, 0, 0));
   }
 };
 
