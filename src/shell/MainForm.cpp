@@ -1,6 +1,7 @@
 #include "MainForm.h"
 #include "MainFormHosts.h"
 #include "MainPages.h"
+#include "TurnTabBar.h"
 
 #include "Application.h"
 #include "CloseForm.h"
@@ -390,7 +391,7 @@ void TMainForm::BuildWidgets() {
   nevjegyLayout->addWidget(NevjegyPages);
 
   auto *terkepLayout = new QVBoxLayout(TerkepTab);
-  MapPages = new QTabWidget(TerkepTab);
+  MapPages = new TTurnTabPages(TerkepTab);
   MapPages->setObjectName(QStringLiteral("MapPages"));
   terkepLayout->addWidget(MapPages);
   TerkepMenu = new QMenu(MapPages);
@@ -405,7 +406,7 @@ void TMainForm::BuildWidgets() {
   ConnectMapTabs();
 
   auto *grafikonLayout = new QVBoxLayout(GrafikonTab);
-  GrafikonPages = new QTabBar(GrafikonTab);
+  GrafikonPages = new TTurnTabBar(GrafikonTab);
   GrafikonPages->setObjectName(QStringLiteral("GrafikonPages"));
   GrafikonPages->addTab(QString());
   connect(GrafikonPages, &QTabBar::currentChanged, this, [this] { trends->GrafikonPagesChange(); });

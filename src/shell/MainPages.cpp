@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DmData.h"
+#include "TurnTabBar.h"
 #include "UserRights.h"
 
 #include <QAction>
@@ -103,11 +104,13 @@ void ApplyTabRow(TDataSet &settings, const char *field, QTabWidget *pages, QTabB
                                             QTabBar::RoundedWest, QTabBar::RoundedEast};
     if (pages) {
       pages->setTabPosition(positions[row->Side]);
-      pages->setProperty("TabTextRotated", row->Rotated);
+      if (auto *turn = dynamic_cast<TTurnTabBar *>(pages->tabBar()))
+        turn->SetTextRotated(row->Rotated);
     }
     if (bar) {
       bar->setShape(shapes[row->Side]);
-      bar->setProperty("TabTextRotated", row->Rotated);
+      if (auto *turn = dynamic_cast<TTurnTabBar *>(bar))
+        turn->SetTextRotated(row->Rotated);
     }
   }
   const bool hidden = row && row->Hidden;

@@ -7,6 +7,7 @@
 #include "PlcFrm.h"
 #include "PlcWindows.h"
 #include "StartedProject.h"
+#include "TurnTabBar.h"
 
 #include <QAction>
 #include <QLabel>
@@ -124,6 +125,8 @@ class TestMainPages : public QObject {
   void manualPageNeverShown();
   void statusPanelWidths();
   void statusBarOfThreePlcs();
+  void rotatedTabText_data();
+  void rotatedTabText();
 };
 
 void TestMainPages::pagesInOrder() {
@@ -331,6 +334,55 @@ void TestMainPages::statusBarOfThreePlcs() {
   rig.form.StatusInfoSizeing(240);
   QCOMPARE(Part<QLabel>(rig.form, "StatusInfo0")->width(), 80);
   QCOMPARE(bar->height(), 36);
+}
+
+namespace {
+
+// The box around the dark pixels of 'image'.
+QRect InkBox(const QImage &image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 80)
+        box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+} // namespace
+
+void TestMainPages::rotatedTabText_data() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<bool>("upright");
+  QTest::newRow("top") << 0 << true;
+  QTest::newRow("top, turned") << 1 << false;
+  QTest::newRow("left") << 4 << true;
+  QTest::newRow("left, turned") << 5 << false;
+}
+
+// The text of a tab row is drawn upright or turned by the code, whatever side the tabs are on.
+void TestMainPages::rotatedTabText() {
+  QFETCH(int, code);
+  QFETCH(bool, upright);
+  TTurnTabBar bar;
+  bar.addTab(QStringLiteral("MMMMMMMMMMMM"));
+  QPalette pal = bar.palette();
+  pal.setColor(QPalette::WindowText, Qt::black);
+  bar.setPalette(pal);
+  const TTabRow row = *TabRowOf(code);
+  static const QTabBar::Shape shapes[] = {QTabBar::RoundedNorth, QTabBar::RoundedSouth, QTabBar::RoundedWest,
+                                          QTabBar::RoundedEast};
+  bar.setShape(shapes[row.Side]);
+  bar.SetTextRotated(row.Rotated);
+  bar.resize(bar.sizeHint());
+  // One tab that fits: no scroll offset from the layouts before the size was right.
+  bar.setUsesScrollButtons(false);
+  QImage image(bar.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  bar.render(&image);
+  const QRect ink = InkBox(image);
+  QVERIFY(!ink.isEmpty());
+  QCOMPARE(ink.width() > ink.height(), upright);
+  QCOMPARE(bar.tabRect(0).width() > bar.tabRect(0).height(), upright);
 }
 
 QTEST_MAIN(TestMainPages)
