@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -123,6 +124,7 @@ class TestMainPages : public QObject {
   void mapPageAfterLogout();
   void tabRowCodes();
   void manualPageNeverShown();
+  void pendingSettingsPostedAtSwitch();
   void statusPanelWidths();
   void statusBarOfThreePlcs();
   void rotatedTabText_data();
@@ -288,6 +290,24 @@ void TestMainPages::manualPageNeverShown() {
   rig.Pages()->setCurrentWidget(Part<QWidget>(rig.form, "HelpTab"));
   QCOMPARE(rig.shell->manualOpened, 1);
   QCOMPARE(rig.Pages()->currentWidget(), Part<QWidget>(rig.form, "SettingsTab"));
+}
+
+// An edit of the settings row left open on the settings page is posted when another page shows,
+// and the status bar follows its setting.
+void TestMainPages::pendingSettingsPostedAtSwitch() {
+  TPagesRig rig;
+  rig.LogIn(100);
+  rig.form.show();
+  rig.Pages()->setCurrentWidget(Part<QWidget>(rig.form, "SettingsTab"));
+  TDataSet &settings = *rig.data.SettingsT();
+  settings.Edit();
+  settings.FieldByName("PlcStatusPanel").SetAsBoolean(false);
+  rig.Pages()->setCurrentWidget(Part<QWidget>(rig.form, "NevjegyTab"));
+  QCOMPARE(settings.State(), TDataSetState::Browse);
+  QSqlQuery stored = rig.project.dm->Connection.Exec(QStringLiteral("SELECT PlcStatusPanel FROM Settings"));
+  QVERIFY(stored.next());
+  QCOMPARE(stored.value(0).toBool(), false);
+  QVERIFY(rig.form.statusBar()->isHidden());
 }
 
 void TestMainPages::statusPanelWidths() {
