@@ -97,6 +97,12 @@ void TMainForm::HookPageRules() {
     hooks.StatusBar = statusBar();
     hooks.StatusInfoSizeing = [this] { StatusInfoSizeing(); };
     hooks.OrderSetPages = [this] { OrderSetPages(); };
+    hooks.MainPageShown = [this](QWidget *page) {
+      if (page == GrafikonTab)
+        trends->GrafikonPagesChange();
+      else
+        trends->RemoveGrafikons();
+    };
     hooks.EnterMapPage = [this] { return EnterMapPage(); };
     hooks.KeepMapPageByRights = [this] { KeepMapPageByRights(); };
     shell->SetPageHooks(std::move(hooks));

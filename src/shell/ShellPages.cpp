@@ -151,6 +151,8 @@ void TBasicShellServices::PagesChange() {
     shownPage = page;
   }
   try {
+    if (pageHooks.MainPageShown)
+      pageHooks.MainPageShown(page);
     TDataSet *settings = context.Data ? context.Data->SettingsT() : nullptr;
     if (page != pageHooks.SettingsTab && pageHooks.StatusBar && settings && settings->Active() &&
         !settings->IsEmpty())

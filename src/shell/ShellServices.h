@@ -87,6 +87,9 @@ class TBasicShellServices : public IShellServices {
     // Entering the map page: the shown map page kept when the user may see it, else the first one
     // the user may see; false when there is none even after the login offered.
     std::function<bool()> EnterMapPage;
+    // The main page control shows 'page' (the change allowed): the chart page's chart drawn or
+    // taken away.
+    std::function<void(QWidget *page)> MainPageShown;
     // After a login or logout: the shown map page kept or left for one the user may see.
     std::function<void()> KeepMapPageByRights;
   };
