@@ -185,6 +185,7 @@ void TestMainPages::rightsTable() {
   rig.Setting("UsersEditUsers", usersEditUsers);
   rig.Setting("OnlyMapsAndGraphs", onlyMapsAndGraphs);
   rig.Setting("EventsTabsVisibleUneder90", eventsUnder90);
+  Part<QAbstractButton>(rig.form, "SimulatorBtn")->click();
   rig.LogIn(level);
   QTEST(rig.form.Run().Admin100, "admin100");
   QTEST(rig.form.Run().Admin90, "admin90");
@@ -194,9 +195,8 @@ void TestMainPages::rightsTable() {
   QTEST(rig.TabShown("Pages", "SettingsTab"), "settingsTab");
   QCOMPARE(rig.TabShown("Pages", "SimulatorTab"), level == 100);
   QCOMPARE(Part<QAction>(rig.form, "TervezoMod")->isVisible(), level == 100);
-  // Below level 100 the station runs on line.
-  if (level < 100)
-    QVERIFY(Part<QAbstractButton>(rig.form, "OnLineBtn")->isChecked());
+  // Below level 100 the station runs on line; level 100 keeps the simulator.
+  QCOMPARE(rig.form.Run().RunMode, level < 100 ? rmOnLine : rmSimulator);
 
   // The users page lists only users below the own level; leaving it lists no barred user at the
   // login again.
