@@ -442,6 +442,8 @@ void TMainForm::BuildWidgets() {
   eventPage->layout()->setAlignment(Qt::AlignTop);
   PLCTab = NewPage(SetPages, "PLCTab", QStringLiteral("PLC"));
   new QVBoxLayout(PLCTab);
+  ValuesTab = NewPage(SetPages, "ValuesTab", QStringLiteral("Változók"));
+  new QVBoxLayout(ValuesTab);
   ModemTab = NewPage(SetPages, "ModemTab", QStringLiteral("Gsm"));
   new QVBoxLayout(ModemTab);
   VeremTab = NewPage(SetPages, "VeremTab", QStringLiteral("Verem"));
@@ -566,6 +568,8 @@ void TMainForm::BuildDataPages(TDm *dm) {
   KeywordEmailPage();
   designerPages->Rebuild(dm);
   commPages->Rebuild(dm);
+  if (auto *editor = dynamic_cast<TVarsEditor *>(varsEditor.get()))
+    editor->RebuildPage(ValuesTab);
   runtimePages->Rebuild(dm, *recordEditor);
   if (dm) {
     TEventsPage *events = alarmPages->EventsPage();

@@ -44,6 +44,7 @@
 #include "VarBlockCommands.h"
 #include "Vars.h"
 #include "VarsEditor.h"
+#include "VarsPage.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -257,6 +258,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   void MoveValuesBtnClick();
   void CopyVarTableBtnClick();
   void DelVarTableBtnClick();
+  // "Változók keresése a térkép objektumokon": the variable search window, which is not built yet,
+  // so the button opens nothing.
+  void InfoWhereBtnClick();
   // The map page table's hook: the tab captioned 'oldName' and its container take the page's new
   // name and colour.
   void RenameMapTab(const QString &oldName, const QString &newName, quint32 color);
@@ -354,6 +358,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *AktualTab;
   QWidget *SimulatorTab;
   QWidget *PLCTab;
+  QWidget *ValuesTab = nullptr; // "Változók"
   QWidget *ModemTab; // "Gsm"
   QWidget *VeremTab;
   QAction *Szimultor2; // in the main menu and in PopupMenu1
@@ -471,6 +476,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   class TFormPropertyDialogHost;
   class TFormPlcTabHost;
   class TFormVarBlocksHost;
+  class TFormVarsPageHost;
   class TFormAlarmsHost;
   class TFormAlarmPagesHost;
   class TFormEmailPages;

@@ -97,4 +97,8 @@ void TMainForm::TFormVarBlocksHost::HH(const QString &keyword) {
   form.shellServices->HH(keyword);
 }
 
+void TMainForm::TFormVarsPageHost::HH(const QString &keyword) {
+  form.shellServices->HH(keyword);
+}
+
 } // namespace tarvindo

@@ -253,6 +253,27 @@ class TMainForm::TFormVarBlocksHost : public IVarBlocksHost {
   TMainForm &form;
 };
 
+// What the variables page asks of the station.
+class TMainForm::TFormVarsPageHost : public IVarsPageHost {
+ public:
+  explicit TFormVarsPageHost(TMainForm &form) : form(form) {}
+  QObject *MessageTarget() override { return &form; }
+  void MakeUndoValues(const QString &operation) override { form.MakeUndoValues(operation); }
+  void HH(const QString &keyword) override;
+  TDm *Dm() override { return form.context.Data ? form.context.Data->Dm() : nullptr; }
+  QWidget *DialogParent() override { return &form; }
+  void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override {
+    form.EditFieldExpression(dataSet, fieldName, false);
+  }
+  void MoveValuesBtnClick() override { form.MoveValuesBtnClick(); }
+  void CopyVarTableBtnClick() override { form.CopyVarTableBtnClick(); }
+  void DelVarTableBtnClick() override { form.DelVarTableBtnClick(); }
+  void InfoWhereBtnClick() override { form.InfoWhereBtnClick(); }
+
+ private:
+  TMainForm &form;
+};
+
 // What the alarm subsystem asks of the station: popup maps, the mail queue, the phone switches and
 // the expression builder.
 class TMainForm::TFormAlarmsHost : public IAlarmPopups,
@@ -317,7 +338,7 @@ struct TMainForm::THosts {
   explicit THosts(TMainForm &form)
       : propertyDialogHost(form), calcHost(form), portHost(form), varsHost(form), runtimeHost(form),
         screensHost(form), historyCharts(form), plcListView(form), expressionHost(form), plcTabHost(form),
-        varBlocksHost(form), alarmsHost(form), alarmPagesHost(form), emailPages(form) {}
+        varBlocksHost(form), varsPageHost(form), alarmsHost(form), alarmPagesHost(form), emailPages(form) {}
   TFormPropertyDialogHost propertyDialogHost;
   TFormCalcHost calcHost;
   TFormPortHost portHost;
@@ -329,6 +350,7 @@ struct TMainForm::THosts {
   TFormExpressionHost expressionHost;
   TFormPlcTabHost plcTabHost;
   TFormVarBlocksHost varBlocksHost;
+  TFormVarsPageHost varsPageHost;
   TFormAlarmsHost alarmsHost;
   TFormAlarmPagesHost alarmPagesHost;
   TFormEmailPages emailPages;

@@ -75,7 +75,7 @@ void TMainForm::ComposeSubsystems() {
   trends = std::make_unique<TTrendsStandIn>();
   designerHost = std::make_unique<TFormDesignerHost>(*this);
   designer = std::make_unique<TDesigner>(context, *designerHost);
-  varsEditor = std::make_unique<TVarsEditorStandIn>();
+  varsEditor = std::make_unique<TVarsEditor>(hosts->varsPageHost);
   shellServices = std::make_unique<TBasicShellServices>(context, *this);
   recordEditor = std::make_unique<TRecordEditor>(
       this,
@@ -147,6 +147,9 @@ void TMainForm::Attach(std::unique_ptr<IDesigner> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IVarsEditor> s) {
   varsEditor = std::move(s);
+  // The page's buttons call the editor that built it.
+  if (auto *editor = dynamic_cast<TVarsEditor *>(varsEditor.get()))
+    editor->RebuildPage(ValuesTab);
 }
 void TMainForm::Attach(std::unique_ptr<IShellServices> s) {
   shellServices = std::move(s);
@@ -363,6 +366,7 @@ void TMainForm::DelVarTableBtnClick() {
   if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
     TVarBlockCommands(*dm, hosts->varBlocksHost, this).DelVarTableBtnClick();
 }
+void TMainForm::InfoWhereBtnClick() {}
 
 int TMainForm::TodayIsHoliday() const {
   return tarvindo::TodayIsHoliday() ? 1 : 0;
