@@ -62,8 +62,7 @@ void TMainForm::ConnectPageRules() {
   }
   // The settings pages that other parts of the program fill, until they build their own; each
   // holds a layout for its content.
-  for (const auto &[name, caption] : {std::pair{"ValuesSetTab", u"Változók"},
-                                      {"SetGrafikonTab", u"Grafikon"},
+  for (const auto &[name, caption] : {std::pair{"SetGrafikonTab", u"Grafikon"},
                                       {"CaptionsTab", u"Szövegek"},
                                       {"ColorsTab", u"Színek"},
                                       {"ReceptTab", u"Receptek"},
@@ -115,7 +114,7 @@ void TMainForm::OrderSetPages() {
                                                                     {"PhoneSetPage", u"Telefon"},
                                                                     {"EventSetPage", u"Események"},
                                                                     {"PLCTab", u"PLC"},
-                                                                    {"ValuesSetTab", u"Változók"},
+                                                                    {"ValuesTab", u"Változók"},
                                                                     {"ModemTab", u"Gsm"},
                                                                     {"SetGrafikonTab", u"Grafikon"},
                                                                     {"MapPagesPage", u"Térkép"},

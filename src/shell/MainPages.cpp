@@ -35,7 +35,7 @@ TRightsOutcome RightsRules(const TRightsInput &in) {
   auto show = [&out](const char *name, bool shown) { out.Shown.append({QString::fromLatin1(name), shown}); };
   // The project's structure: PLCs, variables, screens, charts, designer, conditions and mail.
   for (const char *name :
-       {"RebootBtn",      "PLCTab",         "ValuesSetTab",    "ModemTab",        "TerkepSetTab",
+       {"RebootBtn",      "PLCTab",         "ValuesTab",       "ModemTab",        "TerkepSetTab",
         "MapPagesPage",   "ColorsTab",      "SimulatorTab",    "SetGrafikonTab",  "CaptionsTab",
         "StackTab",       "VeremTab",       "DataMonitorTab",  "MonitorSetPage",  "EmailTimeTTab",
         "ImagesTab",      "UrlapTab",       "EditReceptPanel", "ReceptVarPanel",  "ReceptItemsPanel",
