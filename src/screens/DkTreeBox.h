@@ -29,6 +29,9 @@ class TdkTreeBox : public QComboBox {
   // or above it where there is no room below.
   void DropDown();
   // Takes the selected node's text when 'accept', hides the list, runs OnCloseUp and repaints.
+  // In the list Enter and Space close accepting, Esc without; the pointer selects the node under
+  // it, and a press on a node's text (not on its expand button) chooses it. Tabbing away or
+  // another focus change takes the selected node.
   void CloseUp(bool accept);
   std::function<void(TdkTreeBox *)> OnDropDown;
   std::function<void(TdkTreeBox *)> OnCloseUp;
@@ -38,6 +41,7 @@ class TdkTreeBox : public QComboBox {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *e) override;
+  void focusOutEvent(QFocusEvent *e) override;
 
  private:
   QTreeWidget *list;

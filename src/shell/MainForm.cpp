@@ -1,5 +1,7 @@
 #include "MainForm.h"
 #include "MainFormHosts.h"
+#include "MainPages.h"
+#include "TurnTabBar.h"
 
 #include "Application.h"
 #include "CloseForm.h"
@@ -389,7 +391,7 @@ void TMainForm::BuildWidgets() {
   nevjegyLayout->addWidget(NevjegyPages);
 
   auto *terkepLayout = new QVBoxLayout(TerkepTab);
-  MapPages = new QTabWidget(TerkepTab);
+  MapPages = new TTurnTabPages(TerkepTab);
   MapPages->setObjectName(QStringLiteral("MapPages"));
   terkepLayout->addWidget(MapPages);
   TerkepMenu = new QMenu(MapPages);
@@ -404,7 +406,7 @@ void TMainForm::BuildWidgets() {
   ConnectMapTabs();
 
   auto *grafikonLayout = new QVBoxLayout(GrafikonTab);
-  GrafikonPages = new QTabBar(GrafikonTab);
+  GrafikonPages = new TTurnTabBar(GrafikonTab);
   GrafikonPages->setObjectName(QStringLiteral("GrafikonPages"));
   GrafikonPages->addTab(QString());
   connect(GrafikonPages, &QTabBar::currentChanged, this, [this] { trends->GrafikonPagesChange(); });
@@ -535,11 +537,13 @@ void TMainForm::BuildWidgets() {
   BuildMapTrees();
   designer->InstallWidgets();
   designer->ApplyRights(run.Admin100);
+  ConnectPageRules();
 
   // The last panel shows the map refresh time; PLC panels are inserted before it.
   auto *lastPanel = new QLabel(this);
   lastPanel->setObjectName(QStringLiteral("StatusInfoLast"));
-  statusBar()->addWidget(lastPanel, 1);
+  lastPanel->installEventFilter(this);
+  statusBar()->addWidget(lastPanel);
   StatusInfo.append(lastPanel);
   MemLabel = new QLabel(this);
   MemLabel->setObjectName(QStringLiteral("MemLabel"));
@@ -580,40 +584,81 @@ void TMainForm::BuildDataPages(TDm *dm) {
     userPages = std::make_unique<TUserPages>(context, *dm, *recordEditor, *SetPages,
                                              events ? events->EventViewTabPC : nullptr, this);
   }
+  OrderSetPages();
 }
 
 void TMainForm::StatusInfoSizeing() {
-  const int wanted = int(plcPorts->PlcList().size()) + 1;
-  while (StatusInfo.size() > wanted) {
+  const QScreen *shown = screen();
+  StatusInfoSizeing(shown ? shown->geometry().width() : 1024);
+}
+
+void TMainForm::StatusInfoSizeing(int screenWidth) {
+  const std::vector<TPlcForm *> &plcs = plcPorts->PlcList();
+  TDataSet *plcT = context.Data ? context.Data->PlcT() : nullptr;
+  const int rows = plcT && plcT->Active() ? plcT->RecordCount() : int(plcs.size());
+  QList<bool> simulated;
+  for (TPlcForm *plc : plcs)
+    simulated.append(plc->DmPlcT.Active() && !plc->DmPlcT.IsEmpty() &&
+                     plc->DmPlcT.FieldByName("CommTypeI").AsInteger() == 0);
+  const QList<int> widths = StatusPanelWidths(screenWidth, simulated, rows);
+  while (StatusInfo.size() > widths.size()) {
     QLabel *panel = StatusInfo.takeFirst();
     statusBar()->removeWidget(panel);
     delete panel;
   }
-  while (StatusInfo.size() < wanted) {
+  while (StatusInfo.size() < widths.size()) {
     auto *panel = new QLabel(this);
-    panel->setFrameShape(QFrame::Panel);
+    panel->installEventFilter(this);
     statusBar()->insertWidget(int(StatusInfo.size()) - 1, panel);
     StatusInfo.insert(StatusInfo.size() - 1, panel);
   }
-  const std::vector<TPlcForm *> &plcs = plcPorts->PlcList();
-  // Each PLC's panel is named by its place: "StatusInfo0" is the first PLC's.
-  for (std::size_t i = 0; i < plcs.size(); ++i)
-    StatusInfo[int(i)]->setObjectName(QStringLiteral("StatusInfo%1").arg(i));
-  for (std::size_t i = 0; i < plcs.size(); ++i)
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  for (int i = 0; i < StatusInfo.size(); ++i) {
+    QLabel *panel = StatusInfo[i];
+    // Each PLC's panel is named by its place: "StatusInfo0" is the first PLC's.
+    if (i + 1 < StatusInfo.size())
+      panel->setObjectName(QStringLiteral("StatusInfo%1").arg(i));
+    panel->setFixedWidth(widths[i]);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFont(font);
+    panel->setAutoFillBackground(true);
+  }
+  for (std::size_t i = 0; i < plcs.size() && int(i) + 1 < StatusInfo.size(); ++i)
     StatusInfo[int(i)]->setText(plcs[i]->DmPlcT.Active() && !plcs[i]->DmPlcT.IsEmpty()
                                     ? plcs[i]->DmPlcT.FieldByName("Name").AsString()
                                     : QString());
+  // Narrow panels take two lines of text.
+  const int width = *std::max_element(widths.begin(), widths.end());
+  if (width < 100) {
+    statusBar()->setFixedHeight(36);
+  } else {
+    statusBar()->setMinimumHeight(0);
+    statusBar()->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
   PaintPlcPanels();
 }
 
 void TMainForm::PaintPlcPanels() {
   const std::vector<TPlcForm *> &plcs = plcPorts->PlcList();
-  for (std::size_t i = 0; i < plcs.size() && int(i) + 1 < StatusInfo.size(); ++i) {
-    QPalette pal = StatusInfo[int(i)]->palette();
-    pal.setColor(QPalette::WindowText, plcs[i]->PlcError ? Qt::red : palette().color(QPalette::WindowText));
-    StatusInfo[int(i)]->setPalette(pal);
+  for (int i = 0; i < StatusInfo.size(); ++i) {
+    const bool last = i + 1 == StatusInfo.size();
+    const bool error = std::size_t(i) < plcs.size() && plcs[std::size_t(i)]->PlcError;
+    QPalette pal = StatusInfo[i]->palette();
+    pal.setColor(QPalette::Window, last    ? palette().color(QPalette::Button)
+                                   : error ? QColor(255, 128, 128)
+                                           : QColor(128, 255, 128));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    StatusInfo[i]->setPalette(pal);
   }
   statusBar()->repaint();
+}
+
+void TMainForm::StatusInfoDblClick(QObject *panel) {
+  const int index = StatusInfo.indexOf(panel);
+  const std::vector<TPlcForm *> &plcs = plcPorts->PlcList();
+  if (index >= 0 && index + 1 < StatusInfo.size() && std::size_t(index) < plcs.size())
+    commWindows->ShowPlcWindow(*plcs[std::size_t(index)]);
 }
 
 void TMainForm::PressRunModeButton(TRunMode mode) {
@@ -855,11 +900,10 @@ void TMainForm::FirstActivation() {
   LogoBoxSetInf(QStringLiteral("Grafikon betöltése..."), 1);
   GuardedStep(QStringLiteral("Hiba a grafikon lapok betöltésekor. "), [this] { CreateTrendTabs(); });
   GuardedStep(QStringLiteral("Hiba a belépéskor. "), [this] { LoginBySwitch(); });
-  GuardedStep(QStringLiteral("Hiba a futási mód beállításakor. "), [this] { ApplyRunModeSwitches(); });
   GuardedStep(QStringLiteral("Hiba a térkép fák és lapok létrehozásakor. "), [this] {
     screens->CreateTree();
     RestorePanelWidth();
-    shellServices->PagesPageChanging(Pages->currentWidget());
+    shellServices->PagesPageChanging(nullptr, Pages->currentWidget());
     screens->cxMapPagesChange();
     trends->FindGrafikonIDs(true);
   });
@@ -877,6 +921,9 @@ void TMainForm::FirstActivation() {
     ShowUserName();
     runtimeEngine->SetPlcErrors();
   });
+  // The command line's run mode holds for the start, over the rights' on-line mode of a user
+  // below level 100.
+  GuardedStep(QStringLiteral("Hiba a futási mód beállításakor. "), [this] { ApplyRunModeSwitches(); });
   GuardedStep(QStringLiteral("Hiba a térkép táblák betöltésekor. "), [this] {
     if (TDataSet *maps = context.Data->MapsT(); maps && maps->Active()) {
       for (maps->First(); !maps->Eof(); maps->Next())
@@ -1178,6 +1225,10 @@ void TMainForm::FormClose() {
 // --- Database chooser ------------------------------------------------------------------------------
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *e) {
+  if (e->type() == QEvent::MouseButtonDblClick && StatusInfo.contains(watched)) {
+    StatusInfoDblClick(watched);
+    return true;
+  }
   if (watched == DbNameLabel && e->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
     DbNameLabelClick(DbNameLabel);

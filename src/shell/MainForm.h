@@ -291,8 +291,12 @@ class TMainForm : public QMainWindow, public IScanHost {
   bool GetLastSizeValues(const QString &controlType, const QString &displayContent);
 
   // --- PLCs -------------------------------------------------------------------------------------
-  // One status panel per PLC of the list, then the last one.
+  // One status panel per PlcT row and the last one, sized by the screen's width (0 wide for a
+  // simulated PLC).
   void StatusInfoSizeing() override;
+  void StatusInfoSizeing(int screenWidth);
+  // A double click on a PLC's panel shows that PLC's window.
+  void StatusInfoDblClick(QObject *panel);
   // The "Szimulátor" menu items: the simulator page.
   void Szimultor2Click();
   // The windows of the ports and PLCs.
@@ -407,6 +411,20 @@ class TMainForm : public QMainWindow, public IScanHost {
 
   void ComposeSubsystems();
   void BuildWidgets();
+  // The main pages in their order with their pop-up menu entries, and the shell's page rules
+  // connected to them (MainFormPages.cpp).
+  void ConnectPageRules();
+  // The page rules of the shell services attached reach the form's pages.
+  void HookPageRules();
+  // The settings pages in their tab order, whatever order they were built in.
+  void OrderSetPages();
+  QWidget *HelpTab = nullptr;
+  // The map 'sheet' passes the logged-in user's rights.
+  bool MapPageAllowed(QWidget *sheet);
+  // Shows the first map the user may see; false when there is none.
+  bool ShowRightMap();
+  bool EnterMapPage();
+  void KeepMapPageByRights();
   void ShowErrorLine(const QString &text);
   void PlaceMemMon();
   void FirstActivation();

@@ -153,12 +153,16 @@ void TMainForm::BuildMapTrees() {
   dkMapsTree = new TdkTreeBox(TerkepTab);
   dkMapsTree->setObjectName(QStringLiteral("dkMapsTree"));
   dkMapsTree->move(-1000, -1000);
+  dkMapsTree->resize(178, 24);
+  dkMapsTree->ListHeight = 300;
   GrafTree = NewTree(GrafikonTab, "GrafTree");
   GrafTree->resize(200, GrafTree->height());
   new TLeftTree(GrafikonTab, GrafTree);
   dkGrafTree = new TdkTreeBox(GrafikonTab);
   dkGrafTree->setObjectName(QStringLiteral("dkGrafTree"));
   dkGrafTree->move(-1000, -1000);
+  dkGrafTree->resize(178, 24);
+  dkGrafTree->ListHeight = 300;
   Navigation.MapsTreePanel = MapsTreePanel;
   Navigation.MapsTree = MapsTree;
   Navigation.AlarmsMemo = AlarmsMemo;

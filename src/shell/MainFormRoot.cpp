@@ -154,6 +154,7 @@ void TMainForm::Attach(std::unique_ptr<IVarsEditor> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IShellServices> s) {
   shellServices = std::move(s);
+  HookPageRules();
 }
 void TMainForm::Attach(std::unique_ptr<IMailQueue> s) {
   // The e-mail page sends through the queue it was made with.

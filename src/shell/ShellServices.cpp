@@ -32,12 +32,6 @@ TBasicShellServices::TBasicShellServices(TRuntimeContext &context, QWidget &wind
 
 TBasicShellServices::~TBasicShellServices() = default;
 
-void TBasicShellServices::SetPagesChange() {
-  TDataSet *settings = context.Data ? context.Data->SettingsT() : nullptr;
-  if (settings && (settings->State() == TDataSetState::Edit || settings->State() == TDataSetState::Insert))
-    settings->Post();
-}
-
 void TBasicShellServices::LogUserEvent(const QString &text) {
   tarvindo::LogUserEvent(context, text);
 }

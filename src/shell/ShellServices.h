@@ -7,9 +7,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
 class QTextBrowser;
 class QWidget;
 
@@ -27,7 +31,9 @@ class IShellServices {
   virtual void ClearGridViews() = 0;
   // Attaches the data sources of the grid views of the page being shown.
   virtual void PagesChange() = 0;
-  virtual void PagesPageChanging(QWidget *newPage) = 0;
+  // Before the main page control shows 'newPage'; false forbids the change. Without a sender (the
+  // start-up) it applies the settings of the status bar and the tab rows.
+  virtual bool PagesPageChanging(QObject *sender, QWidget *newPage) = 0;
   // Leaving the settings page.
   virtual void SetPagesChange() = 0;
   // Writes a user event (a UserEvent row of the data store).
@@ -61,21 +67,49 @@ class IShellServices {
 };
 
 // The shell services built so far: the login and its rights check, the password box, the database
-// chooser, help with F1, the manual, the update check, the user events and the settings' post.
-// Still empty until the settings pages and reports are built: the rights are not applied to pages
-// and buttons (BeallitasokEngedelyezese), and there are no grid views or report engine. The main
-// form sets Admin100 and Admin90 itself.
+// chooser, help with F1, the manual, the update check, the user events, the settings' post, the
+// rights rules of the main window's parts and its page changes. No grid views or report engine yet.
 class TBasicShellServices : public IShellServices {
  public:
+  // What the page rules ask of the main form; each may be empty.
+  struct TPageHooks {
+    QTabWidget *Pages = nullptr;
+    QTabWidget *SetPages = nullptr;
+    QWidget *TerkepTab = nullptr;
+    QWidget *SettingsTab = nullptr;
+    QWidget *HelpTab = nullptr;
+    QTabWidget *MapPages = nullptr;
+    QTabBar *GrafikonPages = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    std::function<void()> StatusInfoSizeing;
+    // The settings pages in their order, those built since included.
+    std::function<void()> OrderSetPages;
+    // Entering the map page: the shown map page kept when the user may see it, else the first one
+    // the user may see; false when there is none even after the login offered.
+    std::function<bool()> EnterMapPage;
+    // The main page control shows 'page' (the change allowed): the chart page's chart drawn or
+    // taken away.
+    std::function<void(QWidget *page)> MainPageShown;
+    // After a login or logout: the shown map page kept or left for one the user may see.
+    std::function<void()> KeepMapPageByRights;
+  };
+  void SetPageHooks(TPageHooks hooks) { pageHooks = std::move(hooks); }
+
   // 'window' is the parent of the dialogs. F1 in any window of the application asks HH from now on.
   TBasicShellServices(TRuntimeContext &context, QWidget &window);
   ~TBasicShellServices() override;
 
-  void BeallitasokEngedelyezese() override {}
+  // Shows the main window's pages, tabs and buttons by the logged-in user's rights and sets
+  // Admin100 and Admin90.
+  void BeallitasokEngedelyezese() override;
   void ClearGridViews() override {}
-  void PagesChange() override {}
-  void PagesPageChanging(QWidget *) override {}
-  // Posts SettingsT when it is being edited.
+  // Posts the pending edits of the settings tables; an error is reported on the message line.
+  void PagesChange() override;
+  // Refuses a page whose tab is hidden; leaving the settings page posts and applies the settings;
+  // the manual page opens the manual instead of showing.
+  bool PagesPageChanging(QObject *sender, QWidget *newPage) override;
+  // Posts the settings tables being edited; the user list filtered by the own level while the
+  // users page shows.
   void SetPagesChange() override;
   // A UserEvent row of the data store.
   void LogUserEvent(const QString &text) override;
@@ -108,6 +142,12 @@ class TBasicShellServices : public IShellServices {
   QWidget &window;
   QPointer<QTextBrowser> helpWindow;
   std::unique_ptr<THelpKeyFilter> helpKeys;
+  TPageHooks pageHooks;
+  // The page the main page control shows since the last allowed change.
+  QPointer<QWidget> shownPage;
+  // Applies the status bar's and the tab rows' settings.
+  void ApplyPageSettings();
+  void ApplyUserListFilter();
 };
 
 } // namespace tarvindo

@@ -127,6 +127,8 @@ void Quietly(TCoreContext &context, const std::function<void()> &step) {
 }
 
 const QString kNoRight = QStringLiteral("Ehhez nincs jogosultsága a bejelentkezett felhasználónak.");
+// The data module's own filter of the user table.
+const QString kLoginFilter = QStringLiteral("AccessDenied<>True");
 
 } // namespace
 
@@ -173,15 +175,30 @@ TUserSetPage::~TUserSetPage() {
     Quietly(context, [this] { SetLoginFilter(true); });
 }
 
-void TUserSetPage::SetLoginFilter(bool on) {
-  TDataSet &users = dm.DataSet(QStringLiteral("UserT"));
-  if (users.Filtered() == on)
+QString UserListFilter(IDmData *data) {
+  const TLoggedInUser user = LoggedInUser(data);
+  // The level is an integer of the user row, never text somebody typed.
+  if (user.LoggedIn && user.Rights >= 100)
+    return QString();
+  return QStringLiteral("Rights<%1").arg(user.LoggedIn ? user.Rights : 0);
+}
+
+void SetUserListFilter(TDataSet &users, IDmData *data, bool usersPage) {
+  // On the page a user sees only users of lower rights; elsewhere the login sees every user who
+  // is not barred.
+  const QString text = usersPage ? UserListFilter(data) : kLoginFilter;
+  if (users.Filtered() == !text.isEmpty() && (text.isEmpty() || users.Filter() == text))
     return;
   const bool wasOpen = users.Active();
   users.Close();
-  users.SetFiltered(on);
+  users.SetFilter(text);
+  users.SetFiltered(!text.isEmpty());
   if (wasOpen)
     users.Open();
+}
+
+void TUserSetPage::SetLoginFilter(bool on) {
+  SetUserListFilter(dm.DataSet(QStringLiteral("UserT")), context.Data, !on);
 }
 
 void TUserSetPage::showEvent(QShowEvent *e) {
@@ -261,6 +278,9 @@ void TUserSetPage::ApplyRights() {
   const bool groups = LoggedInUser(context.Data).Rights >= 90;
   NewUserGroupBtn->setVisible(groups);
   ModUserGroupBtn->setVisible(groups);
+  // Another user logged in while the page is shown sees the list of that user's level.
+  if (isVisible())
+    Quietly(context, [this] { SetLoginFilter(false); });
 }
 
 void TUserSetPage::NewUserGroupBtnClick() {

@@ -13,7 +13,9 @@ class QTableView;
 
 namespace tarvindo {
 
+class IDmData;
 class IRecordEditor;
+class TDataSet;
 class TDataSetModel;
 class TDm;
 struct TCoreContext;
@@ -51,7 +53,8 @@ class TUserSetPage : public QWidget {
   void hideEvent(QHideEvent *e) override;
 
  private:
-  // The user list's login filter on or off, the table reopened.
+  // The user list's login filter on, or the page's own (UserListFilter); the table reopened when
+  // the filter changes.
   void SetLoginFilter(bool on);
   // Whether the logged-in user may change the current row; reported when not.
   bool MayEditUsers();
@@ -103,6 +106,13 @@ class TUserEventPage : public QWidget {
   QObject *messageTarget;
   TDataSetModel *rows = nullptr; // while shown
 };
+
+// The filter of the user list while the users' page is shown: "Rights<" + the logged-in user's
+// level ("Rights<0" with nobody logged in), none for level 100.
+QString UserListFilter(IDmData *data);
+// Puts that filter on 'users' ('usersPage'), or the login's filter of users not barred; the table
+// is reopened only when its filter changes.
+void SetUserListFilter(TDataSet &users, IDmData *data, bool usersPage);
 
 // Both pages over 'dm': the settings page appended to 'setPages', the log tab to 'eventTabs' (the
 // events page's tabs; none when nullptr). Destroying it takes both away.

@@ -50,6 +50,9 @@ class ITrends {
 
   // The chart tabs' change: loads the chart of the current tab. Nothing until the trends are built.
   virtual void GrafikonPagesChange() {}
+  // Takes every series off the chart while the chart page is not shown. Nothing until the chart
+  // drawing is built.
+  virtual void RemoveGrafikons() {}
   // TDm.GrafikonRendezes: the chart tabs anew from the pages (WM_ChartTabsChanged, start-up).
   // Nothing until the trends are built.
   virtual void GrafikonRendezes() {}

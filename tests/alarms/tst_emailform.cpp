@@ -133,7 +133,7 @@ void TestEmailForm::emailPage() {
   TEmailPage *page = form.AlarmPages().EmailPage();
   QVERIFY(page);
   QCOMPARE(Part<QTabWidget>(form, "SetPages")->tabText(Part<QTabWidget>(form, "SetPages")->indexOf(page)),
-           QStringLiteral("Email"));
+           QStringLiteral("email"));
   QStringList told;
   QList<bool> answers{false, true};
   page->Clock = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 59, 30)); };

@@ -79,7 +79,8 @@ void TestStepButton::clickReachesThePlc() {
   QVERIFY(client.SetHolding(kRegister, 0));
 
   TStationWindow s;
-  s.AddUser(QStringLiteral("Kovács"), QStringLiteral("titok"), 50);
+  // Below level 100 a login puts the station on line: the simulator row's user is of level 100.
+  s.AddUser(QStringLiteral("Kovács"), QStringLiteral("titok"), onLine ? 50 : 100);
   const int plc = s.AddTcpPlc(QStringLiteral("PLC1"), peer.Port);
   const int var = s.AddWord(plc, QStringLiteral("Szivattyu"), kRegister);
   const int id = s.AddControl(s.FirstMap(), {{"ControlType", "3"},

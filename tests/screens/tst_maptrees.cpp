@@ -7,6 +7,9 @@
 #include "FontString.h"
 #include "MapTrees.h"
 
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -119,6 +122,7 @@ class TestMapTrees : public QObject {
   void fontTexts_data();
   void fontTexts();
   void treeBox();
+  void treeBoxEdges();
 };
 
 // Two levels under each root; a top-level popup-only map only in designer mode, a popup-only
@@ -397,6 +401,65 @@ void TestMapTrees::treeBox() {
   box.CloseUp(true);
   QCOMPARE(box.Text(), QStringLiteral("A"));
   QCOMPARE(calls, (QStringList{"drop", "close ", "drop", "close ", "drop", "close A"}));
+}
+
+// Near the bottom of the screen the list opens above the box; Esc keeps the text and still runs
+// OnCloseUp; tabbing away takes the selected node; accepting with no node keeps the text; a press
+// on a node's text chooses it, one on its expand button does not; Space chooses.
+void TestMapTrees::treeBoxEdges() {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QWidget window;
+  window.setGeometry(screen.left() + 10, screen.bottom() - 80, 300, 60);
+  TdkTreeBox box(&window);
+  box.setGeometry(10, 10, 150, 24);
+  auto *next = new QLineEdit(&window);
+  next->setGeometry(10, 36, 100, 20);
+  auto *root = new QTreeWidgetItem(box.Items(), {QStringLiteral("Térképek")});
+  auto *a = new QTreeWidgetItem(root, {QStringLiteral("A")});
+  new QTreeWidgetItem(a, {QStringLiteral("A1")});
+  root->setExpanded(true);
+  box.ListHeight = 120;
+  int closes = 0;
+  box.OnCloseUp = [&](TdkTreeBox *) { ++closes; };
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  box.DropDown();
+  QCOMPARE(box.Items()->pos().y(), box.mapToGlobal(QPoint(0, 0)).y() - 120);
+  box.Items()->setCurrentItem(a);
+  QTest::keyClick(box.Items(), Qt::Key_Escape);
+  QCOMPARE(box.Text(), QString());
+  QCOMPARE(closes, 1);
+
+  box.DropDown();
+  box.Items()->setCurrentItem(nullptr);
+  box.Items()->clearSelection();
+  box.CloseUp(true);
+  QCOMPARE(box.Text(), QString());
+  QCOMPARE(closes, 2);
+
+  box.DropDown();
+  box.Items()->setCurrentItem(a);
+  QTest::keyClick(box.Items(), Qt::Key_Tab);
+  QVERIFY(!box.Items()->isVisible());
+  QCOMPARE(box.Text(), QStringLiteral("A"));
+  QCOMPARE(closes, 3);
+
+  box.DropDown();
+  const QRect aText = box.Items()->visualItemRect(a);
+  QTest::mouseClick(box.Items()->viewport(), Qt::LeftButton, {},
+                    QPoint(aText.left() - 5, aText.center().y()));
+  QVERIFY(box.Items()->isVisible());
+  QTest::mouseClick(box.Items()->viewport(), Qt::LeftButton, {},
+                    QPoint(aText.left() + 5, aText.center().y()));
+  QVERIFY(!box.Items()->isVisible());
+  QCOMPARE(box.Text(), QStringLiteral("A"));
+
+  box.DropDown();
+  box.Items()->setCurrentItem(root);
+  QTest::keyClick(box.Items(), Qt::Key_Space);
+  QCOMPARE(box.Text(), QStringLiteral("Térképek"));
+  QCOMPARE(closes, 5);
 }
 
 QTEST_MAIN(TestMapTrees)

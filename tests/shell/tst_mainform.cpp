@@ -406,8 +406,8 @@ void TestMainForm::fontToString() {
   QCOMPARE(FontToString(font, color), text);
 }
 
-// The run-mode buttons' captions, and the "Szimulátor" item of the main menu and of the window's
-// pop-up menu, which opens on a part of the window without a menu of its own.
+// The run-mode buttons' captions, and the page items of the window's pop-up menu (the "Szimulátor"
+// item shared with the main menu), which opens on a part of the window without a menu of its own.
 void TestMainForm::runModeButtonsAndPopupMenu() {
   TMainForm form;
   form.show();
@@ -424,9 +424,10 @@ void TestMainForm::runModeButtonsAndPopupMenu() {
   QStringList items;
   for (QAction *a : Part<QMenu>(form, "PopupMenu1")->actions())
     items << a->text() + QLatin1Char('|') + a->shortcut().toString();
-  QCOMPARE(items, QStringList{QStringLiteral("Szimulátor|Alt+S")});
+  QCOMPARE(items, (QStringList{"Beállítások|Alt+B", "Aktuális értékek|Alt+A", "Grafikon|Alt+G",
+                               "Térkép|Alt+T", "Események|Alt+E", "Névjegy|Alt+N", "Szimulátor|Alt+S"}));
   QCOMPARE(Part<QTabWidget>(form, "Pages")->currentWidget(), Part<QWidget>(form, "NevjegyTab"));
-  QTest::keyClick(Part<QMenu>(form, "PopupMenu1"), Qt::Key_Down);
+  QTest::keyClick(Part<QMenu>(form, "PopupMenu1"), Qt::Key_Up);
   QTest::keyClick(Part<QMenu>(form, "PopupMenu1"), Qt::Key_Return);
   QTRY_VERIFY(!Part<QMenu>(form, "PopupMenu1")->isVisible());
   QCOMPARE(Part<QTabWidget>(form, "Pages")->currentWidget(), Part<QWidget>(form, "SimulatorTab"));

@@ -145,6 +145,8 @@ class TestUserPages : public QObject {
   void weakerEditorCannotChangeAStrongerUser();
   void barredUsersListedNotOffered();
   void barTwiceGivesBack();
+  void listShowsLowerLevels_data();
+  void listShowsLowerLevels();
   void logShowsNames_data();
   void logShowsNames();
   void deleteAll_data();
@@ -278,11 +280,13 @@ void TestUserPages::existingUserKeepsPassword() {
 void TestUserPages::weakerEditorCannotChangeAStrongerUser() {
   TUsersRig rig;
   rig.UsersEditUsers(true);
-  rig.LogIn(60);
   rig.AddUser(QStringLiteral("Főnök"), 100);
+  // The page lists no stronger user; the handlers refuse one still current from an earlier login.
+  rig.LogIn(100);
   TUserSetPage page(rig.context, *rig.project.dm, rig.editor);
   page.show();
   rig.Choose(page, QStringLiteral("Főnök"));
+  rig.LogIn(60);
   bool opened = false;
   fixture::WhenModal<TUserNewForm>([&opened](TUserNewForm &form) {
     opened = true;
@@ -320,6 +324,46 @@ void TestUserPages::barredUsersListedNotOffered() {
   page.hide();
   QVERIFY(rig.data.UserT()->Filtered());
   QCOMPARE(LoginList(rig.context), QStringList{"Aktív"});
+}
+
+void TestUserPages::listShowsLowerLevels_data() {
+  QTest::addColumn<int>("level");
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QStringList>("listed");
+  QTest::newRow("nobody logged in") << -1 << "Rights<0" << QStringList{};
+  QTest::newRow("level 60") << 60 << "Rights<60" << QStringList{"Tiltott", "Gépész"};
+  QTest::newRow("level 90") << 90 << "Rights<90" << QStringList{"Tiltott", "Gépész", "Mérnök"};
+  QTest::newRow("level 100: every user") << 100 << "" << QStringList{"Tiltott", "Gépész", "Mérnök", "Főnök"};
+}
+
+// The page lists only users below the own level; leaving it brings the login's filter back, so no
+// barred user is offered at the login, and a login while it shows filters by the new level.
+void TestUserPages::listShowsLowerLevels() {
+  QFETCH(int, level);
+  QFETCH(QString, filter);
+  QFETCH(QStringList, listed);
+  TUsersRig rig;
+  rig.AddUser(QStringLiteral("Tiltott"), 10, true);
+  rig.AddUser(QStringLiteral("Gépész"), 50);
+  rig.AddUser(QStringLiteral("Mérnök"), 60);
+  rig.AddUser(QStringLiteral("Főnök"), 100);
+  rig.LogIn(level);
+  QCOMPARE(UserListFilter(&rig.data), filter);
+  TUserSetPage page(rig.context, *rig.project.dm, rig.editor);
+  page.show();
+  QStringList names;
+  for (int r = 0; r < page.UserGrid->model()->rowCount(); ++r)
+    names << page.UserGrid->model()->index(r, 0).data().toString();
+  QCOMPARE(names, listed);
+  QCOMPARE(rig.data.UserT()->Filtered(), !filter.isEmpty());
+  page.hide();
+  QCOMPARE(rig.data.UserT()->Filter(), QStringLiteral("AccessDenied<>True"));
+  QCOMPARE(LoginList(rig.context), (QStringList{"Gépész", "Mérnök", "Főnök"}));
+  page.show();
+  rig.LogIn(55);
+  page.ApplyRights();
+  QCOMPARE(rig.data.UserT()->Filter(), QStringLiteral("Rights<55"));
+  QCOMPARE(page.UserGrid->model()->rowCount(), 2);
 }
 
 // "Tiltás" bars the user, a second click gives the user back to the login list.

@@ -174,7 +174,7 @@ void TAlarmPages::RebuildEmailPage(TDm *dm) {
   emailPage = std::make_unique<TEmailPage>(
       *dm, host.RecordEditor(), host.MailQueue(), host.Run(), [this] { host.ShowSettingsTab(); },
       [this] { return host.UserRights(); });
-  setPages.addTab(emailPage.get(), QStringLiteral("Email"));
+  setPages.addTab(emailPage.get(), QStringLiteral("email"));
 }
 
 void TAlarmPages::RebuildSettings(TDm *dm) {
