@@ -3,9 +3,12 @@
 // column choice, and the import window's sheet choice, overrides, Delete key and open failures.
 #include "ExcelImportForm.h"
 #include "FilterGrid.h"
+#include "IniFile.h"
 #include "Messages.h"
+#include "ProgramDir.h"
 #include "RunState.h"
 #include "Undo.h"
+#include "VarsExcel.h"
 #include "VarsPage.h"
 #include "VarsProject.h"
 
@@ -101,6 +104,7 @@ class TestVarsExcel : public QObject {
   void exportImportsBack();
   void importWindow();
   void badWorkbook();
+  void hvacCommand();
 
  private:
   QTemporaryDir dir;
@@ -239,6 +243,38 @@ void TestVarsExcel::badWorkbook() {
   QCOMPARE(logged, v.shown);
   QCOMPARE(form.WorkBook->count(), 0);
   QCOMPARE(form.Rows().size(), 0);
+}
+
+// "Importál": design mode first, the file remembered, the bad point lines reported, the status bar
+// laid out again.
+void TestVarsExcel::hvacCommand() {
+  TPageProject v;
+  const QString file = dir.filePath(QStringLiteral("AHU1_Modbus.txt"));
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("Port COM3\nDevice IO(12)\nAddress,Name,Unit\n100, Room_temp, degC x10\n101, Setpoint, degC\n"
+          "102, Fan\n103, Damper, % x0\n");
+  f.close();
+  QStringList errors;
+  int sizeings = 0;
+  THvacImportHooks hooks;
+  hooks.MessageTarget = &v.host;
+  hooks.AskFileName = [&](const QString &) { return file; };
+  hooks.WErrorInfo = [&](const QString &t) { errors << t; };
+  hooks.StatusInfoSizeing = [&] { ++sizeings; };
+  HVACImportBtnClick(*v.p.dm, hooks);
+  QTRY_COMPARE(v.host.enterDesign, 1);
+  QCOMPARE(errors, QStringList{"103, Damper, % x0 nem a szükséges formátum."});
+  QCOMPARE(sizeings, 1);
+  QCOMPARE(TIniFile(ProgramIniPath()).ReadString("HVACIMPORT", "FILENAME", QString()), file);
+  const QStringList rows = v.Rows();
+  QVERIFY2(rows.filter(QRegularExpression("^HVAC_COM3_12\\.(Room_temp|Setpoint) \\d+ 10[01]$")).size() == 2,
+           qPrintable(rows.join(u'\n')));
+
+  // Cancelled: nothing more, no re-layout.
+  hooks.AskFileName = [](const QString &) { return QString(); };
+  HVACImportBtnClick(*v.p.dm, hooks);
+  QCOMPARE(sizeings, 1);
 }
 
 QTEST_MAIN(TestVarsExcel)

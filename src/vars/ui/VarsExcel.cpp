@@ -1,20 +1,26 @@
 // The page's "Export" and "Import": the variable grid to a workbook and a workbook sheet back into
 // the variable table.
+#include "VarsExcel.h"
+
 #include "Dm.h"
 #include "ExcelImportForm.h"
 #include "FilterGrid.h"
 #include "GridXlsx.h"
+#include "HvacImport.h"
 #include "IniFile.h"
 #include "MessageBoxes.h"
+#include "Messages.h"
 #include "ProgramDir.h"
 #include "StartUp.h"
 #include "VarsPage.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTextStream>
 
 namespace tarvindo {
 
@@ -101,6 +107,47 @@ void TVarsEditor::ToolButton14Click() {
   if (!Begin(QStringLiteral("Új változó")))
     return;
   ImportExcelRows(*dm, form.Header(), form.Rows(), form.Mapping(), form.Fallbacks());
+}
+
+void HVACImportBtnClick(TDm &dm, const THvacImportHooks &hooks) {
+  if (hooks.MessageTarget)
+    postMessage(hooks.MessageTarget, WM_EnterDesign);
+  TIniFile ini(ProgramIniPath());
+  const QString proposed =
+      ini.ReadString(QStringLiteral("HVACIMPORT"), QStringLiteral("FILENAME"), QString());
+  const QString file =
+      hooks.AskFileName ? hooks.AskFileName(proposed)
+                        : QFileDialog::getOpenFileName(hooks.DialogParent, QString(), proposed,
+                                                       QStringLiteral("HVAC Modbus fájlok (*_Modbus.txt)"));
+  if (file.isEmpty())
+    return;
+  ini.WriteString(QStringLiteral("HVACIMPORT"), QStringLiteral("FILENAME"), file);
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (hooks.WErrorInfo)
+      hooks.WErrorInfo(QStringLiteral("A fájl nem nyitható meg: ") + file + QStringLiteral(" (") +
+                       f.errorString() + u')');
+    return;
+  }
+  // A point list is a few hundred lines; anything far beyond that is not one.
+  constexpr qint64 maxBytes = 16 * 1024 * 1024;
+  if (f.size() > maxBytes) {
+    if (hooks.WErrorInfo)
+      hooks.WErrorInfo(QStringLiteral("A fájl túl nagy egy HVAC pontlistához: ") + file);
+    return;
+  }
+  QTextStream in(&f);
+  QStringList lines;
+  while (!in.atEnd())
+    lines << in.readLine();
+  const auto errorInfo = [&hooks](const QString &text) {
+    if (hooks.WErrorInfo)
+      hooks.WErrorInfo(text);
+  };
+  if (ImportHvacPoints(dm, lines, errorInfo) < 0)
+    return;
+  if (hooks.StatusInfoSizeing)
+    hooks.StatusInfoSizeing();
 }
 
 } // namespace tarvindo
