@@ -1,6 +1,7 @@
 // The workbook reader against workbooks of independent writers: openpyxl (shared strings, numbers,
 // dates, several sheets), hand-made parts (inline strings, gaps, a sheet outside xl/), and broken
 // or hostile files that must end in a message and no rows.
+#include "XlsReader.h"
 #include "XlsxReader.h"
 
 #include <QFile>
@@ -70,6 +71,7 @@ class TestXlsxReader : public QObject {
   void handMadeCells();
   void badWorkbooks_data();
   void badWorkbooks();
+  void xlsWorkbook();
 
  private:
   QTemporaryDir dir;
@@ -167,6 +169,42 @@ void TestXlsxReader::badWorkbooks() {
   QList<QStringList> rows{{QStringLiteral("régi")}};
   QVERIFY(!reader.ReadSheet(QStringLiteral("Lap"), rows).isEmpty());
   QVERIFY(rows.isEmpty());
+}
+
+// An older workbook written by xlwt: texts, integral and fractional numbers; a damaged compound
+// file and an .xlsx are refused by the .xls reader.
+void TestXlsxReader::xlsWorkbook() {
+  const QString file = dir.filePath(QStringLiteral("old.xls"));
+  Python(QStringLiteral(
+             "import sys, xlwt\n"
+             "wb = xlwt.Workbook(); ws = wb.add_sheet('Változók'); wb.add_sheet('Üres')\n"
+             "for c, v in enumerate(['PlcID', 'Változónév', 'WordNo', 'Scale']): ws.write(0, c, v)\n"
+             "ws.write(1, 0, 'DEMO'); ws.write(1, 1, 'Hőfok'); ws.write(1, 2, 100); ws.write(1, 3, 0.1)\n"
+             "ws.write(2, 2, 70000.0)\n"
+             "wb.save(sys.argv[1])\n"),
+         file);
+  if (QTest::currentTestFailed())
+    return;
+  QVERIFY(TXlsReader::LooksLikeXls(file));
+  TXlsReader reader;
+  QCOMPARE(reader.Open(file), QString());
+  QCOMPARE(reader.SheetNames(), (QStringList{QStringLiteral("Változók"), QStringLiteral("Üres")}));
+  QList<QStringList> rows;
+  QCOMPARE(reader.ReadSheet(QStringLiteral("Változók"), rows), QString());
+  QCOMPARE(rows, (QList<QStringList>{{"PlcID", "Változónév", "WordNo", "Scale"},
+                                     {"DEMO", "Hőfok", "100", "0.1"},
+                                     {"", "", "70000"}}));
+  QCOMPARE(reader.ReadSheet(QStringLiteral("Üres"), rows), QString());
+  QVERIFY(rows.isEmpty());
+
+  const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+  QFile f(broken);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, 'x'));
+  f.close();
+  QVERIFY(TXlsReader::LooksLikeXls(broken));
+  QVERIFY(!reader.Open(broken).isEmpty());
+  QVERIFY(reader.SheetNames().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestXlsxReader)

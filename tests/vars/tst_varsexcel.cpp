@@ -105,6 +105,7 @@ class TestVarsExcel : public QObject {
   void importWindow();
   void badWorkbook();
   void hvacCommand();
+  void xlsImport();
 
  private:
   QTemporaryDir dir;
@@ -275,6 +276,34 @@ void TestVarsExcel::hvacCommand() {
   hooks.AskFileName = [](const QString &) { return QString(); };
   HVACImportBtnClick(*v.p.dm, hooks);
   QCOMPARE(sizeings, 1);
+}
+
+// An older .xls list (written by xlwt) imports as an .xlsx one: the number 100 of the address
+// column is the address 100.
+void TestVarsExcel::xlsImport() {
+  TPageProject v;
+  const QString file = dir.filePath(QStringLiteral("old.xls"));
+  QProcess p;
+  p.start(
+      QStringLiteral("/usr/bin/python3"),
+      {QStringLiteral("-c"),
+       QStringLiteral(
+           "import sys, xlwt\n"
+           "wb = xlwt.Workbook(); ws = wb.add_sheet('Lap1')\n"
+           "for c, t in enumerate(['PlcID', 'Block', 'Változónév', 'TypeI', 'FCode', 'WordNo']):\n"
+           "    ws.write(0, c, t)\n"
+           "for r, (n, a) in enumerate([('Régi1', 100), ('Régi2', 101.0)]):\n"
+           "    for c, t in enumerate(['DEMO', 'Xls', n, 'Word   16bit', '%MW', a]): ws.write(r + 1, c, t)\n"
+           "wb.save(sys.argv[1])\n"),
+       file});
+  QVERIFY(p.waitForFinished(60000));
+  QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+  v.editor.AskImportFileName = [&](const QString &) { return file; };
+  v.editor.ToolButton14Click();
+  QCOMPARE(v.shown, QStringList());
+  const QStringList rows = v.Rows();
+  QVERIFY2(rows.contains("Xls.Régi1 1 100") && rows.contains("Xls.Régi2 1 101"),
+           qPrintable(rows.join(u'\n')));
 }
 
 QTEST_MAIN(TestVarsExcel)

@@ -185,13 +185,14 @@ void TExcelImportForm::Fail(const QString &text) {
 void TExcelImportForm::SetExcelFile(const QString &fileName) {
   excelFile = fileName;
   WorkBook->clear();
-  const QString error = reader.Open(fileName);
+  xls = TXlsReader::LooksLikeXls(fileName);
+  const QString error = xls ? xlsReader.Open(fileName) : reader.Open(fileName);
   if (!error.isEmpty()) {
     Fail(QStringLiteral("Az excel táblázatot nem sikerült megnyitni.\r") + fileName + QStringLiteral("\r\r") +
          error);
     return;
   }
-  const QStringList sheets = reader.SheetNames();
+  const QStringList sheets = xls ? xlsReader.SheetNames() : reader.SheetNames();
   if (sheets.isEmpty()) {
     ShowMessage(QStringLiteral("Ez az excel táblázat nem tartalmaz munkalapot. ") + fileName);
     return;
@@ -203,7 +204,7 @@ void TExcelImportForm::SetExcelFile(const QString &fileName) {
 
 void TExcelImportForm::OpenSheet(const QString &name) {
   QList<QStringList> read;
-  const QString error = reader.ReadSheet(name, read);
+  const QString error = xls ? xlsReader.ReadSheet(name, read) : reader.ReadSheet(name, read);
   if (!error.isEmpty()) {
     Fail(QStringLiteral("Az excel táblát nem sikerült megnyitni.\r") + name + QStringLiteral(".") +
          QStringLiteral("\r\r") + error + QStringLiteral("\r\rData Source=") + excelFile);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ExcelImport.h"
+#include "XlsReader.h"
 #include "XlsxReader.h"
 
 #include <QDialog>
@@ -59,7 +60,10 @@ class TExcelImportForm : public QDialog {
 
   TDm &dm;
   QString excelFile;
+  // .xlsx, or an older .xls when the file is a compound document.
   TXlsxReader reader;
+  TXlsReader xlsReader;
+  bool xls = false;
   // FieldListT: the column names of every opened sheet, in the order they came.
   QStringList fieldList;
   QStringList header;

@@ -90,7 +90,7 @@ void TVarsEditor::ToolButton14Click() {
       AskImportFileName
           ? AskImportFileName(proposed)
           : QFileDialog::getOpenFileName(host.DialogParent(), QString(), proposed,
-                                         QStringLiteral("Excel fájlok (*.xlsx);;Minden fájl (*)"));
+                                         QStringLiteral("Excel fájlok (*.xlsx *.xls);;Minden fájl (*)"));
   if (file.isEmpty())
     return;
   ini.WriteString(kSection, QStringLiteral("ImportFileName"), file);
