@@ -3,6 +3,7 @@
 #include "VarsExcel.h"
 
 #include "Dm.h"
+#include "ErrorLog.h"
 #include "ExcelImportForm.h"
 #include "FilterGrid.h"
 #include "GridXlsx.h"
@@ -43,7 +44,8 @@ void TVarsEditor::ToolButton7Click() {
     return;
   if (QFileInfo(file).suffix().isEmpty())
     file += QStringLiteral(".xlsx");
-  ini.WriteString(kSection, QStringLiteral("FileName"), file);
+  if (!ini.WriteString(kSection, QStringLiteral("FileName"), file))
+    WriteLog(QStringLiteral("A fájl neve nem menthető: ") + ini.ErrorString());
   const QString question = QStringLiteral("A fájl már létezik. Felülírható?\r") + file;
   if (QFileInfo::exists(file) &&
       !(AskYesNo
@@ -93,7 +95,8 @@ void TVarsEditor::ToolButton14Click() {
                                          QStringLiteral("Excel fájlok (*.xlsx *.xls);;Minden fájl (*)"));
   if (file.isEmpty())
     return;
-  ini.WriteString(kSection, QStringLiteral("ImportFileName"), file);
+  if (!ini.WriteString(kSection, QStringLiteral("ImportFileName"), file))
+    WriteLog(QStringLiteral("A fájl neve nem menthető: ") + ini.ErrorString());
   if (!QFileInfo::exists(file))
     return;
   TExcelImportForm form(*dm, host.DialogParent());
@@ -121,7 +124,8 @@ void HVACImportBtnClick(TDm &dm, const THvacImportHooks &hooks) {
                                                        QStringLiteral("HVAC Modbus fájlok (*_Modbus.txt)"));
   if (file.isEmpty())
     return;
-  ini.WriteString(QStringLiteral("HVACIMPORT"), QStringLiteral("FILENAME"), file);
+  if (!ini.WriteString(QStringLiteral("HVACIMPORT"), QStringLiteral("FILENAME"), file))
+    WriteLog(QStringLiteral("A fájl neve nem menthető: ") + ini.ErrorString());
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
     if (hooks.WErrorInfo)
