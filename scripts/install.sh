@@ -17,11 +17,13 @@ PACKAGES=(
   # Liberation Sans is fontconfig's "Arial", with Arial's metrics: the objects' captions measure
   # as they were laid out
   fonts-liberation2
-  # libraries; minizip reads workbooks back in tests
-  libssl-dev libxlsxwriter-dev libminizip-dev
+  # libraries; minizip reads .xlsx workbooks (the variable import, and tests), freexl older .xls ones
+  libssl-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
   # tests read the exported workbooks with an independent reader and the printed PDF with Qt PDF; map
   # pages show PDF documents with it
   python3-openpyxl qt6-pdf-dev
+  # tests write older .xls workbooks with an independent writer
+  python3-xlwt
   # the web page object of map pages runs on the browser engine
   qt6-webengine-dev
   # databases: SQLite tool for repair, its library for the dataset layer, PostgreSQL for the data

@@ -262,6 +262,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void MoveValuesBtnClick();
   void CopyVarTableBtnClick();
   void DelVarTableBtnClick();
+  // "Importál" on the PLC page: an HVAC point list file becomes a PLC with its variables.
+  void HVACImportBtnClick();
   // "Változók keresése a térkép objektumokon": the variable search window, which is not built yet,
   // so the button opens nothing.
   void InfoWhereBtnClick();

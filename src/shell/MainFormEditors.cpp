@@ -90,6 +90,9 @@ void TMainForm::TFormPlcTabHost::PlcRedoBtnClick() {
 void TMainForm::TFormPlcTabHost::HH(const QString &keyword) {
   form.shellServices->HH(keyword);
 }
+void TMainForm::TFormPlcTabHost::HVACImportBtnClick() {
+  form.HVACImportBtnClick();
+}
 
 // --- What the block row of the variables asks ---------------------------------------------------------
 

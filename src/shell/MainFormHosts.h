@@ -236,6 +236,7 @@ class TMainForm::TFormPlcTabHost : public IPlcTabHost {
   void PlcUndoBtnClick() override;
   void PlcRedoBtnClick() override;
   void HH(const QString &keyword) override;
+  void HVACImportBtnClick() override;
 
  private:
   TMainForm &form;

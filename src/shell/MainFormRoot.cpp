@@ -39,6 +39,7 @@
 #include "VarFindForm.h"
 #include "VarTableRules.h"
 #include "VarWrite.h"
+#include "VarsExcel.h"
 #include "VarsFromDm.h"
 
 #include <QApplication>
@@ -366,6 +367,17 @@ void TMainForm::UjValueBtnClick(QObject *sender) {
 void TMainForm::MoveValuesBtnClick() {
   if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
     TVarBlockCommands(*dm, hosts->varBlocksHost, this).MoveValuesBtnClick();
+}
+void TMainForm::HVACImportBtnClick() {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm)
+    return;
+  THvacImportHooks hooks;
+  hooks.MessageTarget = this;
+  hooks.DialogParent = this;
+  hooks.WErrorInfo = [this](const QString &text) { WErrorInfo(text); };
+  hooks.StatusInfoSizeing = [this] { StatusInfoSizeing(); };
+  tarvindo::HVACImportBtnClick(*dm, hooks);
 }
 void TMainForm::CopyVarTableBtnClick() {
   if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)

@@ -59,6 +59,7 @@ class TTabHost : public QObject, public IPlcTabHost {
   void PlcUndoBtnClick() override { calls << QStringLiteral("PlcUndoBtnClick"); }
   void PlcRedoBtnClick() override { calls << QStringLiteral("PlcRedoBtnClick"); }
   void HH(const QString &keyword) override { calls << QStringLiteral("HH ") + keyword; }
+  void HVACImportBtnClick() override { calls << QStringLiteral("HVACImportBtnClick"); }
 
  protected:
   void customEvent(QEvent *e) override {
@@ -335,7 +336,10 @@ void TestPlcEditor::tabButtons() {
   QCOMPARE(tab.PlcRedoBtn->text(), QStringLiteral("Újracsinál"));
   tab.PlcUndoBtn->click();
   tab.PlcRedoBtn->click();
-  QCOMPARE(host.calls, (QStringList{"PlcUndoBtnClick", "PlcRedoBtnClick"}));
+  // So is "Importál", the HVAC point list import.
+  QCOMPARE(tab.ImportBtn->text(), QStringLiteral("Importál"));
+  tab.ImportBtn->click();
+  QCOMPARE(host.calls, (QStringList{"PlcUndoBtnClick", "PlcRedoBtnClick", "HVACImportBtnClick"}));
 }
 
 // The grid behind the editor of "Új PLC", shown: the stored PLCs as they are and one row more for

@@ -196,6 +196,8 @@ TPlcTab::TPlcTab(TDm &dm, IPlcTabHost &host, const ISerialPortList &ports, QWidg
   OpenPlcBtn = button(QStringLiteral("Megnyit"), "OpenPlcBtn", &TPlcTab::OpenPlcBtnClick);
   OraFeltoltesBtn =
       button(QStringLiteral("Óra feltöltés"), "OraFeltoltesBtn", &TPlcTab::OraFeltoltesBtnClick);
+  ImportBtn = button(QStringLiteral("Importál"), "ImportBtn", nullptr);
+  connect(ImportBtn, &QPushButton::clicked, this, [this] { this->host.HVACImportBtnClick(); });
   buttons->addStretch(1);
   layout->addLayout(buttons);
   PlcView = new TPlcView(dm, this);

@@ -57,6 +57,8 @@ class IPlcTabHost {
   virtual void PlcUndoBtnClick() = 0;
   virtual void PlcRedoBtnClick() = 0;
   virtual void HH(const QString &keyword) = 0;
+  // "Importál": an HVAC point list becomes a PLC with its variables.
+  virtual void HVACImportBtnClick() {}
 };
 
 class ISerialPortList;
@@ -77,6 +79,7 @@ class TPlcTab : public QWidget {
   QPushButton *PlcRedoBtn;
   QPushButton *OpenPlcBtn;
   QPushButton *OraFeltoltesBtn;
+  QPushButton *ImportBtn;
 
   void UjPlcBtnClick();
   void ModPlcBtnClick();

@@ -244,6 +244,8 @@ TVarsPage::TVarsPage(TDm &dm, TVarsEditor &editor, IVarsPageHost &host, QWidget 
   DelVarTableBtn = button("DelVarTableBtn", QStringLiteral("Töröl"));
   SearchSameAddressBtn = button("SearchSameAddressBtn", QStringLiteral("Egyező cím"));
   InfoWhereBtn = button("InfoWhereBtn", QStringLiteral("Változók keresése a térkép objektumokon"));
+  ExportBtn = button("ExportBtn", QStringLiteral("Export"));
+  ImportBtn = button("ImportBtn", QStringLiteral("Import"));
   bar->addStretch(1);
   connect(UjValueBtn, &QPushButton::clicked, this, [&editor, this] { editor.UjValueBtnClick(UjValueBtn); });
   connect(CopyValueBtn, &QPushButton::clicked, this, [&editor] { editor.CopyValueBtnClick(); });
@@ -256,6 +258,8 @@ TVarsPage::TVarsPage(TDm &dm, TVarsEditor &editor, IVarsPageHost &host, QWidget 
   connect(SearchSameAddressBtn, &QPushButton::clicked, this,
           [&editor] { editor.SearchSameAddressBtnClick(); });
   connect(InfoWhereBtn, &QPushButton::clicked, this, [&host] { host.InfoWhereBtnClick(); });
+  connect(ExportBtn, &QPushButton::clicked, this, [&editor] { editor.ToolButton7Click(); });
+  connect(ImportBtn, &QPushButton::clicked, this, [&editor] { editor.ToolButton14Click(); });
 
   Model = new TValuesGridModel(&dm.DataSet(QStringLiteral("ValuesSetsT")), this);
   Grid = NewValuesGrid(dm, Model, this);

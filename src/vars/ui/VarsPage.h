@@ -70,6 +70,10 @@ class TVarsEditor : public IVarsEditor {
   void UjValueTableBtnClick();
   // "Egyező cím": one step of the same-address search.
   void SearchSameAddressBtnClick();
+  // "Export": every row the grid shows, in its visible columns, to a workbook, then opened.
+  void ToolButton7Click();
+  // "Import": a workbook sheet through the window "Változók importálása", one variable per row.
+  void ToolButton14Click();
 
   // The recipe commands belong to the recipe editor; until it is attached they do nothing.
   void ReceptMentesBtnClick() override {}
@@ -86,6 +90,13 @@ class TVarsEditor : public IVarsEditor {
   std::function<void(const QString &text)> ShowMessage;
   // Runs a modal dialog; the dialogs' own exec unless replaced (tests).
   std::function<int(QDialog &dialog)> Exec;
+  // The file dialogs of the export and the import (empty: cancelled), the overwrite question and
+  // the opening of the written workbook; Qt's dialogs and the desktop's opener unless replaced.
+  std::function<QString(const QString &proposed)> AskExportFileName, AskImportFileName;
+  std::function<bool(const QString &text)> AskYesNo;
+  std::function<void(const QString &file)> OpenFile;
+  // Set up by the import before its window runs (tests).
+  std::function<void(class TExcelImportForm &form)> PrepareImportForm;
 
  private:
   // Design mode and the snapshot 'operation' first; false without a project.
@@ -107,6 +118,7 @@ class TVarsPage : public QWidget {
 
   QPushButton *UjValueBtn, *CopyValueBtn, *ModValueBtn, *DelValueBtn, *UjValueTableBtn;
   QPushButton *CopyVarTableBtn, *MoveValuesBtn, *DelVarTableBtn, *SearchSameAddressBtn, *InfoWhereBtn;
+  QPushButton *ExportBtn, *ImportBtn;
   TValuesGridModel *Model;
   TFilterGrid *Grid;
   QTableView *ValuesSetView;
