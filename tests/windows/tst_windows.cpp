@@ -860,13 +860,14 @@ void TestWindows::mainWindowPlaceAndRunModeCaptions() {
         60000, why);
   };
 
-  placeAt(100, 80, 700, 500);
+  // A kept size the window can take: its least width follows the widest settings page (about 740 px).
+  placeAt(100, 80, 900, 600);
   QProcess *first = station.Start(x.Name());
   QList<TWin> shown = up();
   QVERIFY2(!shown.isEmpty(), qPrintable(why));
   CheckPlacement(shown, x.Screen());
   TWin main = *Find(shown, IsMain);
-  QCOMPARE(main.clientRect, QRect(100, 80, 700, 500));
+  QCOMPARE(main.clientRect, QRect(100, 80, 900, 600));
 
   // The run-mode buttons.
   QStringList objects;
@@ -874,19 +875,20 @@ void TestWindows::mainWindowPlaceAndRunModeCaptions() {
   QVERIFY2(objects.contains(QStringLiteral("check box:Off Line")), qPrintable(objects.join(u'\n')));
   QVERIFY2(objects.contains(QStringLiteral("check box:Szimulátor")), qPrintable(objects.join(u'\n')));
   QVERIFY2(objects.contains(QStringLiteral("page tab:Névjegy*")), qPrintable(objects.join(u'\n')));
-  // The pop-up menu on the status bar: its first item shows the simulator page.
+  // The pop-up menu on the status bar: its third item shows the chart page.
   SendClick(d, main.client, 3, main.clientRect.width() / 2, main.clientRect.height() - 6);
   const auto isPopup = [](const TWin &w) { return w.popup; };
   const QList<TWin> menu = WaitFor(
       d, [&](const QList<TWin> &ws) { return Find(ws, isPopup) != nullptr; }, 30000, why);
   QVERIFY2(!menu.isEmpty(), qPrintable(why));
   const Window popup = Find(menu, isPopup)->client;
-  SendKey(d, popup, XK_Down);
+  for (int i = 0; i < 3; ++i)
+    SendKey(d, popup, XK_Down);
   SendKey(d, popup, XK_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(a11y.Objects().contains(QStringLiteral("page tab:Szimulátor*")), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(a11y.Objects().contains(QStringLiteral("page tab:Grafikon*")), 20000);
 
   // Moved and sized by the user (the window keeps its least size): the next run opens there.
-  XMoveResizeWindow(d, main.client, 160, 130, 720, 520);
+  XMoveResizeWindow(d, main.client, 160, 130, 940, 620);
   XFlush(d);
   const auto mainRect = [d] {
     const QList<TWin> ws = VisibleWindows(d);
@@ -895,7 +897,7 @@ void TestWindows::mainWindowPlaceAndRunModeCaptions() {
   };
   QTRY_COMPARE_WITH_TIMEOUT(mainRect().topLeft(), QPoint(160, 130), 30000);
   const QRect moved = mainRect();
-  QVERIFY(moved.size() != QSize(700, 500));
+  QVERIFY(moved.size() != QSize(900, 600));
   // The program knows where its window went before it is stopped.
   QTRY_COMPARE_WITH_TIMEOUT(a11y.WindowRect(MainCaption()), moved, 30000);
   Stop(first);
@@ -912,14 +914,14 @@ void TestWindows::mainWindowPlaceAndRunModeCaptions() {
   Stop(second);
 
   // Kept on a screen that is gone: the window comes onto the first one, at its corner.
-  placeAt(x.Screen().width() + 500, -900, 700, 500);
+  placeAt(x.Screen().width() + 500, -900, 900, 600);
   QProcess *third = station.Start(x.Name());
   shown = up();
   QVERIFY2(!shown.isEmpty(), qPrintable(why));
   CheckPlacement(shown, x.Screen());
   main = *Find(shown, IsMain);
   QCOMPARE(main.frameRect.topLeft(), x.Screen().topLeft());
-  QCOMPARE(main.clientRect.size(), QSize(700, 500));
+  QCOMPARE(main.clientRect.size(), QSize(900, 600));
   Stop(third);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QToolBar>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,8 +227,11 @@ TVarsPage::TVarsPage(TDm &dm, TVarsEditor &editor, IVarsPageHost &host, QWidget 
   setObjectName(QStringLiteral("VarsPage"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto *bar = new QHBoxLayout;
-  layout->addLayout(bar);
+  // A tool bar rather than a row: buttons that do not fit go behind its extension arrow, so the
+  // page never makes the main window wider than the screen or the window's kept size.
+  auto *bar = new QToolBar(this);
+  bar->setObjectName(QStringLiteral("VarsToolBar"));
+  layout->addWidget(bar);
   const auto button = [this, bar](const char *name, const QString &caption) {
     auto *b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
@@ -246,7 +250,6 @@ TVarsPage::TVarsPage(TDm &dm, TVarsEditor &editor, IVarsPageHost &host, QWidget 
   InfoWhereBtn = button("InfoWhereBtn", QStringLiteral("Változók keresése a térkép objektumokon"));
   ExportBtn = button("ExportBtn", QStringLiteral("Export"));
   ImportBtn = button("ImportBtn", QStringLiteral("Import"));
-  bar->addStretch(1);
   connect(UjValueBtn, &QPushButton::clicked, this, [&editor, this] { editor.UjValueBtnClick(UjValueBtn); });
   connect(CopyValueBtn, &QPushButton::clicked, this, [&editor] { editor.CopyValueBtnClick(); });
   connect(ModValueBtn, &QPushButton::clicked, this, [&editor] { editor.ModValueBtnClick(); });
