@@ -195,18 +195,29 @@ class TAccessibility {
       if (role.type() != QDBusMessage::ReplyMessage || name.type() != QDBusMessage::ReplyMessage)
         return;
       const QString roleName = role.arguments().value(0).toString();
+      QList<uint> bits;
+      if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty())
+        bits = qdbus_cast<QList<uint>>(state.arguments().first());
+      // What is not on the screen (the hidden pages of every tab row) is not read, as a screen
+      // reader does not read it; the windows below the application always say whether they show.
+      if (depth > 1 && !bits.isEmpty() && (bits.first() & (1u << 30)) == 0)
+        return;
       // Qt marks the tab shown of a tab row "focused".
-      bool shown = false;
-      if (roleName == QLatin1String("page tab") && state.type() == QDBusMessage::ReplyMessage &&
-          !state.arguments().isEmpty()) {
-        const QList<uint> bits = qdbus_cast<QList<uint>>(state.arguments().first());
-        shown = !bits.isEmpty() && (bits.first() & (1u << 12)) != 0;
-      }
+      const bool shown =
+          roleName == QLatin1String("page tab") && !bits.isEmpty() && (bits.first() & (1u << 12)) != 0;
+      // Tab captions are padded with spaces to widen their tabs; a reader does not say them.
       out.append(roleName + QLatin1Char(':') +
-                 name.arguments().value(0).value<QDBusVariant>().variant().toString() +
+                 name.arguments().value(0).value<QDBusVariant>().variant().toString().trimmed() +
                  (shown ? QStringLiteral("*") : QString()));
     }
     if (depth > 40)
+      return;
+    // The cells of grids, lists and trees are thousands of objects, three calls each, and none of
+    // them is a caption the tests look for: a walk into them outlasts any wait.
+    static const QStringList itemHolders = {QStringLiteral("table"), QStringLiteral("tree table"),
+                                            QStringLiteral("tree"), QStringLiteral("list"),
+                                            QStringLiteral("list box")};
+    if (depth > 0 && itemHolders.contains(out.last().section(QLatin1Char(':'), 0, 0)))
       return;
     for (const auto &[childService, childPath] : Children(service, path))
       Walk(childService, childPath, depth + 1, out);
@@ -820,8 +831,8 @@ void TestWindows::signalWhileTheSavingChooserIsOpen() {
 
 // Under openbox: the main window opens where the ini keeps it, comes back where it was moved to
 // at the last run, and comes onto the screen from a place off it. Read as a screen reader reads
-// them: the run-mode buttons' captions, and the window's pop-up menu, whose "Szimulátor" shows the
-// simulator page.
+// them: the run-mode buttons' captions, and the window's pop-up menu, whose third item shows the
+// chart page.
 void TestWindows::mainWindowPlaceAndRunModeCaptions() {
   XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
   for (const char *tool : {"Xvfb", "openbox", "dbus-daemon"}) {
@@ -874,7 +885,9 @@ void TestWindows::mainWindowPlaceAndRunModeCaptions() {
   QTRY_VERIFY_WITH_TIMEOUT((objects = a11y.Objects()).contains(QStringLiteral("check box:On Line")), 20000);
   QVERIFY2(objects.contains(QStringLiteral("check box:Off Line")), qPrintable(objects.join(u'\n')));
   QVERIFY2(objects.contains(QStringLiteral("check box:Szimulátor")), qPrintable(objects.join(u'\n')));
-  QVERIFY2(objects.contains(QStringLiteral("page tab:Névjegy*")), qPrintable(objects.join(u'\n')));
+  // The station opens on its map page; the row also holds the others.
+  QVERIFY2(objects.contains(QStringLiteral("page tab:Térkép*")), qPrintable(objects.join(u'\n')));
+  QVERIFY2(objects.contains(QStringLiteral("page tab:Névjegy")), qPrintable(objects.join(u'\n')));
   // The pop-up menu on the status bar: its third item shows the chart page.
   SendClick(d, main.client, 3, main.clientRect.width() / 2, main.clientRect.height() - 6);
   const auto isPopup = [](const TWin &w) { return w.popup; };
