@@ -106,19 +106,20 @@ class TChartMouse : public QObject {
   TChartControl *chart;
 };
 
-// One history line of variable 'id' read into 'line'; a failed read is reported, with the
-// variable named when its history table is missing, and leaves what was read.
+// One history line of variable 'id' read into 'line' from 'start' on, ending at 'now'; a failed read
+// is reported, with the variable named when its history table is missing, and leaves what was read.
 void LoadHistory(TConstruction &c, TDm &dm, int id, const QString &longName, const QDateTime &start,
                  const QDateTime &now, THistoryLine &line) {
-  try {
-    LoadHistoryLine(dm.ConnectData, id, start, now, line);
-  } catch (...) {
-    TErrorChannel &errors = c.Screens.Context().Runtime.Errors;
-    errors.WErrorInfo(QStringLiteral("Grafikon query hiba: ") + CurrentExceptionText());
-    if (HistoryTableMissing(dm.ConnectData, id))
-      errors.WErrorInfo(QStringLiteral("Nem mentett változó! ID:") + QString::number(id) +
-                        QStringLiteral("  ") + longName);
-  }
+  const THistoryReadErrors failed =
+      LoadHistoryLine(dm.ConnectData, id, {start, start, std::nullopt, now}, line);
+  const QString error = failed.Anchor.isEmpty() ? failed.Window : failed.Anchor;
+  if (error.isEmpty())
+    return;
+  TErrorChannel &errors = c.Screens.Context().Runtime.Errors;
+  errors.WErrorInfo(QStringLiteral("Grafikon query hiba: ") + error);
+  if (HistoryTableMissing(dm.ConnectData, id))
+    errors.WErrorInfo(QStringLiteral("Nem mentett változó! ID:") + QString::number(id) +
+                      QStringLiteral("  ") + longName);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ChartDepth.h"
 #include "Construction.h"
 #include "DataEditors.h"
+#include "FormatPicture.h"
 #include "MemTable.h"
 
 #include <QDateEdit>
@@ -124,6 +125,12 @@ void TMyLineSeries::ClearPoints() {
 
 int TMyLineSeries::KeptCount() const {
   return window_ > 0 ? int(kept_.size() - first_) : count();
+}
+
+QList<QPointF> TMyLineSeries::KeptPoints() const {
+  if (window_ > 0)
+    return QList<QPointF>(kept_.begin() + std::ptrdiff_t(first_), kept_.end());
+  return points();
 }
 
 double TMyLineSeries::FirstX() const {
@@ -418,8 +425,22 @@ void TChartControl::drawForeground(QPainter *painter, const QRectF &rect) {
         bands << line;
     DrawChartLines(*painter, chart(), bands, DepthOffset(size()));
   }
+  const QRectF plot = chart()->plotArea();
   for (TMyLineSeries *line : Lines()) {
     const int n = line->count();
+    if (line->MarkEveryPoint && line->isVisible()) {
+      for (int i = 0; i < n; ++i) {
+        const QPointF inChart = chart()->mapToPosition(line->at(i), line);
+        if (inChart.x() < plot.left() - 0.5 || inChart.x() > plot.right() + 0.5)
+          continue;
+        TMyLineSeries::TMark mark = line->Mark;
+        mark.Text = line->PointLabels.value(i);
+        if (mark.Text.isEmpty())
+          mark.Text = FormatFloatPicture(QStringLiteral("#,##0.###"), line->at(i).y());
+        DrawSeriesMark(*painter, chart()->mapToScene(inChart), mark, line->pen().color(), font());
+      }
+      continue;
+    }
     if (line->Mark.Text.isEmpty() || n == 0 || !line->isVisible())
       continue;
     const int i = line->Mark.Point < 0 ? n + line->Mark.Point : line->Mark.Point;
@@ -427,7 +448,6 @@ void TChartControl::drawForeground(QPainter *painter, const QRectF &rect) {
       continue;
     // A point left or right of the plot (the lead-in before the window) has its mark cut off.
     const QPointF inChart = chart()->mapToPosition(line->at(i), line);
-    const QRectF plot = chart()->plotArea();
     if (inChart.x() < plot.left() - 0.5 || inChart.x() > plot.right() + 0.5)
       continue;
     const QPointF at = chart()->mapToScene(inChart);

@@ -66,6 +66,10 @@ class TMyLineSeries : public QLineSeries, public TSeriesFields {
     int Point = 0;
   };
   TMark Mark;
+  // Every point marked with Mark's look and arrow: point i shows PointLabels[i], or its value when
+  // that is empty or missing.
+  bool MarkEveryPoint = false;
+  QStringList PointLabels;
 
   // A history line: the newest point older than the window stays as the line's first, so that the
   // line starts at the window's left edge even when the value has not changed for long.
@@ -85,6 +89,9 @@ class TMyLineSeries : public QLineSeries, public TSeriesFields {
   void ClearPoints();
   // The points kept (with a window; otherwise those drawn).
   int KeptCount() const;
+  // The points kept, oldest first: every raw point of a windowed line, however thinly it is drawn;
+  // the drawn points of a line without a window.
+  QList<QPointF> KeptPoints() const;
   // The X of the oldest point kept; 0 without points.
   double FirstX() const;
 

@@ -8,6 +8,7 @@
 #include "DataSet.h"
 #include "Dm.h"
 #include "DmData.h"
+#include "ExceptionText.h"
 #include "FormatPicture.h"
 #include "MemTable.h"
 #include "Schema.h"
@@ -71,23 +72,42 @@ QStringList LoadHistoryLineSql(TSqlDialect d, int id) {
   const QString select = QStringLiteral("SELECT ") + time + QStringLiteral(", ") +
                          QuoteIdent(QStringLiteral("AValue"), d) + QStringLiteral(" FROM ") + table +
                          QStringLiteral(" WHERE ") + time;
-  return {select + QStringLiteral(" <= ? ORDER BY ") + HistoryTimeOrder(d, true) + QStringLiteral(" LIMIT 1"),
-          select + QStringLiteral(" >= ? ORDER BY ") + HistoryTimeOrder(d, false)};
+  const QString order = QStringLiteral(" ORDER BY ") + HistoryTimeOrder(d, false);
+  // Every row of the latest time at or before the bound: rows saved together all belong to the
+  // anchor. A server returns them as its time index holds them: asked to order them by Id it would
+  // sort them, the index giving no order among rows of one time.
+  const QString anchor = select + QStringLiteral(" = (SELECT max(") + time + QStringLiteral(") FROM ") +
+                         table + QStringLiteral(" WHERE ") + time + QStringLiteral(" <= ?)") +
+                         (d == TSqlDialect::SQLite ? order : QString());
+  return {anchor, select + QStringLiteral(" >= ?") + order,
+          select + QStringLiteral(" >= ? AND ") + time + QStringLiteral(" <= ?") + order};
 }
 
-void LoadHistoryLine(TConnection &data, int id, const QDateTime &start, const QDateTime &now,
-                     THistoryLine &line) {
+THistoryReadErrors LoadHistoryLine(TConnection &data, int id, const THistoryRange &range,
+                                   THistoryLine &line) {
   const TSqlDialect d = data.Dialect();
   const QStringList sql = LoadHistoryLineSql(d, id);
-  const QVariant bound = StorageValue(TFieldType::DateTime, start, d);
+  const auto bound = [d](const QDateTime &t) { return StorageValue(TFieldType::DateTime, t, d); };
   TStampReader stamps;
-  QSqlQuery before = data.Exec(sql[0], {bound});
-  ReadRows(before, stamps, line);
-  before.finish();
-  QSqlQuery after = data.Exec(sql[1], {bound});
-  ReadRows(after, stamps, line);
-  if (!line.Points.isEmpty())
-    line.Points.append({double(now.toMSecsSinceEpoch()), line.Points.constLast().y()});
+  THistoryReadErrors errors;
+  if (range.Anchor) {
+    try {
+      QSqlQuery before = data.Exec(sql[0], {bound(*range.Anchor)});
+      ReadRows(before, stamps, line);
+    } catch (...) {
+      errors.Anchor = CurrentExceptionText();
+    }
+  }
+  try {
+    QSqlQuery after = range.WindowEnd ? data.Exec(sql[2], {bound(range.WindowStart), bound(*range.WindowEnd)})
+                                      : data.Exec(sql[1], {bound(range.WindowStart)});
+    ReadRows(after, stamps, line);
+  } catch (...) {
+    errors.Window = CurrentExceptionText();
+  }
+  if (range.EndPoint && !line.Points.isEmpty())
+    line.Points.append({double(range.EndPoint->toMSecsSinceEpoch()), line.Points.constLast().y()});
+  return errors;
 }
 
 bool HistoryTableMissing(TConnection &data, int id) {

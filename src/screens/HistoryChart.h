@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tarvindo {
 
 class TChartControl;
@@ -25,15 +27,29 @@ struct THistoryLine {
   bool Empty() const { return Points.isEmpty(); }
 };
 
-// Reads the history of variable 'id' from 'data' into 'line': the last row at or before 'start',
-// then every row from 'start' on, and, when there was any, the point ('now', the last value). A row
-// without a value draws no point. Throws EDatabaseError when a read fails; 'line' then holds the
-// rows read until then (without the final point).
-void LoadHistoryLine(TConnection &data, int id, const QDateTime &start, const QDateTime &now,
-                     THistoryLine &line);
+// What one history line reads: the anchor, every row at the latest time at or before Anchor (none
+// without it); the window, the rows from WindowStart on, up to WindowEnd when there is one; and the
+// time of the final point (none without it).
+struct THistoryRange {
+  std::optional<QDateTime> Anchor;
+  QDateTime WindowStart;
+  std::optional<QDateTime> WindowEnd;
+  std::optional<QDateTime> EndPoint;
+};
 
-// The two statements of LoadHistoryLine on the history table of variable 'id': the last row at or
-// before a time, then the rows from a time on; each binds that time.
+// The reads of LoadHistoryLine that failed, each with its error text; empty when it read.
+struct THistoryReadErrors {
+  QString Anchor;
+  QString Window;
+};
+
+// Reads the history of variable 'id' from 'data' into 'line': the anchor rows, then the window's
+// rows, and, when the line then holds any point, the point (EndPoint, the last value). A row
+// without a value draws no point. A failed read leaves what was read and the other read still runs.
+THistoryReadErrors LoadHistoryLine(TConnection &data, int id, const THistoryRange &range, THistoryLine &line);
+
+// The statements of LoadHistoryLine on the history table of variable 'id': the anchor (binding
+// its time), the window without an end (binding its start) and with one (binding its start and end).
 QStringList LoadHistoryLineSql(TSqlDialect dialect, int id);
 
 // Whether the history table of variable 'id' is missing from 'data' (a table of the current schema

@@ -1,6 +1,7 @@
 #include "DesignerHost.h"
 
 #include "AlarmForm.h"
+#include "ChartForm.h"
 #include "ChildIndex.h"
 #include "Dm.h"
 #include "DmData.h"
@@ -125,6 +126,15 @@ TScreens *TMainForm::TFormDesignerHost::Screens() {
 
 IPropertyDialogHost *TMainForm::TFormDesignerHost::PropertyDialogHost() {
   return &form.PropertyDialogHost();
+}
+
+int TMainForm::TFormDesignerHost::Execute(TDataSet &, QWidget *parent) {
+  TDm *dm = form.context.Data ? form.context.Data->Dm() : nullptr;
+  if (!dm)
+    return QDialog::Rejected;
+  TChartForm chartForm(*dm, form.PropertyDialogHost(), parent);
+  chartForm.RecordEditor = &form.RecordEditor();
+  return chartForm.exec();
 }
 
 TPictureSources TMainForm::TFormDesignerHost::PictureSources() {

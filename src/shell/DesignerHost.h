@@ -1,13 +1,14 @@
 // The main window as the designer's host.
 #pragma once
 
+#include "DesignerParts.h"
 #include "MainForm.h"
 #include "MapPages.h"
 #include "ScreenDesigner.h"
 
 namespace tarvindo {
 
-class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost {
+class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost, public IChartForm {
  public:
   explicit TFormDesignerHost(TMainForm &form) : form(form) {}
   bool TervezoModChecked() const override;
@@ -46,6 +47,8 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost 
   QWidget *NewMapPage(QTabWidget *pages) override;
   QList<QWidget *> PopupWindows() override;
   void PostEnterDesign() override;
+  // The chart objects' property form, over the main window's property host and record editor.
+  int Execute(TDataSet &controls, QWidget *parent) override;
 
  private:
   TMainForm &form;

@@ -76,7 +76,9 @@ void TMainForm::ComposeSubsystems() {
   screens = std::make_unique<TScreensStandIn>();
   trends = std::make_unique<TTrendsStandIn>();
   designerHost = std::make_unique<TFormDesignerHost>(*this);
-  designer = std::make_unique<TDesigner>(context, *designerHost);
+  auto screenDesigner = std::make_unique<TDesigner>(context, *designerHost);
+  screenDesigner->Attach(static_cast<IChartForm *>(designerHost.get()));
+  designer = std::move(screenDesigner);
   varsEditor = std::make_unique<TVarsEditor>(hosts->varsPageHost);
   shellServices = std::make_unique<TBasicShellServices>(context, *this);
   recordEditor = std::make_unique<TRecordEditor>(

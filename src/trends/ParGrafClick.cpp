@@ -38,18 +38,20 @@ int CountOf(ITrendsHost &host, QWidget *chart, TDataSet &row, const char *column
 
 } // namespace
 
+TDataSet &TTrends::ChartRows(QWidget *chart, bool popupCopy) {
+  // A trend popup's chart has its row in the popup's own copy.
+  if (popupCopy)
+    for (QWidget *w = chart->parentWidget(); w; w = w->parentWidget())
+      if (auto *popup = qobject_cast<TPopupMapForm *>(w); popup && popup->Grafikon && popup->ControlsT)
+        return *popup->ControlsT;
+  return dm.DataSet(QStringLiteral("ControlsT"));
+}
+
 void TTrends::ChartControlClick(QWidget *sender) {
   if (!sender)
     return;
   Guarded([&] {
-    // A trend popup's chart has its row in the popup's own copy.
-    TDataSet *rows = &dm.DataSet(QStringLiteral("ControlsT"));
-    for (QWidget *w = sender->parentWidget(); w; w = w->parentWidget())
-      if (auto *popup = qobject_cast<TPopupMapForm *>(w); popup && popup->Grafikon && popup->ControlsT) {
-        rows = popup->ControlsT.get();
-        break;
-      }
-    TDataSet &row = *rows;
+    TDataSet &row = ChartRows(sender, true);
     if (!row.Active() || !row.Locate(QStringLiteral("ID"), Tag(sender)))
       return;
     if (row.FieldByName("ReadOnly").AsBoolean()) {

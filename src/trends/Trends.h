@@ -1,6 +1,7 @@
 // The trends as the main form's life cycle calls them.
 #pragma once
 
+#include "ChartControl.h"
 #include "HistoryQuery.h"
 
 #include <QAbstractButton>
@@ -93,13 +94,28 @@ class TTrends : public ITrends {
   void ChartControlClick(QWidget *sender) override;
   // Shows the form modally; tests replace it to work the form before it closes.
   std::function<int(QDialog &)> ExecForm = [](QDialog &form) { return form.exec(); };
-  void ChartMouseDown(QWidget *, Qt::MouseButton, const QPoint &) override {}
-  void ChartMouseMove(QWidget *, const QPoint &) override {}
-  void ChartMouseUp(QWidget *, Qt::MouseButton, const QPoint &) override {}
-  void ChartMouseLeave(QWidget *) override {}
+  // The value cursor of a chart object: a press inside the plot draws a vertical line at the
+  // pointer with the value of each of the chart's lines there (one line on a trend popup), read
+  // from the lines' raw points; a press outside the plot takes the cursor away. While the button
+  // is down the cursor follows the pointer within the plot; it stays when the button is released
+  // and goes when the pointer leaves the chart.
+  void ChartMouseDown(QWidget *sender, Qt::MouseButton button, const QPoint &pos) override;
+  void ChartMouseMove(QWidget *sender, const QPoint &pos) override;
+  void ChartMouseUp(QWidget *sender, Qt::MouseButton button, const QPoint &pos) override;
+  void ChartMouseLeave(QWidget *sender) override;
   void OnChartScroll(QWidget *) override {}
-  void TrendButtonClick(QWidget *) override {}
-  void GrafikonIntervallChanged(QWidget *) override {}
+  // A saved-values chart's "Trend" button: pressed, its lines are read again from now minus the
+  // interval and the pickers show that time; released, the window stays where it is.
+  void TrendButtonClick(QWidget *sender) override;
+  // A saved-values chart's pickers or interval box changed: the interval box's value goes into the
+  // chart's row (on a trend popup into the popup's own copy), and the lines and the markers are
+  // read again for the window from the pickers' time (from now minus the interval while the
+  // "Trend" button is down).
+  void GrafikonIntervallChanged(QWidget *sender) override;
+  // A value-cursor drag is in progress; the lines it reads; its series.
+  bool MoveGrafikon = false;
+  int MoveGrafikonCount = 0;
+  QPointer<TMyLineSeries> MoveSerie;
   // The page of the selected tab becomes the current page: a pending edit of the page is posted
   // first (a refused one cancelled and the table refreshed), and the chart tree follows.
   void GrafikonPagesChange() override;
@@ -176,6 +192,13 @@ class TTrends : public ITrends {
   // The top panel and the settings panel of the trend tab and the settings sub-page, in the
   // places the host gives.
   void BuildViews();
+  // The rows a chart object's row is found in: a trend popup's own copy when 'popupCopy' and the
+  // chart lies on one, else the data module's ControlsT.
+  TDataSet &ChartRows(QWidget *chart, bool popupCopy);
+  // The nearest integer to the chart row's CaptionValueMax ("Grafikonszám"); 0 when it is empty.
+  int ChartLineCount(QWidget *chart, TDataSet &row);
+  // Refills the cursor series 'cursor' of 'chart' at the bottom axis value 'x' with 'count' lines.
+  static void FillCursor(TChartControl &chart, TMyLineSeries &cursor, double x, int count);
   // Runs a button's handler; what it throws goes to the message line.
   void Guarded(const std::function<void()> &handler);
   void MovePage(int step);

@@ -461,7 +461,7 @@ void TestHistoryQuery::thinning() {
   }
 }
 
-// The anchor, the window and the end point, and the chart objects' two reads, go through the time
+// The anchor, the window and the end point, and the chart objects' three reads, go through the time
 // index without sorting the rows.
 void TestHistoryQuery::plansUseTimeIndex() {
   QFETCH(QString, kind);
@@ -493,7 +493,8 @@ void TestHistoryQuery::plansUseTimeIndex() {
       {q.WindowSql, {q.Start, q.WindowEnd}},
       {q.EndSql, {}},
       {chart[0], {q.Start}},
-      {chart[1], {StorageValue(TFieldType::DateTime, QDateTime(QDate(2026, 1, 1), QTime(13, 0)), d)}}};
+      {chart[1], {StorageValue(TFieldType::DateTime, QDateTime(QDate(2026, 1, 1), QTime(13, 0)), d)}},
+      {chart[2], {q.Start, q.WindowEnd}}};
   int serial = 0;
   for (const auto &[sql, params] : statements) {
     QStringList plan;
