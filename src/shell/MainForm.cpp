@@ -23,6 +23,7 @@
 #include "PasswordHash.h"
 #include "PlcPages.h"
 #include "PlcWindows.h"
+#include "RecipesHost.h"
 #include "ProgramDir.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
@@ -578,6 +579,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   commPages->Rebuild(dm);
   if (auto *editor = dynamic_cast<TVarsEditor *>(varsEditor.get()))
     editor->RebuildPage(ValuesTab);
+  recipes->Rebuild(dm);
   runtimePages->Rebuild(dm, *recordEditor);
   if (dm) {
     TEventsPage *events = alarmPages->EventsPage();

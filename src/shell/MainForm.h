@@ -506,6 +506,9 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<ITrends> trends;
   std::unique_ptr<IDesigner> designer;
   std::unique_ptr<IVarsEditor> varsEditor;
+  // The recipes with their settings page (RecipesHost.h).
+  class TFormRecipes;
+  std::unique_ptr<TFormRecipes> recipes;
   std::unique_ptr<IShellServices> shellServices;
   std::unique_ptr<IMailQueue> mailQueue;
   std::unique_ptr<IRecordEditor> recordEditor;

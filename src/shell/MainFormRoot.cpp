@@ -29,6 +29,7 @@
 #include "PlcFrm.h"
 #include "RaScrollBox.h"
 #include "RebootWindow.h"
+#include "RecipesHost.h"
 #include "SaveDataPCForm.h"
 #include "SpVoice.h"
 #include "StartUp.h"
@@ -78,6 +79,7 @@ void TMainForm::ComposeSubsystems() {
   designerHost = std::make_unique<TFormDesignerHost>(*this);
   designer = std::make_unique<TDesigner>(context, *designerHost);
   varsEditor = std::make_unique<TVarsEditor>(hosts->varsPageHost);
+  recipes = std::make_unique<TFormRecipes>(*this);
   shellServices = std::make_unique<TBasicShellServices>(context, *this);
   recordEditor = std::make_unique<TRecordEditor>(
       this,
@@ -152,6 +154,7 @@ void TMainForm::Attach(std::unique_ptr<IVarsEditor> s) {
   // The page's buttons call the editor that built it.
   if (auto *editor = dynamic_cast<TVarsEditor *>(varsEditor.get()))
     editor->RebuildPage(ValuesTab);
+  recipes->ConnectEditor();
 }
 void TMainForm::Attach(std::unique_ptr<IShellServices> s) {
   shellServices = std::move(s);
