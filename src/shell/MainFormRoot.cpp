@@ -29,6 +29,7 @@
 #include "PlcFrm.h"
 #include "RaScrollBox.h"
 #include "RebootWindow.h"
+#include "FindFormHost.h"
 #include "RecipesHost.h"
 #include "SaveDataPCForm.h"
 #include "SpVoice.h"
@@ -78,6 +79,8 @@ void TMainForm::ComposeSubsystems() {
   trends = std::make_unique<TTrendsStandIn>();
   designerHost = std::make_unique<TFormDesignerHost>(*this);
   designer = std::make_unique<TDesigner>(context, *designerHost);
+  findForm = std::make_unique<TFormFindForm>(*this);
+  findForm->ConnectDesigner();
   varsEditor = std::make_unique<TVarsEditor>(hosts->varsPageHost);
   recipes = std::make_unique<TFormRecipes>(*this);
   shellServices = std::make_unique<TBasicShellServices>(context, *this);
@@ -148,6 +151,7 @@ void TMainForm::Attach(std::unique_ptr<ITrends> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IDesigner> s) {
   designer = std::move(s);
+  findForm->ConnectDesigner();
 }
 void TMainForm::Attach(std::unique_ptr<IVarsEditor> s) {
   varsEditor = std::move(s);
@@ -390,7 +394,9 @@ void TMainForm::DelVarTableBtnClick() {
   if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
     TVarBlockCommands(*dm, hosts->varBlocksHost, this).DelVarTableBtnClick();
 }
-void TMainForm::InfoWhereBtnClick() {}
+void TMainForm::InfoWhereBtnClick() {
+  findForm->Show();
+}
 
 int TMainForm::TodayIsHoliday() const {
   return tarvindo::TodayIsHoliday() ? 1 : 0;
