@@ -299,7 +299,8 @@ const TFieldDecl kSaveReceptT[] = {
     {"ID", 'A'},
     {"ReceptID", 'I'},
     {"Nev", 'S', 100, "Név", "", fRequired},
-    {"Idopont", 'D', 0, "Időpont", "", fRequired},
+    // Tag 1: the record editor keeps the time of a saved set, not its date alone.
+    {"Idopont", 'D', 0, "Időpont", "", fRequired, "", "", "", "", 0, 1},
     {"Megjegyzes", 'S', 255, "Megjegyzés"},
 };
 

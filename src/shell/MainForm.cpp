@@ -23,6 +23,8 @@
 #include "PasswordHash.h"
 #include "PlcPages.h"
 #include "PlcWindows.h"
+#include "FindFormHost.h"
+#include "RecipesHost.h"
 #include "ProgramDir.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
@@ -578,6 +580,8 @@ void TMainForm::BuildDataPages(TDm *dm) {
   commPages->Rebuild(dm);
   if (auto *editor = dynamic_cast<TVarsEditor *>(varsEditor.get()))
     editor->RebuildPage(ValuesTab);
+  recipes->Rebuild(dm);
+  findForm->Rebuild(dm);
   runtimePages->Rebuild(dm, *recordEditor);
   if (dm) {
     TEventsPage *events = alarmPages->EventsPage();

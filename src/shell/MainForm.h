@@ -264,8 +264,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   void DelVarTableBtnClick();
   // "Importál" on the PLC page: an HVAC point list file becomes a PLC with its variables.
   void HVACImportBtnClick();
-  // "Változók keresése a térkép objektumokon": the variable search window, which is not built yet,
-  // so the button opens nothing.
+  // "Változók keresése a térkép objektumokon": the variable search window, made at the first
+  // click and shown again at the next ones.
   void InfoWhereBtnClick();
   // The map page table's hook: the tab captioned 'oldName' and its container take the page's new
   // name and colour.
@@ -504,8 +504,14 @@ class TMainForm : public QMainWindow, public IScanHost {
   QObject *spVoice = nullptr;
   std::unique_ptr<IScreens> screens;
   std::unique_ptr<ITrends> trends;
+  // The variable search window (FindFormHost.h); kept past the designer, which opens it.
+  class TFormFindForm;
+  std::unique_ptr<TFormFindForm> findForm;
   std::unique_ptr<IDesigner> designer;
   std::unique_ptr<IVarsEditor> varsEditor;
+  // The recipes with their settings page (RecipesHost.h).
+  class TFormRecipes;
+  std::unique_ptr<TFormRecipes> recipes;
   std::unique_ptr<IShellServices> shellServices;
   std::unique_ptr<IMailQueue> mailQueue;
   std::unique_ptr<IRecordEditor> recordEditor;

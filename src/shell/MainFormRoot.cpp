@@ -29,6 +29,8 @@
 #include "PlcFrm.h"
 #include "RaScrollBox.h"
 #include "RebootWindow.h"
+#include "FindFormHost.h"
+#include "RecipesHost.h"
 #include "SaveDataPCForm.h"
 #include "SpVoice.h"
 #include "StartUp.h"
@@ -79,7 +81,10 @@ void TMainForm::ComposeSubsystems() {
   auto screenDesigner = std::make_unique<TDesigner>(context, *designerHost);
   screenDesigner->Attach(static_cast<IChartForm *>(designerHost.get()));
   designer = std::move(screenDesigner);
+  findForm = std::make_unique<TFormFindForm>(*this);
+  findForm->ConnectDesigner();
   varsEditor = std::make_unique<TVarsEditor>(hosts->varsPageHost);
+  recipes = std::make_unique<TFormRecipes>(*this);
   shellServices = std::make_unique<TBasicShellServices>(context, *this);
   recordEditor = std::make_unique<TRecordEditor>(
       this,
@@ -148,12 +153,14 @@ void TMainForm::Attach(std::unique_ptr<ITrends> s) {
 }
 void TMainForm::Attach(std::unique_ptr<IDesigner> s) {
   designer = std::move(s);
+  findForm->ConnectDesigner();
 }
 void TMainForm::Attach(std::unique_ptr<IVarsEditor> s) {
   varsEditor = std::move(s);
   // The page's buttons call the editor that built it.
   if (auto *editor = dynamic_cast<TVarsEditor *>(varsEditor.get()))
     editor->RebuildPage(ValuesTab);
+  recipes->ConnectEditor();
 }
 void TMainForm::Attach(std::unique_ptr<IShellServices> s) {
   shellServices = std::move(s);
@@ -389,7 +396,9 @@ void TMainForm::DelVarTableBtnClick() {
   if (TDm *dm = context.Data ? context.Data->Dm() : nullptr)
     TVarBlockCommands(*dm, hosts->varBlocksHost, this).DelVarTableBtnClick();
 }
-void TMainForm::InfoWhereBtnClick() {}
+void TMainForm::InfoWhereBtnClick() {
+  findForm->Show();
+}
 
 int TMainForm::TodayIsHoliday() const {
   return tarvindo::TodayIsHoliday() ? 1 : 0;

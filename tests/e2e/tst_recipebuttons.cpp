@@ -1,9 +1,16 @@
 // A map button's recipe operation handed to the recipe editor: the recipe table on the button's
 // recipe, then save, edit, or a reload of the saved set the button names, or of the one the
-// operator chooses.
+// operator chooses; with the station's own editor the chosen set reaches the simulated PLC.
 #include "StationWindow.h"
 
 #include "BlinkBtn.h"
+#include "ModalHelper.h"
+#include "PlcFrm.h"
+#include "SelReceptForm.h"
+
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 
 #include <QtTest>
 
@@ -51,6 +58,7 @@ class TestRecipeButtons : public QObject {
  private slots:
   void handedToTheEditor_data();
   void handedToTheEditor();
+  void reloadWritesTheChosenSet();
 };
 
 void TestRecipeButtons::handedToTheEditor_data() {
@@ -135,6 +143,57 @@ void TestRecipeButtons::handedToTheEditor() {
   QVERIFY(button);
   s.Click(button);
   QTRY_COMPARE(editor.calls, calls);
+  QVERIFY2(s.project.errors.isEmpty(), qPrintable(s.project.Errors()));
+}
+
+// The button names no saved set: the operator picks the second one in "Válassza ki a receptet.",
+// and its value is written to the PLC in simulator mode.
+void TestRecipeButtons::reloadWritesTheChosenSet() {
+  TStationWindow s;
+  const int plc = s.AddTcpPlc(QStringLiteral("PLC1"), 1);
+  const int var = s.AddWord(plc, QStringLiteral("Hofok"), 30);
+  TDataSet &receptT = s.T("ReceptT");
+  receptT.Append();
+  receptT.FieldByName("Recept").SetAsString(QStringLiteral("Kenyér"));
+  receptT.Post();
+  const int recipe = receptT.FieldByName("ID").AsInteger();
+  TDataSet &saveT = s.T("SaveReceptT");
+  TDataSet &valueT = s.T("SaveReceptVarT");
+  for (const auto &[name, value] : {std::pair{"reggel", "5"}, {"este", "7"}}) {
+    saveT.Append();
+    saveT.FieldByName("Nev").SetAsString(QString::fromUtf8(name));
+    saveT.Post();
+    valueT.Append();
+    valueT.FieldByName("VarID").SetAsInteger(var);
+    valueT.FieldByName("AValue").SetAsString(QString::fromUtf8(value));
+    valueT.Post();
+  }
+  const int id = s.AddControl(
+      s.FirstMap(),
+      {{"ControlType", "3"}, {"ClickOperation", 10}, {"ReceptID", recipe}, {"Caption", "Recept"}});
+  s.Activate();
+  Part<QToolButton>(s.form, "SimulatorBtn")->click();
+  s.ShowMapTab();
+  auto *button = s.Object<TBlinkBtn>(id);
+  QVERIFY(button);
+  QStringList listed;
+  WhenModal<TSelReceptForm>([&](TSelReceptForm &f) {
+    listed << f.windowTitle();
+    for (int row = 0; row < f.SaveReceptView->model()->rowCount(); ++row)
+      listed << f.SaveReceptView->model()->index(row, 0).data().toString();
+    f.SaveReceptView->selectRow(1);
+    f.OkBtn->click();
+  });
+  s.Click(button);
+  QTRY_COMPARE(listed, (QStringList{"Válassza ki a receptet.", "reggel", "este"}));
+  TPlcForm *plcForm = s.form.PlcPorts().GetPLCForm(plc);
+  QVERIFY(plcForm);
+  QVERIFY(s.CycleUntil([&] { return plcForm->PlcRegisters[30] == 7; }));
+  QCOMPARE(s.UserEvents().constLast(), QStringLiteral("Recept visszatöltés este"));
+  QVERIFY(receptT.Locate(QStringLiteral("ID"), recipe));
+  QCOMPARE(receptT.FieldByName("SaveReceptID").AsInteger(),
+           s.project.Scalar(s.dm.Connection, QStringLiteral("SELECT ID FROM SaveRecept WHERE Nev = 'este'"))
+               .toInt());
   QVERIFY2(s.project.errors.isEmpty(), qPrintable(s.project.Errors()));
 }
 

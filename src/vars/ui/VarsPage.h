@@ -23,6 +23,7 @@ namespace tarvindo {
 class TDataSet;
 class TDm;
 class TFilterGrid;
+class TRecipes;
 
 // What the variables page asks of the main window beyond the block commands' needs.
 class IVarsPageHost : public IVarBlocksHost {
@@ -75,11 +76,12 @@ class TVarsEditor : public IVarsEditor {
   // "Import": a workbook sheet through the window "Változók importálása", one variable per row.
   void ToolButton14Click();
 
-  // The recipe commands belong to the recipe editor; until it is attached they do nothing.
-  void ReceptMentesBtnClick() override {}
-  void ReceptReloadBtnClick() override {}
-  void ReceptEditBtnClick() override {}
-  bool SelectRecipeDialog() override { return false; }
+  // The recipe commands of the recipes attached (nullptr: none, and they do nothing).
+  void SetRecipes(TRecipes *recipes) { this->recipes = recipes; }
+  void ReceptMentesBtnClick() override;
+  void ReceptReloadBtnClick() override;
+  void ReceptEditBtnClick() override;
+  bool SelectRecipeDialog() override;
 
   // The page of the present project put into the layout of 'parent' (nullptr: none), in place of
   // the one before; the window of repeated addresses, which showed the project before, closes.
@@ -104,6 +106,7 @@ class TVarsEditor : public IVarsEditor {
   void OpenValueDialog(bool ujAdat);
 
   IVarsPageHost &host;
+  TRecipes *recipes = nullptr;
   QPointer<TVarsPage> page;
   QPointer<QWidget> sameForm;
 };
