@@ -706,30 +706,29 @@ constexpr TControlsFields MovedAfter(TControlsFields fields, std::initializer_li
   return fields;
 }
 
-// 'fields' with the columns 'names' turned into strings of 'size' characters.
-constexpr TControlsFields AsStrings(TControlsFields fields, std::initializer_list<std::string_view> names,
-                                    int size) {
-  for (std::string_view name : names) {
-    TFieldDecl &f = fields[IndexOf(fields, name)];
-    f.type = 'S';
-    f.size = size;
-  }
-  return fields;
-}
-
 // The designer's undo snapshots ("Undo" + level): the columns of Controls, with YMinimum and
 // YMaximum after XCanSame, as the undo files of earlier versions have them.
 constexpr TControlsFields kUndoT = MovedAfter(ControlsFields(), {"YMinimum", "YMaximum"}, "XCanSame");
 
-// The clipboard: the columns of Controls in the older layout the clipboard files keep: several
-// expression columns are short strings, and Rotation comes after ReadOnly.
+// 'fields' with the columns 'names' turned into memo columns.
+constexpr TControlsFields AsMemos(TControlsFields fields, std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) {
+    TFieldDecl &f = fields[IndexOf(fields, name)];
+    f.type = 'M';
+    f.size = 0;
+  }
+  return fields;
+}
+
+// The clipboard and the block files: the columns of Controls in the order of the older clipboard
+// files (Rotation after ReadOnly). Those files kept several expression columns as short strings;
+// here they are memos, so that a copy carries an expression of any length whole. Files of the
+// older layout open all the same: the columns keep their names and places.
 constexpr TControlsFields ClipBoardFields() {
-  TControlsFields fields = AsStrings(ControlsFields(), {"CaptionValueMin", "CaptionValueMax"}, 20);
-  fields = AsStrings(fields, {"Visible"}, 100);
-  fields = AsStrings(fields,
-                     {"HorizontalDim", "VerticalDim", "Sebesseg", "Reverse", "Minimum", "Maximum",
-                      "SectorLoLo", "SectorLow", "SectorHi", "SectorHiHi", "Rotating"},
-                     50);
+  TControlsFields fields =
+      AsMemos(ControlsFields(), {"CaptionValueMin", "CaptionValueMax", "Visible", "HorizontalDim",
+                                 "VerticalDim", "Sebesseg", "Reverse", "Minimum", "Maximum", "SectorLoLo",
+                                 "SectorLow", "SectorHi", "SectorHiHi", "Rotating"});
   return MovedAfter(fields, {"Rotation"}, "ReadOnly");
 }
 constexpr TControlsFields kClipBoardT = ClipBoardFields();

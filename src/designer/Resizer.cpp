@@ -401,6 +401,12 @@ void TResizer::InsertControl(QWidget *control) {
     view->update();
 }
 
+void TResizer::RemoveControl(QWidget *control) {
+  controls.removeAll(control);
+  if (view)
+    view->update();
+}
+
 void TResizer::BringToFront() {
   if (view)
     view->raise();

@@ -39,6 +39,8 @@ class TResizer {
   void PostRelease();
   // Adds 'control' to the selection when the OnControlListInsert handler accepts it.
   void InsertControl(QWidget *control);
+  // Takes 'control' out of the selection (before it is freed).
+  void RemoveControl(QWidget *control);
   // The overlay raised above objects built after it.
   void BringToFront();
 

@@ -3,6 +3,7 @@
 #include "Abra.h"
 #include "BlinkImage.h"
 #include "ChildIndex.h"
+#include "Clipboard.h"
 #include "Construction.h"
 #include "CoreContext.h"
 #include "DesignPanel.h"
@@ -54,7 +55,9 @@ class TPressFilter : public QObject {
 TDesigner::TDesigner(TCoreContext &context, IDesignerHost &host)
     : context(context), host(host),
       undo(std::make_unique<TDesignerUndo>(
-          TDesignerUndo::THooks{[this] { return this->host.ActiveMapID(); }, [this] { ReDrawBtnClick(); }})) {
+          TDesignerUndo::THooks{[this] { return this->host.ActiveMapID(); }, [this] { ReDrawBtnClick(); }})),
+      clipboard(std::make_unique<TClipboard>(*this, context, host)) {
+  clipboardUsers = clipboard.get();
   resizer.OnControlListInsert = [this](QWidget *control, bool &accept) {
     cyResizer1ControlListInsert(control, accept);
   };
@@ -480,9 +483,12 @@ void TDesigner::ShowDesignParts(bool on) {
   for (const QPointer<QAction> &separator : designSeparators)
     if (separator)
       separator->setVisible(on);
-  // Hidden, its shortcut works while it is enabled.
+  // Hidden, its shortcut works while it is enabled; so do the paste items'.
   if (masolMenu2)
     masolMenu2->setEnabled(on);
+  for (const QPointer<QAction> &item : pasteItems)
+    if (item)
+      item->setEnabled(on);
   const TDesignerWindowParts parts = host.WindowParts();
   if (parts.StatusSplitter)
     parts.StatusSplitter->setVisible(on);
@@ -687,6 +693,32 @@ void TDesigner::InstallWidgets() {
   QAction *paste = menu->addMenu(beillesztMenu);
   paste->setObjectName(QStringLiteral("BeillesztMenu"));
   designItems.append(paste);
+  // The paste placements (FCopyAlign); -1 keeps the last one. "Alá" takes Ctrl+A only on the map
+  // pages, so that the edit fields elsewhere keep their select-all.
+  struct TPasteItem {
+    const char *name;
+    const char *caption;
+    const char *shortcut;
+    int copyAlign;
+  };
+  const TPasteItem placements[] = {{"Mintazelbb1", "Mint az előbb", "Ctrl+V", -1},
+                                   {"Mell1", "Tőle jobbra", "Ctrl+J", 1},
+                                   {"lebalra1", "Tőle balra", "Ctrl+B", 2},
+                                   {"Al1", "Alá", "Ctrl+A", 3},
+                                   {"Fl1", "Fölé", "Ctrl+F", 4},
+                                   {"x10y101", "x+4, y+4", "Ctrl+Y", 0},
+                                   {"Nincselhzva1", "Nincs elhúzva", "Shift+Ins", 5}};
+  for (const TPasteItem &p : placements) {
+    QAction *a = beillesztMenu->addAction(QString::fromUtf8(p.caption));
+    a->setObjectName(QLatin1String(p.name));
+    a->setShortcut(QKeySequence(QLatin1String(p.shortcut)));
+    QObject::connect(a, &QAction::triggered, [this, align = p.copyAlign] { clipboardUsers->Paste(align); });
+    const bool pageOnly = p.copyAlign == 3;
+    a->setShortcutContext(pageOnly ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
+    if (QWidget *scope = pageOnly ? menu->parentWidget() : window)
+      scope->addAction(a);
+    pasteItems.append(a);
+  }
   item("TorolMenu", QStringLiteral("Töröl"), "Ctrl+Del", [this] { clipboardUsers->Delete(); });
   item("DuplikacioMenu", QStringLiteral("Duplikál"), "Ctrl+D", [this] { DuplikacioMenuClick(); });
   separator("N3");
@@ -719,7 +751,7 @@ QMenu *TDesigner::BeillesztMenu() const {
 }
 
 QAction *TDesigner::MenuItem(const QString &name) const {
-  for (const QList<QPointer<QAction>> *list : {&designItems, &designSeparators})
+  for (const QList<QPointer<QAction>> *list : {&designItems, &designSeparators, &pasteItems})
     for (const QPointer<QAction> &a : *list)
       if (a && a->objectName() == name)
         return a;

@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace tarvindo {
 
+class TClipboard;
 class TDesignPanel;
 class TDataSet;
 class TDm;
@@ -183,7 +184,8 @@ class TDesigner : public IDesigner {
   TDesignPanel *DesignPanel() const;
   QToolButton *DesignStartBtn() const;
   // The design items of TerkepMenu by name (KivagMenu ... RedoMenu, MasolMenu2, the separators
-  // N2, N3 and N4); nullptr before InstallWidgets.
+  // N2, N3 and N4, and the paste items Mintazelbb1 ... Nincselhzva1); nullptr before
+  // InstallWidgets.
   QAction *MenuItem(const QString &name) const;
   QMenu *BeillesztMenu() const;
 
@@ -191,6 +193,9 @@ class TDesigner : public IDesigner {
   // and whether more than one is placed (Shift held on the tool).
   int ControlType = 0;
   bool MoreControl = false;
+
+  // The clipboard's commands and map block files as built here.
+  TClipboard &Clipboard() { return *clipboard; }
 
   // The parts that land with their own windows and commands.
   void Attach(IInspector *part) { inspector = part ? part : &inspectorStandIn; }
@@ -246,7 +251,9 @@ class TDesigner : public IDesigner {
   QPointer<QMenu> beillesztMenu;
   QList<QPointer<QAction>> designItems, designSeparators;
   QPointer<QAction> masolMenu2;
+  QList<QPointer<QAction>> pasteItems;
 
+  std::unique_ptr<TClipboard> clipboard;
   TInspectorStandIn inspectorStandIn;
   TClipboardUsersStandIn clipboardStandIn;
   TVariableSearchStandIn variableSearchStandIn;
