@@ -1,13 +1,14 @@
 // The main window as the designer's host.
 #pragma once
 
+#include "LibraryPagesHost.h"
 #include "MainForm.h"
 #include "MapPages.h"
 #include "ScreenDesigner.h"
 
 namespace tarvindo {
 
-class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost {
+class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost, public ILibraryPagesHost {
  public:
   explicit TFormDesignerHost(TMainForm &form) : form(form) {}
   bool TervezoModChecked() const override;
@@ -39,6 +40,7 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost 
   TScreens *Screens() override;
   IPropertyDialogHost *PropertyDialogHost() override;
   const TVars *Vars() override { return &form.Vars; }
+  TCalcValue *CalcValue() override { return &form.calcValue; }
   // The map pages' settings page.
   bool ShowMapForm(TDataSet &maps) override;
   bool TorzsDelRecord(TDataSet &maps) override;
@@ -46,6 +48,10 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost 
   QWidget *NewMapPage(QTabWidget *pages) override;
   QList<QWidget *> PopupWindows() override;
   void PostEnterDesign() override;
+  bool BackupProject(QString &backupPath) override { return BackupFile(ProjectFile(), backupPath); }
+  // The library pages.
+  IRecordEditor &RecordEditor() override;
+  TPictureList &PictureList() override { return form.screens->Lists().PictureList; }
 
  private:
   TMainForm &form;
