@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -186,13 +187,15 @@ TPictureLibraryPage::TPictureLibraryPage(TDm &dm, ILibraryPagesHost &host, QWidg
                       source.isEmpty() ? QStringLiteral("Kép letöltés")
                                        : QStringLiteral("Kép letöltés (%1)").arg(source),
                       &TPictureLibraryPage::KepDownBtnClick);
-  auto *row = new QHBoxLayout;
+  // A tool bar rather than a row: buttons that do not fit go behind its extension arrow, so the
+  // page never makes the main window wider than the screen or the window's kept size.
+  auto *bar = new QToolBar(this);
+  bar->setObjectName(QStringLiteral("ImagesToolBar"));
   for (QPushButton *b :
        {ImageNewBtn, ImageModBtn, ImageDelBtn, LoadAllImageBtn, SaveAllImageBtn, ChangePathBtn, KepDownBtn})
-    row->addWidget(b);
-  row->addStretch();
+    bar->addWidget(b);
   auto *layout = new QVBoxLayout(this);
-  layout->addLayout(row);
+  layout->addWidget(bar);
   layout->addWidget(ImageView);
 }
 
