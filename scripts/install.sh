@@ -57,6 +57,8 @@ PACKAGES=(
   libvlc-dev vlc-plugin-base
   # the mail sender speaks SMTP through libcurl; its tests serve SMTP with aiosmtpd
   libcurl4-openssl-dev python3-aiosmtpd
+  # the picture download reads the web folder's listing with libxml2's HTML parser
+  libxml2-dev
 )
 
 missing=()

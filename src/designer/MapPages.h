@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QTabWidget;
 class QWidget;
@@ -27,6 +28,12 @@ class IMapPagesHost {
   virtual QList<QWidget *> PopupWindows() = 0;
   // Posts WM_EnterDesign to the main window.
   virtual void PostEnterDesign() = 0;
+  // Copies the project file into the backup folder: true with the copy's path. Without a way to
+  // copy it nothing is copied, and what needs the copy does not go on.
+  virtual bool BackupProject(QString &backupPath) {
+    backupPath.clear();
+    return false;
+  }
 };
 
 class TMapPages {

@@ -1,8 +1,10 @@
 #include "MapPagesPage.h"
 
+#include "ControlVariables.h"
 #include "DataSetModel.h"
 #include "Dm.h"
 #include "ErrorLog.h"
+#include "MessageBoxes.h"
 #include "SqlDataSet.h"
 
 #include <QHBoxLayout>
@@ -15,7 +17,7 @@
 namespace tarvindo {
 
 TMapPagesPage::TMapPagesPage(TDm &dm, IMapPagesHost &host, QWidget *parent)
-    : QWidget(parent), buttons(dm, host), maps(dm.DataSet(QStringLiteral("MapsT"))),
+    : QWidget(parent), dm(dm), host(host), buttons(dm, host), maps(dm.DataSet(QStringLiteral("MapsT"))),
       treeMapsQ(std::make_unique<TSqlQuery>(&dm.Connection)) {
   setObjectName(QStringLiteral("MapPagesPage"));
   model = new TDataSetModel(&maps, this);
@@ -58,9 +60,28 @@ TMapPagesPage::TMapPagesPage(TDm &dm, IMapPagesHost &host, QWidget *parent)
   for (QPushButton *b : {NewPageBtn, ModPageBtn, DelPageBtn, UpPageBtn, DownPageBtn})
     row->addWidget(b);
   row->addStretch();
+  ControlsView = new QTableView(this);
+  ControlsView->setObjectName(QStringLiteral("ControlsView"));
+  ControlsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ControlsView->setSelectionMode(QAbstractItemView::SingleSelection);
+  ControlsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FindSameControlBtn = new QPushButton(QStringLiteral("Egyezőt keres"), this);
+  FindSameControlBtn->setObjectName(QStringLiteral("FindSameControlBtn"));
+  DelSameControlBtn = new QPushButton(QStringLiteral("Egyező törlés"), this);
+  DelSameControlBtn->setObjectName(QStringLiteral("DelSameControlBtn"));
+  connect(FindSameControlBtn, &QPushButton::clicked, this,
+          [this] { Guarded([this] { FindSameControlBtnClick(); }); });
+  connect(DelSameControlBtn, &QPushButton::clicked, this,
+          [this] { Guarded([this] { DelSameControlBtnClick(); }); });
+  auto *controlsRow = new QHBoxLayout;
+  controlsRow->addWidget(FindSameControlBtn);
+  controlsRow->addWidget(DelSameControlBtn);
+  controlsRow->addStretch();
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(row);
-  layout->addWidget(MapsView);
+  layout->addWidget(MapsView, 1);
+  layout->addLayout(controlsRow);
+  layout->addWidget(ControlsView, 1);
 
   // The parent column means something only while the maps are shown in a tree; it follows the
   // settings row as it is edited and posted.
@@ -101,6 +122,56 @@ void TMapPagesPage::ShowTreeColumn() {
   if (settings && settings->Active() && !settings->IsEmpty())
     tree = settings->FieldByName(QStringLiteral("Tree")).AsInteger();
   MapsView->setColumnHidden(1, tree != 1 && tree != 2);
+}
+
+void TMapPagesPage::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (controlsModel || !dm.HasDataSet(QStringLiteral("ControlsT")))
+    return;
+  // The objects table is large and changes with every designer command: its grid follows it only
+  // while it is seen.
+  controlsModel = new TDataSetModel(&dm.DataSet(QStringLiteral("ControlsT")), this);
+  controlsModel->SetColumns({QStringLiteral("ID"), QStringLiteral("MapID"), QStringLiteral("ControlType"),
+                             QStringLiteral("Xpoz"), QStringLiteral("YPoz"), QStringLiteral("Width"),
+                             QStringLiteral("Height"), QStringLiteral("Caption"),
+                             QStringLiteral("CaptionValue")});
+  controlsModel->SetDisplayLookup(QStringLiteral("MapID"), &maps, QStringLiteral("ID"),
+                                  QStringLiteral("MapName"));
+  controlsModel->SetReadOnly(true);
+  ControlsView->setModel(controlsModel);
+  connect(ControlsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex &current) {
+            if (current.isValid() && controlsModel)
+              controlsModel->SelectRow(current.row());
+          });
+}
+
+void TMapPagesPage::hideEvent(QHideEvent *e) {
+  QWidget::hideEvent(e);
+  ControlsView->setModel(nullptr);
+  delete controlsModel;
+  controlsModel = nullptr;
+}
+
+void TMapPagesPage::ShowCurrentControl() {
+  TDataSet &controls = dm.DataSet(QStringLiteral("ControlsT"));
+  if (!controlsModel || !controls.Active())
+    return;
+  const int row = controls.VisibleRowOfCurrent();
+  if (row >= 0 && row < controlsModel->rowCount())
+    ControlsView->selectRow(row);
+}
+
+void TMapPagesPage::FindSameControlBtnClick() {
+  FindSameControl(dm.DataSet(QStringLiteral("ControlsT")));
+  ShowCurrentControl();
+}
+
+void TMapPagesPage::DelSameControlBtnClick() {
+  DelSameControl(
+      dm.DataSet(QStringLiteral("ControlsT")), [this](QString &path) { return host.BackupProject(path); },
+      [](const QString &text) { ErrorChannel().WErrorInfo(text); }, ShowMessageBox);
+  ShowCurrentControl();
 }
 
 void TMapPagesPage::ShowCurrent() {

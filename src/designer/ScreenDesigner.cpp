@@ -642,8 +642,10 @@ void TDesigner::InstallWidgets() {
   QObject::connect(panel.DesignStopBtn, &QToolButton::clicked, [this] { DesignStopBtnClick(); });
   QObject::connect(panel.toolSendToBackBtn, &QToolButton::clicked, [this] { toolSendToBackBtnClick(); });
   QObject::connect(panel.toolBringToFrontBtn, &QToolButton::clicked, [this] { toolBringToFrontBtnClick(); });
-  QList<QToolButton *> tools{panel.InfoViewBtn, panel.InfoViewBtn2, panel.VarFormBtn};
-  tools += panel.AlignButtons;
+  QObject::connect(panel.VarFormBtn, &QToolButton::clicked, [this] { VarFormBtnClick(); });
+  for (QToolButton *info : {panel.InfoViewBtn, panel.InfoViewBtn2})
+    QObject::connect(info, &QToolButton::clicked, [this] { InfoViewBtnClick(); });
+  const QList<QToolButton *> tools = panel.AlignButtons;
   for (QToolButton *tool : tools)
     QObject::connect(tool, &QToolButton::clicked, [this, tool] { designTools->Click(tool->objectName()); });
   host.PlaceDesignPanel(designPanel);

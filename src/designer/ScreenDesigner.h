@@ -23,6 +23,7 @@ class QToolButton;
 namespace tarvindo {
 
 class TClipboard;
+class TCalcValue;
 class TDesignPanel;
 class TDataSet;
 class TDm;
@@ -100,6 +101,8 @@ class IDesignerHost {
   virtual IPropertyDialogHost *PropertyDialogHost() { return nullptr; }
   // The run-time variables; nullptr without them (no duplication then).
   virtual const TVars *Vars() { return nullptr; }
+  // The expression engine's name classification; nullptr without it (no variables of objects).
+  virtual TCalcValue *CalcValue() { return nullptr; }
 };
 
 class TDesigner : public IDesigner {
@@ -166,6 +169,11 @@ class TDesigner : public IDesigner {
   void DuplikacioMenuClick();
   // Writes the position and size of every selected object into its row, in page units.
   void SavePositions();
+  // VarFormBtn: the variables that the selected objects' expressions use, in the variable chooser
+  // opened beside the designer; a message when they use none, or system words only.
+  void VarFormBtnClick();
+  // InfoViewBtn, InfoViewBtn2: the overlay repainted, its information texts following the buttons.
+  void InfoViewBtnClick();
   // The lowest and highest Z order of a page's objects; 0 for a page without objects.
   int MinMapZOrder(int mapID);
   int MaxMapZOrder(int mapID);

@@ -381,12 +381,14 @@ void TBlinkImage::Load(const QImage &picture, int index, TColor transparentColor
   });
 }
 
-bool TBlinkImage::LoadFromFile(const QString &fileName, int index, TColor transparentColor) {
+bool TBlinkImage::LoadFromFile(const QString &fileName, int index, TColor transparentColor, QString *error) {
   bool read = false;
   Guard(" proc: TBlinkImage.LoadFromFile   name: ", [&] {
     QImageReader reader(fileName);
     const QImage picture = reader.read();
     read = !picture.isNull();
+    if (!read && error)
+      *error = reader.errorString();
     Load(picture, index, transparentColor);
   });
   return read;

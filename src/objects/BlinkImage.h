@@ -78,8 +78,8 @@ class TBlinkImage : public TAbra {
   // picture. A negative index stores nothing.
   void Load(const QImage &picture, int index, TColor transparentColor);
   // Reads the file (or the stream) as a picture and loads it; false when it could not be read, and
-  // the slot then holds the "File not found!" picture.
-  bool LoadFromFile(const QString &fileName, int index, TColor transparentColor);
+  // the slot then holds the "File not found!" picture and 'error' (when given) the reader's message.
+  bool LoadFromFile(const QString &fileName, int index, TColor transparentColor, QString *error = nullptr);
   bool LoadFromStream(QIODevice &stream, int index, TColor transparentColor);
   void LoadFromBitmap(const QPixmap &bitmap, int index, TColor transparentColor);
   // The picture of slot 0.

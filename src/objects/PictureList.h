@@ -3,6 +3,8 @@
 // Widget-free.
 #pragma once
 
+#include "CaseFold.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -20,10 +22,20 @@ class TPictureList {
   void Add(const QString &path, const QImage &picture) { pictures_.insert(path, picture); }
   // Forgets the picture of 'path', so that it is read again (the picture dialog changed it).
   void Remove(const QString &path) { pictures_.remove(path); }
+  // Forgets the pictures of every path that names the same file as 'path': "\" and "/" alike,
+  // letters in any case (the picture library finds its rows so).
+  void RemoveSamePath(const QString &path) {
+    const QString key = SamePathKey(path);
+    for (auto at = pictures_.begin(); at != pictures_.end();)
+      at = SamePathKey(at.key()) == key ? pictures_.erase(at) : std::next(at);
+  }
   void Clear() { pictures_.clear(); }
   int Count() const { return int(pictures_.size()); }
 
  private:
+  static QString SamePathKey(const QString &path) {
+    return FoldCase(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+  }
   QHash<QString, QImage> pictures_;
 };
 

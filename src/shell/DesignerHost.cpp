@@ -166,5 +166,8 @@ QList<QWidget *> TMainForm::TFormDesignerHost::PopupWindows() {
 void TMainForm::TFormDesignerHost::PostEnterDesign() {
   postMessage(&form, WM_EnterDesign);
 }
+IRecordEditor &TMainForm::TFormDesignerHost::RecordEditor() {
+  return *form.recordEditor;
+}
 
 } // namespace tarvindo

@@ -2,13 +2,17 @@
 #pragma once
 
 #include "DesignerParts.h"
+#include "LibraryPagesHost.h"
 #include "MainForm.h"
 #include "MapPages.h"
 #include "ScreenDesigner.h"
 
 namespace tarvindo {
 
-class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost, public IChartForm {
+class TMainForm::TFormDesignerHost : public IDesignerHost,
+                                       public IMapPagesHost,
+                                       public IChartForm,
+                                       public ILibraryPagesHost {
  public:
   explicit TFormDesignerHost(TMainForm &form) : form(form) {}
   bool TervezoModChecked() const override;
@@ -40,6 +44,7 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost,
   TScreens *Screens() override;
   IPropertyDialogHost *PropertyDialogHost() override;
   const TVars *Vars() override { return &form.Vars; }
+  TCalcValue *CalcValue() override { return &form.calcValue; }
   // The map pages' settings page.
   bool ShowMapForm(TDataSet &maps) override;
   bool TorzsDelRecord(TDataSet &maps) override;
@@ -49,6 +54,10 @@ class TMainForm::TFormDesignerHost : public IDesignerHost, public IMapPagesHost,
   void PostEnterDesign() override;
   // The chart objects' property form, over the main window's property host and record editor.
   int Execute(TDataSet &controls, QWidget *parent) override;
+  bool BackupProject(QString &backupPath) override { return BackupFile(ProjectFile(), backupPath); }
+  // The library pages.
+  IRecordEditor &RecordEditor() override;
+  TPictureList &PictureList() override { return form.screens->Lists().PictureList; }
 
  private:
   TMainForm &form;

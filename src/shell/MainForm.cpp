@@ -494,7 +494,7 @@ void TMainForm::BuildWidgets() {
   alarmPages = std::make_unique<TAlarmPages>(*Pages, *AlarmTab, *SetPages, hosts->alarmPagesHost);
   commPages = std::make_unique<TCommPages>(*PLCTab, *SimulatorTab, hosts->plcTabHost);
   runtimePages = std::make_unique<TRuntimePages>(*AktualTab, *VeremTab);
-  designerPages = std::make_unique<TDesignerPages>(*SetPages, *designerHost);
+  designerPages = std::make_unique<TDesignerPages>(*SetPages, *designerHost, designerHost.get());
   setCentralWidget(central);
 
   QMenu *dbMenu = menuBar()->addMenu(QStringLiteral("Adatbázis"));

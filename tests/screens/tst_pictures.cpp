@@ -53,6 +53,9 @@ class TestPictures : public QObject {
   void unreadablePicture_data();
   void unreadablePicture();
   void pictureIntoSlot();
+  void libraryPictureWhenFileGone();
+  void pictureUnderAnotherExtension_data();
+  void pictureUnderAnotherExtension();
 };
 
 // --- Polygon points --------------------------------------------------------------------------------------
@@ -162,7 +165,7 @@ void TestPictures::unreadablePicture_data() {
 }
 
 // A picture that cannot be read: one report, and the slot shows the placeholder with no
-// transparent colour; nothing is cached.
+// transparent colour. The placeholder is cached: the next use reads no file, even a good one.
 void TestPictures::unreadablePicture() {
   QFETCH(int, width);
   QFETCH(int, height);
@@ -192,8 +195,21 @@ void TestPictures::unreadablePicture() {
     QCOMPARE(slot.width(), PicturePlaceholder(Stored(broken), QString(), 0, 0).width());
   }
   QCOMPARE(slot.pixelColor(slot.width() - 1, slot.height() - 1), QColor(Qt::white));
-  QCOMPARE(cache.Count(), 0);
-  QVERIFY_THROWS_EXCEPTION(std::runtime_error, LoadControlPicture({cache, nullptr}, broken));
+  QCOMPARE(cache.Count(), 1);
+  QVERIFY(cache.Find(Stored(broken)));
+
+  QVERIFY(QFile::remove(broken));
+  QVERIFY(Filled(Qt::red).save(broken, "PNG"));
+  TBlinkImage again;
+  LoadPictureFile({cache, nullptr}, again, Stored(broken), width, height, 0, clNone,
+                  [&](const QString &text) { reports << text; });
+  QCOMPARE(reports.size(), 1);
+  QCOMPARE(again.SlotImage(0).size(), slot.size());
+  QCOMPARE(again.SlotImage(0).pixelColor(0, slot.height() - 1), QColor(Qt::white));
+
+  // The other loader reads the file itself when the cache does not hold it.
+  TPictureList fresh;
+  QCOMPARE(LoadControlPicture({fresh, nullptr}, broken).pixelColor(0, 0), QColor(Qt::red));
 }
 
 void TestPictures::pictureIntoSlot() {
@@ -210,6 +226,70 @@ void TestPictures::pictureIntoSlot() {
   QCOMPARE(image.SlotImage(2).pixelColor(0, 0), QColor(Qt::blue));
   QCOMPARE(image.SlotTransparentColor(2), TColor(0xFFFFFF));
   QVERIFY(cache.Find(path));
+}
+
+// The library's picture is the object's even when the file it came from is gone.
+void TestPictures::libraryPictureWhenFileGone() {
+  TStartedProject project;
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("pumpa.png"));
+  project.dm->Connection.Exec(
+      QStringLiteral("INSERT INTO Picture (Picture, FileName, Directory) VALUES (?, ?, ?)"),
+      {BmpBytes(Filled(Qt::green, QSize(6, 4))), QStringLiteral("pumpa.png"), Stored(dir.path()) + "\\"});
+  TPictureList cache;
+  QStringList reports;
+  TBlinkImage image;
+  LoadPictureFile({cache, &project.dm->Connection}, image, Stored(file), 0, 0, 0, clNone,
+                  [&](const QString &text) { reports << text; });
+  QCOMPARE(reports, QStringList());
+  QCOMPARE(image.SlotImage(0).size(), QSize(6, 4));
+  QCOMPARE(image.SlotImage(0).pixelColor(0, 0), QColor(Qt::green));
+  QVERIFY(cache.Find(Stored(file)));
+  QVERIFY(!QFileInfo::exists(file));
+}
+
+void TestPictures::pictureUnderAnotherExtension_data() {
+  QTest::addColumn<QString>("written"); // the file on the disk, and its format
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QString>("asked");     // the path the object names
+  QTest::addColumn<QStringList>("after"); // the files of the folder afterwards
+  QTest::newRow("a JPEG named .bmp reads through a .jpg copy after a .png copy failed")
+      << "pump.bmp"
+      << "JPEG"
+      << "pump.bmp" << QStringList{"pump.bmp", "pump.jpg", "pump.png"};
+  QTest::newRow("a missing pump.png reads pump.bmp") << "pump.bmp"
+                                                     << "BMP"
+                                                     << "pump.png" << QStringList{"pump.bmp"};
+  QTest::newRow("a missing name in another case") << "Pump.JPG"
+                                                  << "JPEG"
+                                                  << "PUMP.gif" << QStringList{"Pump.JPG"};
+  QTest::newRow("a PNG named .jpeg reads through its .png copy")
+      << "pump.jpeg"
+      << "PNG"
+      << "pump.jpeg" << QStringList{"pump.jpeg", "pump.png"};
+}
+
+// A file that its extension's reader refuses, or a missing one, is read under the other picture
+// extensions; the copies made on the way stay beside it.
+void TestPictures::pictureUnderAnotherExtension() {
+  QFETCH(QString, written);
+  QFETCH(QString, format);
+  QFETCH(QString, asked);
+  QFETCH(QStringList, after);
+  QTemporaryDir dir;
+  QVERIFY(Filled(Qt::blue, QSize(16, 8)).save(dir.filePath(written), format.toLatin1()));
+  TPictureList cache;
+  QStringList reports;
+  TBlinkImage image;
+  const QString stored = Stored(dir.filePath(asked));
+  LoadPictureFile({cache, nullptr}, image, stored, 0, 0, 0, clNone,
+                  [&](const QString &text) { reports << text; });
+  QCOMPARE(reports, QStringList());
+  QCOMPARE(image.SlotImage(0).size(), QSize(16, 8));
+  const QColor read = image.SlotImage(0).pixelColor(8, 4);
+  QVERIFY2(read.blue() > 200 && read.red() < 50, qPrintable(read.name()));
+  QVERIFY(cache.Find(stored));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), after);
 }
 
 QTEST_MAIN(TestPictures)
