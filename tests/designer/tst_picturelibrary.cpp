@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -54,16 +55,24 @@ QImage Filled(QColor color, QSize size = QSize(10, 10)) {
   return image;
 }
 
-// The next file dialog chooses 'path'.
+// The next file dialog chooses 'path'. Another window that comes first (the design mode that the
+// button posts is entered while the file dialog waits) is closed, and the poll waits on for the
+// file dialog, which would otherwise stay open for good.
 void ChooseFile(const QString &path) {
   fixture::PollModal([path](QWidget &w) {
-    if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
-      dialog->selectFile(path);
-      static_cast<QDialog *>(dialog)->accept();
-    } else {
+    auto *dialog = qobject_cast<QFileDialog *>(&w);
+    if (!dialog) {
       w.close();
+      return false;
     }
-    return true;
+    // The name is typed as a user types it: selectFile() leaves a focused name field as it is, and
+    // on a busy machine the dialog's folder model may not list the file yet.
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+      name->setText(path);
+    else
+      dialog->selectFile(path);
+    static_cast<QDialog *>(dialog)->accept();
+    return !dialog->isVisible();
   });
 }
 
