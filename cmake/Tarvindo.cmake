@@ -10,6 +10,13 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# Linking the many test programs took a fifth of a cold build with the default linker; lld does
+# the same work several times faster.
+find_program(LLD_PROGRAM ld.lld)
+if(LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()
 add_compile_definitions(TARVINDO_VERSION="${PROJECT_VERSION}")
 
 set(TARVINDO_PCH ${CMAKE_CURRENT_LIST_DIR}/../src/pch.h)
