@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace tarvindo {
 
@@ -49,6 +50,20 @@ constexpr int kColV00 = 2;
 
 QString Num(double v) {
   return QLocale::c().toString(v, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+// The row's step is the least distance between ticks: where it would crowd the axis, a multiple of
+// it is taken, 1, 2 or 5 times a power of ten for numbers and a divisor-friendly one for times of
+// day, so that the ticks still fall on multiples of the step.
+double TickStep(double range, double increment, int maxIntervals, bool time) {
+  if (!(increment > 0) || !(range > 0) || !std::isfinite(range / increment))
+    return 0;
+  static const double kNumber[] = {1, 2, 5};
+  static const double kTime[] = {1, 2, 3, 4, 6, 12, 24, 48, 72, 144, 288};
+  for (double scale = 1;; scale *= 10)
+    for (double m : time ? std::span<const double>(kTime) : std::span<const double>(kNumber))
+      if (range / (increment * m * scale) <= maxIntervals)
+        return increment * m * scale;
 }
 
 QString TimeText(double days) {
@@ -71,7 +86,7 @@ class TSpinDelegate : public QStyledItemDelegate {
 
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const override {
-    if (index.column() < kColV00)
+    if (index.column() < kColV00 || (in.YDateTime && index.column() == kColV00 + 1))
       return QStyledItemDelegate::createEditor(parent, option, index);
     auto *spin = new QDoubleSpinBox(parent);
     spin->setDecimals(3);
@@ -169,20 +184,29 @@ void TParGrafForm::BuildEditor() {
   v->addWidget(chartView, 1);
 
   QAbstractAxis *bottom;
+  const bool xLimits = in.Setup.XMinimum && in.Setup.XMaximum;
   if (oneDay || in.XDateTime) {
     auto *axis = new QDateTimeAxis;
     axis->setFormat(QStringLiteral("hh:mm"));
-    axis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(ChartX(in.Setup.XMinimum.value_or(0)))),
-                   QDateTime::fromMSecsSinceEpoch(qint64(ChartX(in.Setup.XMaximum.value_or(1)))));
+    const double from = in.Setup.XMinimum.value_or(0), to = in.Setup.XMaximum.value_or(1);
+    axis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(ChartX(from))),
+                   QDateTime::fromMSecsSinceEpoch(qint64(ChartX(to))));
+    // A time axis only knows its tick count: one tick per step of the row across the range.
+    if (const double step = TickStep(to - from, in.XIncrement.value_or(0), 12, true); xLimits && step > 0)
+      axis->setTickCount(int(std::floor((to - from) / step + 1e-9)) + 1);
     bottom = axis;
   } else {
     auto *axis = new QValueAxis;
-    if (in.Setup.XMinimum && in.Setup.XMaximum)
+    if (xLimits)
       axis->setRange(*in.Setup.XMinimum, *in.Setup.XMaximum);
     else if (!table.Rows.empty())
       axis->setRange(table.Rows.front().Time - XStep(), table.Rows.back().Time + XStep());
-    if (in.XIncrement && *in.XIncrement > 0 && axis->max() > axis->min())
-      axis->setTickInterval(*in.XIncrement);
+    if (const double step = TickStep(axis->max() - axis->min(), in.XIncrement.value_or(0), 12, false);
+        xLimits && step > 0) {
+      axis->setTickType(QValueAxis::TicksDynamic);
+      axis->setTickAnchor(axis->min());
+      axis->setTickInterval(step);
+    }
     bottom = axis;
   }
   bottom->setTitleText(in.HorizontalDim);
@@ -191,6 +215,12 @@ void TParGrafForm::BuildEditor() {
   left->setTitleText(in.VerticalDim);
   if (in.YMinimum && in.YMaximum) {
     left->setRange(*in.YMinimum, *in.YMaximum);
+    if (const double step = TickStep(left->max() - left->min(), in.YIncrement.value_or(0), 20, in.YDateTime);
+        step > 0) {
+      left->setTickType(QValueAxis::TicksDynamic);
+      left->setTickAnchor(left->min());
+      left->setTickInterval(step);
+    }
   } else {
     double lo = 0, hi = 1;
     bool first = true;
@@ -426,8 +456,10 @@ void TParGrafForm::FillGrid() {
     set(0, r.Index ? QString::number(*r.Index) : QString(), false);
     set(kColTime, TimeText(r.Time), true);
     set(kColV00, r.V[0] ? Num(*r.V[0]) : QString(), true);
-    for (int k = 1; k <= kMaxCurves; ++k)
-      set(kColV00 + k, r.V[std::size_t(k)] ? Num(*r.V[std::size_t(k)]) : QString(), true);
+    for (int k = 1; k <= kMaxCurves; ++k) {
+      const std::optional<double> &v = r.V[std::size_t(k)];
+      set(kColV00 + k, !v ? QString() : k == 1 && in.YDateTime ? TimeText(*v) : Num(*v), true);
+    }
   }
   filling = false;
 }
@@ -438,10 +470,13 @@ void TParGrafForm::GridChanged(int row, int column) {
   const QString text = grid->item(row, column)->text().trimmed();
   TParGrafRow &r = table.Rows[std::size_t(row)];
   bool ok = false;
-  if (column == kColTime) {
+  const bool timeValue = column == kColV00 + 1 && in.YDateTime;
+  if (column == kColTime || timeValue) {
     const QTime t = QTime::fromString(text, QStringLiteral("H:mm"));
     ok = t.isValid();
-    if (ok)
+    if (ok && timeValue)
+      r.V[1] = t.msecsSinceStartOfDay() / 86400000.0;
+    else if (ok)
       r.Time = t.msecsSinceStartOfDay() / 86400000.0;
   } else {
     const double v = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
@@ -485,23 +520,55 @@ void TParGrafForm::RedrawNowLine() {
   if (!nowSeries)
     return;
   auto *left = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
-  nowSeries->replace({QPointF(ChartX(nowX), left->min()), QPointF(ChartX(nowX), left->max())});
+  const double x = ChartX(nowX);
   nowLabels << (in.Setup.OneDay || in.XDateTime ? TimeText(nowX) : Num(nowX));
-  auto valueAt = [this](int k) {
+  QList<int> marked;
+  if (labelMode == 0)
+    for (int k = 1; k <= int(curves.size()); ++k)
+      marked << k;
+  else if (!curves.isEmpty())
+    marked << (selected > 0 ? selected : 1);
+  // The line runs from the bottom to the top of the plot through a mark on each named curve's
+  // value, so the values read off the line where it crosses the curves.
+  QList<QPointF> points{QPointF(x, left->min())};
+  for (int k : std::as_const(marked)) {
     QList<QPointF> pts;
     for (const TParGrafRow &r : table.Rows)
       pts << QPointF(r.Time, r.Y(k));
-    return Num(InterpolateLineSeries(pts, nowX, false, false));
+    const double v = InterpolateLineSeries(pts, nowX, false, false);
+    points << QPointF(x, v);
+    nowLabels << Num(v);
+  }
+  points << QPointF(x, left->max());
+  nowSeries->replace(points);
+  nowSeries->clearPointsConfiguration();
+  nowSeries->setPointsVisible(true);
+  for (int i : {0, int(points.size()) - 1})
+    nowSeries->setPointConfiguration(i, QXYSeries::PointConfiguration::Visibility, false);
+
+  // The time under the line's foot, centred on it; each value beside its mark.
+  auto place = [this](QLabel *label, const QString &text, const QPointF &at, bool foot) {
+    label->setText(text);
+    label->adjustSize();
+    const QPointF p = chart->mapToPosition(at, nowSeries);
+    if (foot)
+      label->move(int(p.x()) - label->width() / 2, int(p.y()) - 32);
+    else
+      label->move(int(p.x()) + 6, int(p.y()) - label->height());
+    label->setVisible(true);
   };
-  if (labelMode == 0)
-    for (int k = 1; k <= int(curves.size()); ++k)
-      nowLabels << valueAt(k);
-  else if (!curves.isEmpty())
-    nowLabels << valueAt(selected > 0 ? selected : 1);
-  nowLabel->setText(nowLabels.join(QLatin1Char(' ')));
-  nowLabel->adjustSize();
-  const QPointF at = chart->mapToPosition(QPointF(ChartX(nowX), left->min()), nowSeries);
-  nowLabel->move(int(at.x()) - nowLabel->width() / 2, int(at.y()) - 32);
+  place(nowLabel, nowLabels[0], points[0], true);
+  while (nowValueLabels.size() < marked.size()) {
+    auto *label = new QLabel(chartView);
+    label->setStyleSheet(nowLabel->styleSheet());
+    nowValueLabels << label;
+  }
+  for (int i = 0; i < int(nowValueLabels.size()); ++i) {
+    if (i < marked.size())
+      place(nowValueLabels[i], nowLabels[i + 1], points[i + 1], false);
+    else
+      nowValueLabels[i]->hide();
+  }
 }
 
 void TParGrafForm::SelectCurve(int curve) {

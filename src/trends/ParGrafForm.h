@@ -114,6 +114,8 @@ class TParGrafForm : public QDialog {
   QTableWidget *grid = nullptr;
   QLabel *valueLabel = nullptr;
   QLabel *nowLabel = nullptr;
+  // The values where the now line crosses the marked curves.
+  QList<QLabel *> nowValueLabels;
   QList<QLineSeries *> curves;
   QList<QToolButton *> curveButtons;
   QList<QToolButton *> labelButtons;

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGraphicsLayout>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -386,6 +387,9 @@ void TestParGrafForm::tableSelectionAndLabels() {
   in.YMinimum = -10;
   in.YMaximum = 60;
   in.YIncrement = 0.5;
+  in.XIncrement = 5.0 / 1440;
+  in.Setup.XMinimum = 0;
+  in.Setup.XMaximum = 1;
   QStringList errors, help;
   {
     TParGrafForm form(in, nullptr);
@@ -432,14 +436,47 @@ void TestParGrafForm::tableSelectionAndLabels() {
     QCOMPARE(form.LabelMode(), 0);
     QCOMPARE(form.NowLabels().size(), 4);
     QVERIFY(QTime::fromString(form.NowLabels()[0], QStringLiteral("HH:mm")).isValid());
+    // The now line crosses each curve at a mark with that curve's value; its ends carry none.
+    auto *now = form.EditorChart()->chart()->findChild<QLineSeries *>(QStringLiteral("NowTimeSeries"));
+    QVERIFY(now);
+    QCOMPARE(now->count(), 5);
+    auto *left = qobject_cast<QValueAxis *>(form.EditorChart()->chart()->axes(Qt::Vertical).value(0));
+    QCOMPARE(now->at(0).y(), left->min());
+    QCOMPARE(now->at(4).y(), left->max());
+    for (int k = 1; k <= 3; ++k) {
+      QCOMPARE(now->at(k).x(), now->at(0).x());
+      QVERIFY(std::fabs(now->at(k).y() - QLocale::c().toDouble(form.NowLabels()[k])) < 0.001);
+    }
+    QCOMPARE(now->pointConfiguration(0).value(QXYSeries::PointConfiguration::Visibility), QVariant(false));
+    QVERIFY(!now->pointConfiguration(2).contains(QXYSeries::PointConfiguration::Visibility));
+    // Ticks in the rows' steps, widened where the step would crowd the axis: 0.5 over 70 gives 5,
+    // five minutes over a day two hours.
+    QCOMPARE(left->tickType(), QValueAxis::TicksDynamic);
+    QCOMPARE(left->tickInterval(), 5.0);
+    auto *bottom = qobject_cast<QDateTimeAxis *>(form.EditorChart()->chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(bottom);
+    QCOMPARE(bottom->tickCount(), 13);
     form.findChild<QToolButton *>(QStringLiteral("NincsCimke"))->click();
     QCOMPARE(form.NowLabels().size(), 2);
+    QCOMPARE(now->count(), 3);
     QTest::keyClick(&form, Qt::Key_F1);
     QCOMPARE(help, QStringList{QStringLiteral("paramétergrafikonszerkesztése")});
   }
   // The label mode comes back with the next opening.
   TParGrafForm again(in, nullptr);
   QCOMPARE(again.LabelMode(), 2);
+
+  // Curve 1 holding times of day: shown and typed as hours and minutes, stored as a day's part.
+  in.YDateTime = true;
+  in.YMinimum = 0;
+  in.YMaximum = 1;
+  in.Values = QList<double>{0, 360, 720, 1080, 0.25, 0.5, 0.75, 0.25, 5, 6, 7, 8, 10, 20, 30, 40};
+  TParGrafForm times(in, nullptr);
+  QCOMPARE(times.Grid()->item(1, 3)->text(), QStringLiteral("12:00"));
+  QCOMPARE(times.Grid()->item(1, 4)->text(), QStringLiteral("6"));
+  times.Grid()->item(1, 3)->setText(QStringLiteral("6:30"));
+  QCOMPARE(std::round(times.Table().Rows[1].Y(1) * 1440), 390.0);
+  QCOMPARE(times.Grid()->item(1, 3)->text(), QStringLiteral("06:30"));
   SetProgramDir(QString());
 }
 
