@@ -6,8 +6,10 @@
 // alternate; the time per row at 8,000 over the time per row at 2,000 shows whether a row costs
 // more in a larger project.
 //
-// PostgreSQL, when the test server is set in the environment (TARVINDO_TEST_PG_HOST, _PORT,
-// _USER): a pass of 2,000 variables against prepared inserts of the same rows in one transaction.
+// PostgreSQL, on the server set in the environment (TARVINDO_TEST_PG_HOST, _PORT, _USER), else on
+// a throwaway cluster of its own: at both sizes, our pass against the same rows written through
+// libpq with one statement per table prepared once and one transaction per pass, and our server
+// pass against our SQLite pass of the same work.
 #include "HistoryProject.h"
 
 #include <QCoreApplication>
@@ -17,17 +19,20 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using namespace tarvindo;
 
 namespace {
 
-constexpr int ServerVariableCount = 2000;
 constexpr int Passes = 9;
 
 double Median(std::vector<double> v) {
@@ -138,7 +143,12 @@ struct TSqliteCase {
 // by turns; the small project, the large one), after one pass of each that is not counted: each
 // figure is the median of the figures of single rounds, so that the load of a shared machine
 // weighs on both sides alike.
-bool RunSqlite(const QString &root) {
+// The medians of our SQLite passes, for the server's comparison.
+struct TSqliteMedians {
+  double small = 0, large = 0;
+};
+
+bool RunSqlite(const QString &root, TSqliteMedians &medians) {
   const QString smallDir = root + QStringLiteral("/sqlite2000");
   const QString largeDir = root + QStringLiteral("/sqlite8000");
   QDir().mkpath(smallDir);
@@ -176,48 +186,123 @@ bool RunSqlite(const QString &root) {
   std::printf("ratio sqlite 8000: %.2f\n", Median(largeRatio));
   std::printf("growth per row 8000/2000: %.2f\n", Median(growth));
   std::fflush(stdout);
+  medians = {Median(smallOurs), Median(largeOurs)};
   return true;
 }
 
-// The server: our passes against prepared inserts of the same rows in one transaction.
-bool RunServer(const QString &dataConnection, const QString &dir) {
-  test::THistoryProject project(dir, dataConnection, ServerVariableCount);
-  TConnection &data = project.dm.ConnectData;
-  const TSqlDialect d = data.Dialect();
-  TReports reports;
-  std::vector<double> ours, raw;
-  for (int pass = 1; pass <= Passes; ++pass) {
-    QElapsedTimer t;
-    t.start();
-    project.Pass(double(pass));
-    ours.push_back(t.nsecsElapsed() / 1e9);
-
-    const QVariant stamp = StorageValue(TFieldType::DateTime, project.now, d);
-    t.start();
-    QSqlDatabase db = data.Database();
-    db.transaction();
-    for (int id = 1; id <= ServerVariableCount; ++id) {
-      QSqlQuery q(db);
-      q.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                    .arg(QuoteIdent(QStringLiteral("Saved%1").arg(id), d),
-                         QuoteIdent(QStringLiteral("Idopont"), d), QuoteIdent(QStringLiteral("AValue"), d)));
-      q.addBindValue(stamp);
-      q.addBindValue(double(pass));
-      if (!q.exec())
-        std::fprintf(stderr, "raw insert: %s\n", qPrintable(q.lastError().text()));
+// The same rows through libpq, the limit for the server: a database of its own with the tables of
+// the project's schema, one statement per table prepared once, one transaction per pass.
+class TServerLimit {
+ public:
+  TServerLimit(const QByteArray &conninfo, int count) : conn(PQconnectdb(conninfo.constData())) {
+    if (PQstatus(conn) != CONNECTION_OK)
+      Fail("connect");
+    // In slices: one transaction making thousands of tables runs out of the server's lock table.
+    for (int id = 1; id <= count; ++id) {
+      if (id % 500 == 1)
+        Exec("BEGIN");
+      Exec(CreateTableSql(TDm::SavedTableDef(id), TSqlDialect::PostgreSQL).toUtf8());
+      if (id % 500 == 0 || id == count)
+        Exec("COMMIT");
     }
-    db.commit();
-    raw.push_back(t.nsecsElapsed() / 1e9);
+    for (int id = 1; id <= count; ++id) {
+      names.push_back(QByteArray("s") + QByteArray::number(id));
+      const TSqlDialect d = TSqlDialect::PostgreSQL;
+      const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES ($1, $2)")
+                                 .arg(QuoteIdent(QStringLiteral("Saved%1").arg(id), d),
+                                      QuoteIdent(QStringLiteral("Idopont"), d), QuoteIdent(QStringLiteral("AValue"), d))
+                                 .toUtf8();
+      Check(PQprepare(conn, names.back().constData(), sql.constData(), 2, nullptr), "prepare");
+    }
   }
+  ~TServerLimit() { PQfinish(conn); }
+
+  void Pass(const QDateTime &stamp, double value) {
+    const QByteArray text = stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    const QByteArray number = QByteArray::number(value, 'g', 17);
+    const char *params[] = {text.constData(), number.constData()};
+    Exec("BEGIN");
+    for (const QByteArray &name : names)
+      Check(PQexecPrepared(conn, name.constData(), 2, params, nullptr, nullptr, 0), "insert");
+    Exec("COMMIT");
+  }
+
+ private:
+  void Exec(const QByteArray &sql) { Check(PQexec(conn, sql.constData()), sql.constData()); }
+  void Check(PGresult *r, const char *what) {
+    const ExecStatusType status = PQresultStatus(r);
+    PQclear(r);
+    if (status != PGRES_COMMAND_OK)
+      Fail(what);
+  }
+  [[noreturn]] void Fail(const char *what) {
+    std::fprintf(stderr, "libpq %s: %s\n", what, PQerrorMessage(conn));
+    std::exit(1);
+  }
+
+  PGconn *conn;
+  std::vector<QByteArray> names;
+};
+
+// One size on the server: the project's data store and the limit's database beside it.
+struct TServerCase {
+  TServerCase(int count, const QString &dir, const QString &dataConnection, const QByteArray &limitInfo)
+      : count(count), project(dir, dataConnection, count), limit(limitInfo, count) {}
+  void Pass(double value, bool oursFirst, double &oursSeconds, double &limitSeconds) {
+    QElapsedTimer t;
+    const QDateTime stamp = project.now.addSecs(1);
+    for (const bool ours : {oursFirst, !oursFirst}) {
+      t.start();
+      if (ours) {
+        project.Pass(value);
+        oursSeconds = t.nsecsElapsed() / 1e9;
+      } else {
+        limit.Pass(stamp, value);
+        limitSeconds = t.nsecsElapsed() / 1e9;
+      }
+    }
+  }
+  int count;
+  test::THistoryProject project;
+  TServerLimit limit;
+};
+
+// The server at both sizes, run as the SQLite cases are; 'databases' makes a new database and
+// gives the data store's connection string and libpq's connection line for it.
+bool RunServer(const QString &root, const std::function<std::pair<QString, QByteArray>()> &database,
+               const TSqliteMedians &sqlite) {
+  TReports reports;
+  std::vector<std::unique_ptr<TServerCase>> cases;
+  for (const int count : {2000, 8000}) {
+    const QString dir = root + QStringLiteral("/server%1").arg(count);
+    QDir().mkpath(dir);
+    const QString project = database().first;
+    const QByteArray limit = database().second;
+    cases.push_back(std::make_unique<TServerCase>(count, dir, project, limit));
+  }
+  std::vector<double> ours[2], lim[2], ratio[2];
+  for (int pass = 0; pass <= Passes; ++pass)
+    for (int c = 0; c < 2; ++c) {
+      double o = 0, l = 0;
+      cases[std::size_t(c)]->Pass(double(pass + 1), pass % 2 == 0, o, l);
+      if (pass == 0)
+        continue;
+      ours[c].push_back(o);
+      lim[c].push_back(l);
+      ratio[c].push_back(o / l);
+    }
   if (reports.count > 0) {
     std::fprintf(stderr, "postgresql: %d failures reported\n", reports.count);
     return false;
   }
-  const double oursMedian = Median(ours);
-  const double rawMedian = Median(raw);
-  std::printf("rows per second postgresql history: %.0f rows/s\n", ServerVariableCount / oursMedian);
-  std::printf("rows per second postgresql raw: %.0f rows/s\n", ServerVariableCount / rawMedian);
-  std::printf("ratio postgresql: %.2f\n", oursMedian / rawMedian);
+  for (int c = 0; c < 2; ++c) {
+    const int count = cases[std::size_t(c)]->count;
+    std::printf("rows per second postgresql history %d: %.0f rows/s\n", count, count / Median(ours[c]));
+    std::printf("rows per second postgresql libpq %d: %.0f rows/s\n", count, count / Median(lim[c]));
+    std::printf("ratio postgresql %d: %.2f\n", count, Median(ratio[c]));
+    std::printf("server pass over sqlite pass %d: %.2f times\n", count,
+                Median(ours[c]) / (c == 0 ? sqlite.small : sqlite.large));
+  }
   std::fflush(stdout);
   return true;
 }
@@ -225,34 +310,44 @@ bool RunServer(const QString &dataConnection, const QString &dir) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // Without a server given, the benchmark runs itself again inside the tests' throwaway cluster;
+  // the marker keeps a cluster that fails to start from being tried twice.
+  if (qEnvironmentVariableIsEmpty("TARVINDO_TEST_PG_HOST") && qEnvironmentVariableIsEmpty("TARVINDO_BENCH_PG_TRIED")) {
+    qputenv("TARVINDO_BENCH_PG_TRIED", "1");
+    const char *script = TARVINDO_SOURCE_DIR "/scripts/pg-cluster.sh";
+    execl("/bin/bash", "bash", "-c", "source \"$0\"; trap pg_cluster_stop EXIT; pg_cluster_start >&2; \"$1\"",
+          script, argv[0], static_cast<char *>(nullptr));
+    std::perror("bash");
+  }
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   SetProgramDir(dir.path());
-  bool ok = RunSqlite(dir.path());
+  TSqliteMedians sqlite;
+  bool ok = RunSqlite(dir.path(), sqlite);
   const QString host = qEnvironmentVariable("TARVINDO_TEST_PG_HOST");
   if (host.isEmpty()) {
     std::fprintf(stderr, "no PostgreSQL server (TARVINDO_TEST_PG_HOST): the server figures are left out\n");
     return ok ? 0 : 1;
   }
-  const QString server = QStringLiteral("Driver=QPSQL;Data Source=%1:%2;User ID=%3")
-                             .arg(host, qEnvironmentVariable("TARVINDO_TEST_PG_PORT"),
-                                  qEnvironmentVariable("TARVINDO_TEST_PG_USER", QStringLiteral("postgres")));
-  const QString name = QStringLiteral("tarvindo_bench_history_%1").arg(QCoreApplication::applicationPid());
-  {
-    TConnection admin(QStringLiteral("admin"));
-    admin.SetConnectionString(server + QStringLiteral(";Initial Catalog=postgres"));
-    admin.Open();
+  const QString port = qEnvironmentVariable("TARVINDO_TEST_PG_PORT");
+  const QString user = qEnvironmentVariable("TARVINDO_TEST_PG_USER", QStringLiteral("postgres"));
+  const QString server =
+      QStringLiteral("Driver=QPSQL;Data Source=%1:%2;User ID=%3").arg(host, port, user);
+  TConnection admin(QStringLiteral("admin"));
+  admin.SetConnectionString(server + QStringLiteral(";Initial Catalog=postgres"));
+  admin.Open();
+  QStringList made;
+  auto database = [&]() -> std::pair<QString, QByteArray> {
+    const QString name =
+        QStringLiteral("tarvindo_bench_history_%1_%2").arg(QCoreApplication::applicationPid()).arg(made.size());
     admin.Exec(QStringLiteral("CREATE DATABASE ") + name);
-  }
-  const QString serverDir = dir.path() + QStringLiteral("/server");
-  QDir().mkpath(serverDir);
-  ok = RunServer(server + QStringLiteral(";Initial Catalog=") + name, serverDir) && ok;
-  {
-    TConnection admin(QStringLiteral("admin"));
-    admin.SetConnectionString(server + QStringLiteral(";Initial Catalog=postgres"));
-    admin.Open();
+    made << name;
+    return {server + QStringLiteral(";Initial Catalog=") + name,
+            QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(host, port, user, name).toUtf8()};
+  };
+  ok = RunServer(dir.path(), database, sqlite) && ok;
+  for (const QString &name : std::as_const(made))
     admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
-  }
   SetProgramDir(QString());
   return ok ? 0 : 1;
 }

@@ -49,13 +49,16 @@ class THistoryProject {
     }
     TConnection &data = dm.ConnectData;
     const TSqlDialect d = data.Dialect();
-    data.BeginTrans();
+    // In slices: one transaction making thousands of tables runs out of a server's lock table.
     for (int id = 1; id <= count; ++id) {
+      if (id % 500 == 1)
+        data.BeginTrans();
       vars.NewFromValuesSets(SavedVarFields(id, 0));
       data.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + QuoteIdent(QStringLiteral("Saved%1").arg(id), d));
       data.Exec(CreateTableSql(TDm::SavedTableDef(id), d));
+      if (id % 500 == 0 || id == count)
+        data.CommitTrans();
     }
-    data.CommitTrans();
     vars.Sort();
     history.SetClock([this] { return now; });
   }
