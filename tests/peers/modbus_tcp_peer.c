@@ -1,9 +1,10 @@
 /* A Modbus TCP server built on libmodbus, the independent peer of the client tests.
- * Usage: modbus_tcp_peer [address [port [registers]]]. Listens on the address (127.0.0.1 unless
+ * Usage: modbus_tcp_peer [address [port [registers [delay]]]]. Listens on the address (127.0.0.1 unless
  * given) at the port (one the system picks unless given or 0, so that a test can restart the peer
  * on the port it had), prints that port on stdout, serves any number of connections and ends when
  * its stdin closes (or it is killed). It holds 2048 holding and input registers unless the count
- * is given (at most 65536).
+ * is given (at most 65536), and answers every request after 'delay' milliseconds (none unless
+ * given), as a slow PLC would.
  * The register images start with the patterns of tests/comm/PeerPatterns.h. */
 #include "peer_images.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char **argv) {
   const char *address = argc > 1 ? argv[1] : "127.0.0.1";
   int port = argc > 2 ? atoi(argv[2]) : 0;
   const int registers = argc > 3 ? atoi(argv[3]) : kRegisters;
+  const int delayMs = argc > 4 ? atoi(argv[4]) : 0;
   if (registers < 1 || registers > kMaxRegisters) {
     fprintf(stderr, "registers: 1 to %d\n", kMaxRegisters);
     return 1;
@@ -101,6 +103,8 @@ int main(int argc, char **argv) {
       modbus_set_socket(ctx, fd);
       const int rc = modbus_receive(ctx, query);
       if (rc > 0) {
+        if (delayMs > 0)
+          usleep((useconds_t)delayMs * 1000u);
         modbus_reply(ctx, query, rc, map);
       } else if (rc == -1) {
         close(fd);
