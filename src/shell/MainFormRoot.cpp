@@ -13,6 +13,7 @@
 #include "DmSettings.h"
 #include "DmStacks.h"
 #include "DmStartUp.h"
+#include "DmUrlap.h"
 #include "EmailPage.h"
 #include "ErrorLog.h"
 #include "EventTables.h"
@@ -218,6 +219,7 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   AttachPhoneHandlers(dm);
   AttachEventHandlers(dm);
   AttachEmailHandlers(dm);
+  AttachUrlapHandlers(dm);
   hooks.TelefonPrioritas = [&dm] { TelefonPrioritas(dm); };
   // The variable table's rules; the hints of the built objects are their registry entries' texts.
   // The designer's selection frame connects its repaint when it is built.
