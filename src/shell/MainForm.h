@@ -77,6 +77,7 @@ class TDm;
 class TfrmMemMon;
 class TLogoBox;
 class TUserPages;
+class TUrlapPage;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -529,6 +530,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The users' settings page and the user event log tab. Declared after the alarm pages, so it goes
   // first: its log tab lies on their events page.
   std::unique_ptr<TUserPages> userPages;
+  // The settings sub-page "Űrlap", over the data module it was made with.
+  std::unique_ptr<TUrlapPage> urlapPage;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;

@@ -37,6 +37,7 @@
 #include "StartUp.h"
 #include "TrendsHost.h"
 #include "UserForm.h"
+#include "UrlapPage.h"
 #include "UserPages.h"
 #include "ValueFormat.h"
 #include "VarFindForm.h"
