@@ -554,7 +554,15 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Runs 'login', which may ask the user to log in: the automatic logout waits meanwhile, and a
   // login or logout on the way brings the pages, buttons and the user's name along.
   void WhileLoggingIn(const std::function<void()> &login);
-  TFormExportStandIn formExport;
+  // The forms' reports as the e-mails attach them.
+  class TUrlapFormExport : public IFormExport {
+   public:
+    explicit TUrlapFormExport(TRuntimeContext &context) : context(context) {}
+    void ExportUrlap(int urlapId, int docFormat, const QString &fileName) override;
+
+   private:
+    TRuntimeContext &context;
+  } formExport{context};
   // The real queue over the form's pages, the alarms' texts and the data monitors.
   void ComposeMailQueue();
   // The help keyword of the e-mail page, once built.
