@@ -31,6 +31,7 @@
 #include "StartUp.h"
 #include "UserForm.h"
 #include "UrlapPage.h"
+#include "UrlapReportUi.h"
 #include "UserPages.h"
 #include "UserRights.h"
 #include "Wait.h"
@@ -594,6 +595,8 @@ void TMainForm::BuildDataPages(TDm *dm) {
       hooks.EnterDesign = [self = QPointer<TMainForm>(this)] { postMessage(self, WM_EnterDesign); };
       hooks.OpenUrlap = [this](int urlapId) { shellServices->WMOpenUrlap(urlapId); };
       hooks.ShowMessage = [](const QString &text) { ShowMessageBox(text); };
+      hooks.ReportLinks = &urlapPageLinks;
+      hooks.DesignReport = [this](const QString &file) { TUrlapReports(urlapPageLinks, this).DesignReport(file); };
       urlapPage = std::make_unique<TUrlapPage>(*dm, *recordEditor, std::move(hooks), tab);
       tab->layout()->addWidget(urlapPage.get());
     }

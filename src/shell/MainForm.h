@@ -19,6 +19,7 @@
 #include "Designer.h"
 #include "DesignerPages.h"
 #include "DmData.h"
+#include "DmUrlap.h"
 #include "EmailQueue.h"
 #include "ErrorLine.h"
 #include "ExpressionForm.h"
@@ -532,6 +533,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TUserPages> userPages;
   // The settings sub-page "Űrlap", over the data module it was made with.
   std::unique_ptr<TUrlapPage> urlapPage;
+  // The report datasets its template buttons bind.
+  TUrlapReportLinks urlapPageLinks;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;

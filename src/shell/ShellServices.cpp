@@ -9,6 +9,7 @@
 #include "DmUrlap.h"
 #include "RecordEditor.h"
 #include "UrlapForm.h"
+#include "UrlapReportUi.h"
 #include "DmData.h"
 #include "ProgramDir.h"
 #include "RunState.h"
@@ -57,6 +58,9 @@ void TBasicShellServices::WMOpenUrlap(int urlapId) {
     return user->FieldByName("ID").AsVariant();
   };
   hooks.ReportLinks = urlapReportLinks.get();
+  // The main form's one report engine: its windows over the datasets the form window binds.
+  hooks.FreeRep = [this](const QString &file) { return TUrlapReports(*urlapReportLinks, &window).FreeRep(file); };
+  hooks.DesignReport = [this](const QString &file) { TUrlapReports(*urlapReportLinks, &window).DesignReport(file); };
   hooks.Help = [this](const QString &keyword) { HH(keyword); };
   auto *form = new TUrlapForm(*dm, *urlapEditor, std::move(hooks), &window);
   form->UrlapID = urlapId;

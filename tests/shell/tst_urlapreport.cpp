@@ -3,13 +3,18 @@
 #include "Dm.h"
 #include "DmUrlap.h"
 #include "ErrorLog.h"
+#include "MemTable.h"
 #include "ProgramDir.h"
 #include "Schema.h"
 #include "TestDb.h"
 #include "UrlapReport.h"
+#include "UrlapReportUi.h"
 #include "XlsxReader.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QtTest>
@@ -24,6 +29,7 @@ class TestUrlapReport : public QObject {
   void exports_data();
   void exports();
   void templateFile();
+  void previewAndEditor();
 };
 
 void TestUrlapReport::exports_data() {
@@ -127,6 +133,64 @@ void TestUrlapReport::templateFile() {
   broken.write("<report/>");
   broken.close();
   QVERIFY(back.Load(file).startsWith(QStringLiteral("Hibás nyomtatvány: ")));
+}
+
+void TestUrlapReport::previewAndEditor() {
+  QTemporaryDir dir;
+  TMemTable rows(TTableDef{QStringLiteral("Urlap1"),
+                           {TFieldDef::Make(QStringLiteral("ID"), TFieldType::Integer),
+                            TFieldDef::Make(QStringLiteral("Idopont"), TFieldType::DateTime),
+                            TFieldDef::Make(QStringLiteral("UrlapList1"), TFieldType::String, 20),
+                            TFieldDef::Make(QStringLiteral("UrlapList2"), TFieldType::Float)},
+                           {}});
+  rows.Open();
+  rows.Append();
+  rows.FieldByName("ID").SetAsInteger(1);
+  rows.FieldByName("UrlapList1").SetAsString(QStringLiteral("első sor"));
+  rows.FieldByName("UrlapList2").SetAsFloat(1.5);
+  rows.Post();
+  TUrlapReportLinks links;
+  links.table.dataSet = &rows;
+  links.table.aliases = {{"ID", "ID"}, {"Idopont", "Időpont"}, {"UrlapList1", "Tétel"}, {"UrlapList2", "Súly"}};
+  TUrlapReports reports(links);
+  QStringList told;
+  reports.ShowMessage = [&](const QString &text) { told << text; };
+  const QString base = dir.filePath(QStringLiteral("Űrlap_1_1"));
+
+  // No template: no preview; the editor starts from every visible column and saves what it shows.
+  QVERIFY(!reports.FreeRep(base));
+  QStringList offered;
+  reports.RunEditor = [&](TUrlapTemplateEditor &e) {
+    for (int i = 0; i < e.ColumnList->count(); ++i)
+      offered << e.ColumnList->item(i)->text() + (e.ColumnList->item(i)->checkState() == Qt::Checked ? "+" : "-");
+    e.ColumnList->setCurrentRow(2);
+    e.MoveColumn(-1);
+    e.ColumnList->item(2)->setCheckState(Qt::Unchecked);
+    e.TitleEdit->setText(QStringLiteral("Mérések"));
+    return true;
+  };
+  reports.DesignReport(base);
+  QCOMPARE(offered, (QStringList{"Időpont+", "Tétel+", "Súly+", "ID-"}));
+  TUrlapTemplate saved;
+  QCOMPARE(saved.Load(base + TUrlapTemplate::Extension), QString());
+  QCOMPARE(saved.columns, (QStringList{"Idopont", "UrlapList2"}));
+  QCOMPARE(saved.title, QStringLiteral("Mérések"));
+
+  // The preview draws the saved template's pages.
+  const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+  reports.PrintPreview = [&](QPrinter &printer, const std::function<void(QPrinter *)> &paint) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    paint(&printer);
+  };
+  QVERIFY(reports.FreeRep(base));
+  QPdfDocument doc;
+  QCOMPARE(doc.load(pdf), QPdfDocument::Error::None);
+  const QString text = doc.getAllText(0).text();
+  QVERIFY2(text.contains(QStringLiteral("Mérések")) && text.contains(QStringLiteral("Súly")) &&
+               text.contains(QStringLiteral("1.5")) && !text.contains(QStringLiteral("Tétel")),
+           qPrintable(text));
+  QCOMPARE(told, QStringList());
 }
 
 QTEST_MAIN(TestUrlapReport)
