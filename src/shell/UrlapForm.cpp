@@ -105,7 +105,7 @@ TUrlapForm::TUrlapForm(TDm &dm, IRecordEditor &editor, TUrlapFormHooks hooks, QW
   connect(urlapTableView, &QTableView::clicked, this, [this](const QModelIndex &index) {
     model->SelectRow(index.row());
     const int f = model->FieldOfColumn(index.column());
-    if (acknowledge && !readOnly && f >= 0 &&
+    if (acknowledge && f >= 0 &&
         query->Fields(f).FieldName().compare(QLatin1String("Acknowledge"), Qt::CaseInsensitive) == 0)
       SetAcknowledge(!query->Fields(f).AsBoolean());
   });
@@ -114,11 +114,12 @@ TUrlapForm::TUrlapForm(TDm &dm, IRecordEditor &editor, TUrlapFormHooks hooks, QW
 }
 
 TUrlapForm::~TUrlapForm() {
-  if (hooks.ReportLinks) {
-    hooks.ReportLinks->form.Detach();
-    hooks.ReportLinks->table.Detach();
-    hooks.ReportLinks->filter.Detach();
-  }
+  // Another window may have bound them since: only this window's own datasets are let go.
+  if (TUrlapReportLinks *links = hooks.ReportLinks)
+    for (TReportDataLink *l : {&links->form, &links->table, &links->filter})
+      if (l->dataSet == urlapT.get() || l->dataSet == query.get() || (filterT && l->dataSet == filterT.get()) ||
+          (tableT && l->dataSet == tableT.get()))
+        l->Detach();
   for (TDataSet *d : std::initializer_list<TDataSet *>{urlapT.get(), query.get(), urlapListT.get(), filterT.get(),
                                                        tableT.get()})
     if (d) {
@@ -325,7 +326,8 @@ void TUrlapForm::TorolBtnClick() {
 }
 
 void TUrlapForm::SetAcknowledge(bool on) {
-  if (!acknowledge || readOnly || !LocateCurrent())
+  // The acknowledgement stays editable in a read-only table: it is no change of the row's data.
+  if (!acknowledge || !LocateCurrent())
     return;
   const QVariant id = tableT->FieldByName("ID").AsVariant();
   TField &ack = tableT->FieldByName("Acknowledge");
