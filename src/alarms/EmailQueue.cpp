@@ -73,7 +73,7 @@ void TFormExportStandIn::ExportUrlap(int, int, const QString &) {
 QString DocFormatExtension(int docFormat) {
   switch (docFormat) {
   case 1:
-    return QStringLiteral("xls");
+    return QStringLiteral("xlsx");
   case 2:
     return QStringLiteral("jpg");
   case 3:

@@ -60,7 +60,8 @@ class TFormExportStandIn : public IFormExport {
   void ExportUrlap(int urlapId, int docFormat, const QString &fileName) override;
 };
 
-// The file extension of a form export's DocFormat: 1 "xls", 2 "jpg", 3 "rtf", any other "pdf".
+// The file extension of a form export's DocFormat: 1 "xlsx" (an Excel workbook, whatever the
+// lookup's text "xls" says), 2 "jpg", 3 "rtf", any other "pdf".
 QString DocFormatExtension(int docFormat);
 
 // The message of "Újra küldés" at 'now': the next minute's start as "HH:mm:ss".

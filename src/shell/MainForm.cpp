@@ -30,6 +30,8 @@
 #include "SqlDataSet.h"
 #include "StartUp.h"
 #include "UserForm.h"
+#include "UrlapPage.h"
+#include "UrlapReportUi.h"
 #include "UserPages.h"
 #include "UserRights.h"
 #include "Wait.h"
@@ -574,6 +576,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
   // The builder shows the tables of the data module it was made with.
   expressionForm.reset();
   userPages.reset();
+  urlapPage.reset();
   alarmPages->Rebuild(dm);
   KeywordEmailPage();
   designerPages->Rebuild(dm);
@@ -587,6 +590,16 @@ void TMainForm::BuildDataPages(TDm *dm) {
     TEventsPage *events = alarmPages->EventsPage();
     userPages = std::make_unique<TUserPages>(context, *dm, *recordEditor, *SetPages,
                                              events ? events->EventViewTabPC : nullptr, this);
+    if (QWidget *tab = SetPages->findChild<QWidget *>(QStringLiteral("UrlapTab")); tab && tab->layout()) {
+      TUrlapPageHooks hooks;
+      hooks.EnterDesign = [self = QPointer<TMainForm>(this)] { postMessage(self, WM_EnterDesign); };
+      hooks.OpenUrlap = [this](int urlapId) { shellServices->WMOpenUrlap(urlapId); };
+      hooks.ShowMessage = [](const QString &text) { ShowMessageBox(text); };
+      hooks.ReportLinks = &urlapPageLinks;
+      hooks.DesignReport = [this](const QString &file) { TUrlapReports(urlapPageLinks, this).DesignReport(file); };
+      urlapPage = std::make_unique<TUrlapPage>(*dm, *recordEditor, std::move(hooks), tab);
+      tab->layout()->addWidget(urlapPage.get());
+    }
   }
   OrderSetPages();
 }

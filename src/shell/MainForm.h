@@ -19,6 +19,7 @@
 #include "Designer.h"
 #include "DesignerPages.h"
 #include "DmData.h"
+#include "DmUrlap.h"
 #include "EmailQueue.h"
 #include "ErrorLine.h"
 #include "ExpressionForm.h"
@@ -77,6 +78,7 @@ class TDm;
 class TfrmMemMon;
 class TLogoBox;
 class TUserPages;
+class TUrlapPage;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -529,6 +531,10 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The users' settings page and the user event log tab. Declared after the alarm pages, so it goes
   // first: its log tab lies on their events page.
   std::unique_ptr<TUserPages> userPages;
+  // The settings sub-page "Űrlap", over the data module it was made with.
+  std::unique_ptr<TUrlapPage> urlapPage;
+  // The report datasets its template buttons bind.
+  TUrlapReportLinks urlapPageLinks;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;
@@ -551,7 +557,15 @@ class TMainForm : public QMainWindow, public IScanHost {
   // Runs 'login', which may ask the user to log in: the automatic logout waits meanwhile, and a
   // login or logout on the way brings the pages, buttons and the user's name along.
   void WhileLoggingIn(const std::function<void()> &login);
-  TFormExportStandIn formExport;
+  // The forms' reports as the e-mails attach them.
+  class TUrlapFormExport : public IFormExport {
+   public:
+    explicit TUrlapFormExport(TRuntimeContext &context) : context(context) {}
+    void ExportUrlap(int urlapId, int docFormat, const QString &fileName) override;
+
+   private:
+    TRuntimeContext &context;
+  } formExport{context};
   // The real queue over the form's pages, the alarms' texts and the data monitors.
   void ComposeMailQueue();
   // The help keyword of the e-mail page, once built.

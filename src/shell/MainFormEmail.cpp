@@ -5,6 +5,7 @@
 
 #include "EmailPage.h"
 #include "HelpServices.h"
+#include "UrlapReport.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -75,6 +76,13 @@ void TMainForm::TFormEmailPages::ScreenShotActiveWindow(const QString &fileName)
 
 QString TMainForm::TFormEmailPages::DbNameLabel() {
   return form.DbNameLabel->text();
+}
+
+void TMainForm::TUrlapFormExport::ExportUrlap(int urlapId, int docFormat, const QString &fileName) {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm)
+    throw EDatabaseError(QStringLiteral("Nincs megnyitott adatbázis."));
+  ExportUrlapReport(*dm, urlapId, docFormat, fileName);
 }
 
 } // namespace tarvindo

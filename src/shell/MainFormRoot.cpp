@@ -13,6 +13,7 @@
 #include "DmSettings.h"
 #include "DmStacks.h"
 #include "DmStartUp.h"
+#include "DmUrlap.h"
 #include "EmailPage.h"
 #include "ErrorLog.h"
 #include "EventTables.h"
@@ -36,6 +37,7 @@
 #include "StartUp.h"
 #include "TrendsHost.h"
 #include "UserForm.h"
+#include "UrlapPage.h"
 #include "UserPages.h"
 #include "ValueFormat.h"
 #include "VarFindForm.h"
@@ -218,6 +220,7 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
   AttachPhoneHandlers(dm);
   AttachEventHandlers(dm);
   AttachEmailHandlers(dm);
+  AttachUrlapHandlers(dm);
   hooks.TelefonPrioritas = [&dm] { TelefonPrioritas(dm); };
   // The variable table's rules; the hints of the built objects are their registry entries' texts.
   // The designer's selection frame connects its repaint when it is built.

@@ -5,6 +5,11 @@
 #include "NetworkState.h"
 
 #include "DataSet.h"
+#include "Dm.h"
+#include "DmUrlap.h"
+#include "RecordEditor.h"
+#include "UrlapForm.h"
+#include "UrlapReportUi.h"
 #include "DmData.h"
 #include "ProgramDir.h"
 #include "RunState.h"
@@ -25,12 +30,42 @@ namespace tarvindo {
 
 TBasicShellServices::TBasicShellServices(TRuntimeContext &context, QWidget &window)
     : context(context), window(window),
-      helpKeys(std::make_unique<THelpKeyFilter>([this](const QString &keyword) { HH(keyword); })) {
+      helpKeys(std::make_unique<THelpKeyFilter>([this](const QString &keyword) { HH(keyword); })),
+      urlapEditor(std::make_unique<TRecordEditor>(&window, TDataSetFinder{},
+                                                  [this](const QString &keyword) { HH(keyword); })),
+      urlapReportLinks(std::make_unique<TUrlapReportLinks>()) {
   if (QCoreApplication *app = QCoreApplication::instance())
     app->installEventFilter(helpKeys.get());
 }
 
 TBasicShellServices::~TBasicShellServices() = default;
+
+void TBasicShellServices::DetachReportDataSet(const QString &link) {
+  for (TReportDataLink *l : {&urlapReportLinks->form, &urlapReportLinks->table, &urlapReportLinks->filter})
+    if (l->userName == link)
+      l->Detach();
+}
+
+void TBasicShellServices::WMOpenUrlap(int urlapId) {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  if (!dm)
+    return;
+  TUrlapFormHooks hooks;
+  hooks.UserId = [this]() -> QVariant {
+    TDataSet *user = context.Data ? context.Data->UserNowT() : nullptr;
+    if (!user || !user->Active() || user->IsEmpty())
+      return QVariant();
+    return user->FieldByName("ID").AsVariant();
+  };
+  hooks.ReportLinks = urlapReportLinks.get();
+  // The main form's one report engine: its windows over the datasets the form window binds.
+  hooks.FreeRep = [this](const QString &file) { return TUrlapReports(*urlapReportLinks, &window).FreeRep(file); };
+  hooks.DesignReport = [this](const QString &file) { TUrlapReports(*urlapReportLinks, &window).DesignReport(file); };
+  hooks.Help = [this](const QString &keyword) { HH(keyword); };
+  auto *form = new TUrlapForm(*dm, *urlapEditor, std::move(hooks), &window);
+  form->UrlapID = urlapId;
+  form->show();
+}
 
 void TBasicShellServices::LogUserEvent(const QString &text) {
   tarvindo::LogUserEvent(context, text);

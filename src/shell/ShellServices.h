@@ -20,6 +20,8 @@ class QWidget;
 namespace tarvindo {
 
 struct TRuntimeContext;
+class IRecordEditor;
+struct TUrlapReportLinks;
 
 class IShellServices {
  public:
@@ -131,17 +133,21 @@ class TBasicShellServices : public IShellServices {
   // The signed version file of the publisher (WebUpdate.h); false without its address.
   bool NewVersionPublished() override;
   void LoadReportLanguage() override {}
-  void DetachReportDataSet(const QString &) override {}
+  void DetachReportDataSet(const QString &link) override;
   // The login dialog "Belépés" (UserForm.h).
   bool UserOkForComp(QWidget *object, int required) override;
-  // No form window yet: nothing opens.
-  void WMOpenUrlap(int) override {}
+  // A form data window of the form 'urlapId', shown without waiting.
+  void WMOpenUrlap(int urlapId) override;
+  // The report datasets the form windows bind.
+  TUrlapReportLinks &UrlapReportLinks() { return *urlapReportLinks; }
 
  protected:
   TRuntimeContext &context;
   QWidget &window;
   QPointer<QTextBrowser> helpWindow;
   std::unique_ptr<THelpKeyFilter> helpKeys;
+  std::unique_ptr<IRecordEditor> urlapEditor;
+  std::unique_ptr<TUrlapReportLinks> urlapReportLinks;
   TPageHooks pageHooks;
   // The page the main page control shows since the last allowed change.
   QPointer<QWidget> shownPage;
