@@ -5,12 +5,14 @@
 
 #include "Application.h"
 #include "CloseForm.h"
+#include "ColorSchemaForm.h"
 #include "DesignerHost.h"
 #include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "EventsPage.h"
 #include "ExceptionText.h"
+#include "FindFormHost.h"
 #include "HelpServices.h"
 #include "HintStyle.h"
 #include "IniFile.h"
@@ -23,9 +25,8 @@
 #include "PasswordHash.h"
 #include "PlcPages.h"
 #include "PlcWindows.h"
-#include "FindFormHost.h"
-#include "RecipesHost.h"
 #include "ProgramDir.h"
+#include "RecipesHost.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
 #include "StartUp.h"
@@ -574,9 +575,12 @@ void TMainForm::BuildDataPages(TDm *dm) {
   // The builder shows the tables of the data module it was made with.
   expressionForm.reset();
   userPages.reset();
+  colorSchemaPage.reset();
   alarmPages->Rebuild(dm);
   KeywordEmailPage();
   designerPages->Rebuild(dm);
+  if (dm)
+    BuildMapSettingsButtons(*dm);
   commPages->Rebuild(dm);
   if (auto *editor = dynamic_cast<TVarsEditor *>(varsEditor.get()))
     editor->RebuildPage(ValuesTab);
@@ -587,6 +591,17 @@ void TMainForm::BuildDataPages(TDm *dm) {
     TEventsPage *events = alarmPages->EventsPage();
     userPages = std::make_unique<TUserPages>(context, *dm, *recordEditor, *SetPages,
                                              events ? events->EventViewTabPC : nullptr, this);
+    // The user event list prints, saves and opens its workbook as the events page does.
+    if (TUserEventPage *userEvents = userPages->EventPage(); userEvents && events) {
+      userEvents->AskFileName = events->AskFileName;
+      userEvents->PrintPreview = events->PrintPreview;
+      userEvents->OpenFile = events->OpenFile;
+    }
+    if (dm->HasDataSet(QStringLiteral("ColorSchemaT"))) {
+      colorSchemaPage = std::make_unique<TColorSchemaPage>(
+          dm->DataSet(QStringLiteral("ColorSchemaT")), screens->Lists().ColorSchemaList, *recordEditor, this);
+      SetPages->addTab(colorSchemaPage.get(), QStringLiteral("Színek"));
+    }
   }
   OrderSetPages();
 }
@@ -729,7 +744,7 @@ void TMainForm::InfoTimerTimer() {
 }
 
 void TMainForm::ErrorPanelClick() {
-  TLogForm window(lastErrorText, this);
+  TLogForm window(ErrorChannel().WErrorT(), lastErrorText, this);
   window.exec();
 }
 
@@ -1332,6 +1347,10 @@ void TMainForm::customEvent(QEvent *e) {
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_SmsRequest) {
     alarms->WMSmsRequest();
+    return;
+  }
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_HideMain) {
+    hide();
     return;
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ChartTabsChanged) {

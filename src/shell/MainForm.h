@@ -77,6 +77,7 @@ class TDm;
 class TfrmMemMon;
 class TLogoBox;
 class TUserPages;
+class TColorSchemaPage;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -365,7 +366,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *SimulatorTab;
   QWidget *PLCTab;
   QWidget *ValuesTab = nullptr; // "Változók"
-  QWidget *ModemTab; // "Gsm"
+  QWidget *ModemTab;            // "Gsm"
   QWidget *VeremTab;
   QAction *Szimultor2; // in the main menu and in PopupMenu1
   QMenu *PopupMenu1;
@@ -450,6 +451,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   void AttachDataModule(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);
+  // The map settings page's "Font" (the alarm window's font) and "Képernyő méret" (the design
+  // screen size), above its grids.
+  void BuildMapSettingsButtons(TDm &dm);
+  void AlarmFontBtnClick();
+  void FelbontasBtnClick();
   // The page "Események" and the left panel with the alarm and event lists; Pages and the panel
   // side by side in the widget returned.
   QWidget *BuildAlarmWidgets(QWidget *parent);
@@ -529,6 +535,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   // The users' settings page and the user event log tab. Declared after the alarm pages, so it goes
   // first: its log tab lies on their events page.
   std::unique_ptr<TUserPages> userPages;
+  // The settings tab "Színek".
+  std::unique_ptr<TColorSchemaPage> colorSchemaPage;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;
