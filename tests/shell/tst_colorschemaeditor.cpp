@@ -13,6 +13,9 @@
 #include "DataEditors.h"
 #include "DmScreenTables.h"
 #include "Led.h"
+#include "Messages.h"
+#include "ModalHelper.h"
+#include "RecordEditor.h"
 #include "StartedProject.h"
 
 #include <QPlainTextEdit>
@@ -34,6 +37,7 @@ class TestColorSchemaEditor : public QObject {
   void samplesAtTheTestPosition_data();
   void samplesAtTheTestPosition();
   void dialogPostsOnOkOnly();
+  void tabButtonsEnterDesignFirst();
 
  private:
   // The first schema with two base colours, red and blue, back-two green to black, font white to
@@ -234,6 +238,56 @@ void TestColorSchemaEditor::dialogPostsOnOkOnly() {
   QCOMPARE(Schemas().State(), TDataSetState::Browse);
   QCOMPARE(Stored(QStringLiteral("Back1"), id).toInt(), 0x00AA00);
   QCOMPARE(Schemas().FieldByName("ID").AsInteger(), id);
+}
+
+namespace {
+
+// Counts the WM_EnterDesign messages posted to it.
+class TDesignTarget : public QObject {
+ public:
+  int entered = 0;
+
+ protected:
+  void customEvent(QEvent *e) override {
+    if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_EnterDesign)
+      ++entered;
+  }
+};
+
+} // namespace
+
+// The three buttons switch to design mode before the record editor opens; a double click on a row
+// opens the dialog on that row.
+void TestColorSchemaEditor::tabButtonsEnterDesignFirst() {
+  TColorSchemaList list;
+  TRecordEditor editor;
+  TDesignTarget target;
+  TColorSchemaPage page(Schemas(), list, editor, &target);
+  QCOMPARE(page.NewBtn->text(), QStringLiteral("Új szín séma"));
+  int enteredBeforeEditor = -1;
+  fixture::WhenModal<TTorzsEdit>([&](TTorzsEdit &dialog) {
+    enteredBeforeEditor = target.entered;
+    dialog.reject();
+  });
+  page.ModBtn->click();
+  QCOMPARE(enteredBeforeEditor, 1);
+
+  Schemas().Last();
+  const int last = Schemas().FieldByName("ID").AsInteger();
+  Schemas().First();
+  QString title;
+  int shownId = 0;
+  QString position;
+  fixture::WhenModal<TColorSchemaForm>([&](TColorSchemaForm &form) {
+    title = form.windowTitle();
+    shownId = Schemas().FieldByName("ID").AsInteger();
+    position = form.Editor->TestSpin->text();
+    form.reject();
+  });
+  page.GridDblClick(Schemas().RecordCount() - 1);
+  QCOMPARE(title, QStringLiteral("Színséma adatai"));
+  QCOMPARE(shownId, last);
+  QCOMPARE(position, QStringLiteral("30"));
 }
 
 QTEST_MAIN(TestColorSchemaEditor)
