@@ -766,9 +766,9 @@ const TFieldDecl kImageT[] = {
 
 const TFieldDecl kFelbontasT[] = {
     {"ID", 'A'},
-    {"Felbontas", 'S', 20},
-    {"Width", 'I'},
-    {"Height", 'I'},
+    {"Felbontas", 'S', 20, "Felbontás"},
+    {"Width", 'I', 0, "", "", fHidden},
+    {"Height", 'I', 0, "", "", fHidden},
 };
 
 const TFieldDecl kValuesNowT[] = {

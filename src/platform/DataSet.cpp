@@ -165,11 +165,19 @@ void TField::SetValue(const QVariant &v) {
   if (!v.isNull() && nv.isNull())
     throw EDatabaseError(
         QStringLiteral("'%1' nem érvényes érték a(z) '%2' mezőben").arg(v.toString(), ShownName(d)));
+  const QVariant before = ds.current_[index_];
   if (d.IsString() && d.kind == TFieldKind::Data && nv.toString().size() > d.StringSize())
     ds.current_[index_] = nv.toString().left(d.StringSize());
   else
     ds.current_[index_] = nv;
   ds.CurrentChanged();
+  if (const auto at = ds.onChange_.constFind(index_);
+      at != ds.onChange_.cend() &&
+      (before.isNull() != ds.current_[index_].isNull() || CompareValues(before, ds.current_[index_]) != 0)) {
+    // A copy: the handler may replace itself.
+    const TDataSet::TFieldChange handler = *at;
+    handler(ds);
+  }
 }
 
 // ---------------------------------------------------------------- TDataSet
@@ -359,6 +367,16 @@ void TDataSet::SetOnGetText(const QString &fieldName, TGetText handler) {
     getText_.insert(i, std::move(handler));
   else
     getText_.remove(i);
+}
+
+void TDataSet::SetOnChange(const QString &fieldName, TFieldChange handler) {
+  const int i = def_.IndexOf(fieldName);
+  if (i < 0)
+    throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name(), fieldName));
+  if (handler)
+    onChange_.insert(i, std::move(handler));
+  else
+    onChange_.remove(i);
 }
 
 const TDataSet::TGetText *TDataSet::OnGetText(int field) const {

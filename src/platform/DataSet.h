@@ -275,6 +275,12 @@ class TDataSet : public QObject {
   void SetOnGetText(const QString &fieldName, TGetText handler);
   // The text handler of the field at 'field', or nullptr.
   const TGetText *OnGetText(int field) const;
+  // A field's change handler: called after a data field of the record being edited or inserted
+  // took a value different from the one it had; what it throws reaches the setter's caller, with
+  // the value already set.
+  using TFieldChange = std::function<void(TDataSet &)>;
+  // Sets (or, with an empty handler, removes) the change handler of the field 'fieldName'.
+  void SetOnChange(const QString &fieldName, TFieldChange handler);
 
   // For views: rows as they pass the filters, with calculated and lookup fields filled in.
   int VisibleRowCount();
@@ -376,7 +382,8 @@ class TDataSet : public QObject {
   QMetaObject::Connection masterConn_;
   QMetaObject::Connection masterDataConn_;
   QHash<int, TDataSet *> lookupSources_;
-  QHash<int, TGetText> getText_; // by field index
+  QHash<int, TGetText> getText_;      // by field index
+  QHash<int, TFieldChange> onChange_; // by field index
   bool hasCalc_ = false;
   bool hasLookup_ = false;
   int disableCount_ = 0;

@@ -2,61 +2,131 @@
 
 #include "HelpServices.h"
 
+#include "DataSet.h"
 #include "ErrorLog.h"
+#include "ExceptionText.h"
+#include "FormPlacement.h"
 #include "ProgramDir.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace tarvindo {
 
-TInfoForm::TInfoForm(int id, const QString &title, const QString &caption, bool readOnly, QWidget *parent)
-    : QDialog(parent), ID(id) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(title);
-  SetHelpKeyword(this, QStringLiteral("információsablak"));
-  Inf = new QTextEdit(this);
-  Inf->setReadOnly(true);
-  EditBtn = new QPushButton(QStringLiteral("Javít"), this);
-  EditBtn->setVisible(!readOnly);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(Inf);
-  layout->addWidget(EditBtn);
-  connect(EditBtn, &QPushButton::clicked, this, &TInfoForm::EditBtnClick);
-  resize(480, 360);
+namespace {
 
+const QString kPlacement = QStringLiteral("InfoForm");
+// The background of the text while it is editable ("money green").
+const QColor kEditingColor(192, 220, 192);
+
+} // namespace
+
+QString InfoFileOf(const QString &caption) {
+  if (caption.trimmed().isEmpty())
+    return QString();
   QString path = QString(caption).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  if (!path.isEmpty() && QFileInfo(path).isRelative())
+  if (QFileInfo(path).isRelative())
     path = ProgramDir() + QLatin1Char('/') + path;
-  QFile file(path);
-  if (!caption.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
-    FileName = path;
-    Inf->setHtml(QString::fromUtf8(file.readAll()));
-  } else {
-    Inf->setPlainText(caption);
-  }
+  return QFileInfo(path).isFile() ? path : QString();
 }
 
-void TInfoForm::EditBtnClick() {
-  if (Inf->isReadOnly()) {
-    Inf->setReadOnly(false);
-    EditBtn->setText(QStringLiteral("Mentés"));
+TInfoForm::TInfoForm(int id, const QString &title, const QString &caption, bool readOnly, TDataSet *controls,
+                     QWidget *parent)
+    : QDialog(parent), ID(id), controls(controls) {
+  setObjectName(QStringLiteral("InfoForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  setWindowTitle(title.isEmpty() ? QStringLiteral("Információs ablak") : title);
+  SetHelpKeyword(this, QStringLiteral("információsablak"));
+  Inf = new QTextEdit(this);
+  Inf->setObjectName(QStringLiteral("Inf"));
+  Inf->setReadOnly(true);
+  EditBtn = new QPushButton(QStringLiteral("Szerkeszt"), this);
+  EditBtn->setObjectName(QStringLiteral("EditBtn"));
+  EditBtn->setCheckable(true);
+  EditBtn->setVisible(!readOnly);
+  cyBitBtn1 = new QPushButton(QStringLiteral("OKÉ"), this);
+  cyBitBtn1->setObjectName(QStringLiteral("cyBitBtn1"));
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(EditBtn);
+  buttons->addStretch(1);
+  buttons->addWidget(cyBitBtn1);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(Inf, 1);
+  layout->addLayout(buttons);
+  resize(480, 360);
+  TFormPlacement(kPlacement, false).Restore(this);
+
+  const QString path = InfoFileOf(caption);
+  QFile file(path);
+  if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
+    Inf->setHtml(QString::fromUtf8(file.readAll()));
+  else
+    Inf->setPlainText(caption);
+  Inf->setAlignment(Qt::AlignHCenter);
+  EditBtnClick(false);
+  connect(Inf->document(), &QTextDocument::contentsChanged, this, [this] { Modify = true; });
+  connect(EditBtn, &QPushButton::toggled, this, &TInfoForm::EditBtnClick);
+  connect(cyBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TInfoForm::EditBtnClick(bool down) {
+  Inf->setReadOnly(!down);
+  QPalette pal = Inf->palette();
+  pal.setColor(QPalette::Base, down ? kEditingColor : palette().color(QPalette::Window));
+  Inf->setPalette(pal);
+}
+
+bool TInfoForm::event(QEvent *e) {
+  if (e->type() == QEvent::WindowDeactivate && isVisible() && !closing)
+    reject();
+  return QDialog::event(e);
+}
+
+void TInfoForm::done(int result) {
+  // Hiding the window deactivates it, which would close it a second time.
+  if (closing)
     return;
-  }
-  if (!FileName.isEmpty()) {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Inf->toHtml().toUtf8()) < 0 || !file.commit()) {
-      ErrorChannel().WErrorInfo(QStringLiteral("Az információ nem menthető: ") + FileName +
-                                QStringLiteral(" ") + file.errorString());
+  closing = true;
+  if (result == QDialog::Accepted && Modify)
+    Save();
+  TFormPlacement(kPlacement, false).Save(this);
+  QDialog::done(result);
+}
+
+void TInfoForm::Save() {
+  try {
+    if (!controls)
+      throw EDatabaseError(QStringLiteral("nincs objektum tábla"));
+    if (!controls->Active())
+      controls->Open();
+    if (!controls->Locate(QStringLiteral("ID"), ID))
+      throw EDatabaseError(QStringLiteral("nincs %1 azonosítójú objektum").arg(ID));
+    const QString path = InfoFileOf(controls->FieldByName("Caption").AsString());
+    if (!path.isEmpty()) {
+      QSaveFile file(path);
+      if (!file.open(QIODevice::WriteOnly) || file.write(Inf->toHtml().toUtf8()) < 0 || !file.commit())
+        throw EDatabaseError(path + QStringLiteral(" ") + file.errorString());
       return;
     }
+    controls->Edit();
+    try {
+      controls->FieldByName("Caption").SetAsString(Inf->toPlainText());
+      controls->Post();
+    } catch (...) {
+      controls->Cancel();
+      throw;
+    }
+  } catch (...) {
+    ErrorChannel().WErrorInfo(QStringLiteral("Az információ nem menthető: ") + CurrentExceptionText());
   }
-  Inf->setReadOnly(true);
-  EditBtn->setText(QStringLiteral("Javít"));
 }
 
 } // namespace tarvindo

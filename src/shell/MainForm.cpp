@@ -5,12 +5,14 @@
 
 #include "Application.h"
 #include "CloseForm.h"
+#include "ColorSchemaForm.h"
 #include "DesignerHost.h"
 #include "Dm.h"
 #include "DmVars.h"
 #include "ErrorLog.h"
 #include "EventsPage.h"
 #include "ExceptionText.h"
+#include "FindFormHost.h"
 #include "HelpServices.h"
 #include "HintStyle.h"
 #include "IniFile.h"
@@ -23,9 +25,8 @@
 #include "PasswordHash.h"
 #include "PlcPages.h"
 #include "PlcWindows.h"
-#include "FindFormHost.h"
-#include "RecipesHost.h"
 #include "ProgramDir.h"
+#include "RecipesHost.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
 #include "StartUp.h"
@@ -577,9 +578,12 @@ void TMainForm::BuildDataPages(TDm *dm) {
   expressionForm.reset();
   userPages.reset();
   urlapPage.reset();
+  colorSchemaPage.reset();
   alarmPages->Rebuild(dm);
   KeywordEmailPage();
   designerPages->Rebuild(dm);
+  if (dm)
+    BuildMapSettingsButtons(*dm);
   commPages->Rebuild(dm);
   if (auto *editor = dynamic_cast<TVarsEditor *>(varsEditor.get()))
     editor->RebuildPage(ValuesTab);
@@ -599,6 +603,16 @@ void TMainForm::BuildDataPages(TDm *dm) {
       hooks.DesignReport = [this](const QString &file) { TUrlapReports(urlapPageLinks, this).DesignReport(file); };
       urlapPage = std::make_unique<TUrlapPage>(*dm, *recordEditor, std::move(hooks), tab);
       tab->layout()->addWidget(urlapPage.get());
+    // The user event list prints, saves and opens its workbook as the events page does.
+    if (TUserEventPage *userEvents = userPages->EventPage(); userEvents && events) {
+      userEvents->AskFileName = events->AskFileName;
+      userEvents->PrintPreview = events->PrintPreview;
+      userEvents->OpenFile = events->OpenFile;
+    }
+    if (dm->HasDataSet(QStringLiteral("ColorSchemaT"))) {
+      colorSchemaPage = std::make_unique<TColorSchemaPage>(
+          dm->DataSet(QStringLiteral("ColorSchemaT")), screens->Lists().ColorSchemaList, *recordEditor, this);
+      SetPages->addTab(colorSchemaPage.get(), QStringLiteral("Színek"));
     }
   }
   OrderSetPages();
@@ -742,7 +756,7 @@ void TMainForm::InfoTimerTimer() {
 }
 
 void TMainForm::ErrorPanelClick() {
-  TLogForm window(lastErrorText, this);
+  TLogForm window(ErrorChannel().WErrorT(), lastErrorText, this);
   window.exec();
 }
 
@@ -1345,6 +1359,10 @@ void TMainForm::customEvent(QEvent *e) {
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_SmsRequest) {
     alarms->WMSmsRequest();
+    return;
+  }
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_HideMain) {
+    hide();
     return;
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ChartTabsChanged) {

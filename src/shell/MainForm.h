@@ -79,6 +79,7 @@ class TfrmMemMon;
 class TLogoBox;
 class TUserPages;
 class TUrlapPage;
+class TColorSchemaPage;
 struct TStartUpHooks;
 
 class TMainForm : public QMainWindow, public IScanHost {
@@ -367,7 +368,7 @@ class TMainForm : public QMainWindow, public IScanHost {
   QWidget *SimulatorTab;
   QWidget *PLCTab;
   QWidget *ValuesTab = nullptr; // "Változók"
-  QWidget *ModemTab; // "Gsm"
+  QWidget *ModemTab;            // "Gsm"
   QWidget *VeremTab;
   QAction *Szimultor2; // in the main menu and in PopupMenu1
   QMenu *PopupMenu1;
@@ -452,6 +453,11 @@ class TMainForm : public QMainWindow, public IScanHost {
   void AttachDataModule(TDm *dm);
   // The pages over the data module's tables, made when one is attached.
   void BuildDataPages(TDm *dm);
+  // The map settings page's "Font" (the alarm window's font) and "Képernyő méret" (the design
+  // screen size), above its grids.
+  void BuildMapSettingsButtons(TDm &dm);
+  void AlarmFontBtnClick();
+  void FelbontasBtnClick();
   // The page "Események" and the left panel with the alarm and event lists; Pages and the panel
   // side by side in the widget returned.
   QWidget *BuildAlarmWidgets(QWidget *parent);
@@ -535,6 +541,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<TUrlapPage> urlapPage;
   // The report datasets its template buttons bind.
   TUrlapReportLinks urlapPageLinks;
+  // The settings tab "Színek".
+  std::unique_ptr<TColorSchemaPage> colorSchemaPage;
   TDbMenuUi dbMenuUi;
 
   TScanCycle *scanCycle = nullptr;

@@ -1,14 +1,71 @@
 // The main form's side of the property dialogs of the map objects.
+#include "AlarmForm.h"
+#include "AlarmList.h"
 #include "ColorSchemaForm.h"
+#include "DesignerPages.h"
 #include "Dm.h"
+#include "ExceptionText.h"
+#include "FelbontasForm.h"
 #include "MainForm.h"
 #include "MainFormHosts.h"
+#include "MapPagesPage.h"
 #include "ValuesSetsLocate.h"
 
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace tarvindo {
+
+void TMainForm::BuildMapSettingsButtons(TDm &dm) {
+  QWidget *page = designerPages->MapPagesPage();
+  auto *layout = page ? qobject_cast<QVBoxLayout *>(page->layout()) : nullptr;
+  if (!layout || !dm.HasDataSet(QStringLiteral("FelbontasT")))
+    return;
+  auto *row = new QHBoxLayout;
+  const auto button = [page, row](const char *name, const QString &caption) {
+    auto *b = new QPushButton(caption, page);
+    b->setObjectName(QLatin1String(name));
+    row->addWidget(b);
+    return b;
+  };
+  connect(button("AlarmFontBtn", QStringLiteral("Font")), &QPushButton::clicked, this,
+          [this] { AlarmFontBtnClick(); });
+  connect(button("FelbontasBtn", QStringLiteral("Képernyő méret")), &QPushButton::clicked, this,
+          [this] { FelbontasBtnClick(); });
+  row->addStretch(1);
+  layout->insertLayout(0, row);
+}
+
+void TMainForm::AlarmFontBtnClick() {
+  TDataSet *settings = SettingsT();
+  if (!settings || !settings->Active() || !alarmForm)
+    return;
+  try {
+    tarvindo::AlarmFontBtnClick(alarmForm->Memo1, *settings, [this](const QFont &current) {
+      bool ok = false;
+      const QFont font = QFontDialog::getFont(&ok, current, this);
+      return ok ? std::optional<QFont>(font) : std::nullopt;
+    });
+  } catch (...) {
+    WErrorInfo(CurrentExceptionText());
+  }
+}
+
+void TMainForm::FelbontasBtnClick() {
+  TDm *dm = context.Data ? context.Data->Dm() : nullptr;
+  TDataSet *settings = SettingsT();
+  if (!dm || !settings || !settings->Active() || !dm->HasDataSet(QStringLiteral("FelbontasT")))
+    return;
+  try {
+    tarvindo::FelbontasBtnClick(dm->DataSet(QStringLiteral("FelbontasT")), *settings, *recordEditor, this);
+  } catch (...) {
+    WErrorInfo(CurrentExceptionText());
+  }
+}
 
 bool TMainForm::GetLastSizeValues(const QString &controlType, const QString &displayContent) {
   TDm *dm = context.Data ? context.Data->Dm() : nullptr;
@@ -64,7 +121,8 @@ bool TMainForm::TFormPropertyDialogHost::ShowColorSchemaForm(QWidget *parent) {
   TDm *dm = form.context.Data ? form.context.Data->Dm() : nullptr;
   if (!dm || !dm->HasDataSet(QStringLiteral("ColorSchemaT")))
     return false;
-  TColorSchemaForm schemas(dm->DataSet(QStringLiteral("ColorSchemaT")), parent);
+  TColorSchemaForm schemas(dm->DataSet(QStringLiteral("ColorSchemaT")), form.screens->Lists().ColorSchemaList,
+                           parent);
   return schemas.exec() == QDialog::Accepted;
 }
 QPoint TMainForm::TFormPropertyDialogHost::MapTabOrigin() {

@@ -10,6 +10,7 @@
 #include "DmGrafikon.h"
 #include "DmMaps.h"
 #include "DmPlc.h"
+#include "DmScreenTables.h"
 #include "DmSettings.h"
 #include "DmStacks.h"
 #include "DmStartUp.h"
@@ -18,6 +19,7 @@
 #include "ErrorLog.h"
 #include "EventTables.h"
 #include "ExceptionText.h"
+#include "FindFormHost.h"
 #include "FontText.h"
 #include "GrafikonChart.h"
 #include "HelpServices.h"
@@ -30,7 +32,6 @@
 #include "PlcFrm.h"
 #include "RaScrollBox.h"
 #include "RebootWindow.h"
-#include "FindFormHost.h"
 #include "RecipesHost.h"
 #include "SaveDataPCForm.h"
 #include "SpVoice.h"
@@ -214,6 +215,7 @@ void TMainForm::ConnectDataModule(TDm &dm, TStartUpHooks &hooks) {
                      }});
   AttachStackHandlers(dm);
   AttachControlsHandlers(dm);
+  AttachScreenTableHandlers(dm, hooks.FrameMetrics);
   // The chart tabs are rebuilt once the page's post or delete has finished.
   AttachGrafikonHandlers(dm,
                          {[self = QPointer<TMainForm>(this)] { postMessage(self, WM_ChartTabsChanged); }});
@@ -663,7 +665,10 @@ void TMainForm::TFormScreensHost::ShowGrafikon(int grafikonId) {
 }
 void TMainForm::TFormScreensHost::ShowInfoForm(int id, const QString &title, const QString &caption,
                                                bool readOnly) {
-  (new TInfoForm(id, title, caption, readOnly, &form))->show();
+  TDm *dm = form.context.Data ? form.context.Data->Dm() : nullptr;
+  TDataSet *controls =
+      dm && dm->HasDataSet(QStringLiteral("ControlsT")) ? &dm->DataSet(QStringLiteral("ControlsT")) : nullptr;
+  (new TInfoForm(id, title, caption, readOnly, controls, &form))->show();
 }
 bool TMainForm::TFormScreensHost::PlcConnected(int plcId) {
   TPlcForm *plc = form.PlcPorts().GetPLCForm(plcId);

@@ -5,6 +5,8 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "EventsPage.h"
+#include "GridPrint.h"
 #include "HelpServices.h"
 #include "MessageBoxes.h"
 #include "Messages.h"
@@ -17,7 +19,9 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QPageLayout>
 #include <QPalette>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -310,6 +314,8 @@ TUserEventPage::TUserEventPage(TCoreContext &context, TDm &dm, QObject *messageT
   UserEventRecordDelBtn =
       Button(UserEventPanel, bar, "UserEventRecordDelBtn", QStringLiteral("Rekord törlése"));
   UserEventsDelBtn = Button(UserEventPanel, bar, "UserEventsDelBtn", QStringLiteral("Az összes törlése"));
+  UserEventPrintBtn = Button(UserEventPanel, bar, "UserEventPrintBtn", QStringLiteral("Nyomtat"));
+  UserEventExcelBtn = Button(UserEventPanel, bar, "UserEventExcelBtn", QStringLiteral("Excel"));
   bar->addStretch(1);
   layout->addWidget(UserEventPanel);
   UserEventGrid = ReadOnlyGrid(this, "UserEventGrid");
@@ -321,7 +327,26 @@ TUserEventPage::TUserEventPage(TCoreContext &context, TDm &dm, QObject *messageT
           [this] { Guarded([this] { UserEventRecordDelBtnClick(); }); });
   connect(UserEventsDelBtn, &QPushButton::clicked, this,
           [this] { Guarded([this] { UserEventsDelBtnClick(); }); });
+  connect(UserEventPrintBtn, &QPushButton::clicked, this,
+          [this] { Guarded([this] { UserEventPrintBtnClick(); }); });
+  connect(UserEventExcelBtn, &QPushButton::clicked, this,
+          [this] { Guarded([this] { UserEventExcelBtnClick(); }); });
   ApplyRights();
+}
+
+void TUserEventPage::UserEventPrintBtnClick() {
+  if (!PrintPreview)
+    return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                    QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter));
+  PrintPreview(printer, [this](QPrinter *p) { PrintGrid(*p, *UserEventGrid); });
+}
+
+void TUserEventPage::UserEventExcelBtnClick() {
+  if (!AskFileName || !OpenFile)
+    return;
+  ExcelExportGrid(this, QStringLiteral("UserEventListaExcelExport"), *UserEventGrid, AskFileName, OpenFile);
 }
 
 TUserEventPage::~TUserEventPage() {

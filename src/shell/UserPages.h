@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -83,6 +84,19 @@ class TUserEventPage : public QWidget {
   QWidget *UserEventPanel;
   QPushButton *UserEventRecordDelBtn;
   QPushButton *UserEventsDelBtn;
+  QPushButton *UserEventPrintBtn; // "Nyomtat"
+  QPushButton *UserEventExcelBtn; // "Excel"
+
+  // The save dialog: gets the proposed file, answers the chosen one or empty for cancel.
+  std::function<QString(const QString &proposed)> AskFileName;
+  // The print preview of the pages 'paint' draws on 'printer'.
+  std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint)> PrintPreview;
+  // Opens an exported workbook with the desktop's program for it.
+  std::function<void(const QString &file)> OpenFile;
+  // "Nyomtat": the grid's print preview on A4 portrait, margins of 12.7 mm.
+  void UserEventPrintBtnClick();
+  // "Excel": every row of the grid into an .xlsx workbook, then opened.
+  void UserEventExcelBtnClick();
 
   // The panel follows the logged-in user's rights.
   void ApplyRights();

@@ -197,6 +197,7 @@ class TestData : public QObject {
   void preparedStatementsKept_data() { SqlBackends(); }
   void preparedStatementsKept();
   void memTableIndexStaysExact();
+  void fieldChangeHandlerOnADifferentValue();
 
  private:
   void Backends() {
@@ -1645,6 +1646,38 @@ void TestData::sqliteRowsReadAsTheDriverReadsThem() {
   }
   QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                            ReadSqliteRows(handle, QStringLiteral("SELECT ?"), {}, {0}, 1, bound, 0));
+}
+
+// A column's change handler runs after a different value went in (null to a value too), may set
+// other fields, and what it throws reaches the setter with the value kept.
+void TestData::fieldChangeHandlerOnADifferentValue() {
+  TMemTable t(UsersDef());
+  t.Open();
+  int calls = 0;
+  t.SetOnChange(QStringLiteral("UserNev"), [&calls](TDataSet &d) {
+    ++calls;
+    if (d.FieldByName("UserNev").AsString() == QStringLiteral("hibás"))
+      throw EDatabaseError(QStringLiteral("hibás név"));
+    d.FieldByName("Rights").SetAsInteger(d.FieldByName("UserNev").AsString().size());
+  });
+  t.Append();
+  t.FieldByName("UserNev").SetAsString(QStringLiteral("Kiss"));
+  QCOMPARE(calls, 1);
+  QCOMPARE(t.FieldByName("Rights").AsInteger(), 4);
+  t.FieldByName("UserNev").SetAsString(QStringLiteral("Kiss"));
+  QCOMPARE(calls, 1);
+  t.FieldByName("Rights").SetAsInteger(7);
+  QCOMPARE(calls, 1);
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError, t.FieldByName("UserNev").SetAsString(QStringLiteral("hibás")));
+  QCOMPARE(calls, 2);
+  QCOMPARE(t.FieldByName("UserNev").AsString(), QStringLiteral("hibás"));
+  t.Cancel();
+  t.SetOnChange(QStringLiteral("UserNev"), {});
+  t.Append();
+  t.FieldByName("UserNev").SetAsString(QStringLiteral("Nagy"));
+  QCOMPARE(calls, 2);
+  t.Cancel();
+  QVERIFY_THROWS_EXCEPTION(EDatabaseError, t.SetOnChange(QStringLiteral("Nincs"), [](TDataSet &) {}));
 }
 
 // Keyed lookups against a plain walk after many inserts, edits of the key, deletes and re-sorts.

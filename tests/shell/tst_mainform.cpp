@@ -27,6 +27,7 @@
 #include "LogoBox.h"
 #include "MainForm.h"
 #include "MemMon.h"
+#include "Messages.h"
 #include "ProgramDir.h"
 #include "RebootWindow.h"
 #include "Schema.h"
@@ -85,6 +86,7 @@ class TestMainForm : public QObject {
   void logoBoxProgress();
   void rebootWindowCountsOnBelowZero();
   void knockBringsMainFormBack();
+  void hideMainMessageHidesTheWindow();
   void fontToString_data();
   void fontToString();
   void runModeButtonsAndPopupMenu();
@@ -196,7 +198,7 @@ void TestMainForm::longErrorKeepsTheWindowWidth() {
   QString shown;
   QTimer::singleShot(0, &form, [&] {
     if (auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-      shown = window->findChild<QPlainTextEdit *>()->toPlainText();
+      shown = window->findChild<QPlainTextEdit *>(QStringLiteral("ErrorText"))->toPlainText();
       window->reject();
     }
   });
@@ -380,6 +382,14 @@ void TestMainForm::knockBringsMainFormBack() {
     QVERIFY(form.isVisible());
   }
   DoneSingleInstance();
+}
+
+void TestMainForm::hideMainMessageHidesTheWindow() {
+  TMainForm form;
+  form.show();
+  QTRY_VERIFY(form.isVisible());
+  postMessage(&form, WM_HideMain);
+  QTRY_VERIFY(!form.isVisible());
 }
 
 void TestMainForm::fontToString_data() {

@@ -5,6 +5,7 @@
 #include "DmStacks.h"
 #include "ModalHelper.h"
 #include "RecordEditor.h"
+#include "SheetRows.h"
 #include "StackForm.h"
 #include "StackPage.h"
 
@@ -13,63 +14,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
-#include <QXmlStreamReader>
 #include <QtTest>
-
-#include <minizip/unzip.h>
 
 using namespace tarvindo;
 using namespace tarvindo::test;
 
 namespace {
-
-// The text of one member of a zip file; empty when it is missing.
-QByteArray ZipMember(const QString &zipFile, const char *member) {
-  QByteArray out;
-  unzFile zf = unzOpen64(QFile::encodeName(zipFile).constData());
-  if (!zf)
-    return out;
-  if (unzLocateFile(zf, member, 0) == UNZ_OK && unzOpenCurrentFile(zf) == UNZ_OK) {
-    char buf[4096];
-    int n;
-    while ((n = unzReadCurrentFile(zf, buf, sizeof buf)) > 0)
-      out.append(buf, n);
-    unzCloseCurrentFile(zf);
-  }
-  unzClose(zf);
-  return out;
-}
-
-// The cells of the first sheet, row by row: numbers as written, texts shared or in their cell.
-QList<QStringList> SheetRows(const QString &file) {
-  QStringList shared;
-  QXmlStreamReader s(ZipMember(file, "xl/sharedStrings.xml"));
-  while (!s.atEnd()) {
-    s.readNext();
-    if (s.isStartElement() && s.name() == QLatin1String("t"))
-      shared << s.readElementText();
-  }
-  QList<QStringList> rows;
-  QXmlStreamReader x(ZipMember(file, "xl/worksheets/sheet1.xml"));
-  bool sharedCell = false;
-  while (!x.atEnd()) {
-    x.readNext();
-    if (!x.isStartElement())
-      continue;
-    if (x.name() == QLatin1String("row"))
-      rows.append(QStringList());
-    else if (x.name() == QLatin1String("c"))
-      sharedCell = x.attributes().value(QLatin1String("t")) == QLatin1String("s");
-    else if (x.name() == QLatin1String("v") && !rows.isEmpty()) {
-      const QString v = x.readElementText();
-      rows.last() << (sharedCell ? shared.value(v.toInt()) : v);
-    } else if (x.name() == QLatin1String("t") && !rows.isEmpty()) {
-      // A text written into its cell.
-      rows.last() << x.readElementText();
-    }
-  }
-  return rows;
-}
 
 // Fills the record editor that opens next with the key range and confirms it.
 void AnswerRangeEditor(const QString &start, const QString &end) {

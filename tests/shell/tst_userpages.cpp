@@ -9,6 +9,7 @@
 #include "PasswordHash.h"
 #include "RecordEditor.h"
 #include "RunState.h"
+#include "SheetRows.h"
 #include "StartedProject.h"
 #include "UserEvent.h"
 #include "UserForm.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -149,6 +151,7 @@ class TestUserPages : public QObject {
   void listShowsLowerLevels();
   void logShowsNames_data();
   void logShowsNames();
+  void printAndExcel();
   void deleteAll_data();
   void deleteAll();
   void deleteAllDisconnectedAsksAndKeeps();
@@ -412,6 +415,62 @@ void TestUserPages::logShowsNames() {
   rig.LogIn(90);
   page.ApplyRights();
   QVERIFY(!page.UserEventPanel->isHidden());
+}
+
+// "Nyomtat" previews the grid on A4 portrait; "Excel" writes its rows, keeps the name, asks before
+// overwriting, then opens the workbook.
+void TestUserPages::printAndExcel() {
+  TUsersRig rig(QStringLiteral("sqlite"));
+  const int kiss = rig.AddUser(QStringLiteral("Kiss"), 20);
+  rig.LogIn(20, kiss);
+  LogUserEvent(rig.context, QStringLiteral("Belépés"), QDateTime::currentDateTime().addSecs(-60));
+  LogUserEvent(rig.context, QStringLiteral("Nyugtázás térképen."));
+  rig.LogIn(90);
+  TUserEventPage page(rig.context, *rig.project.dm, nullptr);
+  page.show();
+  QCOMPARE(page.UserEventPrintBtn->text(), QStringLiteral("Nyomtat"));
+  QCOMPARE(page.UserEventExcelBtn->text(), QStringLiteral("Excel"));
+
+  QPageLayout layout;
+  bool painted = false;
+  page.PrintPreview = [&](QPrinter &printer, const std::function<void(QPrinter *)> &paint) {
+    layout = printer.pageLayout();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(rig.project.dir.filePath(QStringLiteral("preview.pdf")));
+    paint(&printer);
+    painted = true;
+  };
+  page.UserEventPrintBtn->click();
+  QVERIFY(painted);
+  QCOMPARE(layout.pageSize().id(), QPageSize::A4);
+  QCOMPARE(layout.orientation(), QPageLayout::Portrait);
+  QCOMPARE(layout.margins(QPageLayout::Millimeter), QMarginsF(12.7, 12.7, 12.7, 12.7));
+
+  const QString file = rig.project.dir.filePath(QStringLiteral("esemenyek"));
+  QString proposed;
+  QStringList opened;
+  page.AskFileName = [&](const QString &p) {
+    proposed = p;
+    return file;
+  };
+  page.OpenFile = [&](const QString &f) { opened << f; };
+  page.UserEventExcelBtn->click();
+  QCOMPARE(proposed, ProgramDir());
+  QCOMPARE(opened, QStringList{file + QStringLiteral(".xlsx")});
+  const QList<QStringList> rows = SheetRows(file + QStringLiteral(".xlsx"));
+  QCOMPARE(rows.size(), 3);
+  QCOMPARE(rows[1].value(1), QStringLiteral("Kiss"));
+  QCOMPARE(rows[1].value(2), QStringLiteral("Nyugtázás térképen."));
+  QCOMPARE(rows[2].value(2), QStringLiteral("Belépés"));
+
+  // The name is kept; an existing file is overwritten only on Yes.
+  fixture::WhenModal<QMessageBox>([](QMessageBox &box) {
+    QVERIFY(box.text().startsWith(QStringLiteral("A fájl már létezik. Felülírható?")));
+    box.button(QMessageBox::No)->click();
+  });
+  page.UserEventExcelBtn->click();
+  QCOMPARE(proposed, file + QStringLiteral(".xlsx"));
+  QCOMPARE(opened.size(), 1);
 }
 
 void TestUserPages::deleteAll_data() {

@@ -384,19 +384,25 @@ void TEventsPage::RiasztasExcelExportBtnClick() {
 }
 
 void TEventsPage::ExcelExport(const QString &section, const QTableView &view) {
+  ExcelExportGrid(this, section, view, AskFileName, OpenFile);
+}
+
+void ExcelExportGrid(QWidget *parent, const QString &section, const QTableView &view,
+                     const std::function<QString(const QString &proposed)> &askFileName,
+                     const std::function<void(const QString &file)> &openFile) {
   TIniFile ini(ProgramIniPath());
   const QString last = ini.ReadString(section, QStringLiteral("FileName"), QString());
   const QString proposed = last.isEmpty()               ? ProgramDir()
                            : QDir::isAbsolutePath(last) ? last
                                                         : QDir(ProgramDir()).filePath(last);
-  QString file = AskFileName(proposed);
+  QString file = askFileName(proposed);
   if (file.isEmpty())
     return;
   if (QFileInfo(file).suffix().isEmpty())
     file += QStringLiteral(".xlsx");
   if (!ini.WriteString(section, QStringLiteral("FileName"), file))
     WriteLog(QStringLiteral("Az Excel fájl neve nem menthető: ") + ini.ErrorString());
-  if (QFileInfo::exists(file) && !AskYesNo(this, QGuiApplication::applicationDisplayName(),
+  if (QFileInfo::exists(file) && !AskYesNo(parent, QGuiApplication::applicationDisplayName(),
                                            QStringLiteral("A fájl már létezik. Felülírható?\r") + file))
     return;
   const QAbstractItemModel *grid = view.model();
@@ -411,7 +417,7 @@ void TEventsPage::ExcelExport(const QString &section, const QTableView &view) {
     ShowMessageBox(error);
     return;
   }
-  OpenFile(file);
+  openFile(file);
 }
 
 } // namespace tarvindo

@@ -97,4 +97,12 @@ class TEventsPage : public QWidget {
   bool shown = false;
 };
 
+// "Excel" of a grid: the name asked through 'askFileName' (proposed: the one kept under
+// "FileName" of the ini section 'section', or the program folder; ".xlsx" added to a name without
+// an extension) and kept there, the overwrite question for an existing file ('parent' asks), every
+// shown column of every row into the workbook, then 'openFile'. A failed write is told the user.
+void ExcelExportGrid(QWidget *parent, const QString &section, const QTableView &view,
+                     const std::function<QString(const QString &proposed)> &askFileName,
+                     const std::function<void(const QString &file)> &openFile);
+
 } // namespace tarvindo
