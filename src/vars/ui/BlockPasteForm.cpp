@@ -201,8 +201,14 @@ TBlockPaste::TBlockPaste(TDm &dm, IAlarmExpressions &expressions, IRecordEditor 
       throw EDatabaseError(refusal);
   };
   BlockT.AfterPost = [this](TDataSet &) {
-    if (InitOk)
+    if (!InitOk)
+      return;
+    try {
       BlockRenamed();
+    } catch (const std::exception &e) {
+      // The name stays in the list; the variables keep what they had.
+      QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
+    }
   };
 
   eventModel = new TDataSetModel(&EventExpT, this);
@@ -626,7 +632,10 @@ TBlockPasteOutcome TBlockPaste::Outcome() const {
 
 TBlockPasteOutcome TBlockPasteCommand::Execute(TDataSet &blockValues, TDataSet &blockExpression,
                                                TDataSet &clipboard, QWidget *parent) {
-  TBlockPaste form(dm, expressions, editor, blockValues, blockExpression, clipboard, parent);
+  TDm *data = dm ? dm() : nullptr;
+  if (!data)
+    return {};
+  TBlockPaste form(*data, expressions, editor, blockValues, blockExpression, clipboard, parent);
   form.FormHelp = formHelp;
   form.FormShow();
   form.exec();

@@ -128,17 +128,18 @@ class TBlockPaste : public QDialog {
   bool showing = false;
 };
 
-// The block paste form as the map block loader calls it: one dialog per load.
+// The block paste form as the map block loader calls it: one dialog per load, over the data
+// module 'dm' answers then (none: the load is cancelled).
 class TBlockPasteCommand : public IBlockPaste {
  public:
-  TBlockPasteCommand(TDm &dm, IAlarmExpressions &expressions, IRecordEditor &editor,
+  TBlockPasteCommand(std::function<TDm *()> dm, IAlarmExpressions &expressions, IRecordEditor &editor,
                      std::function<void(const QString &)> formHelp = {})
-      : dm(dm), expressions(expressions), editor(editor), formHelp(std::move(formHelp)) {}
+      : dm(std::move(dm)), expressions(expressions), editor(editor), formHelp(std::move(formHelp)) {}
   TBlockPasteOutcome Execute(TDataSet &blockValues, TDataSet &blockExpression, TDataSet &clipboard,
                              QWidget *parent) override;
 
  private:
-  TDm &dm;
+  std::function<TDm *()> dm;
   IAlarmExpressions &expressions;
   IRecordEditor &editor;
   std::function<void(const QString &)> formHelp;
