@@ -251,6 +251,10 @@ void TestBlockPaste::pasteWithNewNames() {
     // The bit of another bit number is free; the word at a used word is not.
     seen << Marks(form, values).join(',');
     form.StartEdits[1]->setValue(200);
+    // A deleted condition comes back when a block is renamed: the list is built again.
+    form.EventExpT.First();
+    form.DelEventBtn->click();
+    seen << Column(form.EventExpT, "ExpOn").join(',');
     seen << TypeBlockName(form, 2, QStringLiteral("1")) << TypeBlockName(form, 2, QStringLiteral("1A"));
     seen << TypeBlockName(form, 2, QString()) + QStringLiteral("(empty accepted)");
     seen << TypeBlockName(form, 2, QStringLiteral("Szabad"));
@@ -264,8 +268,9 @@ void TestBlockPaste::pasteWithNewNames() {
   const QString refusal = QStringLiteral("A blokk nevek csak betűvel kezdődhetnek. a..z, A..Z, _");
   QCOMPARE(seen, (QStringList{"Tank1,Tank2,Szabad", "Tank3,Tank4,Szabad3", "Tank3.Level>5,Szabad3.Motor=1",
                               "MyTank1.x>1,", "Tank3.Level magas,",
-                              "Tank3.Level 0,Tank3.fok 0,Tank3.Flag 0,Tank4.Level 1,Szabad3.Motor 1", refusal,
-                              refusal, "(empty accepted)", "", "Tank3.Level>5,Szabad.Motor=1",
+                              "Tank3.Level 0,Tank3.fok 0,Tank3.Flag 0,Tank4.Level 1,Szabad3.Motor 1",
+                              "Szabad3.Motor=1", refusal, refusal, "(empty accepted)", "",
+                              "Tank3.Level>5,Szabad.Motor=1",
                               "Tank3.Level 0,Tank3.fok 0,Tank4.Level 1,Szabad.Motor 2,Tank3.Flag 0"}));
   // Every variable on the project's PLC, in address order; the M bit moved to 200 + (12 - 10).
   const QString p = QString::number(r.plc);

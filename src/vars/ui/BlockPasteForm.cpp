@@ -173,13 +173,14 @@ TBlockPaste::TBlockPaste(TDm &dm, IAlarmExpressions &expressions, IRecordEditor 
   std::vector<TChoice> plcs;
   if (dm.HasDataSet(QStringLiteral("PlcT"))) {
     TDataSet &plc = dm.DataSet(QStringLiteral("PlcT"));
-    if (plc.Active())
-      for (int r = 0; r < plc.VisibleRowCount(); ++r) {
-        TRecord rec;
-        if (plc.VisibleRow(r, rec))
-          plcs.push_back({rec.value(plc.TableDef().IndexOf(QStringLiteral("Name"))).toString(),
-                          rec.value(plc.TableDef().IndexOf(QStringLiteral("ID")))});
-      }
+    if (!plc.Active())
+      plc.Open();
+    for (int r = 0; r < plc.VisibleRowCount(); ++r) {
+      TRecord rec;
+      if (plc.VisibleRow(r, rec))
+        plcs.push_back({rec.value(plc.TableDef().IndexOf(QStringLiteral("Name"))).toString(),
+                        rec.value(plc.TableDef().IndexOf(QStringLiteral("ID")))});
+    }
   }
   ValuesGrid->setItemDelegateForColumn(0, new TValueCellDelegate(plcs, false, ValuesGrid));
   ValuesGrid->setItemDelegateForColumn(3, new TValueCellDelegate(ValueTypeChoices(dm), false, ValuesGrid));
