@@ -9,6 +9,7 @@
 #include "Alarms.h"
 #include "ArtFormula.h"
 #include "BackupRepair.h"
+#include "BlockPaste.h"
 #include "CalcValue.h"
 #include "ChartHandlers.h"
 #include "CommContext.h"
@@ -523,6 +524,8 @@ class TMainForm : public QMainWindow, public IScanHost {
   std::unique_ptr<IShellServices> shellServices;
   std::unique_ptr<IMailQueue> mailQueue;
   std::unique_ptr<IRecordEditor> recordEditor;
+  // The block paste form the designer's block loader shows.
+  std::unique_ptr<IBlockPaste> blockPaste;
   std::unique_ptr<TDataMonitors> dataMonitors;
   std::unique_ptr<ISavedVarChooser> savedVarChooser;
   std::unique_ptr<TVarUndo> varUndo;

@@ -4,6 +4,8 @@
 #include "MainFormHosts.h"
 
 #include "AbrakColors.h"
+#include "BlockPasteForm.h"
+#include "Clipboard.h"
 #include "ControlsHandlers.h"
 #include "DesignerHost.h"
 #include "Dm.h"
@@ -83,6 +85,7 @@ void TMainForm::ComposeSubsystems() {
   designerHost = std::make_unique<TFormDesignerHost>(*this);
   auto screenDesigner = std::make_unique<TDesigner>(context, *designerHost);
   screenDesigner->Attach(static_cast<IChartForm *>(designerHost.get()));
+  TDesigner *blockLoader = screenDesigner.get();
   designer = std::move(screenDesigner);
   findForm = std::make_unique<TFormFindForm>(*this);
   findForm->ConnectDesigner();
@@ -100,6 +103,10 @@ void TMainForm::ComposeSubsystems() {
         return dm && dm->HasDataSet(component) ? &dm->DataSet(component) : nullptr;
       },
       [this](const QString &keyword) { shellServices->HH(keyword); });
+  blockPaste = std::make_unique<TBlockPasteCommand>(
+      [this]() -> TDm * { return context.Data ? context.Data->Dm() : nullptr; }, hosts->alarmsHost,
+      *recordEditor, [this](const QString &keyword) { shellServices->HH(keyword); });
+  blockLoader->Clipboard().Attach(blockPaste.get());
   SetMyMessageHelp([this] { shellServices->HH(QString()); });
   varUndo = std::make_unique<TVarUndo>(
       context, TVarUndo::THooks{[this](const QString &op) { MakeUndoValues(op); },

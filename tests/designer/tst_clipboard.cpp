@@ -3,17 +3,22 @@
 // files saved with their variables and event conditions and pasted again.
 #include <QtTest>
 
+#include "AlarmHosts.h"
+#include "BlockPasteForm.h"
 #include "Clipboard.h"
 #include "DesignRig.h"
 #include "IniFile.h"
 #include "ModalHelper.h"
 #include "ProgramDir.h"
+#include "RecordEditing.h"
 #include "Schema.h"
+#include "VarTableRules.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 
 using namespace tarvindo;
@@ -135,6 +140,14 @@ struct TCancelledPaste : IBlockPaste {
   TBlockPasteOutcome Execute(TDataSet &, TDataSet &, TDataSet &, QWidget *) override { return {}; }
 };
 
+// What the block paste form asks of the station, answered without a window.
+struct TPasteHosts : IAlarmExpressions, IRecordEditor {
+  void EditFieldExpression(TDataSet &, const QString &) override {}
+  bool TorzsNewRecord(TDataSet &) override { return false; }
+  bool TorzsModRecord(TDataSet &) override { return false; }
+  bool TorzsDelRecord(TDataSet &) override { return false; }
+};
+
 const QString kLongVisible = QStringLiteral("Tartaly1.Szint>10 and ") + QString(380, QLatin1Char('x'));
 const QString kLongMax = QStringLiteral("Tartaly1.Szint*100+") + QString(40, QLatin1Char('9'));
 
@@ -158,6 +171,7 @@ class TestClipboard : public QObject {
   void blockLoad();
   void blockLoadRefusals_data();
   void blockLoadRefusals();
+  void blockLoadWithPasteForm();
 };
 
 void TestClipboard::placements_data() {
@@ -657,6 +671,62 @@ void TestClipboard::blockLoadRefusals() {
   QCOMPARE(r.dm.Table(QStringLiteral("ClipBoardT")).Connection(), &r.dm.ClipConnection);
   QVERIFY(r.dm.Table(QStringLiteral("ClipBoardT")).Active());
   QVERIFY(!QFile::exists(ProgramPath(QStringLiteral("TempBlock.db"))));
+}
+
+// The block paste form behind the loader: the block Tank1, used in the project, comes back as
+// Tank2, with its variable, the pasted object's expression and the event condition following it.
+void TestClipboard::blockLoadWithPasteForm() {
+  TClipRig r;
+  r.AddVar(QStringLiteral("Tank1"), QStringLiteral("Level"));
+  r.Event(QStringLiteral("Tank1.Level>5"), QString());
+  const int a = r.AddControl(r.map, {{"Caption", "A"}, {"CaptionValue", "Tank1.Level>50"}});
+  r.BuildPage();
+  r.Select({a});
+  r.AnswerFile(QStringLiteral("tank.tvblk"));
+  r.Clip().BlockSave();
+  const QString file = r.Folder() + QStringLiteral("/tank.tvblk");
+  QVERIFY(QFile::exists(file));
+
+  // The variable table's rules, as in the station: an appended variable joins the run-time list
+  // before the pasted object asks for it.
+  QStringList messages;
+  TValuesSetsHooks rules;
+  rules.ShowMessage = [&messages](const QString &t) { messages << t; };
+  rules.WErrorInfo = [&messages](const QString &t) { messages << t; };
+  AttachValuesSetsHandlers(r.vars, r.dm, rules);
+  TPasteHosts hosts;
+  TBlockPasteCommand form([&r] { return &r.dm; }, hosts, hosts);
+  r.Clip().Attach(&form);
+  bool shown = false;
+  fixture::PollModal([file, &shown](QWidget &w) {
+    if (auto *d = qobject_cast<QFileDialog *>(&w)) {
+      d->selectFile(file);
+      if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(file);
+      static_cast<QDialog *>(d)->accept();
+      return false;
+    }
+    if (auto *paste = qobject_cast<TBlockPaste *>(&w)) {
+      shown = true;
+      paste->OkBtn->click();
+      return true;
+    }
+    if (auto *other = qobject_cast<QDialog *>(&w))
+      other->reject();
+    return false;
+  });
+  r.Clip().BlockLoad();
+  r.Clip().Attach(nullptr);
+  QVERIFY(shown);
+  QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+  QVERIFY2(r.project.errors.isEmpty(), qPrintable(r.project.Errors()));
+  QCOMPARE(r.Column(r.Ids().last(), "CaptionValue").toString(), QStringLiteral("Tank2.Level>50"));
+  QCOMPARE(r.project.Texts(r.dm.Connection,
+                           QStringLiteral("SELECT Block || '.' || ValueName FROM ValuesSets WHERE Block LIKE "
+                                          "'Tank%' ORDER BY ID")),
+           (QStringList{"Tank1.Level", "Tank2.Level"}));
+  QCOMPARE(r.project.Texts(r.dm.Connection, QStringLiteral("SELECT ExpOn FROM EventExp ORDER BY ID")),
+           (QStringList{"Tank1.Level>5", "Tank2.Level>5"}));
 }
 
 QTEST_MAIN(TestClipboard)

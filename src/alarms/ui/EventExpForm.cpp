@@ -77,8 +77,10 @@ QLabel *WrappedLabel(const QString &text, QWidget *parent) {
 } // namespace
 
 TEventExpForm::TEventExpForm(TDm &dm, IAlarmExpressions &expressions, QWidget *parent)
-    : QDialog(parent), ExpT(dm.DataSet(QStringLiteral("EventExpT"))), MemExpT(MemExpTDef()), dm(dm),
-      expressions(expressions) {
+    : TEventExpForm(dm, dm.DataSet(QStringLiteral("EventExpT")), expressions, parent) {}
+
+TEventExpForm::TEventExpForm(TDm &dm, TDataSet &expT, IAlarmExpressions &expressions, QWidget *parent)
+    : QDialog(parent), ExpT(expT), MemExpT(MemExpTDef()), dm(dm), expressions(expressions) {
   setObjectName(QStringLiteral("EventExpForm"));
   setWindowTitle(QStringLiteral("Esemény feltétel adatai"));
   MemExpT.SetName(QStringLiteral("MemExpT"));

@@ -30,6 +30,8 @@ class TEventExpForm : public QDialog {
   // FormCreate: ExpT is the conditions table (EventExpT) of 'dm'; the event groups and the map
   // pages of the drop-down lists are its EventGroupT and MapsT. 'expressions' opens the builder.
   TEventExpForm(TDm &dm, IAlarmExpressions &expressions, QWidget *parent = nullptr);
+  // The same over the conditions 'expT' (a list of conditions kept elsewhere, such as a block's).
+  TEventExpForm(TDm &dm, TDataSet &expT, IAlarmExpressions &expressions, QWidget *parent = nullptr);
   ~TEventExpForm() override;
 
   // A new condition (with CopyAdat a copy of the current one) or the current one.
