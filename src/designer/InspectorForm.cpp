@@ -180,7 +180,7 @@ struct TInspectorForm::TRowEditor {
   const TRowDef &def;
   QTreeWidgetItem *item = nullptr;
   QWidget *editor = nullptr;
-  // How the editor is bound (Plain and Spin rows depend on the column's type).
+  // How the editor is bound (a Plain row by its column's type).
   enum { Text, Integer, Number, Check, Color, Lookup, Font, None } binding = None;
 };
 

@@ -216,13 +216,14 @@ void TDesigner::FillMemControls(TDataSet &controls, const QList<QWidget *> &sele
   mem.SetTableDef(def);
   mem.Open();
   mem.EmptyTable();
-  if (!inspectorOnBtn || !inspectorForm)
+  if (!inspectorOnBtn)
     return;
   bool first = true;
   for (QWidget *c : selection) {
     if (!controls.Locate(QStringLiteral("ID"), Tag(c)))
       continue;
-    inspectorForm->SelectInspectorItem(controls, first);
+    if (inspectorForm)
+      inspectorForm->SelectInspectorItem(controls, first);
     if (first) {
       mem.Append();
       CopyRecordFields(mem, controls);
@@ -245,7 +246,8 @@ void TDesigner::FillMemControls(TDataSet &controls, const QList<QWidget *> &sele
     first = false;
   }
   mem.First();
-  inspectorForm->Bind(mem);
+  if (inspectorForm)
+    inspectorForm->Bind(mem);
 }
 
 void TDesigner::cyResizer1Click() {
