@@ -59,7 +59,7 @@ TDesignPanel::TDesignPanel(QWidget *parent) : QToolBar(parent) {
   InspectorOnBtn = button("InspectorOnBtn", QStringLiteral("☰"),
                           QStringLiteral("Tulajdonság szerkesztő ablak látható"), true);
   SelectOption =
-      button("SelectOption", QStringLiteral("⬚"),
+      button("SelectOption", SelectOptionGlyphs[0],
              QStringLiteral("Kiválasztás csak ha teljesen befoglalja a kijelölés az objektumot, vagy "
                             "ha csak érinti a kijelölés az objektumot."),
              true);

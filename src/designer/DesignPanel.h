@@ -29,6 +29,8 @@ class TDesignPanel : public QToolBar {
   QToolButton *ReDrawBtn;
   QToolButton *InspectorOnBtn;
   QToolButton *SelectOption;
+  // SelectOption's glyphs: up (only objects wholly inside the frame), down (every object touched).
+  static inline const QString SelectOptionGlyphs[2] = {QStringLiteral("⬚"), QStringLiteral("⧉")};
   QToolButton *InfoViewBtn, *InfoViewBtn2;
   QToolButton *VarFormBtn;
   QToolButton *InfoWhereBtn;

@@ -1,5 +1,5 @@
-// The designer's parts that other windows and commands supply: the property inspector, the
-// clipboard's commands, the variable search window and the remaining tools of the design panel.
+// The designer's parts that other windows and commands supply: the clipboard's commands, the
+// variable search window and the chart object's property form.
 // Each comes with a stand-in that does nothing until the part is built.
 #pragma once
 
@@ -10,22 +10,6 @@ class QWidget;
 namespace tarvindo {
 
 class TDataSet;
-
-// The property inspector window ("Tulajdonságok").
-class IInspector {
- public:
-  virtual ~IInspector() = default;
-  // Creates the window unless it exists.
-  virtual void Create() = 0;
-  // The grid lets go of its data (the selection is about to change or design mode ends).
-  virtual void Detach() = 0;
-  virtual void SetShown(bool shown) = 0;
-  // Chooses the rows of the kind of the object whose row is current in 'controls' (the first of a
-  // selection sets them up), and binds the grid to 'data': the objects table for one object, the
-  // common row and the copies for several.
-  virtual void SelectInspectorItem(TDataSet &controls, bool first) = 0;
-  virtual void Bind(TDataSet &data) = 0;
-};
 
 // The commands over the selection that go through the clipboard table, duplication and blocks.
 class IClipboardUsers {
@@ -50,14 +34,6 @@ class IVariableSearch {
   virtual void Close() = 0;
 };
 
-// The design panel's other tools by their button's name: the Z order, the information texts, the
-// selected object's variable and the alignment buttons.
-class IDesignTools {
- public:
-  virtual ~IDesignTools() = default;
-  virtual void Click(const QString &button) = 0;
-};
-
 // The chart object's property form ("Grafikon beállításai") over the current row of ControlsT,
 // which the designer holds in insert or edit state; QDialog::Accepted or a cancel, never posting.
 class IChartForm {
@@ -66,13 +42,6 @@ class IChartForm {
   virtual int Execute(TDataSet &controls, QWidget *parent) = 0;
 };
 
-struct TInspectorStandIn : IInspector {
-  void Create() override {}
-  void Detach() override {}
-  void SetShown(bool) override {}
-  void SelectInspectorItem(TDataSet &, bool) override {}
-  void Bind(TDataSet &) override {}
-};
 struct TClipboardUsersStandIn : IClipboardUsers {
   void Cut() override {}
   void Copy() override {}
@@ -89,9 +58,6 @@ struct TVariableSearchStandIn : IVariableSearch {
 // Until the chart form is built every chart form is cancelled.
 struct TChartFormStandIn : IChartForm {
   int Execute(TDataSet &, QWidget *) override { return 0; }
-};
-struct TDesignToolsStandIn : IDesignTools {
-  void Click(const QString &) override {}
 };
 
 } // namespace tarvindo

@@ -10,6 +10,7 @@
 #include "Dm.h"
 #include "DmData.h"
 #include "ErrorLog.h"
+#include "InspectorForm.h"
 #include "MapControls.h"
 #include "MemTable.h"
 #include "RaScrollBox.h"
@@ -72,7 +73,11 @@ TDesigner::TDesigner(TCoreContext &context, IDesignerHost &host)
 }
 
 void TDesigner::SelectOptionClick() {
-  resizer.SelectWhollyInside = !(designPanel && designPanel->SelectOption->isChecked());
+  const bool touching = designPanel && designPanel->SelectOption->isChecked();
+  resizer.SelectWhollyInside = !touching;
+  if (designPanel)
+    designPanel->SelectOption->setText(touching ? TDesignPanel::SelectOptionGlyphs[1]
+                                                : TDesignPanel::SelectOptionGlyphs[0]);
 }
 
 void TDesigner::cyResizer1ControlListInsert(QWidget *control, bool &accept) {
@@ -166,7 +171,8 @@ void TDesigner::cyResizer1AfterPaint(QPainter &painter) {
 }
 
 void TDesigner::SelectionRefresh() {
-  inspector->Detach();
+  if (inspectorForm)
+    inspectorForm->Detach();
   QList<QWidget *> selection;
   for (const QPointer<QWidget> &c : resizer.Controls())
     if (c)
@@ -179,9 +185,9 @@ void TDesigner::SelectionRefresh() {
     if (!controls.Active())
       controls.Open();
     if (selection.size() == 1) {
-      if (controls.Locate(QStringLiteral("ID"), Tag(selection.first())) && inspectorOnBtn) {
-        inspector->SelectInspectorItem(controls, true);
-        inspector->Bind(controls);
+      if (controls.Locate(QStringLiteral("ID"), Tag(selection.first())) && inspectorOnBtn && inspectorForm) {
+        inspectorForm->SelectInspectorItem(controls, true);
+        inspectorForm->Bind(controls);
       }
       return;
     }
@@ -216,7 +222,8 @@ void TDesigner::FillMemControls(TDataSet &controls, const QList<QWidget *> &sele
   for (QWidget *c : selection) {
     if (!controls.Locate(QStringLiteral("ID"), Tag(c)))
       continue;
-    inspector->SelectInspectorItem(controls, first);
+    if (inspectorForm)
+      inspectorForm->SelectInspectorItem(controls, first);
     if (first) {
       mem.Append();
       CopyRecordFields(mem, controls);
@@ -239,7 +246,8 @@ void TDesigner::FillMemControls(TDataSet &controls, const QList<QWidget *> &sele
     first = false;
   }
   mem.First();
-  inspector->Bind(mem);
+  if (inspectorForm)
+    inspectorForm->Bind(mem);
 }
 
 void TDesigner::cyResizer1Click() {
@@ -421,6 +429,7 @@ int TDesigner::MaxMapZOrder(int mapID) {
 
 TDesigner::~TDesigner() {
   // Its widgets call back into it: they go with it.
+  delete inspectorForm;
   delete designPanel;
   delete designStartBtn;
   // The paste submenu before the items: it owns its own item.
@@ -536,9 +545,11 @@ void TDesigner::Enter() {
       DmErrorInfo(QStringLiteral("Nem sikerült megnyitni a táblát.\r\rClipBoardT\r\r") + e.Message());
     }
   }
-  inspector->Create();
-  inspector->Detach();
-  inspector->SetShown(inspectorOnBtn);
+  InspectorCreate();
+  if (inspectorForm) {
+    inspectorForm->Detach();
+    inspectorForm->setVisible(inspectorOnBtn);
+  }
   // The pages of popup-only maps, every tab shown, the popups closed and the page change, which
   // puts the resizer on the active page.
   host.ScreensTervezoModClick();
@@ -559,8 +570,10 @@ void TDesigner::Leave() {
   host.SetPlcErrors();
   if (context.Run.JelzoW & 1 && !host.AlarmWindowShowing())
     host.ShowAlarmWindow();
-  inspector->Detach();
-  inspector->SetShown(false);
+  if (inspectorForm) {
+    inspectorForm->Detach();
+    inspectorForm->hide();
+  }
   if (TDm *dm = Dm())
     dm->Table(QStringLiteral("ClipBoardT")).Close();
   resizer.Deactivate();
@@ -645,9 +658,7 @@ void TDesigner::InstallWidgets() {
   QObject::connect(panel.VarFormBtn, &QToolButton::clicked, [this] { VarFormBtnClick(); });
   for (QToolButton *info : {panel.InfoViewBtn, panel.InfoViewBtn2})
     QObject::connect(info, &QToolButton::clicked, [this] { InfoViewBtnClick(); });
-  const QList<QToolButton *> tools = panel.AlignButtons;
-  for (QToolButton *tool : tools)
-    QObject::connect(tool, &QToolButton::clicked, [this, tool] { designTools->Click(tool->objectName()); });
+  ConnectAlignTools(panel);
   host.PlaceDesignPanel(designPanel);
 
   const TDesignerWindowParts parts = host.WindowParts();
@@ -777,8 +788,8 @@ void TDesigner::ReDrawBtnClick() {
 
 void TDesigner::InspectorOnBtnClick(bool down) {
   inspectorOnBtn = down;
-  if (host.TervezoModChecked())
-    inspector->SetShown(down);
+  if (host.TervezoModChecked() && inspectorForm)
+    inspectorForm->setVisible(down);
 }
 
 void TDesigner::ResizerActivate(TRaScrollBox *box) {

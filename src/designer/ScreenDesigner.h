@@ -25,6 +25,7 @@ namespace tarvindo {
 class TClipboard;
 class TCalcValue;
 class TDesignPanel;
+class TInspectorForm;
 class TDataSet;
 class TDm;
 class TMapControls;
@@ -87,6 +88,9 @@ class IDesignerHost {
   virtual double Zoom() = 0;
   // The registry of the built objects, whose information texts the designer shows and keeps.
   virtual TMapControls *MapControls() = 0;
+  // The expression builder on 'fieldName' of 'dataSet', its OK writing the field; 'onlyOne' asks
+  // for a single expression.
+  virtual void EditFieldExpression(TDataSet &, const QString &, bool) {}
   // An expression's value for an object, reported under 'title'; 0 when it fails.
   virtual double CalcValueOf(const QString &objectName, const QString &title, const QString &expression) = 0;
   // Where the objects' pictures come from.
@@ -141,6 +145,37 @@ class TDesigner : public IDesigner {
   void ReDrawBtnClick();
   // The inspector shown or hidden by InspectorOnBtn.
   void InspectorOnBtnClick(bool down);
+  // The property inspector; nullptr until design mode is first entered.
+  TInspectorForm *InspectorForm() const;
+  // An inspector edit of 'field' in the current row of 'data' (the objects table for one object,
+  // the common row of MemControlsT for several): the row posted, the value given to every selected
+  // object's row, and the objects rebuilt in place, still selected. No undo snapshot is taken.
+  void InspectorEditValueChanged(TDataSet &data, const QString &field);
+  // The alignment, size and spacing tools: with a selection, each takes one undo snapshot, moves
+  // or sizes the selected objects and saves their positions; the first selected is the reference.
+  void SBAlignLeftClick();
+  void SBAlignRightClick();
+  void SBAlignTopClick();
+  void SBAlignBottomClick();
+  // Vertical centres to the topmost object's.
+  void SBAlignHorzCentersClick();
+  void SBAlignVertCentersClick();
+  void SBAlignToGridClick();
+  // Centring in the parent, only when every selected object has the same one.
+  void SBCenterHorizontallyClick();
+  void SBCenterVerticallyClick();
+  void SBMakeSameWidthClick();
+  void SBMakeSameHeightClick();
+  void SBMakeSameSizeClick();
+  // The spacing tools move nothing with fewer than two objects selected.
+  void SBSpaceEqualHorClick();
+  void SBSpaceEqualVertClick();
+  void SBIncHorzSpaceClick();
+  void SBDecHorzSpaceClick();
+  void SBRemovHorzSpaceClick();
+  void SBIncVertSpaceClick();
+  void SBDecVertSpaceClick();
+  void SBRemovVertSpaceClick();
 
   const TResizer &Resizer() const { return resizer; }
   TResizer &Resizer() { return resizer; }
@@ -206,10 +241,8 @@ class TDesigner : public IDesigner {
   TClipboard &Clipboard() { return *clipboard; }
 
   // The parts that land with their own windows and commands.
-  void Attach(IInspector *part) { inspector = part ? part : &inspectorStandIn; }
   void Attach(IClipboardUsers *part) { clipboardUsers = part ? part : &clipboardStandIn; }
   void Attach(IVariableSearch *part) { variableSearch = part ? part : &variableSearchStandIn; }
-  void Attach(IDesignTools *part) { designTools = part ? part : &designToolsStandIn; }
   void Attach(IChartForm *part) { chartForm = part ? part : &chartFormStandIn; }
 
  private:
@@ -221,6 +254,8 @@ class TDesigner : public IDesigner {
   void ShowDesignParts(bool on);
   // The popups of the maps shown only in popup windows that may not be closed.
   void OpenAlwaysOpenPopups();
+  // The inspector made once, over the main window.
+  void InspectorCreate();
   // The inspector follows the selection; the objects row of a single selection is located.
   void SelectionRefresh();
   // MemControlsT over a multiple selection: the objects table's columns, the common row and a copy
@@ -240,6 +275,10 @@ class TDesigner : public IDesigner {
   // The property form of the object kind whose name starts with 'prefix', over the current row of
   // ControlsT; QDialog::Accepted, or a cancel (also for a prefix without a form).
   int ShowPropertyForm(const QString &prefix, QWidget *parent);
+  // One alignment tool over the selection: nothing without one; else the undo snapshot under
+  // 'operation', the change, and the positions saved.
+  void AlignTool(const QString &operation, const std::function<void(const QList<QWidget *> &)> &change);
+  void ConnectAlignTools(TDesignPanel &panel);
   // A left-button release to the resizer, so that no drag outlives a modal form.
   void PostResizerRelease();
   // ControlsT's display updates held back while Ctrl or Shift is down.
@@ -255,6 +294,7 @@ class TDesigner : public IDesigner {
   bool inspectorOnBtn = false;
 
   QPointer<TDesignPanel> designPanel;
+  QPointer<TInspectorForm> inspectorForm;
   QPointer<QToolButton> designStartBtn;
   QPointer<QMenu> beillesztMenu;
   QList<QPointer<QAction>> designItems, designSeparators;
@@ -262,16 +302,12 @@ class TDesigner : public IDesigner {
   QList<QPointer<QAction>> pasteItems;
 
   std::unique_ptr<TClipboard> clipboard;
-  TInspectorStandIn inspectorStandIn;
   TClipboardUsersStandIn clipboardStandIn;
   TVariableSearchStandIn variableSearchStandIn;
-  TDesignToolsStandIn designToolsStandIn;
   TChartFormStandIn chartFormStandIn;
   IChartForm *chartForm = &chartFormStandIn;
-  IInspector *inspector = &inspectorStandIn;
   IClipboardUsers *clipboardUsers = &clipboardStandIn;
   IVariableSearch *variableSearch = &variableSearchStandIn;
-  IDesignTools *designTools = &designToolsStandIn;
 };
 
 } // namespace tarvindo

@@ -43,6 +43,9 @@ class TMainForm::TFormDesignerHost : public IDesignerHost,
   bool BackupFile(const QString &fileName, QString &backupPath) override;
   TScreens *Screens() override;
   IPropertyDialogHost *PropertyDialogHost() override;
+  void EditFieldExpression(TDataSet &dataSet, const QString &fieldName, bool onlyOne) override {
+    form.EditFieldExpression(dataSet, fieldName, onlyOne);
+  }
   const TVars *Vars() override { return &form.Vars; }
   TCalcValue *CalcValue() override { return &form.calcValue; }
   // The map pages' settings page.
