@@ -562,6 +562,7 @@ void TMainForm::BuildWidgets() {
   InfoTimer->setInterval(7000);
   connect(InfoTimer, &QTimer::timeout, this, &TMainForm::InfoTimerTimer);
   GrafikonStartTimer = new QTimer(this);
+  GrafikonStartTimer->setObjectName(QStringLiteral("GrafikonStartTimer"));
 }
 
 void TMainForm::SetData(IDmData *d) {
@@ -1336,6 +1337,10 @@ void TMainForm::customEvent(QEvent *e) {
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ChartTabsChanged) {
     CreateTrendTabs();
+    return;
+  }
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ChartRefresh) {
+    trends->WMChartRefresh();
     return;
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_OpenUrlap) {
