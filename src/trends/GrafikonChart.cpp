@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -119,6 +120,22 @@ TGrafikonChart::TGrafikonChart(QWidget *parent) : TChartControl(parent) {
   setCursor(Qt::CrossCursor);
 }
 
+void TGrafikonChart::mouseReleaseEvent(QMouseEvent *e) {
+  if (e->button() == Qt::RightButton) {
+    chart()->zoomReset();
+    e->accept();
+    emit UndoZoomed();
+    return;
+  }
+  const bool wasZoomed = chart()->isZoomed();
+  const QRectF before = chart()->plotArea();
+  const qreal min = chart()->mapToValue(before.topLeft()).x();
+  TChartControl::mouseReleaseEvent(e);
+  if (e->button() == Qt::LeftButton && chart()->isZoomed() &&
+      (!wasZoomed || chart()->mapToValue(before.topLeft()).x() != min))
+    emit Zoomed();
+}
+
 bool TGrafikonChart::Active(QAbstractSeries *series) {
   return series && series->isVisible();
 }
@@ -159,6 +176,15 @@ void TGrafikonChart::ConnectLegend(QAbstractSeries *series) {
 TGrafikonDrawing::TGrafikonDrawing(TDm &dm, TTrends &trends, ITrendsHost &host, QWidget *chartPlace)
     : dm(dm), trends(trends), host(host), chart(new TGrafikonChart(chartPlace)) {
   BuildNavigation();
+  QObject::connect(chart, &TGrafikonChart::Zoomed, chart, [this] {
+    GrafikonZoomed = true;
+    try {
+      MinMax->GrafikonMinMax(chart->chart()->backgroundBrush().color());
+    } catch (...) {
+      this->host.WErrorInfo(CurrentExceptionText());
+    }
+  });
+  QObject::connect(chart, &TGrafikonChart::UndoZoomed, chart, [this] { GrafikonZoomed = false; });
   if (chartPlace)
     if (auto *layout = qobject_cast<QBoxLayout *>(chartPlace->layout())) {
       // The place's stretch held the room while there was no chart.

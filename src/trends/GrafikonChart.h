@@ -82,6 +82,15 @@ class TGrafikonChart : public TChartControl {
   QAbstractSeries *AddGrafikonLine(const TGrafikonLineLook &look, std::shared_ptr<const QList<QPointF>> data);
   // The automatic range of 'axis' from the points of the series drawn against it, in nice numbers.
   void FitAxis(QValueAxis *axis);
+
+ signals:
+  // DBChart1Zoom: a zoom frame was dragged open. DBChart1UndoZoom: the right button undid every
+  // zoom (Qt's own right click would only step one zoom back).
+  void Zoomed();
+  void UndoZoomed();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent *e) override;
 };
 
 // The min/max table under the chart, rebuilt after every drawing with the page's background.

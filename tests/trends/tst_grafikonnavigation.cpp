@@ -5,7 +5,9 @@
 #include "GrafikonChartFixture.h"
 
 #include <QDateTimeAxis>
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QXYSeries>
@@ -57,6 +59,7 @@ class TestGrafikonNavigation : public QObject {
   void delayedRedraw();
   void liveRefresh_data();
   void liveRefresh();
+  void zoomAndUndo();
 };
 
 void TestGrafikonNavigation::steps_data() {
@@ -187,6 +190,40 @@ void TestGrafikonNavigation::liveRefresh() {
     auto *axis = qobject_cast<QDateTimeAxis *>(f.Chart().BottomAxis());
     QCOMPARE(axis->max(), At("12:00"));
   }
+}
+
+// A zoom frame dragged on the chart pauses the live refresh and rebuilds the min/max table; the
+// right button undoes the whole zoom and resumes it.
+void TestGrafikonNavigation::zoomAndUndo() {
+  TFixture f(QStringLiteral("sqlite"));
+  auto *minMax = new TGrafikonMinMaxStandIn;
+  f.drawing->MinMax.reset(minMax);
+  f.AddLine(f.AddVar(QStringLiteral("Nyomás"), {1, 2, 3, 4}));
+  QVERIFY(f.Show());
+  f.drawing->StartGrafikonBtnClick();
+  QCOMPARE(minMax->Calls.size(), 1);
+  TGrafikonChart &chart = f.Chart();
+  QWidget *viewport = chart.viewport();
+  const QRectF plot = chart.chart()->plotArea();
+  QTRY_VERIFY_WITH_TIMEOUT(chart.chart()->plotArea().width() > 100, 15000);
+  const QPoint from = chart.mapFromScene(chart.chart()->plotArea().center() - QPointF(40, 40));
+  const QPoint to = chart.mapFromScene(chart.chart()->plotArea().center() + QPointF(40, 40));
+  Q_UNUSED(plot);
+  auto send = [viewport](QEvent::Type type, const QPoint &at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  QVERIFY(chart.chart()->isZoomed());
+  QVERIFY(f.drawing->GrafikonZoomed);
+  QCOMPARE(minMax->Calls.size(), 2);
+
+  send(QEvent::MouseButtonPress, to, Qt::RightButton, Qt::RightButton);
+  send(QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
+  QVERIFY(!f.drawing->GrafikonZoomed);
+  QVERIFY(!chart.chart()->isZoomed());
 }
 
 QTEST_MAIN(TestGrafikonNavigation)
