@@ -29,6 +29,7 @@ void TestGrafikonMinMax::statistics_data() {
   QTest::newRow("sqlite") << "sqlite" << 0.0 << "Nyomás 7 5 2.8 1";
   QTest::newRow("sqlite offset") << "sqlite" << 10.0 << "Nyomás 7 15 12.8 11";
   QTest::newRow("pg") << "pg" << 0.0 << "Nyomás 7 5 2.8 1";
+  QTest::newRow("pg offset") << "pg" << 10.0 << "Nyomás 7 15 12.8 11";
 }
 
 void TestGrafikonMinMax::statistics() {
@@ -47,7 +48,8 @@ void TestGrafikonMinMax::statistics() {
   vars.NewFromValuesSets(fields)->Value = 7.0;
   vars.Sort();
   f.drawing->MinMax = std::make_unique<TGrafikonMinMax>(*f.dm, *f.drawing, &vars, &panel);
-  f.AddLine(v1, {{"Offset", offset}, {"Color", 255}});
+  // "Offset" is a reserved word of PostgreSQL.
+  f.AddLine(v1, {{QuoteIdent(QStringLiteral("Offset"), f.dm->ConnectData.Dialect()), offset}, {"Color", 255}});
   f.AddLine(v2, {{"EmphaSized", true}, {"Color", 65280}});
   f.Pages().Edit();
   f.Pages().FieldByName("StartTime").SetAsDateTime(kStart.addSecs(900));
