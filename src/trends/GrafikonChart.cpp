@@ -168,7 +168,10 @@ void TGrafikonChart::SetActive(QAbstractSeries *series, bool on) {
 
 void TGrafikonChart::ConnectLegend(QAbstractSeries *series) {
   for (QLegendMarker *m : chart()->legend()->markers(series))
-    connect(m, &QLegendMarker::clicked, this, [this, series] { SetActive(series, !Active(series)); });
+    connect(m, &QLegendMarker::clicked, this, [this, series] {
+      SetActive(series, !Active(series));
+      emit LegendClicked(series);
+    });
 }
 
 // --- The drawing ---------------------------------------------------------------------------------
@@ -185,6 +188,22 @@ TGrafikonDrawing::TGrafikonDrawing(TDm &dm, TTrends &trends, ITrendsHost &host, 
     }
   });
   QObject::connect(chart, &TGrafikonChart::UndoZoomed, chart, [this] { GrafikonZoomed = false; });
+  // The next drawing keeps the choice: the line's Visible follows its legend marker.
+  QObject::connect(chart, &TGrafikonChart::LegendClicked, chart, [this](QAbstractSeries *series) {
+    const TSeriesFields *f = SeriesFields(series);
+    if (!f || !this->dm.HasDataSet(QStringLiteral("GrafikonLinesT")))
+      return;
+    try {
+      TDataSet &lines = this->dm.DataSet(QStringLiteral("GrafikonLinesT"));
+      if (lines.Active() && lines.Locate(QStringLiteral("ID"), f->Tag)) {
+        lines.Edit();
+        lines.FieldByName("Visible").SetAsBoolean(TGrafikonChart::Active(series));
+        lines.Post();
+      }
+    } catch (...) {
+      this->host.WErrorInfo(CurrentExceptionText());
+    }
+  });
   if (chartPlace)
     if (auto *layout = qobject_cast<QBoxLayout *>(chartPlace->layout())) {
       // The place's stretch held the room while there was no chart.

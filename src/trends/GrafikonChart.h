@@ -88,6 +88,8 @@ class TGrafikonChart : public TChartControl {
   // zoom (Qt's own right click would only step one zoom back).
   void Zoomed();
   void UndoZoomed();
+  // DBChart1ClickLegend: the legend marker of 'series' switched it.
+  void LegendClicked(QAbstractSeries *series);
 
  protected:
   void mouseReleaseEvent(QMouseEvent *e) override;
