@@ -10,11 +10,13 @@
 // Figures per engine: the anchor and end lookup of one line (on the largest table and on a week's
 // table), 50 lines with a 1-hour window queried and thinned, 10 lines with a 1-day window, 10 lines
 // over 366 days (the server: its month) averaged daily, a live refresh of 50 lines, and the peak
-// memory above the baseline for a page of 50 lines; and the page drawn on the trend tab's chart
+// memory above the baseline for a page of 50 lines; the CSV export of 10 lines over one day with
+// its peak memory; and the page drawn on the trend tab's chart
 // (50 lines of a 1-hour window, 10 of a 1-day window), queried, thinned, made into series and laid
 // out and painted by the chart at 1200 x 800.
 #include "Dm.h"
 #include "GrafikonChart.h"
+#include "GrafikonExport.h"
 #include "HistoryQuery.h"
 #include "Schema.h"
 #include "SqlDataSet.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <malloc.h>
 
@@ -256,6 +259,28 @@ int Run(const TFixture &f) {
   }
   std::printf("%s peak memory above baseline, page of 50 lines: %.1f MB\n", qPrintable(e),
               double(std::max<qint64>(0, StatusKb("VmHWM:") - base)) / 1024.0);
+
+  // The CSV export of 10 lines over one day: time and peak memory of the merged file's writing.
+  {
+    QTemporaryDir dir;
+    std::vector<TGrafikonExportLine> lines;
+    for (int id = 1; id <= 10; ++id)
+      lines.push_back({QStringLiteral("Vonal %1").arg(id), [&c, id, &day](const THistorySink &sink) {
+                         ReadGrafikonRows(c, GrafikonSQL(c, id, 0, 0, day), sink);
+                       }});
+    malloc_trim(0);
+    const qint64 exportBase = StatusKb("VmRSS:");
+    ResetPeak();
+    t0 = Clock::now();
+    const QString path = dir.filePath(QStringLiteral("export.csv"));
+    const bool written = WriteGrafikonCsv(path, lines, QLocale::c());
+    std::printf("%s CSV export of 10 lines, 1-day window: %.1f ms (%s, %.1f MB), peak memory above baseline "
+                "%.1f MB\n",
+                qPrintable(e), Ms(t0), written ? "written" : "FAILED", double(QFileInfo(path).size()) / 1048576.0,
+                double(std::max<qint64>(0, StatusKb("VmHWM:") - exportBase)) / 1024.0);
+    if (!written)
+      return 1;
+  }
   return points > 0 ? 0 : 1;
 }
 

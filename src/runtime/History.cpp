@@ -236,7 +236,7 @@ void THistory::MinutePass(int hour) {
                lastCommand);
       }
       if (OldMin % 5 == 0 && !v.GrafikonID.isEmpty())
-        charts.AddGrafikonPoint(v);
+        AddGrafikonPoint(v);
     }
   } catch (...) {
     Report(QStringLiteral("Hiba SaveAllValue! ") + CurrentExceptionText() + QLatin1Char(' ') + lastCommand);
@@ -604,7 +604,8 @@ void THistory::RedoRowByRow() {
 // --- Charts ------------------------------------------------------------------------------------
 
 void THistory::AddGrafikonPoint(TVar &v) {
-  if (v.GrafikonID.isEmpty())
+  // AsDouble reads a null or unread value as 0: a point there would draw a false drop to zero.
+  if (v.GrafikonID.isEmpty() || v.Value.IsNull() || v.Value.IsUnassigned())
     return;
   try {
     const QDateTime now = Now();
@@ -636,7 +637,8 @@ void THistory::AddGrafikonPoint(TVar &v) {
         found.Chart->AddPoint(line - 1, now, value);
     }
   } catch (...) {
-    Report(QStringLiteral("AddGrafikonPoint error. ") + CurrentExceptionText());
+    Report(QStringLiteral("AddGrafikonPoint hiba. ") + v.LongName() + QStringLiteral("   ") +
+           CurrentExceptionText());
   }
 }
 

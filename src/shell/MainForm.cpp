@@ -565,6 +565,7 @@ void TMainForm::BuildWidgets() {
   InfoTimer->setInterval(7000);
   connect(InfoTimer, &QTimer::timeout, this, &TMainForm::InfoTimerTimer);
   GrafikonStartTimer = new QTimer(this);
+  GrafikonStartTimer->setObjectName(QStringLiteral("GrafikonStartTimer"));
 }
 
 void TMainForm::SetData(IDmData *d) {
@@ -603,6 +604,7 @@ void TMainForm::BuildDataPages(TDm *dm) {
       hooks.DesignReport = [this](const QString &file) { TUrlapReports(urlapPageLinks, this).DesignReport(file); };
       urlapPage = std::make_unique<TUrlapPage>(*dm, *recordEditor, std::move(hooks), tab);
       tab->layout()->addWidget(urlapPage.get());
+    }
     // The user event list prints, saves and opens its workbook as the events page does.
     if (TUserEventPage *userEvents = userPages->EventPage(); userEvents && events) {
       userEvents->AskFileName = events->AskFileName;
@@ -1367,6 +1369,10 @@ void TMainForm::customEvent(QEvent *e) {
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ChartTabsChanged) {
     CreateTrendTabs();
+    return;
+  }
+  if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_ChartRefresh) {
+    trends->WMChartRefresh();
     return;
   }
   if (const TMessageEvent *m = AsMessage(e); m && m->Msg == WM_OpenUrlap) {

@@ -52,6 +52,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -59,6 +61,7 @@ class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
+class QFont;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -185,6 +188,13 @@ class TMainForm : public QMainWindow, public IScanHost {
   int TodayIsHoliday() const;
   // Rebuilds the map tree and the chart tree.
   void CreateTree() { screens->CreateTree(); }
+  // The "Font" buttons of the chart settings sub-page: the chart tree's font (with the map tree's
+  // when the chart tree follows it) and the chart page tabs' font into the settings row, applied
+  // at once; the row is posted as the settings page is left.
+  void GrafikonTreeFontBtnClick();
+  void GrafikonPagesFontBtnClick();
+  // Stands for the shared font dialog when set (tests): 'font' changed, false when cancelled.
+  std::function<bool(QFont &font)> ChooseFont;
   // The chart trees select the chart 'name', the trend tab's page.
   void SelectChartInTrees(const QString &name) { screens->SelectChartInTrees(name); }
 

@@ -24,6 +24,7 @@
 #include "FindFormHost.h"
 #include "FontText.h"
 #include "GrafikonChart.h"
+#include "GrafikonMinMax.h"
 #include "HelpServices.h"
 #include "HoliDays.h"
 #include "InfoForm.h"
@@ -160,6 +161,7 @@ void TMainForm::Attach(std::unique_ptr<IScreens> s) {
 }
 void TMainForm::Attach(std::unique_ptr<ITrends> s) {
   trends = std::move(s);
+  trends->SetGrafikonStartTimer(GrafikonStartTimer);
 }
 void TMainForm::Attach(std::unique_ptr<IDesigner> s) {
   designer = std::move(s);
@@ -280,6 +282,8 @@ void TMainForm::AttachDataModule(TDm *dm) {
     drawing->Closing = [self = QPointer<TMainForm>(this)] {
       return !self || self->run.FInFormClose || self->closingBySignal;
     };
+    drawing->MinMax = std::make_unique<TGrafikonMinMax>(
+        *dm, *drawing, &context.Vars, findChild<QWidget *>(QStringLiteral("GrafikonMinMaxPanel")));
     trendsOfDm->SetDrawing(std::move(drawing));
     Attach(std::unique_ptr<ITrends>(std::move(trendsOfDm)));
     // Only now: the data module's start-up posts its settings before any page can be built.

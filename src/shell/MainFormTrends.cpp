@@ -1,16 +1,22 @@
 #include "MainFormTrends.h"
 
 #include "CalcValue.h"
+#include "DataSet.h"
 #include "DmData.h"
+#include "FontString.h"
+#include "FontText.h"
 #include "MainForm.h"
 #include "PlcFrm.h"
 #include "TrendsHost.h"
 #include "UserRights.h"
+#include "Vars.h"
 
+#include <QFontDialog>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace tarvindo {
 
@@ -78,6 +84,15 @@ class TFormTrendsHost : public ITrendsHost {
       form->ShowHelpTopic(keyword);
   }
   QWidget *MainWindow() override { return form; }
+  void GrafikonTreeFontBtnClick() override {
+    if (form)
+      form->GrafikonTreeFontBtnClick();
+  }
+  void GrafikonPagesFontBtnClick() override {
+    if (form)
+      form->GrafikonPagesFontBtnClick();
+  }
+  TVars *Vars() override { return form ? &form->Context().Vars : nullptr; }
 
  private:
   QPointer<TMainForm> form;
@@ -85,6 +100,61 @@ class TFormTrendsHost : public ITrendsHost {
 };
 
 } // namespace
+
+namespace {
+
+// The font as the settings keep it: the text form with the colour the setting had.
+QString FontText(const QFont &font, const QString &old) {
+  QFont unused;
+  qint32 color = clWindowText;
+  if (!old.isEmpty())
+    StringToFont(old, unused, color);
+  return FontToString(font, color);
+}
+
+// The shared font dialog started from 'font', or the form's stand-in for it.
+bool PickFont(TMainForm &form, QFont &font) {
+  if (form.ChooseFont)
+    return form.ChooseFont(font);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, font, &form);
+  if (ok)
+    font = chosen;
+  return ok;
+}
+
+} // namespace
+
+void TMainForm::GrafikonTreeFontBtnClick() {
+  TDataSet *settings = SettingsT();
+  if (!settings || !settings->Active() || !GrafTree)
+    return;
+  const bool equalMap = settings->FieldByName("GrafTreeEqualMap").AsBoolean();
+  QFont font = equalMap && MapsTree ? MapsTree->font() : GrafTree->font();
+  if (!PickFont(*this, font))
+    return;
+  if (settings->State() != TDataSetState::Edit && settings->State() != TDataSetState::Insert)
+    settings->Edit();
+  settings->FieldByName("GrafTreeFont")
+      .SetAsString(FontText(font, settings->FieldByName("GrafTreeFont").AsString()));
+  if (equalMap)
+    settings->FieldByName("TreeFont").SetAsString(FontText(font, settings->FieldByName("TreeFont").AsString()));
+  CreateTree();
+}
+
+void TMainForm::GrafikonPagesFontBtnClick() {
+  TDataSet *settings = SettingsT();
+  if (!settings || !settings->Active() || !GrafikonPages)
+    return;
+  QFont font = GrafikonPages->font();
+  if (!PickFont(*this, font))
+    return;
+  if (settings->State() != TDataSetState::Edit && settings->State() != TDataSetState::Insert)
+    settings->Edit();
+  settings->FieldByName("GrafPagesFont")
+      .SetAsString(FontText(font, settings->FieldByName("GrafPagesFont").AsString()));
+  CreateTree();
+}
 
 std::unique_ptr<ITrendsHost> MakeTrendsHost(TMainForm &form, TDm &dm) {
   return std::make_unique<TFormTrendsHost>(form, dm);

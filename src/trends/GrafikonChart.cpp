@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -119,6 +120,22 @@ TGrafikonChart::TGrafikonChart(QWidget *parent) : TChartControl(parent) {
   setCursor(Qt::CrossCursor);
 }
 
+void TGrafikonChart::mouseReleaseEvent(QMouseEvent *e) {
+  if (e->button() == Qt::RightButton) {
+    chart()->zoomReset();
+    e->accept();
+    emit UndoZoomed();
+    return;
+  }
+  const bool wasZoomed = chart()->isZoomed();
+  const QRectF before = chart()->plotArea();
+  const qreal min = chart()->mapToValue(before.topLeft()).x();
+  TChartControl::mouseReleaseEvent(e);
+  if (e->button() == Qt::LeftButton && chart()->isZoomed() &&
+      (!wasZoomed || chart()->mapToValue(before.topLeft()).x() != min))
+    emit Zoomed();
+}
+
 bool TGrafikonChart::Active(QAbstractSeries *series) {
   return series && series->isVisible();
 }
@@ -151,13 +168,42 @@ void TGrafikonChart::SetActive(QAbstractSeries *series, bool on) {
 
 void TGrafikonChart::ConnectLegend(QAbstractSeries *series) {
   for (QLegendMarker *m : chart()->legend()->markers(series))
-    connect(m, &QLegendMarker::clicked, this, [this, series] { SetActive(series, !Active(series)); });
+    connect(m, &QLegendMarker::clicked, this, [this, series] {
+      SetActive(series, !Active(series));
+      emit LegendClicked(series);
+    });
 }
 
 // --- The drawing ---------------------------------------------------------------------------------
 
 TGrafikonDrawing::TGrafikonDrawing(TDm &dm, TTrends &trends, ITrendsHost &host, QWidget *chartPlace)
     : dm(dm), trends(trends), host(host), chart(new TGrafikonChart(chartPlace)) {
+  BuildNavigation();
+  QObject::connect(chart, &TGrafikonChart::Zoomed, chart, [this] {
+    GrafikonZoomed = true;
+    try {
+      MinMax->GrafikonMinMax(chart->chart()->backgroundBrush().color());
+    } catch (...) {
+      this->host.WErrorInfo(CurrentExceptionText());
+    }
+  });
+  QObject::connect(chart, &TGrafikonChart::UndoZoomed, chart, [this] { GrafikonZoomed = false; });
+  // The next drawing keeps the choice: the line's Visible follows its legend marker.
+  QObject::connect(chart, &TGrafikonChart::LegendClicked, chart, [this](QAbstractSeries *series) {
+    const TSeriesFields *f = SeriesFields(series);
+    if (!f || !this->dm.HasDataSet(QStringLiteral("GrafikonLinesT")))
+      return;
+    try {
+      TDataSet &lines = this->dm.DataSet(QStringLiteral("GrafikonLinesT"));
+      if (lines.Active() && lines.Locate(QStringLiteral("ID"), f->Tag)) {
+        lines.Edit();
+        lines.FieldByName("Visible").SetAsBoolean(TGrafikonChart::Active(series));
+        lines.Post();
+      }
+    } catch (...) {
+      this->host.WErrorInfo(CurrentExceptionText());
+    }
+  });
   if (chartPlace)
     if (auto *layout = qobject_cast<QBoxLayout *>(chartPlace->layout())) {
       // The place's stretch held the room while there was no chart.
@@ -318,7 +364,9 @@ void TGrafikonDrawing::DrawLine(const QSqlRecord &line, const QString &pageName,
   try {
     const TGrafikonQuery query = trends.GrafikonSQL(look.ValueId, look.Offset, look.TimeOffset);
     text = query.Text();
-    points = ReadGrafikonLinePoints(dm.ConnectData, query, look.Average);
+    THistoryStats stats;
+    points = ReadGrafikonLinePoints(dm.ConnectData, query, look.Average, &stats);
+    lineStats[look.LineId] = {stats, look.Color};
   } catch (const EDatabaseError &e) {
     host.WErrorInfo(QStringLiteral("Hiba a grafikon lekérdezésben. ") + pageName + QLatin1Char(',') +
                     SavedVarName(dm, look.ValueId) + QStringLiteral(", ") + e.Message() +
@@ -330,15 +378,41 @@ void TGrafikonDrawing::DrawLine(const QSqlRecord &line, const QString &pageName,
   chart->AddGrafikonLine(look, std::make_shared<const QList<QPointF>>(std::move(points)));
 }
 
-QList<QPointF> ReadGrafikonLinePoints(TConnection &data, const TGrafikonQuery &query, int average) {
+QList<QPointF> ReadGrafikonLinePoints(TConnection &data, const TGrafikonQuery &query, int average,
+                                      THistoryStats *stats) {
   std::vector<THistoryPoint> points;
-  if (average > 0)
+  if (average > 0) {
     points = BuildAverageSeries(data, query, average);
-  else
+    if (stats) {
+      *stats = THistoryStats();
+      for (const THistoryPoint &p : points)
+        stats->Add(p.Y);
+    }
+  } else {
     ReadThinnedGrafikonRows(
         data, query, TMyLineSeries::kMaxDrawnPoints,
-        [&points](const THistoryPoint &p) { points.push_back(p); }, nullptr);
+        [&points](const THistoryPoint &p) { points.push_back(p); }, stats);
+  }
   return AxisPoints(points);
+}
+
+void FillGrafikonSeries(QAbstractSeries *s, const QList<QPointF> &data, bool stairs, bool inverted,
+                        const QColor &color) {
+  if (auto *l = qobject_cast<TMyLineSeries *>(s)) {
+    l->replace(stairs ? StepPoints(data, inverted) : data);
+  } else if (auto *a = qobject_cast<TMyAreaSeries *>(s)) {
+    a->Upper()->replace(stairs ? StepPoints(data, inverted) : data);
+  } else if (auto *b = qobject_cast<TMyBarSeries *>(s)) {
+    b->SetBars(data);
+  } else if (auto *p = qobject_cast<TMyPieSeries *>(s)) {
+    // A slice per point; a pie takes no pen. A negative value gives an empty slice.
+    p->clear();
+    for (const QPointF &pt : data)
+      p->append(QDateTime::fromMSecsSinceEpoch(qint64(pt.x())).toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")),
+                std::max(0.0, pt.y()));
+    for (int i = 0; i < p->count(); ++i)
+      p->slices().at(i)->setColor(color.lighter(100 + (i % 8) * 10));
+  }
 }
 
 QAbstractSeries *TGrafikonChart::CreateSerie(int style) {
@@ -370,28 +444,16 @@ QAbstractSeries *TGrafikonChart::AddGrafikonLine(const TGrafikonLineLook &look,
   };
   // The points into a series of any kind, with its pen.
   auto fill = [&](QAbstractSeries *s, const QPen &pen) {
-    const QList<QPointF> drawn = look.Stairs ? StepPoints(*data, look.Inverted) : *data;
     if (auto *l = qobject_cast<TMyLineSeries *>(s)) {
       l->setPen(pen);
-      l->replace(drawn);
     } else if (auto *a = qobject_cast<TMyAreaSeries *>(s)) {
       a->setPen(pen);
       a->setBrush(pen.color());
-      a->Upper()->replace(drawn);
     } else if (auto *b = qobject_cast<TMyBarSeries *>(s)) {
       b->setPen(pen);
       b->setBrush(pen.color());
-      b->SetBars(*data);
-    } else if (auto *p = qobject_cast<TMyPieSeries *>(s)) {
-      // A slice per point; a pie takes no pen. A negative value gives an empty slice.
-      for (const QPointF &pt : std::as_const(*data))
-        p->append(
-            QDateTime::fromMSecsSinceEpoch(qint64(pt.x())).toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")),
-            std::max(0.0, pt.y()));
-      const QColor base = pen.color();
-      for (int i = 0; i < p->count(); ++i)
-        p->slices().at(i)->setColor(base.lighter(100 + (i % 8) * 10));
     }
+    FillGrafikonSeries(s, *data, look.Stairs, look.Inverted, pen.color());
   };
   auto fields = [&](QAbstractSeries *s, int typ) {
     TSeriesFields *f = SeriesFields(s);
@@ -485,6 +547,7 @@ void TGrafikonDrawing::RemoveGrafikons() {
     }
   } catch (...) {
   }
+  lineStats.clear();
   for (int i = int(chart->chart()->series().size()) - 1; i >= 0; --i)
     RemoveGrafikon(i);
   try {

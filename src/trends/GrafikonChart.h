@@ -8,6 +8,7 @@
 #include "HistoryQuery.h"
 
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 
 #include <QPointer>
@@ -51,7 +52,13 @@ struct TGrafikonLineLook {
 // The points of one line as its chart draws them (X in milliseconds since the epoch): the history
 // query's rows averaged when 'average' > 0, else thinned to TMyLineSeries::kMaxDrawnPoints by the
 // database. Throws EDatabaseError.
-QList<QPointF> ReadGrafikonLinePoints(TConnection &data, const TGrafikonQuery &query, int average);
+QList<QPointF> ReadGrafikonLinePoints(TConnection &data, const TGrafikonQuery &query, int average,
+                                      THistoryStats *stats = nullptr);
+
+// 'data' into series 's' of any of the four kinds: as steps when 'stairs', a pie's slices in shades
+// of 'color'.
+void FillGrafikonSeries(QAbstractSeries *s, const QList<QPointF> &data, bool stairs, bool inverted,
+                        const QColor &color);
 
 // The chart of the trend tab: a time axis at the bottom mirrored by a hidden one at the top, the
 // left and right value axes, the legend at the top whose markers switch their series on and off,
@@ -75,6 +82,17 @@ class TGrafikonChart : public TChartControl {
   QAbstractSeries *AddGrafikonLine(const TGrafikonLineLook &look, std::shared_ptr<const QList<QPointF>> data);
   // The automatic range of 'axis' from the points of the series drawn against it, in nice numbers.
   void FitAxis(QValueAxis *axis);
+
+ signals:
+  // DBChart1Zoom: a zoom frame was dragged open. DBChart1UndoZoom: the right button undid every
+  // zoom (Qt's own right click would only step one zoom back).
+  void Zoomed();
+  void UndoZoomed();
+  // DBChart1ClickLegend: the legend marker of 'series' switched it.
+  void LegendClicked(QAbstractSeries *series);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent *e) override;
 };
 
 // The min/max table under the chart, rebuilt after every drawing with the page's background.
@@ -109,9 +127,47 @@ class TGrafikonDrawing : public IGrafikonDrawing {
 
   // "Start grafikon": the current page drawn anew, only while the trend tab is the main page.
   void StartGrafikonBtnClick() override;
-  // The move to the present comes with the navigation; until then the page is redrawn as it is.
-  void GrafikonLastBtnClick() override { StartGrafikonBtnClick(); }
-  void GrafikonExportBtnClick() override {}
+  // "Last": the window moved to now - interval ... now + 10 minutes (Trend unchanged) and redrawn.
+  void GrafikonLastBtnClick() override { MoveToPresent(true); }
+  // The same without the redraw when not 'redraw'; a refused post cancels and refreshes the page.
+  void MoveToPresent(bool redraw);
+  // The steps of the window by a tenth, one and ten intervals: backwards always, turning Trend
+  // off; forwards only while the window ends before now.
+  void GrafikonRewindBtnClick() { Step(-10); }
+  void GrafikonPrevBtnClick() { Step(-1); }
+  void GrafikonLeftBtnClick() { Step(-0.1); }
+  void GrafikonRightBtnClick() { Step(0.1); }
+  void GrafikonNextBtnClick() { Step(1); }
+  void GrafikonForwardBtnClick() { Step(10); }
+  // Both ends of the window moved by 'intervals' times the page's interval, then redrawn.
+  void Step(double intervals);
+  // The delayed redraw: a following page moved to the present, the emphasized line marked in the
+  // lines table, the page drawn. Nothing while the form closes, a page is added or changed, or a
+  // drawing runs.
+  void GrafikonStartTimerTimer() override;
+  // The live refresh: unless zoomed, a following page whose window ends within half an hour of now
+  // (moved to the present first when it ends before now) has its lines read again, averaged lines
+  // kept, the bottom axis up to now and the min/max table rebuilt. Errors are ignored.
+  void WMChartRefresh() override;
+  // The user zoomed the chart: the live refresh waits until the zoom is undone.
+  bool GrafikonZoomed = false;
+  // The statistics of all the rows a drawn line stands for, and its colour, by line ID.
+  struct TLineStats {
+    THistoryStats Stats;
+    QColor Color;
+  };
+  TLineStats LineStats(int lineId) const { return lineStats.value(lineId); }
+  // "Export": the drawn visible lines with a legend title into a CSV file chosen in the save
+  // dialog (preset from and kept in the ini file), an existing file overwritten only when the user
+  // agrees; a name without the extension ".csv" writes nothing.
+  void GrafikonExportBtnClick() override;
+  // The save dialog (an empty name: cancelled) and the overwrite question; tests replace them.
+  std::function<QString(const QString &preset)> AskExportFile = [this](const QString &preset) {
+    return DefaultAskExportFile(preset);
+  };
+  std::function<bool(const QString &text)> ConfirmOverwrite = [this](const QString &text) {
+    return DefaultConfirmOverwrite(text);
+  };
   // Every series removed (the page being edited is posted first); also as the trend tab is left.
   void RemoveGrafikons() override;
   // Series 'i' of the chart removed with the points it owns.
@@ -126,6 +182,10 @@ class TGrafikonDrawing : public IGrafikonDrawing {
 
  private:
   void Draw();
+  QString DefaultAskExportFile(const QString &preset);
+  bool DefaultConfirmOverwrite(const QString &text);
+  // The eight navigation buttons along the chart's top edge.
+  void BuildNavigation();
   void DrawLine(const QSqlRecord &line, const QString &pageName, bool &rightAxisUsed);
 
   TDm &dm;
@@ -134,6 +194,7 @@ class TGrafikonDrawing : public IGrafikonDrawing {
   ITrendsHost &host;
   // Its place may take it along when the window goes first.
   QPointer<TGrafikonChart> chart;
+  QHash<int, TLineStats> lineStats;
 };
 
 } // namespace tarvindo

@@ -15,6 +15,10 @@ class IGrafikonDrawing {
   virtual void GrafikonExportBtnClick() = 0;
   // Every series of the chart removed: as the trend tab is left.
   virtual void RemoveGrafikons() = 0;
+  // The delayed redraw after the window settings changed.
+  virtual void GrafikonStartTimerTimer() {}
+  // The once-a-minute refresh of a page that follows the present.
+  virtual void WMChartRefresh() {}
 };
 
 // Each request only listed, in order ("Start", "Last", "Export", "Remove").

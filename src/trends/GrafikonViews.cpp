@@ -178,21 +178,27 @@ void TTrends::BuildViews() {
       edit->setObjectName(QString::fromLatin1(name));
       edit->setCalendarPopup(true);
       edit->setDisplayFormat(QStringLiteral("yyyy.MM.dd HH:mm"));
-      topBinder->BindDateTime(edit, QString::fromLatin1(field));
+      topBinder->BindDateTime(edit, QString::fromLatin1(field), [this] { RestartGrafikonStartTimer(); });
       row->addWidget(edit);
     }
     row->addWidget(new QLabel(QStringLiteral("Intervallum"), top));
     auto *interval = new TLookupCombo(top);
     interval->setObjectName(QStringLiteral("GrafikonIntervall"));
     interval->SetSource(Lookup(dm, "IntervallT"), {QStringLiteral("IdoStr")}, QStringLiteral("IdoValue"));
-    topBinder->BindLookup(interval, QStringLiteral("Intervallum"), postPage);
+    topBinder->BindLookup(interval, QStringLiteral("Intervallum"), [this, postPage] {
+      postPage();
+      RestartGrafikonStartTimer();
+    });
     row->addWidget(interval);
     row->addWidget(new QLabel(QStringLiteral("Kiemelt"), top));
     auto *emphasized = new TLookupCombo(top);
     emphasized->setObjectName(QStringLiteral("GrafikonEmphaSized"));
     emphasized->setMinimumContentsLength(12);
     emphasized->SetSource(&lines, {QStringLiteral("ValueName")}, QStringLiteral("ID"));
-    topBinder->BindLookup(emphasized, QStringLiteral("EmphaSized"), postPage);
+    topBinder->BindLookup(emphasized, QStringLiteral("EmphaSized"), [this, postPage] {
+      postPage();
+      RestartGrafikonStartTimer();
+    });
     emphasized->installEventFilter(new TClearOnDelete(emphasized));
     row->addWidget(emphasized);
     for (const auto &[name, caption, field] :
@@ -361,6 +367,10 @@ void TTrends::BuildViews() {
       QObject::connect(Button(page, tools, buttons[i].first, QString::fromUtf8(buttons[i].second)),
                        &QPushButton::clicked, page,
                        [this, h = handlers[i]] { Guarded([this, h] { (this->*h)(); }); });
+    QObject::connect(Button(page, tools, "GrafikonTreeFontBtn", QStringLiteral("Font")), &QPushButton::clicked,
+                     page, [this] { Guarded([this] { host.GrafikonTreeFontBtnClick(); }); });
+    QObject::connect(Button(page, tools, "GrafikonPagesFontBtn", QStringLiteral("Font")), &QPushButton::clicked,
+                     page, [this] { Guarded([this] { host.GrafikonPagesFontBtnClick(); }); });
     tools->addStretch(1);
     auto *view = new QTableView(page);
     view->setObjectName(QStringLiteral("SetGrafikonView"));

@@ -9,10 +9,12 @@
 #include "HistoryQuery.h"
 #include "SqlDataSet.h"
 #include "TrendsHost.h"
+#include "Vars.h"
 
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 
 #include <cmath>
 
@@ -123,8 +125,67 @@ void TTrends::GrafikonPagesChange() {
     host.SetTreeChartPage(name);
 }
 
+void TTrends::SetGrafikonStartTimer(QTimer *timer) {
+  grafikonStartTimer = timer;
+  grafikonStartTimerLink = std::make_unique<QObject>();
+  if (!timer)
+    return;
+  timer->stop();
+  timer->setInterval(150);
+  timer->setSingleShot(true);
+  // Stopped before and after: a change during the redraw must not bring a second one.
+  QObject::connect(timer, &QTimer::timeout, grafikonStartTimerLink.get(), [this, timer] {
+    timer->stop();
+    drawing->GrafikonStartTimerTimer();
+    timer->stop();
+  });
+}
+
+void TTrends::RestartGrafikonStartTimer() {
+  if (grafikonStartTimer)
+    grafikonStartTimer->start();
+}
+
+void TTrends::WMChartRefresh() {
+  drawing->WMChartRefresh();
+}
+
 void TTrends::GrafikonTabLeft() {
   Guarded([this] { drawing->RemoveGrafikons(); });
+}
+
+void TTrends::FindGrafikonIDs(bool reset) {
+  TVars *vars = host.Vars();
+  if (!vars)
+    return;
+  if (reset)
+    for (int i = 0; i < vars->Count(); ++i) {
+      vars->Items(i)->GrafikonID.clear();
+      vars->Items(i)->GrafikonLineID.clear();
+    }
+  try {
+    QSqlQuery q = dm.Connection.Exec(
+        QStringLiteral("select id, mapid, alignment, captionvaluemax, displaycontent, VarsInBlock from controls "
+                       "where DisplayContent=3 and ControlType='8'"));
+    while (q.next()) {
+      TVar *v = vars->GetVarByID(q.value(2).toInt());
+      if (!v)
+        continue;
+      bool whole = false;
+      const int lines = q.value(3).toString().trimmed().toInt(&whole);
+      if (!whole)
+        return;
+      const int id = q.value(0).toInt();
+      const bool inBlock = q.value(5).toBool();
+      for (int i = 1; i <= lines && v; ++i) {
+        v->GrafikonID.append(id);
+        v->GrafikonLineID.append(i);
+        v = vars->Next(v, inBlock);
+      }
+    }
+  } catch (...) {
+    // The links are a convenience of the live charts: what could be read stays.
+  }
 }
 
 THistoryWindow TTrends::GrafikonWindow() {

@@ -17,6 +17,7 @@
 
 class QTabBar;
 class QTableView;
+class QTimer;
 class QWidget;
 
 namespace tarvindo {
@@ -59,6 +60,12 @@ class ITrends {
   virtual void GrafikonRendezes() {}
   // The main page control left the trend tab: the chart's series go.
   virtual void GrafikonTabLeft() {}
+  // The main form's delay timer, which the changes of the window settings restart (150 ms, once)
+  // and whose time-out redraws the page. Nothing until the trends are built.
+  virtual void SetGrafikonStartTimer(QTimer * /*timer*/) {}
+  // WM_ChartRefresh: the once-a-minute refresh of the trend tab's page. Nothing until the trends
+  // are built.
+  virtual void WMChartRefresh() {}
 };
 
 // Until the trends are built: no variable is linked to a chart, and the charts answer no mouse.
@@ -85,8 +92,12 @@ class TTrends : public ITrends {
   ~TTrends() override;
 
   // --- ITrends ---------------------------------------------------------------------------------
-  // Not yet linked: the chart objects come with their own work.
-  void FindGrafikonIDs(bool) override {}
+  // Each saved chart object (Controls rows of DisplayContent 3, ControlType "8") links its lines
+  // to the variables from its first one on (Alignment), line i to the (i-1)-th variable after it
+  // in the variable list, within its block when VarsInBlock; lines past the list's end stay
+  // unlinked. An error ends the scan silently and keeps the links made so far; a line count that
+  // is not a whole number is one.
+  void FindGrafikonIDs(bool reset) override;
   // A chart object was double clicked: the parameter-curve editor of its row (kinds 0 and 1),
   // whose register image goes to the first variable's PLC on OK when that PLC is connected or the
   // simulator runs; an enlarged view for kinds 2 and 3. A read-only row is told, a row the user's
@@ -123,6 +134,10 @@ class TTrends : public ITrends {
   // current page stay.
   void GrafikonRendezes() override;
   void GrafikonTabLeft() override;
+  void SetGrafikonStartTimer(QTimer *timer) override;
+  void WMChartRefresh() override;
+  // A change of "Kezd", "Vége", "Intervallum" or "Kiemelt": the delay timer starts anew.
+  void RestartGrafikonStartTimer();
 
   // True while a new page is being made, and while the tab switch runs.
   bool GrafikonAdding = false;
@@ -212,6 +227,9 @@ class TTrends : public ITrends {
   std::unique_ptr<ITrendsHost> ownedHost;
   ITrendsHost &host;
   std::unique_ptr<IGrafikonDrawing> drawing;
+  QPointer<QTimer> grafikonStartTimer;
+  // The timer's time-out reaches these trends only while they live.
+  std::unique_ptr<QObject> grafikonStartTimerLink;
   // The trend tab's delete button, once the tab's widgets are built.
   QPointer<QWidget> delGrafikonBtn2;
   // "Beállítások" of the trend tab, a toggle button.

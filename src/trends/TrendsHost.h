@@ -13,6 +13,7 @@ class QWidget;
 namespace tarvindo {
 
 class IRecordEditor;
+class TVars;
 
 class ITrendsHost {
  public:
@@ -61,6 +62,12 @@ class ITrendsHost {
   virtual void HH(const QString & /*keyword*/) {}
   // The window that owns forms opened from a chart lying on no form.
   virtual QWidget *MainWindow() { return nullptr; }
+  // The two "Font" buttons of the settings sub-page: the fonts of the chart tree and of the page
+  // tabs, which the settings keep.
+  virtual void GrafikonTreeFontBtnClick() {}
+  virtual void GrafikonPagesFontBtnClick() {}
+  // The run-time variables, whose chart links the trends build; nullptr: none.
+  virtual TVars *Vars() { return nullptr; }
 };
 
 } // namespace tarvindo

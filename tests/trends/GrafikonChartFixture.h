@@ -56,6 +56,8 @@ struct THost : ITrendsHost {
   QTabWidget *Pages() override { return &mainPages; }
   int UserRights() override { return 0; }
   IRecordEditor &RecordEditor() override { return editor; }
+  TVars *vars = nullptr;
+  TVars *Vars() override { return vars; }
 };
 
 // A started project with one page over [10:00, 12:00] and the trends drawing it.

@@ -325,6 +325,15 @@ class TestGrafikonChart : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(hidden->isVisible(), 15000);
     emit hidden->clicked();
     QVERIFY(s[2]->isVisible());
+    // The lines table keeps each marker's state for the next drawing.
+    emit marker->clicked();
+    const auto visible = [&f](QAbstractSeries *series) {
+      return f.Scalar(f.dm->ConnectData, QStringLiteral("SELECT Visible FROM GrafikonLines WHERE ID = ?"),
+                      {SeriesFields(series)->Tag})
+          .toBool();
+    };
+    QVERIFY(!visible(s[1]));
+    QVERIFY(visible(s[2]));
   }
 
   // The chart draws: its scene rendered to an image shows the line's colour and the highlight.
