@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -162,9 +163,15 @@ TColorSchemaPage::TColorSchemaPage(TDataSet &schemas, TColorSchemaList &list, IR
   buttons->addStretch(1);
   auto *left = new QVBoxLayout;
   left->addWidget(Grid, 1);
+  // The editor's four colour columns and samples are wider than the main window's least width:
+  // they scroll rather than widen every page of the window past a small screen.
+  auto *scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(Editor);
   auto *body = new QHBoxLayout;
   body->addLayout(left);
-  body->addWidget(Editor, 1);
+  body->addWidget(scroll, 1);
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
   layout->addLayout(body, 1);

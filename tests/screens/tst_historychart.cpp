@@ -507,7 +507,8 @@ void TestHistoryChart::historySavingMovesLiveChart() {
   // Released: the window stays where the operator left it, the new point is kept with the old.
   chart->TrendButton->setChecked(false);
   const QDateTime chosen = axis->min();
-  now = kNow.addSecs(10 * 3600);
+  // Off the five-minute mark, where the minute pass would add a point of its own.
+  now = kNow.addSecs(10 * 3600 + 60);
   page.rig.vars.SetValue(page.var, 99.0);
   history.AdatMentes();
   QCOMPARE(axis->min(), chosen);

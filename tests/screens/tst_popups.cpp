@@ -606,7 +606,8 @@ void TestPopups::savingPassFeedsTheTrendPopup() {
   TSavingHost host;
   TScreensCharts charts(rig);
   THistory history(rig.runtime, host, charts);
-  const QDateTime now(QDate(2024, 5, 6), QTime(10, 0, 1));
+  // Off the five-minute mark, where the minute pass would add a point of its own.
+  const QDateTime now(QDate(2024, 5, 6), QTime(10, 1, 1));
   history.SetClock([&now] { return now; });
   v->Value = 7.0;
   history.AdatMentes();

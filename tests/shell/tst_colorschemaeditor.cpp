@@ -264,6 +264,8 @@ void TestColorSchemaEditor::tabButtonsEnterDesignFirst() {
   TDesignTarget target;
   TColorSchemaPage page(Schemas(), list, editor, &target);
   QCOMPARE(page.NewBtn->text(), QStringLiteral("Új szín séma"));
+  // The tab may not widen the main window past its least width (the widest settings page's).
+  QVERIFY2(page.minimumSizeHint().width() <= 760, qPrintable(QString::number(page.minimumSizeHint().width())));
   int enteredBeforeEditor = -1;
   fixture::WhenModal<TTorzsEdit>([&](TTorzsEdit &dialog) {
     enteredBeforeEditor = target.entered;
