@@ -375,6 +375,8 @@ void DrawSeriesMark(QPainter &painter, const QPointF &at, const TMyLineSeries::T
   painter.setPen(QPen(Qt::black, 1));
   painter.setBrush(mark.Back);
   painter.drawRect(frame);
+  if (mark.TextColor.isValid())
+    painter.setPen(QPen(mark.TextColor, 1));
   painter.setFont(font);
   painter.drawText(frame, Qt::AlignCenter, mark.Text);
   painter.restore();
@@ -451,7 +453,13 @@ void TChartControl::drawForeground(QPainter *painter, const QRectF &rect) {
     if (inChart.x() < plot.left() - 0.5 || inChart.x() > plot.right() + 0.5)
       continue;
     const QPointF at = chart()->mapToScene(inChart);
-    DrawSeriesMark(*painter, at, line->Mark, line->pen().color(), font());
+    QFont markFont = font();
+    if (line->Mark.FontSize > 0)
+      markFont.setPointSize(line->Mark.FontSize);
+    if (line->Mark.Bold)
+      markFont.setBold(true);
+    DrawSeriesMark(*painter, at, line->Mark, line->Mark.Arrow.isValid() ? line->Mark.Arrow : line->pen().color(),
+                   markFont);
   }
 }
 

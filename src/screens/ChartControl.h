@@ -64,6 +64,11 @@ class TMyLineSeries : public QLineSeries, public TSeriesFields {
     QColor Back;
     // The point marked: its index, or from the end when negative (-1 the last).
     int Point = 0;
+    // The arrow in the line's colour and the text in black in the chart's font, unless given.
+    QColor Arrow;
+    QColor TextColor;
+    int FontSize = 0;
+    bool Bold = false;
   };
   TMark Mark;
   // Every point marked with Mark's look and arrow: point i shows PointLabels[i], or its value when

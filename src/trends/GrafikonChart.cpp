@@ -13,17 +13,20 @@
 #include "Trends.h"
 #include "TrendsHost.h"
 
+#include <QAreaSeries>
 #include <QDateTimeAxis>
 #include <QLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPieSeries>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <QXYSeries>
 
 #include <cmath>
 #include <limits>
@@ -121,6 +124,7 @@ TGrafikonChart::TGrafikonChart(QWidget *parent) : TChartControl(parent) {
 }
 
 void TGrafikonChart::mouseReleaseEvent(QMouseEvent *e) {
+  emit MouseReleased();
   if (e->button() == Qt::RightButton) {
     chart()->zoomReset();
     e->accept();
@@ -134,6 +138,26 @@ void TGrafikonChart::mouseReleaseEvent(QMouseEvent *e) {
   if (e->button() == Qt::LeftButton && chart()->isZoomed() &&
       (!wasZoomed || chart()->mapToValue(before.topLeft()).x() != min))
     emit Zoomed();
+}
+
+void TGrafikonChart::mousePressEvent(QMouseEvent *e) {
+  emit MousePressed();
+  TChartControl::mousePressEvent(e);
+}
+
+void TGrafikonChart::mouseMoveEvent(QMouseEvent *e) {
+  TChartControl::mouseMoveEvent(e);
+  emit MouseMoved(viewport()->mapTo(this, e->position().toPoint()));
+}
+
+void TGrafikonChart::enterEvent(QEnterEvent *e) {
+  TChartControl::enterEvent(e);
+  emit MouseEntered();
+}
+
+void TGrafikonChart::leaveEvent(QEvent *e) {
+  TChartControl::leaveEvent(e);
+  emit MouseLeft();
 }
 
 bool TGrafikonChart::Active(QAbstractSeries *series) {
@@ -188,6 +212,7 @@ TGrafikonDrawing::TGrafikonDrawing(TDm &dm, TTrends &trends, ITrendsHost &host, 
     }
   });
   QObject::connect(chart, &TGrafikonChart::UndoZoomed, chart, [this] { GrafikonZoomed = false; });
+  BuildCursorLabels();
   // The next drawing keeps the choice: the line's Visible follows its legend marker.
   QObject::connect(chart, &TGrafikonChart::LegendClicked, chart, [this](QAbstractSeries *series) {
     const TSeriesFields *f = SeriesFields(series);
@@ -366,7 +391,7 @@ void TGrafikonDrawing::DrawLine(const QSqlRecord &line, const QString &pageName,
     text = query.Text();
     THistoryStats stats;
     points = ReadGrafikonLinePoints(dm.ConnectData, query, look.Average, &stats);
-    lineStats[look.LineId] = {stats, look.Color};
+    lineStats[look.LineId] = {stats, look.Color, look.Stairs, look.Inverted};
   } catch (const EDatabaseError &e) {
     host.WErrorInfo(QStringLiteral("Hiba a grafikon lekérdezésben. ") + pageName + QLatin1Char(',') +
                     SavedVarName(dm, look.ValueId) + QStringLiteral(", ") + e.Message() +
@@ -490,6 +515,19 @@ QAbstractSeries *TGrafikonChart::AddGrafikonLine(const TGrafikonLineLook &look,
     }
   }
   ConnectLegend(main);
+  // A click on the line or on its highlight stands for the line.
+  for (QAbstractSeries *s : q->series()) {
+    const TSeriesFields *f = SeriesFields(s);
+    if (!f || f->Tag != look.LineId || (s != main && f->Typ != 2))
+      continue;
+    auto clicked = [this, s] { emit SeriesClicked(s); };
+    if (auto *xy = qobject_cast<QXYSeries *>(s))
+      connect(xy, &QXYSeries::clicked, this, clicked);
+    else if (auto *area = qobject_cast<QAreaSeries *>(s))
+      connect(area, &QAreaSeries::clicked, this, clicked);
+    else if (auto *pie = qobject_cast<QPieSeries *>(s))
+      connect(pie, &QPieSeries::clicked, this, clicked);
+  }
   if (!look.Active)
     SetActive(main, false);
   return main;

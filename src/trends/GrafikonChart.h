@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAbstractSeries;
+class QLabel;
 class QSqlRecord;
 
 namespace tarvindo {
@@ -90,9 +91,21 @@ class TGrafikonChart : public TChartControl {
   void UndoZoomed();
   // DBChart1ClickLegend: the legend marker of 'series' switched it.
   void LegendClicked(QAbstractSeries *series);
+  // DBChart1ClickSeries: a drawn line was clicked.
+  void SeriesClicked(QAbstractSeries *series);
+  // DBChart1MouseDown, MouseUp, MouseEnter, MouseLeave and MouseMove (at 'pos' of the chart).
+  void MousePressed();
+  void MouseReleased();
+  void MouseEntered();
+  void MouseLeft();
+  void MouseMoved(const QPoint &pos);
 
  protected:
+  void mousePressEvent(QMouseEvent *e) override;
   void mouseReleaseEvent(QMouseEvent *e) override;
+  void mouseMoveEvent(QMouseEvent *e) override;
+  void enterEvent(QEnterEvent *e) override;
+  void leaveEvent(QEvent *e) override;
 };
 
 // The min/max table under the chart, rebuilt after every drawing with the page's background.
@@ -155,8 +168,33 @@ class TGrafikonDrawing : public IGrafikonDrawing {
   struct TLineStats {
     THistoryStats Stats;
     QColor Color;
+    // How the line's points are joined, which its value between them follows.
+    bool Stairs = false;
+    bool Inverted = false;
   };
   TLineStats LineStats(int lineId) const { return lineStats.value(lineId); }
+
+  // The cursor labels over the chart: the time at the pointer along the bottom edge, the left and
+  // the right axis's value at the left and right edges; hidden until the pointer enters the chart.
+  QLabel *AXLabel() const { return axLabel; }
+  QLabel *AYLabel() const { return ayLabel; }
+  QLabel *BYLabel() const { return byLabel; }
+  // A button is held on the chart: the cursor labels stay where they are.
+  bool GrafikonMouseDown = false;
+  // The bottom axis's value (milliseconds) at which the value labels stand.
+  double GrafikonCursorX = 0;
+  void DBChart1MouseEnter();
+  void DBChart1MouseLeave();
+  // The labels follow the pointer at 'pos' (the chart's coordinates); the value labels move when
+  // the time under it changed.
+  void DBChart1MouseMove(const QPoint &pos);
+  // The value labels anew at GrafikonCursorX: each visible line's value there (without its offset,
+  // "<-" before it for a line shifted back in time, "->" after it for one shifted forward) in a
+  // mark on a one-point series of the line's colour and axis. A thinned line's value is read from
+  // all of its rows.
+  void NewGrafikonLabels();
+  // A line was clicked: it becomes the page's emphasized line, drawn so after the delay.
+  void DBChart1ClickSeries(QAbstractSeries *series);
   // "Export": the drawn visible lines with a legend title into a CSV file chosen in the save
   // dialog (preset from and kept in the ini file), an existing file overwritten only when the user
   // agrees; a name without the extension ".csv" writes nothing.
@@ -195,6 +233,12 @@ class TGrafikonDrawing : public IGrafikonDrawing {
   // Its place may take it along when the window goes first.
   QPointer<TGrafikonChart> chart;
   QHash<int, TLineStats> lineStats;
+  QLabel *axLabel = nullptr;
+  QLabel *ayLabel = nullptr;
+  QLabel *byLabel = nullptr;
+  // The mouse-move handler is not entered again while it runs.
+  bool inMouseMove = false;
+  void BuildCursorLabels();
 };
 
 } // namespace tarvindo
