@@ -265,8 +265,9 @@ int Run(const TFixture &f) {
     QTemporaryDir dir;
     std::vector<TGrafikonExportLine> lines;
     for (int id = 1; id <= 10; ++id)
-      lines.push_back({QStringLiteral("Vonal %1").arg(id), [&c, id, &day](const THistorySink &sink) {
-                         ReadGrafikonRows(c, GrafikonSQL(c, id, 0, 0, day), sink);
+      lines.push_back({QStringLiteral("Vonal %1").arg(id), [&c, id, &day]() -> THistorySource {
+                         auto cursor = std::make_shared<THistoryCursor>(c, GrafikonSQL(c, id, 0, 0, day));
+                         return [cursor] { return cursor->Next(); };
                        }});
     malloc_trim(0);
     const qint64 exportBase = StatusKb("VmRSS:");

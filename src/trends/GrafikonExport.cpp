@@ -30,15 +30,32 @@ namespace tarvindo {
 
 namespace {
 
-// A line's times and values in milliseconds of the wall clock's day scale, changes only.
-struct TChanges {
-  std::vector<qint64> Times;
-  std::vector<double> Values;
-};
-
 qint64 DayMs(double days) {
   return std::llround(days * 86400000.0);
 }
+
+// The changes of one line's value, read as the merge asks for them.
+class TChangeReader {
+ public:
+  explicit TChangeReader(THistorySource source) : source(std::move(source)) {}
+  // The next row whose value differs from the row before it (at the wall clock's milliseconds).
+  std::optional<std::pair<qint64, double>> Next() {
+    while (source)
+      if (const std::optional<THistoryPoint> p = source()) {
+        if (prev && *prev == p->Y)
+          continue;
+        prev = p->Y;
+        return std::pair{DayMs(p->X), p->Y};
+      } else {
+        source = nullptr;
+      }
+    return std::nullopt;
+  }
+
+ private:
+  THistorySource source;
+  std::optional<double> prev;
+};
 
 } // namespace
 
@@ -55,25 +72,10 @@ QStringList GrafikonExportTitles(const QStringList &titles) {
 
 bool WriteGrafikonCsv(const QString &fileName, const std::vector<TGrafikonExportLine> &lines,
                       const QLocale &locale, QString *error) {
-  // Each line's changes: a row whose value equals the one before is no change.
-  std::vector<TChanges> changes(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    TChanges &c = changes[i];
-    std::optional<double> prev;
-    lines[i].Read([&c, &prev](const THistoryPoint &p) {
-      if (prev && *prev == p.Y)
-        return;
-      prev = p.Y;
-      const qint64 t = DayMs(p.X);
-      // Two rows at one time: the later one holds.
-      if (!c.Times.empty() && c.Times.back() == t) {
-        c.Values.back() = p.Y;
-        return;
-      }
-      c.Times.push_back(t);
-      c.Values.push_back(p.Y);
-    });
-  }
+  std::vector<TChangeReader> changes;
+  changes.reserve(lines.size());
+  for (const TGrafikonExportLine &l : lines)
+    changes.emplace_back(l.Open ? l.Open() : THistorySource());
 
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
@@ -103,21 +105,32 @@ bool WriteGrafikonCsv(const QString &fileName, const std::vector<TGrafikonExport
       s.replace(QLatin1Char('.'), decimal);
     return s;
   };
+  // The heap holds each line's next change, its value beside it.
   using TNext = std::pair<qint64, std::size_t>;
   std::priority_queue<TNext, std::vector<TNext>, std::greater<TNext>> heap;
-  std::vector<std::size_t> at(lines.size(), 0);
+  std::vector<double> pending(lines.size(), 0.0);
   std::vector<std::optional<double>> carry(lines.size());
   for (std::size_t i = 0; i < changes.size(); ++i)
-    if (!changes[i].Times.empty())
-      heap.push({changes[i].Times.front(), i});
+    if (const auto c = changes[i].Next()) {
+      pending[i] = c->second;
+      heap.push({c->first, i});
+    }
   while (ok && !heap.empty()) {
     const qint64 t = heap.top().first;
     while (!heap.empty() && heap.top().first == t) {
       const std::size_t i = heap.top().second;
       heap.pop();
-      carry[i] = changes[i].Values[at[i]];
-      if (++at[i] < changes[i].Times.size())
-        heap.push({changes[i].Times[at[i]], i});
+      carry[i] = pending[i];
+      // Two rows at one time: the later one holds.
+      std::optional<std::pair<qint64, double>> c = changes[i].Next();
+      while (c && c->first == t) {
+        carry[i] = c->second;
+        c = changes[i].Next();
+      }
+      if (c) {
+        pending[i] = c->second;
+        heap.push({c->first, i});
+      }
     }
     QString row = DaysToDateTime(double(t) / 86400000.0).toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) +
                   QLatin1Char(';');
@@ -158,16 +171,30 @@ void TGrafikonDrawing::GrafikonExportBtnClick() {
     const double offset = f->Offset;
     const double timeOffset = f->TimeOffset;
     const int average = f->AvgType;
-    lines.push_back({s->name(), [this, id, offset, timeOffset, average](const THistorySink &sink) {
+    lines.push_back({s->name(), [this, id, offset, timeOffset, average]() -> THistorySource {
+                       // A line that cannot be read leaves its column empty from there on.
                        try {
                          const TGrafikonQuery q = trends.GrafikonSQL(id, offset, timeOffset);
-                         if (average > 0)
-                           for (const THistoryPoint &p : BuildAverageSeries(dm.ConnectData, q, average))
-                             sink(p);
-                         else
-                           ReadGrafikonRows(dm.ConnectData, q, sink);
+                         if (average > 0) {
+                           // Averaged points are few: one a bucket.
+                           auto points = std::make_shared<std::vector<THistoryPoint>>(
+                               BuildAverageSeries(dm.ConnectData, q, average));
+                           return [points, i = std::size_t(0)]() mutable -> std::optional<THistoryPoint> {
+                             if (i < points->size())
+                               return (*points)[i++];
+                             return std::nullopt;
+                           };
+                         }
+                         auto cursor = std::make_shared<THistoryCursor>(dm.ConnectData, q);
+                         return [cursor]() -> std::optional<THistoryPoint> {
+                           try {
+                             return cursor->Next();
+                           } catch (const EDatabaseError &) {
+                             return std::nullopt;
+                           }
+                         };
                        } catch (const EDatabaseError &) {
-                         // A line that cannot be read leaves its column empty.
+                         return {};
                        }
                      }});
   }

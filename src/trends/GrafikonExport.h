@@ -8,20 +8,24 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tarvindo {
 
-// One exported column: its title and the reader of its rows in time order.
+// The rows of one line in time order, one at a time; none after the last.
+using THistorySource = std::function<std::optional<THistoryPoint>()>;
+
+// One exported column: its title and what opens its rows.
 struct TGrafikonExportLine {
   QString Title;
-  std::function<void(const THistorySink &)> Read;
+  std::function<THistorySource()> Open;
 };
 
 // The titles as column names: a title met before gets " (2)", " (3)", ... after it.
 QStringList GrafikonExportTitles(const QStringList &titles);
 
-// Writes the file: "Idopont;" and the titles, then a row per time at which a line's value changed,
+// Writes the file, holding one row of each line at a time: "Idopont;" and the titles, then a row per time at which a line's value changed,
 // in time order, "DD-MM-YYYY HH:NN:SS;" and every line's value then as "#0.000" with the decimal
 // separator of 'locale' (0 before a line's first value), each followed by ";"; CR LF line ends,
 // Windows-1250 text. False with the reason in 'error' when the file cannot be written; an existing

@@ -359,6 +359,45 @@ void ReadGrafikonRows(TConnection &data, const TGrafikonQuery &g, const THistory
   merge.Finish();
 }
 
+struct THistoryCursor::TState {
+  TState(TConnection &data, const TGrafikonQuery &g) : data(data), g(g) {}
+  TConnection &data;
+  TGrafikonQuery g;
+  TStampReader stamps;
+  std::vector<THistoryPoint> extra;
+  std::size_t next = 0;
+  QSqlQuery rows;
+  bool rowsDone = false;
+  std::optional<THistoryPoint> row;
+};
+
+THistoryCursor::THistoryCursor(TConnection &data, const TGrafikonQuery &g)
+    : state(std::make_unique<TState>(data, g)) {
+  state->extra = BoundaryPoints(data, g, state->stamps);
+  // Forward only: the driver keeps no rows already passed.
+  state->rows = data.Exec(g.WindowSql, {g.Start, g.WindowEnd});
+}
+
+THistoryCursor::~THistoryCursor() = default;
+
+std::optional<THistoryPoint> THistoryCursor::Next() {
+  TState &s = *state;
+  while (!s.row && !s.rowsDone) {
+    if (s.rows.next()) {
+      s.row = RowPoint(s.rows, s.g, s.stamps);
+    } else {
+      s.rowsDone = true;
+      ThrowIfFailed(s.data, s.rows, s.g.WindowSql);
+      s.rows.finish();
+    }
+  }
+  if (s.next < s.extra.size() && (!s.row || Before(s.extra[s.next], *s.row)))
+    return s.extra[s.next++];
+  std::optional<THistoryPoint> out;
+  out.swap(s.row);
+  return out;
+}
+
 void THistoryStats::Add(double v) {
   if (Count == 0) {
     Min = Max = v;

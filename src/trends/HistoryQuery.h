@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -81,6 +82,20 @@ using THistorySink = std::function<void(const THistoryPoint &)>;
 // Every point of the query's line in the order drawn (by X, then by row): the anchor, the window's
 // rows, the end point. Rows without a time or a value are left out. Throws EDatabaseError.
 void ReadGrafikonRows(TConnection &data, const TGrafikonQuery &q, const THistorySink &sink);
+
+// The points of ReadGrafikonRows one at a time, the window's rows read from the database as they
+// are asked for, so that only the current row is held. Throws EDatabaseError.
+class THistoryCursor {
+ public:
+  THistoryCursor(TConnection &data, const TGrafikonQuery &q);
+  ~THistoryCursor();
+  // The next point; none after the last.
+  std::optional<THistoryPoint> Next();
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state;
+};
 
 // The greatest, smallest, sum and count of a line's values; Count 0 when it has none.
 struct THistoryStats {
