@@ -105,8 +105,9 @@ bool TMainForm::LocValuesSetsT(const QString &name) {
 
 // --- What the property dialogs ask -----------------------------------------------------------------
 
-void TMainForm::TFormPropertyDialogHost::EditFieldExpression(TDataSet &dataSet, const QString &fieldName) {
-  form.EditFieldExpression(dataSet, fieldName, false);
+void TMainForm::TFormPropertyDialogHost::EditFieldExpression(TDataSet &dataSet, const QString &fieldName,
+                                                             bool onlyOne) {
+  form.EditFieldExpression(dataSet, fieldName, onlyOne);
 }
 IExpressionCheck &TMainForm::TFormPropertyDialogHost::ExpressionCheck() {
   return form.hosts->expressionHost;

@@ -206,7 +206,7 @@ class TMainForm::TFormExpressionHost : public IExpressionHost {
 class TMainForm::TFormPropertyDialogHost : public IPropertyDialogHost {
  public:
   explicit TFormPropertyDialogHost(TMainForm &form) : form(form) {}
-  void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override;
+  void EditFieldExpression(TDataSet &dataSet, const QString &fieldName, bool onlyOne) override;
   IExpressionCheck &ExpressionCheck() override;
   void UjValueBtnClick(QObject *sender) override;
   void HH(const QString &keyword) override;

@@ -610,7 +610,8 @@ void TChartForm::GraphTypeChange() {
 }
 
 void TChartForm::FirstValueBtnClick() {
-  host.EditFieldExpression(*firstValue, QStringLiteral("FirstValue"));
+  // The first variable names one variable: the builder offers no operators or functions.
+  host.EditFieldExpression(*firstValue, QStringLiteral("FirstValue"), true);
   if (firstValue->State() == TDataSetState::Edit || firstValue->State() == TDataSetState::Insert)
     firstValue->Post();
   CheckFirstValue();

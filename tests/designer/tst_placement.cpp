@@ -26,7 +26,7 @@ namespace {
 struct TFormsHost : IPropertyDialogHost, IExpressionCheck {
   TDesignRig &rig;
   explicit TFormsHost(TDesignRig &rig) : rig(rig) {}
-  void EditFieldExpression(TDataSet &, const QString &) override {}
+  void EditFieldExpression(TDataSet &, const QString &, bool) override {}
   IExpressionCheck &ExpressionCheck() override { return *this; }
   void UjValueBtnClick(QObject *) override {}
   void HH(const QString &) override {}

@@ -32,8 +32,8 @@ class TDialogHost : public IPropertyDialogHost {
   QPoint mapOrigin{200, 150};
   int colourSchemaCalls = 0;
 
-  void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) override {
-    form.PropertyDialogHost().EditFieldExpression(dataSet, fieldName);
+  void EditFieldExpression(TDataSet &dataSet, const QString &fieldName, bool onlyOne) override {
+    form.PropertyDialogHost().EditFieldExpression(dataSet, fieldName, onlyOne);
   }
   IExpressionCheck &ExpressionCheck() override { return form.PropertyDialogHost().ExpressionCheck(); }
   void UjValueBtnClick(QObject *sender) override {

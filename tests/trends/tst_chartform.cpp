@@ -4,7 +4,9 @@
 #include "ChartForm.h"
 #include "DataEditors.h"
 #include "DialogStation.h"
+#include "ExpressionForm.h"
 #include "MemTable.h"
+#include "ModalHelper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -292,6 +294,15 @@ void TestChartForm::firstVariable() {
   QVERIFY(dialog.isVisible());
   QCOMPARE(s.ControlsT.FieldByName("Fejlec").AsString(), QStringLiteral("Kazán"));
   QVERIFY(s.host.newVariables.contains(QStringLiteral("Nincs.Ilyen")));
+
+  // The builder of the first variable offers one variable only.
+  bool onlyOne = false;
+  fixture::WhenModal<TExpressionForm>([&](TExpressionForm &builder) {
+    onlyOne = builder.OnlyOne;
+    builder.reject();
+  });
+  emit dialog.FirstValueEdit->BuilderRequested();
+  QVERIFY(onlyOne);
 
   dialog.FirstValueT().Edit();
   dialog.FirstValueT().FieldByName("FirstValue").SetAsString(QStringLiteral("Tank.Level"));

@@ -35,8 +35,9 @@ class IPropertyDialogHost {
  public:
   virtual ~IPropertyDialogHost() = default;
   // The expression builder on the text of 'fieldName' of 'dataSet': on its OK the field takes the
-  // text, the dataset put into edit state first when it is in neither edit nor insert state.
-  virtual void EditFieldExpression(TDataSet &dataSet, const QString &fieldName) = 0;
+  // text, the dataset put into edit state first when it is in neither edit nor insert state. With
+  // 'onlyOne' the builder offers a single variable and no operators or functions.
+  virtual void EditFieldExpression(TDataSet &dataSet, const QString &fieldName, bool onlyOne = false) = 0;
   // What the expression editors check their text with.
   virtual IExpressionCheck &ExpressionCheck() = 0;
   // Offers the new-variable dialog for the name 'sender' (an expression editor) holds.
