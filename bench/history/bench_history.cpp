@@ -111,13 +111,12 @@ class TReports {
   int count = 0;
 };
 
-// One size on SQLite: the project and the library's file of the same tables.
-struct TSqliteCase {
-  TSqliteCase(int count, const QString &dir)
-      : count(count),
-        project(dir, QStringLiteral("Driver=QSQLITE;Data Source=") + dir + QStringLiteral("/TarvindoData.db"),
-                count),
-        limit(dir + QStringLiteral("/Limit.db"), count) {}
+// One size of one store: the project and its limit, the same tables written by the library alone.
+template <class Limit>
+struct TCase {
+  template <class LimitArg>
+  TCase(int count, const QString &dir, const QString &dataConnection, const LimitArg &limitArg)
+      : count(count), project(dir, dataConnection, count), limit(limitArg, count) {}
   // Our pass and the library's with the same rows, in the order given (the one that runs second
   // may find the disk still busy with the first one's writes); the seconds each took.
   void Pass(double value, bool oursFirst, double &oursSeconds, double &limitSeconds) {
@@ -136,7 +135,14 @@ struct TSqliteCase {
   }
   int count;
   test::THistoryProject project;
-  TLibraryLimit limit;
+  Limit limit;
+};
+
+// One size on SQLite: the project and the library's file of the same tables.
+struct TSqliteCase : TCase<TLibraryLimit> {
+  TSqliteCase(int count, const QString &dir)
+      : TCase(count, dir, QStringLiteral("Driver=QSQLITE;Data Source=") + dir + QStringLiteral("/TarvindoData.db"),
+              dir + QStringLiteral("/Limit.db")) {}
 };
 
 // Both sizes side by side, their passes alternating (ours and the library's, which goes first
@@ -245,27 +251,7 @@ class TServerLimit {
 };
 
 // One size on the server: the project's data store and the limit's database beside it.
-struct TServerCase {
-  TServerCase(int count, const QString &dir, const QString &dataConnection, const QByteArray &limitInfo)
-      : count(count), project(dir, dataConnection, count), limit(limitInfo, count) {}
-  void Pass(double value, bool oursFirst, double &oursSeconds, double &limitSeconds) {
-    QElapsedTimer t;
-    const QDateTime stamp = project.now.addSecs(1);
-    for (const bool ours : {oursFirst, !oursFirst}) {
-      t.start();
-      if (ours) {
-        project.Pass(value);
-        oursSeconds = t.nsecsElapsed() / 1e9;
-      } else {
-        limit.Pass(stamp, value);
-        limitSeconds = t.nsecsElapsed() / 1e9;
-      }
-    }
-  }
-  int count;
-  test::THistoryProject project;
-  TServerLimit limit;
-};
+using TServerCase = TCase<TServerLimit>;
 
 // The server at both sizes, run as the SQLite cases are; 'databases' makes a new database and
 // gives the data store's connection string and libpq's connection line for it.
