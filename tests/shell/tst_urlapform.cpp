@@ -11,6 +11,7 @@
 #include "RecordEditing.h"
 #include "Schema.h"
 #include "TestDb.h"
+#include "UrlapFixture.h"
 #include "UrlapForm.h"
 #include "UrlapPage.h"
 #include "XlsxReader.h"
@@ -97,12 +98,7 @@ void TestUrlapForm::window() {
   ErrorChannel().Clear();
   test::TTestDb db(kind);
   TDm dm;
-  dm.Connection.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + dir.filePath("p.db"));
-  dm.Connection.Open();
-  for (const char *t : {"UrLapT", "UrLapListT"})
-    QVERIFY(SyncTableStructure(dm.Table(QString::fromLatin1(t))));
-  dm.ConnectData.SetConnectionString(db.ConnectionString());
-  dm.ConnectData.Open();
+  QVERIFY(test::OpenFormProject(dm, dir.path(), db));
   dm.Connection.Exec(QStringLiteral("INSERT INTO UrLap (ID, UrlapName, Acknowledge, DefIntervall, LastUp, "
                                     "TableReadOnly) VALUES (7, 'Napló', 1, 2, 0, 0), (9, 'Csak olvasható', 0, 1, "
                                     "1, 1)"));
@@ -253,12 +249,7 @@ void TestUrlapForm::page() {
   SetProgramDir(dir.path());
   test::TTestDb db(kind);
   TDm dm;
-  dm.Connection.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + dir.filePath("p.db"));
-  dm.Connection.Open();
-  for (const char *t : {"UrLapT", "UrLapListT"})
-    QVERIFY(SyncTableStructure(dm.Table(QString::fromLatin1(t))));
-  dm.ConnectData.SetConnectionString(db.ConnectionString());
-  dm.ConnectData.Open();
+  QVERIFY(test::OpenFormProject(dm, dir.path(), db));
   dm.Connection.Exec(QStringLiteral("INSERT INTO UrLap (ID, UrlapName) VALUES (7, 'Napló')"));
   dm.Connection.Exec(QStringLiteral(
       "INSERT INTO UrlapList (ID, UrlapID, Header, FieldType, Filter, FIndex) VALUES "

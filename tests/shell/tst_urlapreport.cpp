@@ -7,6 +7,7 @@
 #include "ProgramDir.h"
 #include "Schema.h"
 #include "TestDb.h"
+#include "UrlapFixture.h"
 #include "UrlapReport.h"
 #include "UrlapReportUi.h"
 #include "XlsxReader.h"
@@ -46,12 +47,7 @@ void TestUrlapReport::exports() {
   QDir(dir.path()).mkpath(QStringLiteral("LOG"));
   test::TTestDb db(kind);
   TDm dm;
-  dm.Connection.SetConnectionString(QStringLiteral("Driver=QSQLITE;Data Source=") + dir.filePath("p.db"));
-  dm.Connection.Open();
-  for (const char *t : {"UrLapT", "UrLapListT"})
-    QVERIFY(SyncTableStructure(dm.Table(QString::fromLatin1(t))));
-  dm.ConnectData.SetConnectionString(db.ConnectionString());
-  dm.ConnectData.Open();
+  QVERIFY(test::OpenFormProject(dm, dir.path(), db));
   dm.Connection.Exec(QStringLiteral("INSERT INTO UrLap (ID, UrlapName, DefIntervall) VALUES (4, 'Műszaknapló', 1)"));
   dm.Connection.Exec(QStringLiteral("INSERT INTO UrlapList (ID, UrlapID, Header, FieldType, FieldSize, Filter, FIndex) "
                                     "VALUES (1, 4, 'Tétel', 5, 30, 0, 1), (2, 4, 'Mennyiség', 2, 0, 0, 2)"));
